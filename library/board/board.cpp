@@ -1,0 +1,112 @@
+#include "brenlow3/board.hpp"
+
+#include "brenlow3/errors.hpp"
+
+namespace brenlow3 {
+
+namespace {
+
+SubscriptError OutOfRange(std::int32_t y, std::int32_t x) {
+    // The cell is named from 1, as messages name cells.
+    SubscriptError error("cell outside the board");
+    error.SetCell(y + 1, x + 1);
+    return error;
+}
+
+}  // namespace
+
+void Board::CheckCell(std::int32_t y, std::int32_t x) const {
+    if (y < 0 || y > sizeOfY_ || x < 0 || x > sizeOfX_) {
+        throw OutOfRange(y, x);
+    }
+}
+
+const std::string& Board::Value(std::int32_t y, std::int32_t x) const {
+    CheckCell(y, x);
+    return cells_[static_cast<std::size_t>(y) * (static_cast<std::size_t>(sizeOfX_) + 1) +
+                  static_cast<std::size_t>(x)];
+}
+
+void Board::Value(std::int32_t y, std::int32_t x, std::string newValue) {
+    CheckCell(y, x);
+    cells_[static_cast<std::size_t>(y) * (static_cast<std::size_t>(sizeOfX_) + 1) +
+           static_cast<std::size_t>(x)] = std::move(newValue);
+}
+
+std::int32_t Board::SizeOfX() const {
+    if (sizeOfX_ < 0) {
+        throw SubscriptError("the board has no cells");
+    }
+    return sizeOfX_;
+}
+
+std::int32_t Board::SizeOfY() const {
+    if (sizeOfY_ < 0) {
+        throw SubscriptError("the board has no cells");
+    }
+    return sizeOfY_;
+}
+
+void Board::Size(std::int32_t y, std::int32_t x) {
+    if (y < 0 || x < 0) {
+        throw SubscriptError("board bounds " + std::to_string(y) + "," + std::to_string(x) +
+                             " are negative");
+    }
+    std::vector<std::string> cells(
+        (static_cast<std::size_t>(y) + 1) * (static_cast<std::size_t>(x) + 1));
+    cells_ = std::move(cells);
+    sizeOfY_ = y;
+    sizeOfX_ = x;
+    messages_ = std::make_shared<MessageList>();
+    sized_ = true;
+}
+
+void Board::Resize(std::int32_t y, std::int32_t x) {
+    if (sizeOfY_ < 0 || y != sizeOfY_) {
+        throw SubscriptError("the row bound of a board cannot change");
+    }
+    if (x < 0) {
+        throw SubscriptError("board bounds " + std::to_string(y) + "," + std::to_string(x) +
+                             " are negative");
+    }
+    const std::size_t rows = static_cast<std::size_t>(sizeOfY_) + 1;
+    const std::size_t oldWidth = static_cast<std::size_t>(sizeOfX_) + 1;
+    const std::size_t newWidth = static_cast<std::size_t>(x) + 1;
+    std::vector<std::string> cells(rows * newWidth);
+    const std::size_t kept = std::min(oldWidth, newWidth);
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < kept; ++c) {
+            cells[r * newWidth + c] = std::move(cells_[r * oldWidth + c]);
+        }
+    }
+    cells_ = std::move(cells);
+    sizeOfX_ = x;
+    sized_ = true;
+}
+
+void Board::WriteMessage(const std::string& text) {
+    if (!messages_) {
+        throw SubscriptError("the board has no message list");
+    }
+    messages_->Add(std::to_string(messages_->Count() + 1), text);
+}
+
+void Board::Import(const Board& newBoard) {
+    const std::int32_t rows = newBoard.SizeOfY();
+    Size(rows, newBoard.SizeOfX());
+    for (std::int32_t i = 0; i <= rows; ++i) {
+        const std::int32_t columns = newBoard.SizeOfX();
+        for (std::int32_t j = 0; j <= columns; ++j) {
+            Value(i, j, newBoard.Value(i, j));
+        }
+    }
+    sized_ = true;
+    failFlag_ = newBoard.failFlag_;
+    messages_ = std::make_shared<MessageList>();
+    const std::int32_t count = newBoard.MessageCount();
+    for (std::int32_t k = 1; k <= count; ++k) {
+        WriteMessage(newBoard.messages_->Item(k));
+    }
+}
+
+}  // namespace brenlow3

@@ -1,0 +1,164 @@
+#include <cerrno>
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <system_error>
+
+#include "board/board_file_io.hpp"
+#include "brenlow3/board_file.hpp"
+#include "brenlow3/errors.hpp"
+
+namespace brenlow3 {
+
+namespace {
+
+std::string SystemReason(int error) { return std::generic_category().message(error); }
+
+FileError FileFailure(const std::string& path, const std::string& what) {
+    FileError error(what);
+    error.SetFile(path);
+    return error;
+}
+
+}  // namespace
+
+BoardFileReader::BoardFileReader(const std::string& path) : path_(path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw FileFailure(path, "is a folder, not a board file");
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        throw FileFailure(path, "cannot open the board file: " + SystemReason(errno));
+    }
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        data_.append(buffer, got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int readError = errno;
+    std::fclose(file);
+    if (failed) {
+        throw FileFailure(path, "cannot read the board file: " + SystemReason(readError));
+    }
+}
+
+std::string_view BoardFileReader::ReadLine() {
+    if (AtEnd()) {
+        throw FileFailure(path_, "input past end of file");
+    }
+    const std::size_t start = position_;
+    std::size_t end = start;
+    while (end < data_.size() && data_[end] != '\r' && data_[end] != '\n') {
+        ++end;
+    }
+    position_ = end;
+    if (position_ < data_.size()) {
+        if (data_[position_] == '\r' && position_ + 1 < data_.size() &&
+            data_[position_ + 1] == '\n') {
+            position_ += 2;
+        } else {
+            position_ += 1;
+        }
+    }
+    return std::string_view(data_).substr(start, end - start);
+}
+
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
+    if (line.empty()) {
+        return;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return;
+        }
+        fields.push_back(line.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+std::int32_t CountBoardLines(BoardFileReader& file) {
+    file.Rewind();
+    file.ReadLine();
+    std::int32_t c = 1;
+    while (!file.AtEnd()) {
+        file.ReadLine();
+        if (c == std::numeric_limits<std::int32_t>::max()) {
+            OverflowError error("line count does not fit 32 bits");
+            error.SetFile(file.Path());
+            throw error;
+        }
+        ++c;
+    }
+    file.Rewind();
+    return c;
+}
+
+Board ReadBoardFile(const std::string& path) {
+    BoardFileReader file(path);
+    const std::int32_t lines = CountBoardLines(file);
+    Board board;
+    ReadBoardRows(file, lines, board, [](std::int32_t, std::int32_t, std::string_view) {});
+    return board;
+}
+
+BoardFileWriter::BoardFileWriter(const std::string& path) : path_(path) {
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(entropy()));
+        tempPath_ = path + suffix;
+        // "x": never open a file that is already there.
+        file_ = std::fopen(tempPath_.c_str(), "wbx");
+        if (file_ == nullptr && errno != EEXIST) {
+            break;
+        }
+    }
+    if (file_ == nullptr) {
+        const int error = errno;
+        throw FileFailure(path_, "cannot write the output file: " + SystemReason(error));
+    }
+}
+
+BoardFileWriter::~BoardFileWriter() {
+    if (!committed_) {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+        std::error_code ec;
+        std::filesystem::remove(tempPath_, ec);
+    }
+}
+
+void BoardFileWriter::Fail(const std::string& what) {
+    const int error = errno;
+    throw FileFailure(path_, what + ": " + SystemReason(error));
+}
+
+void BoardFileWriter::WriteLine(std::string_view line) {
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() ||
+        std::fwrite("\r\n", 1, 2, file_) != 2) {
+        Fail("cannot write the output file");
+    }
+}
+
+void BoardFileWriter::Commit() {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0) {
+        Fail("cannot write the output file");
+    }
+    std::error_code ec;
+    std::filesystem::rename(tempPath_, path_, ec);
+    if (ec) {
+        throw FileFailure(path_, "cannot replace the output file: " + ec.message());
+    }
+    committed_ = true;
+}
+
+}  // namespace brenlow3

@@ -1,0 +1,104 @@
+// Sequential access to board files. The reader holds a whole input file and
+// hands it out line by line; the writer writes an output file to a temporary
+// file beside it and renames it over the target only once every line is
+// written, so a failure never leaves a truncated output behind.
+#pragma once
+
+#include <cstdint>
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "brenlow3/board.hpp"
+#include "brenlow3/errors.hpp"
+
+namespace brenlow3 {
+
+class BoardFileReader {
+public:
+    // Opens `path` for reading (FileError when it is missing, a folder or unreadable).
+    explicit BoardFileReader(const std::string& path);
+
+    const std::string& Path() const noexcept { return path_; }
+    bool AtEnd() const noexcept { return position_ >= data_.size(); }
+    void Rewind() noexcept { position_ = 0; }
+    // The next line without its line end (CR LF, lone CR or lone LF);
+    // FileError when the file is already at its end.
+    std::string_view ReadLine();
+
+private:
+    std::string path_;
+    std::string data_;
+    std::size_t position_ = 0;
+};
+
+// Splits a line at every ","; an empty line has no field at all.
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields);
+
+class BoardFileWriter {
+public:
+    // Creates the temporary file beside `path` (FileError when it cannot).
+    explicit BoardFileWriter(const std::string& path);
+    ~BoardFileWriter();
+    BoardFileWriter(const BoardFileWriter&) = delete;
+    BoardFileWriter& operator=(const BoardFileWriter&) = delete;
+
+    // Writes `line` followed by CR LF.
+    void WriteLine(std::string_view line);
+    // Closes the temporary file and renames it over the target.
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(const std::string& what);
+
+    std::string path_;
+    std::string tempPath_;
+    std::FILE* file_ = nullptr;
+    bool committed_ = false;
+};
+
+}  // namespace brenlow3
+
+namespace brenlow3 {
+
+// Number of lines of the file: a last line without a line end counts, a line
+// end at the very end does not start a further line. FileError for an empty
+// file. Leaves the reader at the start.
+std::int32_t CountBoardLines(BoardFileReader& file);
+
+// Reads every line of `file` into `board` (sized here for `lineCount` lines
+// and two columns, widened to the longest line) and calls
+// onField(row, column, text) for each field in reading order. OverflowError
+// when a 32768th line is about to be read.
+template <typename OnField>
+void ReadBoardRows(BoardFileReader& file, std::int32_t lineCount, Board& board, OnField&& onField) {
+    // A file of more than 32767 lines fails at its 32768th line, so rows beyond
+    // 32767 are never filled and need no room.
+    constexpr std::int32_t kMaxLines = std::numeric_limits<std::int16_t>::max();
+    board.Size(std::min(lineCount, kMaxLines) - 1, 1);
+    std::int16_t r = 0;  // the row counter is 16 bits wide
+    std::vector<std::string_view> fields;
+    while (!file.AtEnd()) {
+        if (r == kMaxLines) {
+            OverflowError error("row counter 32768 does not fit 16 bits: more than 32767 lines");
+            error.SetFile(file.Path());
+            throw error;
+        }
+        ++r;
+        SplitFields(file.ReadLine(), fields);
+        const auto m = static_cast<std::int32_t>(fields.size()) - 1;
+        if (board.SizeOfX() < m) {
+            board.Resize(board.SizeOfY(), m);
+        }
+        for (std::int32_t i = 0; i <= m; ++i) {
+            const std::string_view field = fields[static_cast<std::size_t>(i)];
+            board.Value(r - 1, i, std::string(field));
+            onField(static_cast<std::int32_t>(r - 1), i, field);
+        }
+    }
+}
+
+}  // namespace brenlow3
