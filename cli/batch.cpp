@@ -1,0 +1,128 @@
+#include "batch.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <tuple>
+
+#include "text_util.hpp"
+
+namespace fs = std::filesystem;
+
+namespace brenlow3_cli {
+namespace {
+
+// The full path used to break ties between files of the same name; falls
+// back to the path as given if it cannot be made absolute.
+std::string FullPath(const std::string& path) {
+    std::error_code ec;
+    fs::path full = fs::absolute(path, ec);
+    if (ec) return path;
+    return full.lexically_normal().string();
+}
+
+// Canonical form of a folder, for comparing folders named differently.
+fs::path CanonicalFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec) return fs::absolute(folder).lexically_normal();
+    return canonical;
+}
+
+const char* const kBoardSuffix = ".outboard.csv";
+const char* const kCountsSuffix = ".outprob.csv";
+
+}  // namespace
+
+std::vector<BatchFile> CollectBatchFiles(const std::vector<std::string>& paths) {
+    std::vector<BatchFile> files;
+    for (const auto& path : paths) {
+        std::error_code ec;
+        if (fs::is_directory(path, ec)) {
+            for (const auto& entry : fs::directory_iterator(path)) {
+                std::error_code entryEc;
+                if (entry.is_regular_file(entryEc))
+                    files.push_back({entry.path().string(), {}, {}});
+            }
+        } else {
+            files.push_back({path, {}, {}});
+        }
+    }
+
+    struct Keyed {
+        std::string name;
+        std::string full;
+        BatchFile file;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(files.size());
+    for (auto& file : files) {
+        keyed.push_back({BoardName(file.Input), FullPath(file.Input), std::move(file)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.name, a.full, a.file.Input) < std::tie(b.name, b.full, b.file.Input);
+    });
+
+    files.clear();
+    for (auto& k : keyed) files.push_back(std::move(k.file));
+    return files;
+}
+
+void AssignOutputs(std::vector<BatchFile>& files, const fs::path& outputDir) {
+    // Lower-cased names in the output folder that are taken: by outputs
+    // already assigned and by input files of this batch living there.
+    std::set<std::string> taken;
+    const fs::path outCanonical = CanonicalFolder(outputDir);
+    for (const auto& file : files) {
+        const fs::path input(file.Input);
+        if (CanonicalFolder(input.parent_path().empty() ? fs::path(".") : input.parent_path()) ==
+            outCanonical) {
+            taken.insert(LowerAscii(input.filename().string()));
+        }
+    }
+
+    for (auto& file : files) {
+        const std::string name = fs::path(file.Input).filename().string();
+        std::string base = name;
+        for (unsigned n = 2;; ++n) {
+            const std::string board = LowerAscii(base + kBoardSuffix);
+            const std::string counts = LowerAscii(base + kCountsSuffix);
+            if (!taken.contains(board) && !taken.contains(counts)) {
+                taken.insert(board);
+                taken.insert(counts);
+                break;
+            }
+            base = name + "." + std::to_string(n);
+        }
+        file.BoardOut = (outputDir / (base + kBoardSuffix)).string();
+        file.CountsOut = (outputDir / (base + kCountsSuffix)).string();
+    }
+}
+
+std::vector<RunRecord> SolveBatch(const std::vector<BatchFile>& files, bool validate,
+                                  unsigned jobs) {
+    std::vector<RunRecord> records(files.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&]() {
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            const BatchFile& file = files[i];
+            records[i] = SolveOne(file.Input, file.BoardOut, file.CountsOut, validate);
+        }
+    };
+
+    const std::size_t threads =
+        std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(files.size(), 1));
+    if (threads == 1) {
+        work();
+        return records;
+    }
+    std::vector<std::jthread> pool;
+    pool.reserve(threads);
+    for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
+    pool.clear();  // joins every thread
+    return records;
+}
+
+}  // namespace brenlow3_cli

@@ -1,0 +1,41 @@
+// Batch solving: the files of a batch, where their outputs go, and solving
+// them on several threads.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_record.hpp"
+
+namespace brenlow3_cli {
+
+struct BatchFile {
+    std::string Input;      // the path as given, or folder-as-given / name
+    std::string BoardOut;   // solved board, inside the output folder
+    std::string CountsOut;  // combination counts, inside the output folder
+};
+
+// The files named by `paths`: a folder stands for every regular file directly
+// in it (any extension, not recursive), anything else for itself (a missing
+// file fails when it is solved, like any other file). The result is sorted by
+// lower-cased file name, ties by full path, so that it never depends on the
+// order a folder lists its entries in. Throws std::filesystem::filesystem_error
+// when a folder cannot be read.
+std::vector<BatchFile> CollectBatchFiles(const std::vector<std::string>& paths);
+
+// Gives every file its two output paths in `outputDir`:
+// "<name>.outboard.csv" and "<name>.outprob.csv", where <name> is the file's
+// name. Files sharing a name (compared without case, so that a
+// case-insensitive file system is safe too) take "<name>.2", "<name>.3", ...
+// in the batch's order, which makes the choice independent of the number of
+// threads. A name that would overwrite one of the batch's own input files in
+// the output folder is skipped the same way.
+void AssignOutputs(std::vector<BatchFile>& files, const std::filesystem::path& outputDir);
+
+// Solves every file with a Solver of its own on `jobs` threads (at least one,
+// at most one per file). The records come back in the order of `files`.
+std::vector<RunRecord> SolveBatch(const std::vector<BatchFile>& files, bool validate,
+                                  unsigned jobs);
+
+}  // namespace brenlow3_cli

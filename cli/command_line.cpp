@@ -1,0 +1,134 @@
+#include "command_line.hpp"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+#include <thread>
+
+#include "brenlow3/version.hpp"
+
+namespace brenlow3_cli {
+namespace {
+
+// Usage errors: what went wrong, then the usage of the command at hand.
+std::string UsageFailure(const CLI::App* app, const CLI::Error& e) {
+    return std::string("brenlow3: ") + e.what() + "\n\n" + app->help();
+}
+
+constexpr int kUsageExit = 2;
+
+}  // namespace
+
+CommandLine::CommandLine()
+    : app_("Brenlow3: solver for boards of the hidden-mine grid puzzle", "brenlow3") {
+    app_.set_version_flag("--version", std::string("brenlow3 ") + BRENLOW3_VERSION);
+    app_.failure_message(UsageFailure);
+    app_.require_subcommand(1);
+    app_.footer(
+        "Exit status: 0 success (contradiction messages included), 1 a failed run or file,\n"
+        "2 a usage error. Run \"brenlow3 COMMAND --help\" for a command's options.");
+
+    solveCommand_ = app_.add_subcommand(
+        "solve",
+        "Solve a board file, or with --output-dir a batch of board files and folders of them");
+    solveCommand_
+        ->add_option("paths", solve_.Paths,
+                     "Board file; with --output-dir also several files and folders "
+                     "(a folder stands for every file directly in it)")
+        ->required()
+        ->type_name("PATH");
+    auto* boardOut =
+        solveCommand_
+            ->add_option("--board-out", solve_.BoardOut,
+                         "Single run: where the solved board goes (default: outboard.csv)")
+            ->type_name("FILE");
+    auto* countsOut =
+        solveCommand_
+            ->add_option("--counts-out", solve_.CountsOut,
+                         "Single run: where the combination counts go (default: outprob.csv)")
+            ->type_name("FILE");
+    auto* outputDir =
+        solveCommand_
+            ->add_option(
+                "--output-dir", outputDir_,
+                "Batch mode: solve every file named and write each file's outputs into DIR as "
+                "<name>.outboard.csv and <name>.outprob.csv (created if missing)")
+            ->type_name("DIR");
+    solveCommand_
+        ->add_option("--jobs,-j", jobs_,
+                     "Batch mode: number of files solved at once (default: one per "
+                     "hardware thread)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 4096))
+        ->needs(outputDir);
+    boardOut->excludes(outputDir);
+    countsOut->excludes(outputDir);
+    solveCommand_->add_flag("--validate", solve_.Validate,
+                            "Validation search: explore every combination at every key point");
+    solveCommand_->add_flag("--json", solve_.Json,
+                            "Print each run's statistics as one JSON object per line");
+
+    showCommand_ = app_.add_subcommand("show", "Print a board file as a grid");
+    showCommand_->add_option("board", show_.Board, "Board file")->required()->type_name("BOARD");
+    showCommand_
+        ->add_option("--color,--colour", colour_,
+                     "Colour the cells: auto (default; on a terminal, unless NO_COLOR is set), "
+                     "always, never")
+        ->type_name("WHEN")
+        ->check(CLI::IsMember({"auto", "always", "never"}));
+}
+
+std::optional<int> CommandLine::Parse(int argc, char** argv) {
+    try {
+        // CLI11 would only say that a subcommand is required; name the word.
+        if (argc > 1 && argv[1][0] != '-' && !solveCommand_->check_name(argv[1]) &&
+            !showCommand_->check_name(argv[1])) {
+            throw CLI::ValidationError(std::string("unknown command \"") + argv[1] +
+                                       "\"; the commands are solve and show");
+        }
+        app_.parse(argc, argv);
+        CheckSolve();
+    } catch (const CLI::ParseError& e) {
+        const int code = app_.exit(e, std::cout, std::cerr);
+        return code == 0 ? 0 : kUsageExit;
+    }
+
+    if (solveCommand_->count("--output-dir") > 0) solve_.OutputDir = outputDir_;
+    if (jobs_ > 0) {
+        solve_.Jobs = static_cast<unsigned>(jobs_);
+    } else {
+        const unsigned hardware = std::thread::hardware_concurrency();
+        solve_.Jobs = hardware > 0 ? hardware : 1;
+    }
+    show_.Colour = colour_ == "always"  ? ColourMode::Always
+                   : colour_ == "never" ? ColourMode::Never
+                                        : ColourMode::Auto;
+    return std::nullopt;
+}
+
+void CommandLine::CheckSolve() const {
+    if (!solveCommand_->parsed()) return;
+    if (solveCommand_->count("--output-dir") > 0) {
+        if (outputDir_.empty())
+            throw CLI::ValidationError("--output-dir", "the folder name is empty");
+        return;
+    }
+    if (solve_.Paths.size() > 1) {
+        throw CLI::ValidationError(
+            "several board files need --output-dir DIR (batch mode), where each file's outputs go");
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(solve_.Paths.front(), ec)) {
+        throw CLI::ValidationError("\"" + solve_.Paths.front() +
+                                   "\" is a folder; solving a folder needs --output-dir DIR "
+                                   "(batch mode)");
+    }
+}
+
+Command CommandLine::Selected() const noexcept {
+    if (solveCommand_->parsed()) return Command::Solve;
+    if (showCommand_->parsed()) return Command::Show;
+    return Command::None;
+}
+
+}  // namespace brenlow3_cli

@@ -1,0 +1,49 @@
+// RunRecord: what one solve run left behind — the Solver's statistics, its
+// messages and, when the run failed, the failure text. The statistics are
+// read from the Solver after the run whether it succeeded or not, so a failed
+// run reports them as the failure left them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brenlow3 {
+class Solver;
+}
+
+namespace brenlow3_cli {
+
+struct RunRecord {
+    std::string File;  // the board path as the user gave it
+
+    std::int32_t CCounter = 0;
+    std::int32_t KPCounter = 0;
+    std::int32_t KPCycles = 0;
+    std::int32_t RunTime = 0;
+    double MaxNPCombos = 0.0;
+    double MaxPCombos = 0.0;
+    double MyMaxCombos = 0.0;
+    double ComboPercent = 0.0;
+    std::int32_t TotNumCount = 0;
+    std::int32_t TotMineCount = 0;
+    std::int32_t TotQCount = 0;
+    std::int32_t KPCombosValidated = 0;
+    std::int32_t KpCombosFailed = 0;
+    std::vector<std::string> Messages;  // in list order; empty when the list is null
+
+    std::optional<std::string> Error;  // set when the run failed
+
+    bool Failed() const noexcept { return Error.has_value(); }
+};
+
+// Copies the statistics and messages of `solver` into a record for `file`.
+RunRecord CaptureSolver(const std::string& file, const brenlow3::Solver& solver);
+
+// One solve run with a Solver of its own. Never throws for a failure of the
+// run: the failure text goes into the record's Error.
+RunRecord SolveOne(const std::string& file, const std::string& boardOut,
+                   const std::string& countsOut, bool validate);
+
+}  // namespace brenlow3_cli

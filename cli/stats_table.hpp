@@ -1,0 +1,18 @@
+// The statistics table: one row per run under the headers Board, Combos,
+// KPoints, Cycles, Rtime, MsgCtr, Success, Failed, in aligned columns.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "run_record.hpp"
+
+namespace brenlow3_cli {
+
+// The header line and one line per record, in the order given, each ending
+// with "\n". Board is left-aligned, the numbers right-aligned; columns are
+// two spaces apart. A failed run's row carries its failure text after the
+// last column.
+std::string FormatStatsTable(const std::vector<RunRecord>& records);
+
+}  // namespace brenlow3_cli

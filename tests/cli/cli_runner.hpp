@@ -1,0 +1,49 @@
+// Running the built brenlow3 program: in a given folder, with its stdout and
+// stderr captured apart, or on a pseudo terminal.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace brenlow3_cli_tests {
+
+struct CliResult {
+    int exitCode = -1;  // negative: killed by that signal number
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with `args` in folder `cwd`, stdin from /dev/null.
+CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+
+// Runs the program with `args` in folder `cwd` with stdout and stderr on a
+// pseudo terminal (NO_COLOR unset, TERM=xterm); `out` gets everything the
+// terminal received, with CR LF turned back into LF.
+CliResult RunCliOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+
+// A fresh empty folder under the system's temporary folder, removed with
+// everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const noexcept { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Whole-file helpers; WriteFile makes the missing folders.
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+
+// The text split at "\n" (a last empty piece is dropped).
+std::vector<std::string> Lines(const std::string& text);
+// The text split at runs of spaces.
+std::vector<std::string> Words(const std::string& line);
+
+}  // namespace brenlow3_cli_tests

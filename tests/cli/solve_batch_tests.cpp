@@ -1,0 +1,245 @@
+// "brenlow3 solve PATH... --output-dir DIR": batches of files and folders,
+// their order, their outputs, threads, and failing files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli_fixture.hpp"
+
+namespace fs = std::filesystem;
+
+namespace brenlow3_cli_tests {
+namespace {
+
+struct InputFile {
+    std::string path;  // relative to the test folder, as passed or as found
+    std::string board;
+    std::string tableName;  // lower-cased file name
+};
+
+// A folder "in" of boards of several extensions (and a subfolder that is not
+// part of it) and three more files named on their own, two of them sharing a
+// name with a file of "in" (one exactly, one but for case).
+class SolveBatch : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const auto& file : files_) WriteFile(dir_.path() / file.path, file.board);
+        WriteFile(dir_.path() / "in/sub/deep.csv", kSimpleBoard);
+        for (const auto& file : files_) {
+            expected_.push_back(SolveWithLibrary((dir_.path() / file.path).string(), false));
+            ASSERT_FALSE(expected_.back().error) << *expected_.back().error;
+        }
+    }
+
+    CliResult Run(std::vector<std::string> extra, const std::string& outputDir = "out") const {
+        std::vector<std::string> args{"solve",       "in",           "other/b.csv", "other/a.csv",
+                                      "extra/Z.csv", "--output-dir", outputDir};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunCli(args, dir_.path());
+    }
+
+    // The (solved board, counts) pairs found in an output folder, each pair
+    // taken from "<x>.outboard.csv" and "<x>.outprob.csv" of the same <x>.
+    static std::vector<std::pair<std::string, std::string>> OutputPairs(const fs::path& folder) {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        const std::string boardSuffix = ".outboard.csv";
+        const std::string countsSuffix = ".outprob.csv";
+        for (const auto& name : FolderEntries(folder)) {
+            if (name.ends_with(boardSuffix)) {
+                const std::string stem = name.substr(0, name.size() - boardSuffix.size());
+                EXPECT_TRUE(fs::exists(folder / (stem + countsSuffix))) << name;
+                pairs.emplace_back(ReadFile(folder / name),
+                                   fs::exists(folder / (stem + countsSuffix))
+                                       ? ReadFile(folder / (stem + countsSuffix))
+                                       : "");
+            } else {
+                EXPECT_TRUE(name.ends_with(countsSuffix)) << "unexpected output " << name;
+            }
+        }
+        std::sort(pairs.begin(), pairs.end());
+        return pairs;
+    }
+
+    // The files in the order the report must list them: by lower-cased file
+    // name, then by full path ("in/A.csv" before "other/a.csv"), whatever
+    // the order on the command line.
+    const std::vector<InputFile> files_ = {
+        {"in/A.csv", kSimpleBoard, "a.csv"},
+        {"other/a.csv", kKeyPointBoard, "a.csv"},
+        {"in/b.csv", kKeyPointBoard, "b.csv"},
+        {"other/b.csv", kContradictionBoard, "b.csv"},
+        {"in/c.txt", kContradictionBoard, "c.txt"},
+        {"in/noext", kSimpleBoard, "noext"},
+        {"extra/Z.csv", kContradictionBoard, "z.csv"},
+    };
+
+    TempDir dir_;
+    std::vector<LibraryRun> expected_;  // parallel to files_
+};
+
+TEST_F(SolveBatch, JsonLinesInSortedOrderMatchTheLibrary) {
+    const CliResult result = Run({"--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+
+    const auto objects = JsonLines(result.out);
+    ASSERT_EQ(objects.size(), files_.size()) << result.out;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        SCOPED_TRACE(files_[i].path);
+        ExpectRunKeys(objects[i], false);
+        EXPECT_EQ(fs::path(objects[i]["file"].get<std::string>()), fs::path(files_[i].path));
+        ExpectStatisticsMatch(objects[i], expected_[i]);
+    }
+}
+
+TEST_F(SolveBatch, TableRowsInSortedOrderMatchTheLibrary) {
+    const CliResult result = Run({});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    const auto rows = TableRows(result.out);
+    ASSERT_EQ(rows.size(), files_.size()) << result.out;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        SCOPED_TRACE(files_[i].path);
+        EXPECT_EQ(ExpectRowMatches(rows[i], files_[i].tableName, expected_[i]),
+                  std::vector<std::string>{});
+    }
+}
+
+// Every file's outputs land in the (new, nested) output folder, none lost to
+// another file of the same name.
+TEST_F(SolveBatch, EveryFileKeepsItsOwnOutputs) {
+    const CliResult result = Run({}, "out/nested");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    std::vector<std::pair<std::string, std::string>> expectedPairs;
+    for (const auto& run : expected_) {
+        expectedPairs.emplace_back(run.solvedBoard.value_or("<none>"),
+                                   run.counts.value_or("<none>"));
+    }
+    std::sort(expectedPairs.begin(), expectedPairs.end());
+    EXPECT_EQ(OutputPairs(dir_.path() / "out/nested"), expectedPairs);
+    EXPECT_EQ(FolderEntries(dir_.path() / "out/nested").size(), 2 * files_.size());
+}
+
+TEST_F(SolveBatch, OutputDoesNotDependOnTheNumberOfThreads) {
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "table");
+        std::vector<std::string> jsonFlag;
+        if (json) jsonFlag.push_back("--json");
+
+        std::vector<std::string> one = jsonFlag, four = jsonFlag;
+        one.insert(one.end(), {"--jobs", "1"});
+        four.insert(four.end(), {"--jobs", "4"});
+        const CliResult first = Run(one, "out1");
+        const CliResult second = Run(four, "out4");
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+        ASSERT_EQ(second.exitCode, 0) << second.err;
+        EXPECT_EQ(WithoutRunTime(first.out, json), WithoutRunTime(second.out, json));
+
+        // The same output names with the same contents.
+        const auto names = FolderEntries(dir_.path() / "out1");
+        ASSERT_EQ(FolderEntries(dir_.path() / "out4"), names);
+        for (const auto& name : names) {
+            EXPECT_EQ(ReadFile(dir_.path() / "out1" / name), ReadFile(dir_.path() / "out4" / name))
+                << name;
+        }
+        fs::remove_all(dir_.path() / "out1");
+        fs::remove_all(dir_.path() / "out4");
+    }
+}
+
+// A file that fails gets its error in its row and the batch goes on; the
+// batch then exits 1 and names the failure on stderr.
+TEST_F(SolveBatch, FailingFileIsReportedAndTheBatchGoesOn) {
+    const std::string bad = (dir_.path() / "in/bad.csv").string();
+    WriteFile(bad, kOverflowBoard);
+    const LibraryRun badExpected = SolveWithLibrary(bad, false);
+    ASSERT_TRUE(badExpected.error);
+
+    const std::string in = (dir_.path() / "in").string();
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "table");
+        std::vector<std::string> args{"solve", in, "--output-dir", "out-" + std::to_string(json)};
+        if (json) args.push_back("--json");
+        const CliResult result = RunCli(args, dir_.path());
+
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "brenlow3: " + *badExpected.error + "\n");
+        // Sorted: a.csv, b.csv, bad.csv, c.txt, noext.
+        const std::size_t badIndex = 2;
+        if (json) {
+            const auto objects = JsonLines(result.out);
+            ASSERT_EQ(objects.size(), 5u) << result.out;
+            for (std::size_t i = 0; i < objects.size(); ++i) {
+                EXPECT_EQ(objects[i].contains("error"), i == badIndex) << objects[i];
+            }
+            EXPECT_EQ(objects[badIndex]["file"], bad);
+            EXPECT_EQ(objects[badIndex]["error"], *badExpected.error);
+            ExpectRunKeys(objects[badIndex], true);
+            ExpectStatisticsMatch(objects[badIndex], badExpected);
+        } else {
+            const auto rows = TableRows(result.out);
+            ASSERT_EQ(rows.size(), 5u) << result.out;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                EXPECT_EQ(rows[i].size() > kTableHeaders.size(), i == badIndex) << result.out;
+            }
+            EXPECT_NE(Lines(result.out).at(1 + badIndex).find(*badExpected.error),
+                      std::string::npos)
+                << result.out;
+            ExpectRowMatches(rows[badIndex], "bad.csv", badExpected);
+        }
+        // The files after the failing one were solved.
+        const fs::path out = dir_.path() / ("out-" + std::to_string(json));
+        for (const char* solved : {"c.txt", "noext"}) {
+            bool found = false;
+            for (const auto& name : FolderEntries(out)) found = found || name.starts_with(solved);
+            EXPECT_TRUE(found) << solved;
+        }
+    }
+}
+
+// A single file or a folder with --output-dir is a batch too; a folder
+// without files makes a table without rows.
+TEST(SolveBatchForms, SingleFileAndEmptyFolder) {
+    TempDir dir;
+    WriteFile(dir.path() / "one.csv", kSimpleBoard);
+    fs::create_directories(dir.path() / "empty");
+
+    const CliResult single = RunCli({"solve", "one.csv", "--output-dir", "out"}, dir.path());
+    ASSERT_EQ(single.exitCode, 0) << single.err;
+    EXPECT_EQ(TableRows(single.out).size(), 1u);
+    const auto entries = FolderEntries(dir.path() / "out");
+    ASSERT_EQ(entries.size(), 2u);
+    for (const auto& name : entries) {
+        const std::string content = ReadFile(dir.path() / "out" / name);
+        EXPECT_TRUE(content == kSimpleSolved || content == kSimpleCounts) << name;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "outboard.csv"));
+
+    const CliResult empty =
+        RunCli({"solve", "empty", "--output-dir", "out2", "--json"}, dir.path());
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_EQ(empty.out, "");
+}
+
+// Solving a folder into itself never overwrites one of the batch's inputs,
+// even one whose name looks like another input's output.
+TEST(SolveBatchForms, InputsInTheOutputFolderAreKept) {
+    TempDir dir;
+    WriteFile(dir.path() / "work/a", kSimpleBoard);
+    WriteFile(dir.path() / "work/a.outboard.csv", kKeyPointBoard);
+    WriteFile(dir.path() / "work/a.outprob.csv", kContradictionBoard);
+
+    const CliResult result = RunCli({"solve", "work", "--output-dir", "work"}, dir.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadFile(dir.path() / "work/a"), kSimpleBoard);
+    EXPECT_EQ(ReadFile(dir.path() / "work/a.outboard.csv"), kKeyPointBoard);
+    EXPECT_EQ(ReadFile(dir.path() / "work/a.outprob.csv"), kContradictionBoard);
+    EXPECT_EQ(FolderEntries(dir.path() / "work").size(), 3u + 2u * 3u);
+}
+
+}  // namespace
+}  // namespace brenlow3_cli_tests
