@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "brenlow3/brenlow3.hpp"
 
@@ -32,9 +34,28 @@ bool Exists(const std::filesystem::path& path);
 // The folder of the test data.
 std::filesystem::path DataDir();
 
+// A sized board from rows of comma-separated cell texts, as a board file
+// would give them ("1,?,,M"); shorter rows are padded with "".
+Board BoardOf(const std::vector<std::string>& rows);
+// The rows of a board, each as its cell texts joined by ",".
+std::vector<std::string> RowsOf(const Board& board);
+// The entries of a message list in order; empty for no list.
+std::vector<std::string> TextsOf(const std::shared_ptr<MessageList>& list);
+inline std::vector<std::string> MessagesOf(const Board& board) { return TextsOf(board.Messages()); }
+// A queue holding every numbered cell of `board`, row by row, as a solve
+// run loads it.
+Queue QueueOfNumbered(const Board& board);
+// The entries of a queue, head first (without placeholder and end mark).
+std::vector<BoardCoord> EntriesOf(const Queue& queue);
+// The names of the files in a folder, sorted.
+std::vector<std::string> FilesIn(const std::filesystem::path& folder);
+
 }  // namespace brenlow3::testing
 
 namespace brenlow3 {
+
+// Coordinates print as (Y, X) in test failures.
+inline void PrintTo(const BoardCoord& c, std::ostream* os) { *os << "(" << c.Y << ", " << c.X << ")"; }
 
 // Reaches the private operations of a Solver.
 struct SolverTestAccess {
@@ -62,6 +83,28 @@ struct SolverTestAccess {
     static Board ApplyCombo(const Solver& s, const Board& b, const NeighbourArray& combos,
                             std::int32_t y, std::int32_t x) {
         return s.ApplyCombo(b, combos, y, x);
+    }
+    // The board loading of a run, leaving WorkBoard, ProbBoard, WorkQueue and
+    // the totals on the solver.
+    static void LoadBoard(Solver& s, const std::string& path) {
+        s.LoadBoard(path, s.workBoard_, s.probBoard_);
+    }
+    static Board& WorkBoard(Solver& s) { return *s.workBoard_; }
+    static Board& ProbBoard(Solver& s) { return *s.probBoard_; }
+    static const Queue& WorkQueue(const Solver& s) { return *s.workQueue_; }
+    static void SaveBoard(const Solver& s, const Board& b, const std::string& path) {
+        s.SaveBoard(b, path);
+    }
+    static void SaveProbBoard(const Solver& s, const Board& b, const std::string& path) {
+        s.SaveProbBoard(b, path);
+    }
+    // The two searches need a loaded solver (WorkQueue, ProbBoard).
+    static Board SolveKeyPoint(Solver& s, const Board& b, std::int32_t y, std::int32_t x) {
+        return s.SolveKeyPoint(b, y, x);
+    }
+    static Board ValidateCombos(Solver& s, const Board& b, std::int32_t index,
+                                const std::string& list) {
+        return s.ValidateCombos(b, index, list);
     }
 };
 
