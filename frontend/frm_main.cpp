@@ -1,0 +1,284 @@
+#include "frm_main.hpp"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+
+#include "prompts.hpp"
+#include "results_grid.hpp"
+#include "solver_library.hpp"
+#include "twips.hpp"
+
+namespace interface {
+
+namespace {
+
+// The window as drawn, in twips: the client area and each control's place
+// (left, top, width, height) within its container.
+constexpr int kClientWidth = 7170;
+constexpr int kClientHeight = 3630;
+
+const QList<ResultsGrid::Column>& ResultColumns() {
+    static const QList<ResultsGrid::Column> columns = {
+        {QStringLiteral("Board"), 1400},  {QStringLiteral("Combos"), 750},
+        {QStringLiteral("KPoints"), 750}, {QStringLiteral("Cycles"), 650},
+        {QStringLiteral("Rtime"), 650},   {QStringLiteral("MsgCtr"), 650},
+        {QStringLiteral("Success"), 750}, {QStringLiteral("Failed"), 750},
+    };
+    return columns;
+}
+
+// More failures than this are listed in the unfoldable details only.
+constexpr int kFailuresShown = 20;
+
+}  // namespace
+
+FrmMain::FrmMain(const SolverLibrary& library, const QString& programFolder, Prompts& prompts,
+                 QWidget* parent)
+    : QWidget(parent),
+      library_(library),
+      programFolder_(programFolder),
+      prompts_(prompts),
+      frame1_(new QGroupBox(QStringLiteral("Input Directory"), this)),
+      txtInputDir_(new QLineEdit(frame1_)),
+      cmdBrowse_(new QPushButton(QStringLiteral(">>>"), frame1_)),
+      frame2_(new QGroupBox(QStringLiteral("Results:"), this)),
+      mfgResults_(new ResultsGrid(frame2_)),
+      chkVMode_(new QCheckBox(QStringLiteral("Enable Validation Mode"), this)),
+      chkAnalyzeFolder_(new QCheckBox(QStringLiteral("Analyze Entire Folder"), this)),
+      cmdExecute_(new QPushButton(QStringLiteral("Execute"), this)),
+      prgBatch_(new QProgressBar(this)),
+      runner_(library) {
+    setObjectName(QStringLiteral("FrmMain"));
+    frame1_->setObjectName(QStringLiteral("Frame1"));
+    txtInputDir_->setObjectName(QStringLiteral("TxtInputDir"));
+    cmdBrowse_->setObjectName(QStringLiteral("CmdBrowse"));
+    frame2_->setObjectName(QStringLiteral("Frame2"));
+    mfgResults_->setObjectName(QStringLiteral("MFGResults"));
+    chkVMode_->setObjectName(QStringLiteral("ChkVMode"));
+    chkAnalyzeFolder_->setObjectName(QStringLiteral("ChkAnalyzeFolder"));
+    cmdExecute_->setObjectName(QStringLiteral("CmdExecute"));
+    prgBatch_->setObjectName(QStringLiteral("PrgBatch"));
+
+    setWindowTitle(QString::fromLatin1(kWindowCaption));
+    FitFont();
+    // Enter presses a focused button, as Space does.
+    cmdBrowse_->setAutoDefault(true);
+    cmdExecute_->setAutoDefault(true);
+    chkVMode_->setChecked(false);
+    chkAnalyzeFolder_->setChecked(false);
+    prgBatch_->setFormat(QStringLiteral("%v / %m"));
+    prgBatch_->setTextVisible(true);
+    prgBatch_->hide();
+
+    setTabOrder(txtInputDir_, cmdBrowse_);
+    setTabOrder(cmdBrowse_, mfgResults_);
+    setTabOrder(mfgResults_, chkVMode_);
+    setTabOrder(chkVMode_, cmdExecute_);
+    setTabOrder(cmdExecute_, chkAnalyzeFolder_);
+
+    // The results table starts as InitOutput leaves it.
+    InitOutput();
+
+    // Load of the window: the path field receives the program's folder.
+    txtInputDir_->setText(QDir::toNativeSeparators(programFolder_));
+    txtInputDir_->setFocus();
+
+    const QSize client =
+        TwipsRect(0, 0, kClientWidth, kClientHeight, logicalDpiX(), logicalDpiY()).size();
+    setMinimumSize(client);
+    resize(client);
+    LayoutControls();
+
+    connect(cmdBrowse_, &QPushButton::clicked, this, &FrmMain::CmdBrowseClick);
+    connect(cmdExecute_, &QPushButton::clicked, this, &FrmMain::CmdExecuteClick);
+    connect(&runner_, &BatchRunner::FileDone, this, &FrmMain::OnFileDone);
+    connect(&runner_, &BatchRunner::Finished, this, &FrmMain::OnRunnerFinished);
+}
+
+FrmMain::~FrmMain() = default;
+
+QString FrmMain::OutBoardFile() const {
+    return QDir::toNativeSeparators(QDir(programFolder_).filePath(QStringLiteral("outboard.csv")));
+}
+
+QString FrmMain::OutProbFile() const {
+    return QDir::toNativeSeparators(QDir(programFolder_).filePath(QStringLiteral("outprob.csv")));
+}
+
+bool FrmMain::IsBusy() const { return runner_.IsRunning(); }
+
+void FrmMain::FitFont() {
+    // The places were drawn for an 8-point font. Fonts differ in width: take
+    // the largest size up to 8 points at which the longest caption, that of
+    // ChkVMode, fits its drawn width.
+    const int room = TwipsToPixels(2175, logicalDpiX());
+    QFont fitted = font();
+    for (qreal points = 8.0; points >= 6.0; points -= 0.5) {
+        fitted.setPointSizeF(points);
+        setFont(fitted);
+        if (chkVMode_->sizeHint().width() <= room) break;
+    }
+}
+
+void FrmMain::LayoutControls() {
+    const qreal dpiX = logicalDpiX();
+    const qreal dpiY = logicalDpiY();
+    auto place = [&](int left, int top, int width, int height) {
+        return TwipsRect(left, top, width, height, dpiX, dpiY);
+    };
+    // The window may grow beyond its drawn size: the frames, the path field
+    // and the table grow with it, the controls on the right and at the
+    // bottom move along.
+    const QSize drawn = place(0, 0, kClientWidth, kClientHeight).size();
+    const int wider = std::max(0, width() - drawn.width());
+    const int taller = std::max(0, height() - drawn.height());
+
+    frame1_->setGeometry(place(120, 120, 6975, 735).adjusted(0, 0, wider, 0));
+    txtInputDir_->setGeometry(place(120, 240, 5895, 375).adjusted(0, 0, wider, 0));
+    cmdBrowse_->setGeometry(place(6120, 240, 735, 375).translated(wider, 0));
+    frame2_->setGeometry(place(120, 960, 6975, 2055).adjusted(0, 0, wider, taller));
+    mfgResults_->setGeometry(place(120, 240, 6735, 1695).adjusted(0, 0, wider, taller));
+    chkVMode_->setGeometry(place(120, 3120, 2175, 375).translated(0, taller));
+    chkAnalyzeFolder_->setGeometry(place(2400, 3120, 2175, 375).translated(0, taller));
+    cmdExecute_->setGeometry(place(6120, 3120, 975, 375).translated(wider, taller));
+    prgBatch_->setGeometry(
+        place(4680, 3120, 1335, 375).translated(0, taller).adjusted(0, 0, wider, 0));
+}
+
+void FrmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayoutControls();
+}
+
+void FrmMain::closeEvent(QCloseEvent* event) {
+    // The file being solved cannot be interrupted; no further one starts.
+    runner_.Stop();
+    QWidget::closeEvent(event);
+}
+
+void FrmMain::CmdBrowseClick() {
+    QString folder = txtInputDir_->text();
+    const QFileInfo current(folder);
+    if (!current.isDir()) folder = current.isFile() ? current.absolutePath() : programFolder_;
+    const QString chosen = prompts_.OpenFile(this, QString::fromLatin1(kBoardFilter), folder);
+    if (!chosen.isEmpty()) txtInputDir_->setText(QDir::toNativeSeparators(chosen));
+}
+
+void FrmMain::InitOutput() { mfgResults_->Reset(ResultColumns()); }
+
+void FrmMain::WriteOutput(const QString& name, const RunStatistics& statistics) {
+    QStringList row{name.toLower()};
+    for (const qint32 value : statistics) row.append(QString::number(value));
+    mfgResults_->AppendRow(row);
+}
+
+void FrmMain::Report(const QString& text, const QString& details) {
+    prompts_.Message(this, Prompts::Icon::Critical, QString::fromLatin1(kStatusTitle), text,
+                     details);
+}
+
+void FrmMain::CmdExecuteClick() {
+    if (runner_.IsRunning()) return;
+    // Both check boxes are read once, before any file runs.
+    const bool validate = chkVMode_->isChecked();
+    folderMode_ = chkAnalyzeFolder_->checkState() != Qt::Unchecked;
+    InitOutput();
+    failures_.clear();
+
+    const QString path = txtInputDir_->text();
+    QList<BoardFile> files;
+    QString why;
+    if (!folderMode_) {
+        const auto file = FileAt(path, &why);
+        if (!file) {
+            Report(QStringLiteral("Cannot run %1.\n\n%2").arg(path, why));
+            emit BatchFinished();
+            return;
+        }
+        files.append(*file);
+    } else {
+        const QString folder = ParentFolderName(path);
+        const auto listed = FilesIn(folder, &why);
+        if (!listed) {
+            Report(folder.isEmpty()
+                       ? QStringLiteral("Cannot run the folder of %1.\n\nThe path names no folder.")
+                             .arg(path)
+                       : QStringLiteral("Cannot run the folder %1.\n\n%2").arg(folder, why));
+            emit BatchFinished();
+            return;
+        }
+        files = *listed;
+    }
+
+    prgBatch_->setRange(0, static_cast<int>(files.size()));
+    prgBatch_->setValue(0);
+    SetBusy(true);
+    runner_.Start(files, BatchSettings{OutBoardFile(), OutProbFile(), validate});
+}
+
+void FrmMain::SetBusy(bool busy) {
+    cmdExecute_->setEnabled(!busy);
+    cmdBrowse_->setEnabled(!busy);
+    prgBatch_->setVisible(busy);
+}
+
+void FrmMain::OnFileDone(const FileOutcome& outcome) {
+    prgBatch_->setValue(prgBatch_->value() + 1);
+    if (outcome.solved) {
+        WriteOutput(outcome.file.name, outcome.statistics);
+    } else {
+        failures_.append(outcome);
+    }
+}
+
+void FrmMain::OnRunnerFinished() {
+    SetBusy(false);
+    mfgResults_->SortGenericAscending(0, 0);
+
+    if (!folderMode_ && !failures_.isEmpty()) {
+        const FileOutcome& failed = failures_.front();
+        Report(QStringLiteral("The board file %1 could not be solved.\n\n%2")
+                   .arg(failed.file.path, failed.error));
+        emit BatchFinished();
+        return;
+    }
+    if (!failures_.isEmpty()) {
+        QStringList lines;
+        for (const FileOutcome& failed : failures_) {
+            lines.append(QStringLiteral("%1: %2").arg(failed.file.name, failed.error));
+        }
+        QString text = QStringLiteral("%1 of %2 files could not be solved:\n\n")
+                           .arg(failures_.size())
+                           .arg(prgBatch_->maximum());
+        text += lines.mid(0, kFailuresShown).join(QLatin1Char('\n'));
+        if (lines.size() > kFailuresShown) {
+            text += QStringLiteral("\n... and %1 more (see the details).")
+                        .arg(lines.size() - kFailuresShown);
+        }
+        prompts_.Message(this, Prompts::Icon::Warning, QString::fromLatin1(kStatusTitle), text,
+                         lines.size() > kFailuresShown ? lines.join(QLatin1Char('\n')) : QString());
+    }
+    prompts_.Message(this, Prompts::Icon::Information, QString::fromLatin1(kStatusTitle),
+                     QString::fromLatin1(kCompleteText));
+    emit BatchFinished();
+}
+
+std::unique_ptr<FrmMain> OpenInterface(SolverLibrary& library, const QString& libraryPath,
+                                       const QString& programFolder, Prompts& prompts) {
+    if (!library.Load(libraryPath)) {
+        prompts.Message(nullptr, Prompts::Icon::Critical, QString::fromLatin1(kWindowCaption),
+                        QStringLiteral("The solver library could not be loaded.\n\n%1")
+                            .arg(library.ErrorString()));
+        return nullptr;
+    }
+    return std::make_unique<FrmMain>(library, programFolder, prompts);
+}
+
+}  // namespace interface

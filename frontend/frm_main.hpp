@@ -1,0 +1,92 @@
+// FrmMain, the window of the front end: the input path with its file picker,
+// the results table, the two check boxes and "Execute". A click of "Execute"
+// runs one Solver per board file (the file named in the path field, or every
+// file of that path's folder) on a worker thread, adds a row of statistics
+// per solved file, sorts the rows by file name and says when it is done.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "batch_runner.hpp"
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace interface {
+
+class Prompts;
+class ResultsGrid;
+class SolverLibrary;
+
+inline constexpr char kWindowCaption[] = "Brenlow Interface Version 3.13";
+inline constexpr char kBoardFilter[] = "Comma Delimited Board (*.csv)";
+inline constexpr char kStatusTitle[] = "Process Status";
+inline constexpr char kCompleteText[] = "Process Complete";
+
+class FrmMain : public QWidget {
+    Q_OBJECT
+
+public:
+    // `programFolder` holds the two output files and is the path field's
+    // first text. The library must be loaded and outlive the window.
+    FrmMain(const SolverLibrary& library, const QString& programFolder, Prompts& prompts,
+            QWidget* parent = nullptr);
+    ~FrmMain() override;
+
+    QString OutBoardFile() const;
+    QString OutProbFile() const;
+    // Whether a batch is under way.
+    bool IsBusy() const;
+
+signals:
+    // At the end of every click of "Execute", after its last message box.
+    void BatchFinished();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CmdBrowseClick();
+    void CmdExecuteClick();
+    void InitOutput();
+    void WriteOutput(const QString& name, const RunStatistics& statistics);
+    void OnFileDone(const FileOutcome& outcome);
+    void OnRunnerFinished();
+    void SetBusy(bool busy);
+    void LayoutControls();
+    void FitFont();
+    void Report(const QString& text, const QString& details = QString());
+
+    const SolverLibrary& library_;
+    QString programFolder_;
+    Prompts& prompts_;
+
+    QGroupBox* frame1_;
+    QLineEdit* txtInputDir_;
+    QPushButton* cmdBrowse_;
+    QGroupBox* frame2_;
+    ResultsGrid* mfgResults_;
+    QCheckBox* chkVMode_;
+    QCheckBox* chkAnalyzeFolder_;
+    QPushButton* cmdExecute_;
+    QProgressBar* prgBatch_;
+
+    BatchRunner runner_;
+    bool folderMode_ = false;
+    QList<FileOutcome> failures_;
+};
+
+// Loads the solver library at `libraryPath` and opens the window; when the
+// library is missing or is not the expected one, says so through `prompts`
+// and gives null.
+std::unique_ptr<FrmMain> OpenInterface(SolverLibrary& library, const QString& libraryPath,
+                                       const QString& programFolder, Prompts& prompts);
+
+}  // namespace interface

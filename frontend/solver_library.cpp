@@ -1,0 +1,99 @@
+#include "solver_library.hpp"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace interface {
+
+namespace component = brenlow3::component;
+
+SolverLibrary::~SolverLibrary() {
+    if (IsLoaded() && CanUnloadNow()) library_.unload();
+}
+
+QString SolverLibrary::PathIn(const QString& folder) {
+    return QDir(folder).filePath(QStringLiteral("libbrenlow3.so"));
+}
+
+bool SolverLibrary::Load(const QString& path) {
+    Forget();
+    if (!QFileInfo(path).isFile()) {
+        error_ = QStringLiteral("%1: there is no such file.").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    library_.setFileName(path);
+    if (!library_.load()) {
+        error_ = library_.errorString();
+        return false;
+    }
+    auto create = reinterpret_cast<component::CreateObjectEntry>(
+        library_.resolve(component::kCreateObjectEntryName));
+    auto canUnloadNow = reinterpret_cast<component::CanUnloadNowEntry>(
+        library_.resolve(component::kCanUnloadNowEntryName));
+    if (!create || !canUnloadNow) {
+        error_ = QStringLiteral("%1 is not the Brenlow3 solver library: it lacks the entry %2.")
+                     .arg(QDir::toNativeSeparators(path),
+                          QLatin1String(create ? component::kCanUnloadNowEntryName
+                                               : component::kCreateObjectEntryName));
+        library_.unload();
+        return false;
+    }
+    create_ = create;
+    canUnloadNow_ = canUnloadNow;
+
+    // A library of another version would refuse the class identifier: find
+    // that out now rather than at the first board.
+    QString why;
+    if (!CreateSolver(&why)) {
+        Forget();
+        error_ = QStringLiteral("%1 does not create a Solver: %2")
+                     .arg(QDir::toNativeSeparators(path), why);
+        return false;
+    }
+    return true;
+}
+
+SolverRef SolverLibrary::CreateSolver(QString* error) const {
+    SolverRef solver;
+    if (!create_) {
+        if (error) *error = QStringLiteral("the solver library is not loaded.");
+        return solver;
+    }
+    const component::Status status =
+        create_(component::kSolverClassId, component::kSolverInterfaceId, solver.put_void());
+    if (component::Failed(status) || !solver) {
+        if (error) *error = StatusText(component::Failed(status) ? status : component::kUnexpected);
+        solver.reset();
+    }
+    return solver;
+}
+
+bool SolverLibrary::CanUnloadNow() const {
+    return canUnloadNow_ && canUnloadNow_() == component::kOk;
+}
+
+void SolverLibrary::Forget() {
+    create_ = nullptr;
+    canUnloadNow_ = nullptr;
+    if (library_.isLoaded()) library_.unload();
+    error_.clear();
+}
+
+QString SolverLibrary::StatusText(component::Status status) {
+    switch (status) {
+        case component::kClassNotAvailable: return QStringLiteral("the class is not available.");
+        case component::kNoInterface: return QStringLiteral("the interface is not supported.");
+        case component::kInvalidArgument: return QStringLiteral("an argument is invalid.");
+        case component::kNullPointer: return QStringLiteral("a pointer argument is null.");
+        case component::kOutOfMemory: return QStringLiteral("out of memory.");
+        case component::kFileError: return QStringLiteral("a file could not be read or written.");
+        case component::kOverflowError: return QStringLiteral("a number went past its range.");
+        case component::kConversionError: return QStringLiteral("a text is not a number.");
+        case component::kSubscriptError: return QStringLiteral("a cell is outside the board.");
+        default:
+            return QStringLiteral("failure 0x%1.")
+                .arg(static_cast<quint32>(status), 8, 16, QLatin1Char('0'));
+    }
+}
+
+}  // namespace interface

@@ -1,0 +1,52 @@
+// The solver library as the front end sees it: libbrenlow3.so, loaded at run
+// time from the program's folder, reached through its two C entries only.
+// Every Solver is created by class identifier and used through _Solver.
+#pragma once
+
+#include <QLibrary>
+#include <QString>
+
+#include "brenlow3/component.hpp"
+
+namespace interface {
+
+using SolverRef = brenlow3::component::Ref<brenlow3::component::_Solver>;
+
+class SolverLibrary {
+public:
+    SolverLibrary() = default;
+    SolverLibrary(const SolverLibrary&) = delete;
+    SolverLibrary& operator=(const SolverLibrary&) = delete;
+    // Unloads the library when none of its objects is alive any more.
+    ~SolverLibrary();
+
+    // The library's path in a folder.
+    static QString PathIn(const QString& folder);
+
+    // Loads the library and checks that it is the one expected: both entries
+    // are there and it creates a Solver. On failure the library is left
+    // unloaded and ErrorString() says why.
+    bool Load(const QString& path);
+    bool IsLoaded() const noexcept { return create_ != nullptr; }
+    QString ErrorString() const { return error_; }
+
+    // A new Solver holding one reference; null, with `*error` set, when the
+    // library refuses. Safe to call from any thread once loaded.
+    SolverRef CreateSolver(QString* error) const;
+
+    // Whether the library says that none of its objects is alive.
+    bool CanUnloadNow() const;
+
+    // A readable text for a status of the component layer.
+    static QString StatusText(brenlow3::component::Status status);
+
+private:
+    void Forget();
+
+    QLibrary library_;
+    brenlow3::component::CreateObjectEntry create_ = nullptr;
+    brenlow3::component::CanUnloadNowEntry canUnloadNow_ = nullptr;
+    QString error_;
+};
+
+}  // namespace interface

@@ -1,0 +1,125 @@
+// The objects of the component layer: each wraps one object of the C++ API
+// (MessageList, Board, Queue, Solver) and serves its interface.
+#pragma once
+
+#include <memory>
+
+#include "brenlow3/board.hpp"
+#include "brenlow3/message_list.hpp"
+#include "brenlow3/queue.hpp"
+#include "brenlow3/solver.hpp"
+#include "component/object_base.hpp"
+
+namespace brenlow3::component::detail {
+
+// A reference to a message list that a board or a solver holds.
+class MessageListObject final : public ObjectBase<_MessageList> {
+public:
+    explicit MessageListObject(std::shared_ptr<MessageList> list);
+
+    Status Count(std::int32_t* count) override;
+    Status Item(std::int32_t index, char* buffer, std::int32_t capacity,
+                std::int32_t* length) override;
+    Status Key(std::int32_t index, char* buffer, std::int32_t capacity,
+               std::int32_t* length) override;
+    Status Add(const char* key, std::int32_t keyLength, const char* text,
+               std::int32_t textLength) override;
+
+    const std::shared_ptr<MessageList>& List() const noexcept { return list_; }
+
+private:
+    std::shared_ptr<MessageList> list_;
+};
+
+// Hands out `list` as a new object in `*out` (null when there is no list).
+Status HandOutList(const std::shared_ptr<MessageList>& list, _MessageList** out);
+// The list behind `list`, which must be null or an object of this library.
+bool TakeList(_MessageList* list, std::shared_ptr<MessageList>& taken);
+
+class BoardObject final : public ObjectBase<_Board> {
+public:
+    BoardObject();
+
+    Status GetSized(Bool16* value) override;
+    Status SetSized(Bool16 value) override;
+    Status GetMessages(_MessageList** list) override;
+    Status SetMessages(_MessageList* list) override;
+    Status GetFailFlag(Bool16* value) override;
+    Status SetFailFlag(Bool16 value) override;
+    Status GetValue(std::int32_t y, std::int32_t x, char* buffer, std::int32_t capacity,
+                    std::int32_t* length) override;
+    Status SetValue(std::int32_t y, std::int32_t x, const char* text, std::int32_t length) override;
+    Status SizeOfX(std::int32_t* value) override;
+    Status SizeOfY(std::int32_t* value) override;
+    Status Size(std::int32_t y, std::int32_t x) override;
+    Status Resize(std::int32_t y, std::int32_t x) override;
+    Status WriteMessage(const char* text, std::int32_t length) override;
+    Status Import(_Board* newBoard) override;
+
+private:
+    Board board_;
+};
+
+class QueueObject final : public ObjectBase<_Queue> {
+public:
+    QueueObject();
+
+    Status LoadQ(std::int32_t y, std::int32_t x) override;
+    Status MoveQ(std::int32_t y, std::int32_t x) override;
+    Status AccessQ(Coord* head) override;
+    Status RemoveQ(std::int32_t y, std::int32_t x) override;
+    Status FindQ(std::int32_t y, std::int32_t x, std::int32_t* position) override;
+    Status Size(std::int32_t* value) override;
+    Status Export(Coord* buffer, std::int32_t capacity, std::int32_t* length) override;
+    Status Import(_Queue* newQ) override;
+
+private:
+    Queue queue_;
+};
+
+class SolverObject final : public ObjectBase<_Solver> {
+public:
+    SolverObject();
+
+    Status GetKillFlag(Bool16* value) override;
+    Status SetKillFlag(Bool16 value) override;
+    Status GetMessages(_MessageList** list) override;
+    Status SetMessages(_MessageList* list) override;
+    Status GetPFlag(Bool16* value) override;
+    Status SetPFlag(Bool16 value) override;
+    Status GetKillOnFirstError(Bool16* value) override;
+    Status SetKillOnFirstError(Bool16 value) override;
+    Status GetCCounter(std::int32_t* value) override;
+    Status SetCCounter(std::int32_t value) override;
+    Status GetKPCounter(std::int32_t* value) override;
+    Status SetKPCounter(std::int32_t value) override;
+    Status GetRunTime(std::int32_t* value) override;
+    Status SetRunTime(std::int32_t value) override;
+    Status GetKPCycles(std::int32_t* value) override;
+    Status SetKPCycles(std::int32_t value) override;
+    Status GetMaxNPCombos(double* value) override;
+    Status SetMaxNPCombos(double value) override;
+    Status GetMaxPCombos(double* value) override;
+    Status SetMaxPCombos(double value) override;
+    Status GetMyMaxCombos(double* value) override;
+    Status SetMyMaxCombos(double value) override;
+    Status GetComboPercent(double* value) override;
+    Status SetComboPercent(double value) override;
+    Status GetTotNumCount(std::int32_t* value) override;
+    Status SetTotNumCount(std::int32_t value) override;
+    Status GetTotMineCount(std::int32_t* value) override;
+    Status SetTotMineCount(std::int32_t value) override;
+    Status GetTotQCount(std::int32_t* value) override;
+    Status SetTotQCount(std::int32_t value) override;
+    Status GetKPCombosValidated(std::int32_t* value) override;
+    Status SetKPCombosValidated(std::int32_t value) override;
+    Status GetKpCombosFailed(std::int32_t* value) override;
+    Status SetKpCombosFailed(std::int32_t value) override;
+    Status SolveBoard(const char* inBoardFile, const char* outBoardFile, const char* outProbFile,
+                      Bool16 validateFlag) override;
+
+private:
+    Solver solver_;
+};
+
+}  // namespace brenlow3::component::detail

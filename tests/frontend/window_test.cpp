@@ -1,0 +1,462 @@
+// The window as a user drives it: its controls at start, the file picker,
+// single-file and folder batches, and what it shows when a run fails. The
+// rows are checked against what the library's own Solver class reports for
+// the same boards.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "brenlow3/brenlow3.hpp"
+#include "frm_main.hpp"
+#include "recording_prompts.hpp"
+#include "results_grid.hpp"
+#include "solver_library.hpp"
+#include "twips.hpp"
+
+using namespace interface;
+
+namespace {
+
+const QByteArray kSmallBoard = "1,?\r\n?,M\r\n";
+const QByteArray kContradicted = "1,M\r\nM,?\r\n";
+
+QByteArray Example(const char* name) {
+    QFile file(QDir(BRENLOW3_EXAMPLES).filePath(name));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read example %s", name);
+    return file.readAll();
+}
+
+QString WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    file.write(content);
+    return path;
+}
+
+// The row the window should show for a board, from the Solver class itself.
+QStringList ExpectedRow(const QString& path, bool validate, const QString& scratch) {
+    brenlow3::Solver solver;
+    solver.SolveBoard(QFile::encodeName(path).toStdString(),
+                      QFile::encodeName(QDir(scratch).filePath("expected-board.csv")).toStdString(),
+                      QFile::encodeName(QDir(scratch).filePath("expected-prob.csv")).toStdString(),
+                      validate);
+    return {
+        QFileInfo(path).fileName().toLower(),        QString::number(solver.CCounter()),
+        QString::number(solver.KPCounter()),         QString::number(solver.KPCycles()),
+        QString::number(solver.RunTime()),           QString::number(solver.Messages()->Count()),
+        QString::number(solver.KPCombosValidated()), QString::number(solver.KpCombosFailed())};
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    // A window whose program folder is `programFolder_`, with its dialogs
+    // answered by `prompts_`.
+    void Open(const QString& programFolder) {
+        window_.reset();
+        prompts_ = RecordingPrompts();
+        programFolder_ = programFolder;
+        QDir().mkpath(programFolder_);
+        window_ = std::make_unique<FrmMain>(library_, programFolder_, prompts_);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    template <class T>
+    T* Control(const char* name) const {
+        T* control = window_->findChild<T*>(QString::fromLatin1(name));
+        if (!control) qFatal("no control %s", name);
+        return control;
+    }
+
+    ResultsGrid* Grid() const { return Control<ResultsGrid>("MFGResults"); }
+
+    void SetPath(const QString& path) { Control<QLineEdit>("TxtInputDir")->setText(path); }
+    void SetModes(bool validate, bool folder) {
+        Control<QCheckBox>("ChkVMode")->setChecked(validate);
+        Control<QCheckBox>("ChkAnalyzeFolder")->setChecked(folder);
+    }
+
+    // Clicks "Execute" and waits for the click to finish, message boxes and all.
+    void Execute() {
+        QSignalSpy finished(window_.get(), &FrmMain::BatchFinished);
+        QTest::mouseClick(Control<QPushButton>("CmdExecute"), Qt::LeftButton);
+        if (finished.isEmpty()) QVERIFY(finished.wait(300000));
+        QCOMPARE(finished.size(), 1);
+    }
+
+    QList<QStringList> Rows() const {
+        QList<QStringList> rows;
+        for (int r = 1; r < Grid()->Rows(); ++r) {
+            QStringList row;
+            for (int c = 0; c < 8; ++c) row.append(Grid()->Text(r, c));
+            rows.append(row);
+        }
+        return rows;
+    }
+
+    void ExpectWindowAlive() {
+        QVERIFY(window_->isVisible());
+        QVERIFY(!window_->IsBusy());
+        QVERIFY(Control<QPushButton>("CmdExecute")->isEnabled());
+        QVERIFY(Control<QPushButton>("CmdBrowse")->isEnabled());
+        QVERIFY(!Control<QProgressBar>("PrgBatch")->isVisible());
+    }
+
+    bool ShowedComplete() const {
+        for (const auto& shown : prompts_.messages) {
+            if (shown.text == "Process Complete") return true;
+        }
+        return false;
+    }
+
+    SolverLibrary library_;
+    RecordingPrompts prompts_;
+    QString programFolder_;
+    std::unique_ptr<FrmMain> window_;
+    std::unique_ptr<QTemporaryDir> scratch_;
+
+    QString Scratch(const QString& name = QString()) const {
+        return name.isEmpty() ? scratch_->path() : scratch_->filePath(name);
+    }
+
+private slots:
+    void initTestCase() {
+        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        QVERIFY2(library_.Load(SolverLibrary::PathIn(BRENLOW3_LIBRARY_DIR)),
+                 qPrintable(library_.ErrorString()));
+    }
+
+    void init() {
+        scratch_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(scratch_->isValid());
+        Open(Scratch("bin"));
+    }
+
+    void cleanup() {
+        window_.reset();
+        QCoreApplication::processEvents();
+        // Every Solver the window made is gone.
+        QVERIFY(library_.CanUnloadNow());
+    }
+
+    void initialState() {
+        QCOMPARE(window_->windowTitle(), QString("Brenlow Interface Version 3.13"));
+        const qreal dx = window_->logicalDpiX();
+        const qreal dy = window_->logicalDpiY();
+        QCOMPARE(window_->size(), TwipsRect(0, 0, 7170, 3630, dx, dy).size());
+
+        struct Expected {
+            const char* name;
+            const char* kind;
+            const char* parent;
+            QString caption;
+            int left, top, width, height;
+        };
+        const Expected controls[] = {
+            {"Frame1", "QGroupBox", "FrmMain", "Input Directory", 120, 120, 6975, 735},
+            {"TxtInputDir", "QLineEdit", "Frame1", QString(), 120, 240, 5895, 375},
+            {"CmdBrowse", "QPushButton", "Frame1", ">>>", 6120, 240, 735, 375},
+            {"Frame2", "QGroupBox", "FrmMain", "Results:", 120, 960, 6975, 2055},
+            {"MFGResults", "QTableWidget", "Frame2", QString(), 120, 240, 6735, 1695},
+            {"ChkVMode", "QCheckBox", "FrmMain", "Enable Validation Mode", 120, 3120, 2175, 375},
+            {"ChkAnalyzeFolder", "QCheckBox", "FrmMain", "Analyze Entire Folder", 2400, 3120, 2175,
+             375},
+            {"CmdExecute", "QPushButton", "FrmMain", "Execute", 6120, 3120, 975, 375},
+        };
+        for (const Expected& expected : controls) {
+            const QWidget* control = Control<QWidget>(expected.name);
+            QVERIFY2(control->inherits(expected.kind), expected.name);
+            QCOMPARE(control->parentWidget()->objectName(), QString(expected.parent));
+            QCOMPARE(control->geometry(), TwipsRect(expected.left, expected.top, expected.width,
+                                                    expected.height, dx, dy));
+            QString caption;
+            if (auto* box = qobject_cast<const QGroupBox*>(control)) caption = box->title();
+            if (auto* button = qobject_cast<const QAbstractButton*>(control))
+                caption = button->text();
+            QCOMPARE(caption, expected.caption);
+        }
+
+        QVERIFY(!Control<QCheckBox>("ChkVMode")->isChecked());
+        QVERIFY(!Control<QCheckBox>("ChkAnalyzeFolder")->isChecked());
+        QCOMPARE(Control<QLineEdit>("TxtInputDir")->text(),
+                 QDir::toNativeSeparators(programFolder_));
+        QVERIFY(!Control<QProgressBar>("PrgBatch")->isVisible());
+
+        // Focus order, from the path field on.
+        QStringList order;
+        QWidget* widget = Control<QWidget>("TxtInputDir");
+        do {
+            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible())
+                order.append(widget->objectName());
+            widget = widget->nextInFocusChain();
+        } while (widget != Control<QWidget>("TxtInputDir") && order.size() < 6);
+        QCOMPARE(order, (QStringList{"TxtInputDir", "CmdBrowse", "MFGResults", "ChkVMode",
+                                     "CmdExecute", "ChkAnalyzeFolder"}));
+        QCOMPARE(QApplication::focusWidget(), Control<QWidget>("TxtInputDir"));
+
+        // The table: the header row alone, eight columns, their widths.
+        const QStringList headers = {"Board", "Combos", "KPoints", "Cycles",
+                                     "Rtime", "MsgCtr", "Success", "Failed"};
+        const int widths[] = {1400, 750, 750, 650, 650, 650, 750, 750};
+        QCOMPARE(Grid()->Rows(), 1);
+        QCOMPARE(Grid()->columnCount(), 8);
+        for (int c = 0; c < 8; ++c) {
+            QCOMPARE(Grid()->Text(0, c), headers[c]);
+            QCOMPARE(Grid()->columnWidth(c), TwipsToPixels(widths[c], Grid()->logicalDpiX()));
+        }
+        QVERIFY(Grid()->editTriggers() == QAbstractItemView::NoEditTriggers);
+    }
+
+    void resizingGrowsTheTable() {
+        const QRect table = Grid()->geometry();
+        const QPoint execute = Control<QWidget>("CmdExecute")->pos();
+        const QPoint browse = Control<QWidget>("CmdBrowse")->pos();
+        window_->resize(window_->size() + QSize(120, 80));
+        QCOMPARE(Grid()->size(), table.size() + QSize(120, 80));
+        QCOMPARE(Grid()->pos(), table.topLeft());
+        QCOMPARE(Control<QWidget>("CmdExecute")->pos(), execute + QPoint(120, 80));
+        QCOMPARE(Control<QWidget>("CmdBrowse")->pos(), browse + QPoint(120, 0));
+        QCOMPARE(Control<QWidget>("ChkVMode")->y(),
+                 TwipsToPixels(3120, window_->logicalDpiY()) + 80);
+    }
+
+    void browse_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("nothing chosen leaves the field") << QString() << "/kept/as/it/was";
+        QTest::newRow("a chosen file goes into the field") << "/some/where/Board7.CSV"
+                                                           << "/some/where/Board7.CSV";
+    }
+
+    void browse() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, field);
+        SetPath("/kept/as/it/was");
+        prompts_.nextFile = chosen;
+        QTest::mouseClick(Control<QPushButton>("CmdBrowse"), Qt::LeftButton);
+        QCOMPARE(prompts_.filters, QStringList{"Comma Delimited Board (*.csv)"});
+        QCOMPARE(Control<QLineEdit>("TxtInputDir")->text(), field);
+        QVERIFY(prompts_.messages.isEmpty());
+    }
+
+    // At start the path field holds the program's folder, so a folder batch
+    // runs the folder above it: here the boards, whatever their names.
+    void folderBatchShowsEachFileSorted() {
+        WriteFile(Scratch("Zeta.csv"), Example("beginner-9x9.csv"));
+        WriteFile(Scratch("alpha.CSV"), Example("intermediate-16x16.csv"));
+        WriteFile(Scratch("10"), Example("expert-16x30.csv"));
+        WriteFile(Scratch("9"), kSmallBoard);
+        WriteFile(Scratch("Mid.csv"), kContradicted);
+        const QString oracle = Scratch("oracle");
+        QDir().mkpath(oracle);
+        QList<QStringList> expected;
+        for (const char* name : {"9", "10", "alpha.CSV", "Mid.csv", "Zeta.csv"}) {
+            expected.append(ExpectedRow(Scratch(name), false, oracle));
+        }
+        QVERIFY(expected[3][5] != "0");  // the contradicted board has messages
+
+        SetModes(false, true);
+        QSignalSpy finished(window_.get(), &FrmMain::BatchFinished);
+        QTest::mouseClick(Control<QPushButton>("CmdExecute"), Qt::LeftButton);
+        // While the batch runs nothing can start another one.
+        QVERIFY(window_->IsBusy());
+        QVERIFY(!Control<QPushButton>("CmdExecute")->isEnabled());
+        QVERIFY(!Control<QPushButton>("CmdBrowse")->isEnabled());
+        QVERIFY(Control<QProgressBar>("PrgBatch")->isVisible());
+        QCOMPARE(Control<QProgressBar>("PrgBatch")->maximum(), 5);
+        QVERIFY(finished.wait(300000));
+
+        QCOMPARE(Rows(), expected);
+        QCOMPARE(Control<QProgressBar>("PrgBatch")->value(), 5);
+        ExpectWindowAlive();
+        QCOMPARE(prompts_.messages.size(), 1);
+        QCOMPARE(prompts_.messages[0].icon, Prompts::Icon::Information);
+        QCOMPARE(prompts_.messages[0].title, QString("Process Status"));
+        QCOMPARE(prompts_.messages[0].text, QString("Process Complete"));
+        QVERIFY(QFile::exists(window_->OutBoardFile()));
+        QVERIFY(QFile::exists(window_->OutProbFile()));
+        QCOMPARE(QFileInfo(window_->OutBoardFile()).absolutePath(), programFolder_);
+    }
+
+    void singleFile_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("validate");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("msgCtr");  // empty: as the Solver says, not 0
+        QTest::newRow("name lower-cased")
+            << "Board7.CSV" << Example("beginner-9x9.csv") << false << "board7.csv"
+            << "";
+        QTest::newRow("messages counted") << "Bad.csv" << kContradicted << false << "bad.csv"
+                                          << "";
+        QTest::newRow("validation mode shows no messages")
+            << "Bad.csv" << kContradicted << true << "bad.csv"
+            << "0";
+        QTest::newRow("validation mode on a board")
+            << "e.csv" << Example("expert-opening-16x30.csv") << true << "e.csv"
+            << "0";
+    }
+
+    void singleFile() {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, validate);
+        QFETCH(QString, shown);
+        QFETCH(QString, msgCtr);
+        const QString path = WriteFile(Scratch(fileName), content);
+        QStringList expected = ExpectedRow(path, validate, Scratch());
+        if (msgCtr.isEmpty()) {
+            QVERIFY(validate || content != kContradicted || expected[5] != "0");
+        } else {
+            QCOMPARE(expected[5], msgCtr);
+        }
+
+        SetPath(path);
+        SetModes(validate, false);
+        Execute();
+        QCOMPARE(Rows(), QList<QStringList>{expected});
+        QCOMPARE(Rows()[0][0], shown);
+        QCOMPARE(prompts_.messages.size(), 1);
+        QCOMPARE(prompts_.messages[0].text, QString("Process Complete"));
+    }
+
+    void secondBatchKeepsOnlyItsRows() {
+        WriteFile(Scratch("a.csv"), kSmallBoard);
+        WriteFile(Scratch("b.csv"), kContradicted);
+        WriteFile(Scratch("c.csv"), Example("beginner-9x9.csv"));
+        SetPath(Scratch("a.csv"));
+        SetModes(false, true);
+        Execute();
+        QCOMPARE(Rows().size(), 3);
+
+        SetPath(Scratch("c.csv"));
+        SetModes(false, false);
+        Execute();
+        QCOMPARE(Rows(), QList<QStringList>{ExpectedRow(Scratch("c.csv"), false, Scratch("bin"))});
+        QCOMPARE(prompts_.messages.size(), 2);
+    }
+
+    // A click that fails shows what failed, names the file, and leaves the
+    // window as it was; there is no "Process Complete" for it.
+    void singleFileFailure_data() {
+        QTest::addColumn<QString>("fileName");  // under the scratch folder; empty: the initial path
+        QTest::addColumn<QByteArray>("content");  // null: no file written
+        QTest::addColumn<QString>("inText");
+        QTest::newRow("missing file") << "missing.csv" << QByteArray() << "no file";
+        QTest::newRow("initial path is a folder") << QString() << QByteArray() << "folder";
+        QTest::newRow("empty board") << "empty.csv" << QByteArray("") << "empty";
+        QTest::newRow("number past 16 bits")
+            << "big.csv" << QByteArray("40000,?\r\n?,?\r\n") << "40000";
+        QTest::newRow("key point not a number")
+            << "kp.csv" << QByteArray("?,?,?\r\n?,3x,?\r\n?,?,?\r\n") << "3x";
+    }
+
+    void singleFileFailure() {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, inText);
+        QString path = programFolder_;
+        if (!fileName.isEmpty()) {
+            path = Scratch(fileName);
+            if (!content.isNull()) WriteFile(path, content);
+        }
+        SetPath(path);
+        SetModes(false, false);
+        Execute();
+
+        ExpectWindowAlive();
+        QCOMPARE(Grid()->Rows(), 1);
+        QCOMPARE(prompts_.messages.size(), 1);
+        const auto& shown = prompts_.messages[0];
+        QCOMPARE(shown.icon, Prompts::Icon::Critical);
+        QVERIFY2(shown.text.contains(path), qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(inText), qPrintable(shown.text));
+        QVERIFY(!ShowedComplete());
+    }
+
+    // A folder batch goes on past a file that fails; the rows of the others
+    // stay, and one box lists the failures before "Process Complete".
+    void folderBatchGoesOnPastFailures() {
+        WriteFile(Scratch("good1.csv"), kSmallBoard);
+        WriteFile(Scratch("empty.csv"), "");
+        WriteFile(Scratch("good2.csv"), Example("beginner-9x9.csv"));
+        WriteFile(Scratch("big.csv"), "40000,?\r\n?,?\r\n");
+        SetPath(Scratch("good1.csv"));
+        SetModes(false, true);
+        Execute();
+
+        QCOMPARE(Rows(),
+                 (QList<QStringList>{ExpectedRow(Scratch("good1.csv"), false, Scratch("bin")),
+                                     ExpectedRow(Scratch("good2.csv"), false, Scratch("bin"))}));
+        ExpectWindowAlive();
+        QCOMPARE(prompts_.messages.size(), 2);
+        const auto& failures = prompts_.messages[0];
+        QCOMPARE(failures.icon, Prompts::Icon::Warning);
+        QVERIFY2(failures.text.contains("2 of 4"), qPrintable(failures.text));
+        for (const char* name : {"empty.csv", "big.csv"}) {
+            QVERIFY2(failures.text.contains(QString(name) + ": "), qPrintable(failures.text));
+        }
+        QVERIFY(failures.text.contains("40000"));
+        QCOMPARE(prompts_.messages[1].text, QString("Process Complete"));
+    }
+
+    // Closing the window while a batch runs ends it after the file being
+    // solved; nothing of the batch outlives the window.
+    void closingDuringABatch() {
+        for (const char* name : {"a.csv", "b.csv", "c.csv", "d.csv"}) {
+            WriteFile(Scratch(name), Example("expert-16x30.csv"));
+        }
+        SetPath(Scratch("a.csv"));
+        SetModes(true, true);
+        QTest::mouseClick(Control<QPushButton>("CmdExecute"), Qt::LeftButton);
+        QVERIFY(window_->IsBusy());
+        window_->close();
+        window_.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(library_.CanUnloadNow());
+        QVERIFY(!ShowedComplete());
+    }
+
+    void folderModeEdges_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("folder missing") << "/nonexistent-brenlow3/sub/x.csv" << false;
+        QTest::newRow("empty folder") << "empty-folder/x.csv" << true;
+    }
+
+    void folderModeEdges() {
+        QFETCH(QString, path);
+        QFETCH(bool, completes);
+        if (!path.startsWith('/')) {
+            QDir().mkpath(Scratch("empty-folder"));
+            path = Scratch(path);
+        }
+        SetPath(path);
+        SetModes(false, true);
+        Execute();
+        ExpectWindowAlive();
+        QCOMPARE(Grid()->Rows(), 1);
+        QCOMPARE(prompts_.messages.size(), 1);
+        QCOMPARE(ShowedComplete(), completes);
+        if (!completes) {
+            QCOMPARE(prompts_.messages[0].icon, Prompts::Icon::Critical);
+            QVERIFY(prompts_.messages[0].text.contains("/nonexistent-brenlow3/sub"));
+        }
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
