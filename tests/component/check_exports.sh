@@ -22,7 +22,9 @@ if [ -n "$leaked" ]; then
 fi
 
 # The C++ API is still there.
-c++filt <<<"$symbols" | grep -q '^brenlow3::Solver::SolveBoard' || {
+# (Demangled first: grep -q ending a pipe early would fail it under pipefail.)
+demangled="$(c++filt <<<"$symbols")"
+grep -q '^brenlow3::Solver::SolveBoard' <<<"$demangled" || {
     echo "brenlow3::Solver::SolveBoard is not exported" >&2
     exit 1
 }
