@@ -3,11 +3,13 @@
 # neither need libbrenlow3 nor refer to any of its symbols.
 set -euo pipefail
 program="$1"
-if readelf -d "$program" | grep -i 'NEEDED' | grep -q 'brenlow3'; then
+needed="$(readelf -d "$program" | grep -i 'NEEDED' || true)"
+if grep -q 'brenlow3' <<<"$needed"; then
     echo "$program links the solver library" >&2
     exit 1
 fi
-if nm -D --undefined-only "$program" | grep -E 'brenlow3|Brenlow3' >&2; then
+undefined="$(nm -D --undefined-only "$program")"
+if grep -E 'brenlow3|Brenlow3' <<<"$undefined" >&2; then
     echo "$program refers to symbols of the solver library" >&2
     exit 1
 fi
