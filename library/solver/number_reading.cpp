@@ -182,6 +182,27 @@ std::optional<double> WholeNumberValue(std::string_view text) {
     return number.value;
 }
 
+std::optional<std::int16_t> TryLeadingNumber16(std::string_view text) {
+    const double rounded = RoundHalfEven(LeadingNumberValue(text));
+    if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int16_t>(rounded);
+}
+
+WholeReading TryWholeNumber16(std::string_view text, std::int16_t& value) {
+    const std::optional<double> number = WholeNumberValue(text);
+    if (!number) {
+        return WholeReading::NotANumber;
+    }
+    const double rounded = RoundHalfEven(*number);
+    if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
+        return WholeReading::Overflow;
+    }
+    value = static_cast<std::int16_t>(rounded);
+    return WholeReading::Ok;
+}
+
 std::int16_t LeadingNumber16(std::string_view text) {
     return static_cast<std::int16_t>(
         RoundToWidth(LeadingNumberValue(text), text, -32768, 32767, "16-bit"));

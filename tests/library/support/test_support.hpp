@@ -6,6 +6,7 @@
 #include <string>
 
 #include "brenlow3/brenlow3.hpp"
+#include "reference_solver.hpp"
 
 namespace brenlow3::testing {
 
@@ -36,30 +37,30 @@ std::filesystem::path DataDir();
 
 namespace brenlow3 {
 
-// Reaches the private operations of a Solver.
-struct SolverTestAccess {
-    static Board ProcessQueue(const Solver& s, const Queue& q, const Board& b) {
+// Reaches the private operations of the reference model.
+struct ReferenceTestAccess {
+    static Board ProcessQueue(const ReferenceSolver& s, const Queue& q, const Board& b) {
         return s.ProcessQueue(q, b);
     }
-    static Census SurveyNeighbours(const Solver& s, const Board& b, std::int32_t y, std::int32_t x,
-                                   NeighbourArray& labels) {
+    static Census SurveyNeighbours(const ReferenceSolver& s, const Board& b, std::int32_t y,
+                                   std::int32_t x, NeighbourArray& labels) {
         return s.SurveyNeighbours(b, y, x, labels);
     }
-    static BoardCoord NeighbourCoord(const Solver& s, const Board& b, std::int32_t k,
+    static BoardCoord NeighbourCoord(const ReferenceSolver& s, const Board& b, std::int32_t k,
                                      std::int32_t y, std::int32_t x) {
         return s.NeighbourCoord(b, k, y, x);
     }
-    static void CalcCellCombos(const Solver& s, Board& work, Board& prob, std::int32_t y,
+    static void CalcCellCombos(const ReferenceSolver& s, Board& work, Board& prob, std::int32_t y,
                                std::int32_t x) {
         s.CalcCellCombos(work, prob, y, x);
     }
-    static std::string FindKeyPoints(const Solver& s, Board& work, Board& prob) {
+    static std::string FindKeyPoints(const ReferenceSolver& s, Board& work, Board& prob) {
         return s.FindKeyPoints(work, prob);
     }
-    static void NextCombo(const Solver& s, NeighbourArray& combos, std::int16_t k) {
+    static void NextCombo(const ReferenceSolver& s, NeighbourArray& combos, std::int16_t k) {
         s.NextCombo(combos, k);
     }
-    static Board ApplyCombo(const Solver& s, const Board& b, const NeighbourArray& combos,
+    static Board ApplyCombo(const ReferenceSolver& s, const Board& b, const NeighbourArray& combos,
                             std::int32_t y, std::int32_t x) {
         return s.ApplyCombo(b, combos, y, x);
     }

@@ -2,11 +2,11 @@
 //
 // Direction numbers 1..8 run clockwise from the upper left:
 //   1 up-left, 2 up, 3 up-right, 4 right, 5 down-right, 6 down, 7 down-left, 8 left.
-#include "brenlow3/solver.hpp"
+#include "reference_solver.hpp"
 
 namespace brenlow3 {
 
-BoardCoord Solver::NeighbourCoord(const Board& board, std::int32_t k, std::int32_t Y,
+BoardCoord ReferenceSolver::NeighbourCoord(const Board& board, std::int32_t k, std::int32_t Y,
                                   std::int32_t X) const {
     std::int32_t y = -1;
     std::int32_t x = -1;
@@ -71,7 +71,7 @@ BoardCoord Solver::NeighbourCoord(const Board& board, std::int32_t k, std::int32
     return BoardCoord{y, x};
 }
 
-Census Solver::SurveyNeighbours(const Board& board, std::int32_t Y, std::int32_t X,
+Census ReferenceSolver::SurveyNeighbours(const Board& board, std::int32_t Y, std::int32_t X,
                                 NeighbourArray& NeighbourLabels) const {
     Census census;
     for (std::int32_t k = 1; k <= 8; ++k) {
