@@ -1,0 +1,250 @@
+// Board files: line ends and fields when reading, the width of the board,
+// the limits of the reader, what the loading of a run counts and queues, and
+// the two output formats.
+#include <gtest/gtest.h>
+
+#include "support/test_support.hpp"
+
+namespace brenlow3 {
+namespace {
+
+using testing::EntriesOf;
+using testing::FilesIn;
+using testing::ReadFile;
+using testing::RowsOf;
+using testing::ScratchDir;
+
+struct ReadCase {
+    const char* name;
+    std::string content;
+    std::vector<std::string> rows;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class BoardFileRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(BoardFileRead, GivesOneRowPerLineAndOneColumnPerField) {
+    ScratchDir dir;
+    const Board board = ReadBoardFile(dir.Write("in.csv", GetParam().content));
+    EXPECT_EQ(GetParam().rows, RowsOf(board));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoardFileRead,
+    ::testing::Values(
+        ReadCase{"CrLf", "1,?\r\n?,M\r\n", {"1,?", "?,M"}},
+        ReadCase{"LastLineWithoutLineEnd", "1,?\r\n?,M", {"1,?", "?,M"}},
+        ReadCase{"LoneCr", "1,?\r?,M\r", {"1,?", "?,M"}},
+        ReadCase{"LoneLf", "1,?\n?,M\n", {"1,?", "?,M"}},
+        // CR then CR LF: two line ends, so an empty row between.
+        ReadCase{"CrThenCrLf", "1,2\r\r\n3,4", {"1,2", ",", "3,4"}},
+        ReadCase{"LfThenCr", "1,2\n\r3,4", {"1,2", ",", "3,4"}},
+        ReadCase{"TwoLineEndsAtTheEndAddARow", "1,2\r\n\r\n", {"1,2", ","}},
+        ReadCase{"EmptyLineInTheMiddle", "1,2\r\n\r\n3,4\r\n", {"1,2", ",", "3,4"}},
+        ReadCase{"OnlyALineEnd", "\r\n", {","}},
+        ReadCase{"TrailingCommaAddsAnEmptyField", "1,2,\r\n", {"1,2,"}},
+        ReadCase{"EmptyFieldsInside", "1,,3\r\n,,\r\n", {"1,,3", ",,"}},
+        ReadCase{"SingleFieldStillTwoColumns", "3\r\nM\r\n", {"3,", "M,"}},
+        ReadCase{"ShortLinesPaddedToTheWidest", "1,2,3\r\nM\r\n1,2,3,4,5\r\n",
+                 {"1,2,3,,", "M,,,,", "1,2,3,4,5"}},
+        ReadCase{"WidestLineLast", "x\r\n?,?,?,?", {"x,,,", "?,?,?,?"}},
+        // Fields are taken exactly: blanks, odd texts and lower case stay.
+        ReadCase{"FieldsKeptExactly", " 1 , ? ,m,N ,\"3\"\r\n", {" 1 , ? ,m,N ,\"3\""}}),
+    [](const auto& info) { return info.param.name; });
+
+std::string Lines(int count, const std::string& line) {
+    std::string content;
+    content.reserve(static_cast<std::size_t>(count) * (line.size() + 2));
+    for (int i = 0; i < count; ++i) {
+        content += line;
+        content += "\r\n";
+    }
+    return content;
+}
+
+TEST(BoardFileRead, AcceptsTheLargestNumberOfLines) {
+    ScratchDir dir;
+    const Board board = ReadBoardFile(dir.Write("in.csv", Lines(32767, "?")));
+    EXPECT_EQ(32766, board.SizeOfY());
+    EXPECT_EQ(1, board.SizeOfX());
+    EXPECT_EQ("?", board.Value(32766, 0));
+}
+
+struct ReadFailureCase {
+    const char* name;
+    std::string content;
+    bool create;  // false: the file is not there at all
+    ErrorKind kind;
+};
+
+void PrintTo(const ReadFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class BoardFileReadFailure : public ::testing::TestWithParam<ReadFailureCase> {};
+
+TEST_P(BoardFileReadFailure, FailsNamingTheFile) {
+    ScratchDir dir;
+    const std::string path =
+        GetParam().create ? dir.Write("in.csv", GetParam().content) : dir.File("missing.csv");
+    try {
+        ReadBoardFile(path);
+        FAIL() << "no failure";
+    } catch (const Error& error) {
+        EXPECT_EQ(GetParam().kind, error.Kind()) << error.what();
+        EXPECT_EQ(path, error.File());
+        EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoardFileReadFailure,
+    ::testing::Values(ReadFailureCase{"EmptyFile", "", true, ErrorKind::File},
+                      ReadFailureCase{"MissingFile", "", false, ErrorKind::File},
+                      ReadFailureCase{"MoreThan32767Lines", Lines(32768, "1,?"), true,
+                                      ErrorKind::Overflow}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BoardFileRead, AFolderIsNotABoardFile) {
+    ScratchDir dir;
+    EXPECT_THROW(ReadBoardFile(dir.Path().string()), FileError);
+}
+
+struct LoadCase {
+    const char* name;
+    std::string content;
+    std::int32_t numbered;
+    std::int32_t mines;
+    std::int32_t unknowns;
+    std::vector<BoardCoord> queue;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+class BoardLoading : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(BoardLoading, CountsTheCellsAndQueuesNumberedCellsInReadingOrder) {
+    ScratchDir dir;
+    ReferenceSolver solver;
+    ReferenceTestAccess::LoadBoard(solver, dir.Write("in.csv", GetParam().content));
+    EXPECT_EQ(GetParam().numbered, solver.TotNumCount());
+    EXPECT_EQ(GetParam().mines, solver.TotMineCount());
+    EXPECT_EQ(GetParam().unknowns, solver.TotQCount());
+    const Queue& queue = ReferenceTestAccess::WorkQueue(solver);
+    EXPECT_EQ(GetParam().queue, EntriesOf(queue));
+    if (GetParam().queue.empty()) {
+        EXPECT_EQ((BoardCoord{-1, -1}), queue.AccessQ());
+    }
+    // The count board has the bounds of the work board and nothing in it.
+    const Board& work = ReferenceTestAccess::WorkBoard(solver);
+    const Board& counts = ReferenceTestAccess::ProbBoard(solver);
+    ASSERT_EQ(work.SizeOfY(), counts.SizeOfY());
+    ASSERT_EQ(work.SizeOfX(), counts.SizeOfX());
+    for (std::int32_t y = 0; y <= counts.SizeOfY(); ++y) {
+        for (std::int32_t x = 0; x <= counts.SizeOfX(); ++x) {
+            EXPECT_EQ("", counts.Value(y, x));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoardLoading,
+    ::testing::Values(
+        LoadCase{"TwoLineBoard", "1,?\r\n?,M\r\n", 1, 1, 2, {{0, 0}}},
+        LoadCase{"RowByRowLeftToRight", "?,2\r\n3,M\r\n,1", 3, 1, 1, {{0, 1}, {1, 0}, {2, 1}}},
+        // Exact, case-sensitive vocabulary: anything else is a numbered cell.
+        LoadCase{"OddTextsAreNumbered", "m,n, 3,x,M \r\nN,,M,?,??\r\n", 6, 1, 1,
+                 {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 4}}},
+        LoadCase{"SafeAndBlankCountNowhere", "N,,N\r\n,N,\r\n", 0, 0, 0, {}},
+        LoadCase{"PaddingCellsCountNowhere", "1,2,3\r\n?\r\n", 3, 0, 1, {{0, 0}, {0, 1}, {0, 2}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BoardLoading, StartsAfreshOnEveryLoad) {
+    ScratchDir dir;
+    ReferenceSolver solver;
+    ReferenceTestAccess::LoadBoard(solver, dir.Write("a.csv", "1,2,3\r\nM,M,?\r\n?,?,?\r\n"));
+    ReferenceTestAccess::LoadBoard(solver, dir.Write("b.csv", "?,1\r\n"));
+    EXPECT_EQ(1, solver.TotNumCount());
+    EXPECT_EQ(0, solver.TotMineCount());
+    EXPECT_EQ(1, solver.TotQCount());
+    EXPECT_EQ((std::vector<BoardCoord>{{0, 1}}), EntriesOf(ReferenceTestAccess::WorkQueue(solver)));
+    EXPECT_EQ((std::vector<std::string>{"?,1"}), RowsOf(ReferenceTestAccess::WorkBoard(solver)));
+    EXPECT_EQ(0, ReferenceTestAccess::ProbBoard(solver).SizeOfY());
+}
+
+TEST(BoardLoading, AFailedLoadLeavesTheTotalsAtZero) {
+    ScratchDir dir;
+    ReferenceSolver solver;
+    ReferenceTestAccess::LoadBoard(solver, dir.Write("a.csv", "1,?\r\nM,?\r\n"));
+    EXPECT_THROW(ReferenceTestAccess::LoadBoard(solver, dir.File("missing.csv")), FileError);
+    EXPECT_EQ(0, solver.TotNumCount());
+    EXPECT_EQ(0, solver.TotMineCount());
+    EXPECT_EQ(0, solver.TotQCount());
+    EXPECT_EQ((BoardCoord{-1, -1}), ReferenceTestAccess::WorkQueue(solver).AccessQ());
+}
+
+TEST(BoardFileWrite, BoardFileWritesSafeForBlankAndSafeOnly) {
+    ScratchDir dir;
+    const ReferenceSolver solver;
+    const Board board = testing::BoardOf({"N,,M,?, 3,m,0,X", "1,,,,,,,"});
+    const std::string path = dir.File("out.csv");
+    ReferenceTestAccess::SaveBoard(solver, board, path);
+    EXPECT_EQ("N,N,M,?, 3,m,0,X\r\n1,N,N,N,N,N,N,N\r\n", ReadFile(path));
+}
+
+TEST(BoardFileWrite, CountFileWritesZeroForBlankOnly) {
+    ScratchDir dir;
+    const ReferenceSolver solver;
+    const Board board = testing::BoardOf({"N,,M,?, 3,m,0,70", ",1,,,,,,"});
+    const std::string path = dir.File("out.csv");
+    ReferenceTestAccess::SaveProbBoard(solver, board, path);
+    EXPECT_EQ("N,0,M,?, 3,m,0,70\r\n0,1,0,0,0,0,0,0\r\n", ReadFile(path));
+}
+
+TEST(BoardFileWrite, OneColumnBoardHasNoCommas) {
+    ScratchDir dir;
+    const ReferenceSolver solver;
+    Board board;
+    board.Size(2, 0);
+    board.Value(1, 0, "2");
+    ReferenceTestAccess::SaveBoard(solver, board, dir.File("b.csv"));
+    ReferenceTestAccess::SaveProbBoard(solver, board, dir.File("p.csv"));
+    EXPECT_EQ("N\r\n2\r\nN\r\n", ReadFile(dir.File("b.csv")));
+    EXPECT_EQ("0\r\n2\r\n0\r\n", ReadFile(dir.File("p.csv")));
+}
+
+TEST(BoardFileWrite, ReplacesAnExistingFileWholeAndLeavesNothingElse) {
+    ScratchDir dir;
+    const ReferenceSolver solver;
+    const std::string path = dir.Write("out.csv", std::string(5000, 'x') + "\r\n");
+    ReferenceTestAccess::SaveBoard(solver, testing::BoardOf({"1,?"}), path);
+    EXPECT_EQ("1,?\r\n", ReadFile(path));
+    EXPECT_EQ((std::vector<std::string>{"out.csv"}), FilesIn(dir.Path()));
+}
+
+TEST(BoardFileWrite, UnwritablePathFailsNamingItAndLeavesNoFile) {
+    ScratchDir dir;
+    const ReferenceSolver solver;
+    const Board board = testing::BoardOf({"1,?"});
+    std::filesystem::create_directory(dir.Path() / "taken");
+    const std::string paths[] = {dir.File("no-such-folder/out.csv"), dir.File("taken")};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        for (const bool counts : {false, true}) {
+            try {
+                if (counts) {
+                    ReferenceTestAccess::SaveProbBoard(solver, board, path);
+                } else {
+                    ReferenceTestAccess::SaveBoard(solver, board, path);
+                }
+                ADD_FAILURE() << "no failure";
+            } catch (const FileError& error) {
+                EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+            }
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "taken"));
+    EXPECT_EQ((std::vector<std::string>{"taken"}), FilesIn(dir.Path()));
+}
+
+}  // namespace
+}  // namespace brenlow3
