@@ -22,7 +22,7 @@ std::int16_t SolveRun::MinesToPlace(std::int32_t index) const {
         }
         return CheckedSub16(n.keyNumber, n.mines, "mines to place");
     } catch (Error& error) {
-        error.SetCell(n.cell / board_.Columns() + 1, n.cell % board_.Columns() + 1);
+        error.SetCell(board_.RowOf(n.cell) + 1, board_.ColumnOf(n.cell) + 1);
         throw;
     }
 }
@@ -33,7 +33,7 @@ Combination SolveRun::SurveyNeighbours(std::int32_t index, std::int16_t k) const
     const std::int32_t cell = board_.Numbered(index).cell;
     for (std::int32_t direction = 1; direction <= 8; ++direction) {
         const std::int32_t neighbour = board_.Neighbour(cell, direction);
-        if (neighbour >= 0 && board_.Code(neighbour) == CellCode::Unknown) {
+        if (board_.Code(neighbour) == CellCode::Unknown) {
             combination.candidates[static_cast<std::size_t>(combination.candidateCount++)] =
                 neighbour;
         }

@@ -19,19 +19,30 @@ std::string_view ReasonText(PassOutcome outcome) {
     }
 }
 
-void CompactBoard::Reset(std::int32_t rows, std::int32_t columns, std::string text) {
+void CompactBoard::Reset(std::int32_t rows, std::int32_t columns, std::size_t numbered) {
     rows_ = rows;
     columns_ = columns;
-    text_ = std::move(text);
-    const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
-    codes_.assign(cells, CellCode::Blank);
+    stride_ = columns + 2;
+    offsets_ = {0,           -stride_ - 1, -stride_, -stride_ + 1, 1,
+                stride_ + 1, stride_,      stride_ - 1, -1};
+    const std::size_t cells =
+        (static_cast<std::size_t>(rows) + 2) * static_cast<std::size_t>(stride_);
+    codes_.assign(cells, CellCode::Outside);
+    for (std::int32_t y = 0; y < rows; ++y) {
+        std::fill_n(codes_.begin() + CellAt(y, 0), columns, CellCode::Blank);
+    }
     numberedIndex_.assign(cells, -1);
     numbered_.clear();
+    numbered_.reserve(numbered);
+    stale_.reserve(numbered);
+    text_.clear();
     for (auto& bucket : buckets_) {
         bucket.clear();
     }
+    stale_.clear();
     messages_.clear();
     changes_.clear();
+    recording_ = false;
 }
 
 void CompactBoard::AddNumbered(const NumberedCell& numbered) {
@@ -41,22 +52,6 @@ void CompactBoard::AddNumbered(const NumberedCell& numbered) {
     numbered_.push_back(numbered);
 }
 
-std::int32_t CompactBoard::Neighbour(std::int32_t cell, std::int32_t direction) const noexcept {
-    const std::int32_t y = cell / columns_;
-    const std::int32_t x = cell % columns_;
-    static constexpr std::array<std::int32_t, 9> kDy{0, -1, -1, -1, 0, 1, 1, 1, 0};
-    static constexpr std::array<std::int32_t, 9> kDx{0, -1, 0, 1, 1, 1, 0, -1, -1};
-    if (direction < 1 || direction > 8) {
-        return -1;
-    }
-    const std::int32_t ny = y + kDy[static_cast<std::size_t>(direction)];
-    const std::int32_t nx = x + kDx[static_cast<std::size_t>(direction)];
-    if (ny < 0 || ny >= rows_ || nx < 0 || nx >= columns_) {
-        return -1;
-    }
-    return ny * columns_ + nx;
-}
-
 void CompactBoard::Prepare() {
     active_.Reset(NumberedCount());
     for (std::int32_t i = 0; i < NumberedCount(); ++i) {
@@ -64,22 +59,19 @@ void CompactBoard::Prepare() {
         n.valid = 0;
         n.mines = 0;
         n.unknowns = 0;
+        for (std::int32_t k = 1; k <= 8; ++k) {
+            const CellCode code = Code(Neighbour(n.cell, k));
+            n.valid += code != CellCode::Outside;
+            n.mines += code == CellCode::Mine;
+            n.unknowns += code == CellCode::Unknown;
+        }
+        if (Outcome(i) > PassOutcome::Settled) {
+            active_.Insert(i);
+        }
         n.bucket = kNoCount;
         n.bucketPosition = -1;
-        for (std::int32_t k = 1; k <= 8; ++k) {
-            const std::int32_t neighbour = Neighbour(n.cell, k);
-            if (neighbour < 0) {
-                continue;
-            }
-            ++n.valid;
-            const CellCode code = Code(neighbour);
-            if (code == CellCode::Mine) {
-                ++n.mines;
-            } else if (code == CellCode::Unknown) {
-                ++n.unknowns;
-            }
-        }
-        Refresh(i);
+        n.listingStale = true;
+        stale_.push_back(i);
     }
 }
 
@@ -95,10 +87,10 @@ std::string_view CompactBoard::CountText(std::int32_t index) const noexcept {
 
 void CompactBoard::MoveToBucket(std::int32_t index, std::uint8_t bucket) {
     NumberedCell& c = numbered_[static_cast<std::size_t>(index)];
-    if (c.bucket == bucket && (bucket == kNoCount || c.bucketPosition >= 0)) {
+    if (c.bucket == bucket) {
         return;
     }
-    if (c.bucket != kNoCount && c.bucketPosition >= 0) {
+    if (c.bucket != kNoCount) {
         std::vector<std::int32_t>& old = buckets_[c.bucket];
         const std::int32_t last = old.back();
         old[static_cast<std::size_t>(c.bucketPosition)] = last;
@@ -114,18 +106,13 @@ void CompactBoard::MoveToBucket(std::int32_t index, std::uint8_t bucket) {
     }
 }
 
-void CompactBoard::Refresh(std::int32_t index) {
-    const NumberedCell& c = numbered_[static_cast<std::size_t>(index)];
-    switch (DeductionOutcome(c.number, c.mines, c.unknowns, c.valid)) {
-    case PassOutcome::Undecided:
-    case PassOutcome::Settled:
-        active_.Erase(index);
-        break;
-    default:
-        active_.Insert(index);
-        break;
+void CompactBoard::UpdateListing() {
+    for (const std::int32_t index : stale_) {
+        NumberedCell& c = numbered_[static_cast<std::size_t>(index)];
+        c.listingStale = false;
+        MoveToBucket(index, ListingBucket(c.number, c.mines, c.unknowns, c.valid));
     }
-    MoveToBucket(index, ListingBucket(c.number, c.mines, c.unknowns, c.valid));
+    stale_.clear();
 }
 
 void CompactBoard::Apply(std::int32_t cell, CellCode from, CellCode to) {
@@ -133,15 +120,22 @@ void CompactBoard::Apply(std::int32_t cell, CellCode from, CellCode to) {
     const int mineDelta = (to == CellCode::Mine) - (from == CellCode::Mine);
     const int unknownDelta = (to == CellCode::Unknown) - (from == CellCode::Unknown);
     for (std::int32_t k = 1; k <= 8; ++k) {
-        const std::int32_t neighbour = Neighbour(cell, k);
-        if (neighbour < 0 || codes_[static_cast<std::size_t>(neighbour)] != CellCode::Numbered) {
+        const std::int32_t index = numberedIndex_[static_cast<std::size_t>(Neighbour(cell, k))];
+        if (index < 0) {
             continue;
         }
-        const std::int32_t index = numberedIndex_[static_cast<std::size_t>(neighbour)];
         NumberedCell& c = numbered_[static_cast<std::size_t>(index)];
         c.mines = static_cast<std::uint8_t>(c.mines + mineDelta);
         c.unknowns = static_cast<std::uint8_t>(c.unknowns + unknownDelta);
-        Refresh(index);
+        if (DeductionOutcome(c.number, c.mines, c.unknowns, c.valid) > PassOutcome::Settled) {
+            active_.Insert(index);
+        } else {
+            active_.Erase(index);
+        }
+        if (!c.listingStale) {
+            c.listingStale = true;
+            stale_.push_back(index);
+        }
     }
 }
 
@@ -150,13 +144,15 @@ void CompactBoard::Change(std::int32_t cell, CellCode code) {
     if (old == code) {
         return;
     }
-    changes_.push_back(Change_{cell, old});
+    if (recording_) {
+        changes_.push_back(TrailEntry{cell, old});
+    }
     Apply(cell, old, code);
 }
 
 void CompactBoard::Undo(Mark mark) {
     while (changes_.size() > mark.changes) {
-        const Change_ change = changes_.back();
+        const TrailEntry change = changes_.back();
         changes_.pop_back();
         Apply(change.cell, codes_[static_cast<std::size_t>(change.cell)], change.old);
     }

@@ -27,7 +27,7 @@ void SolveRun::Examine(std::int32_t index, PassOutcome outcome) {
             outcome == PassOutcome::UnknownsSafe ? CellCode::Blank : CellCode::Mine;
         for (std::int32_t k = 1; k <= 8; ++k) {
             const std::int32_t neighbour = board_.Neighbour(cell, k);
-            if (neighbour >= 0 && board_.Code(neighbour) == CellCode::Unknown) {
+            if (board_.Code(neighbour) == CellCode::Unknown) {
                 board_.Change(neighbour, code);
             }
         }
@@ -36,8 +36,8 @@ void SolveRun::Examine(std::int32_t index, PassOutcome outcome) {
     case PassOutcome::BoardPosition:
     case PassOutcome::OtherCalcs:
     case PassOutcome::Surrounded:
-        board_.WriteMessage(ContradictionMessage(cell / board_.Columns(), cell % board_.Columns(),
-                                                 ReasonText(outcome)));
+        board_.WriteMessage(
+            ContradictionMessage(board_.RowOf(cell), board_.ColumnOf(cell), ReasonText(outcome)));
         break;
     case PassOutcome::Undecided:
     case PassOutcome::Settled:

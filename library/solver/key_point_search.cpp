@@ -34,6 +34,7 @@ void SolveRun::SolveKeyPoint(std::int32_t index) {
     }
     Combination combination = SurveyNeighbours(index, k);
     NextCombo(combination);
+    board_.Record(true);
     const CompactBoard::Mark start = board_.Here();
     while (true) {
         solver_.cCounter_ = CheckedAdd32(solver_.cCounter_, 1, "CCounter");
@@ -51,6 +52,7 @@ void SolveRun::SolveKeyPoint(std::int32_t index) {
         combination = next;
     }
     board_.Commit();
+    board_.Record(false);
 }
 
 }  // namespace brenlow3::detail

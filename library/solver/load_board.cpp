@@ -18,11 +18,37 @@ namespace {
 // A file of more than 32767 lines fails as its 32768th line is read.
 constexpr std::int32_t kMaxLines = std::numeric_limits<std::int16_t>::max();
 
-std::int32_t FieldCount(std::string_view line) {
-    if (line.empty()) {
-        return 0;
+// Calls f(column, field) for each field of a non-empty line.
+template <typename F>
+void ForEachField(std::string_view line, F&& f) {
+    std::int32_t column = 0;
+    const char* start = line.data();
+    const char* const end = line.data() + line.size();
+    for (const char* p = start; p != end; ++p) {
+        if (*p == ',') {
+            f(column++, std::string_view(start, static_cast<std::size_t>(p - start)));
+            start = p + 1;
+        }
     }
-    return static_cast<std::int32_t>(std::count(line.begin(), line.end(), ',')) + 1;
+    f(column, std::string_view(start, static_cast<std::size_t>(end - start)));
+}
+
+// Fields of a line, and how many of them are numbered cells.
+struct LineCensus {
+    std::int32_t fields = 0;
+    std::int64_t numbered = 0;
+};
+
+LineCensus CensusOf(std::string_view line) {
+    LineCensus census;
+    if (line.empty()) {
+        return census;
+    }
+    ForEachField(line, [&](std::int32_t, std::string_view field) {
+        census.numbered += IsNumberedText(field);
+        ++census.fields;
+    });
+    return census;
 }
 
 }  // namespace
@@ -43,16 +69,19 @@ void SolveRun::LoadBoard(const std::string& path) {
         throw error;
     }
 
-    // First the width: the line with the most fields among those read.
+    // First the width (the line with the most fields among those read) and
+    // the number of numbered cells.
     std::int32_t columns = 2;
+    std::int64_t numbered = 0;
     for (std::int32_t r = 0; r < rows; ++r) {
-        columns = std::max(columns, FieldCount(file.ReadLine()));
+        const LineCensus census = CensusOf(file.ReadLine());
+        columns = std::max(columns, census.fields);
+        numbered += census.numbered;
     }
     file.Rewind();
 
-    board_.Reset(rows, columns, std::string());
+    board_.Reset(rows, columns, static_cast<std::size_t>(numbered));
     const char* const base = file.Data().data();
-    std::vector<std::string_view> fields;
     std::int32_t r = 0;
     while (!file.AtEnd()) {
         if (r == kMaxLines) {
@@ -60,10 +89,13 @@ void SolveRun::LoadBoard(const std::string& path) {
             error.SetFile(path);
             throw error;
         }
-        SplitFields(file.ReadLine(), fields);
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const std::string_view f = fields[i];
-            const std::int32_t cell = r * columns + static_cast<std::int32_t>(i);
+        const std::string_view line = file.ReadLine();
+        if (line.empty()) {
+            ++r;
+            continue;
+        }
+        ForEachField(line, [&](std::int32_t column, std::string_view f) {
+            const std::int32_t cell = board_.CellAt(r, column);
             if (f == "M") {
                 solver_.totMineCount_ = CheckedAdd32(solver_.totMineCount_, 1, "TotMineCount");
                 board_.SetInitialCode(cell, CellCode::Mine);
@@ -92,7 +124,7 @@ void SolveRun::LoadBoard(const std::string& path) {
                 }
                 board_.AddNumbered(numbered);
             }
-        }
+        });
         ++r;
     }
     board_.AdoptText(file.ReleaseData());
@@ -107,7 +139,7 @@ void SolveRun::CheckNumbers() const {
             try {
                 LeadingNumber16(board_.Text(n));
             } catch (Error& error) {
-                error.SetCell(n.cell / board_.Columns() + 1, n.cell % board_.Columns() + 1);
+                error.SetCell(board_.RowOf(n.cell) + 1, board_.ColumnOf(n.cell) + 1);
                 throw;
             }
         }

@@ -72,6 +72,7 @@ void SolveRun::ValidateCombos(std::vector<std::int32_t> keyPoints) {
         return true;
     };
 
+    board_.Record(true);
     enter(0, 0);
     bool backFromBelow = false;
     while (true) {

@@ -41,7 +41,7 @@ TEST_P(CellCombos, WritesTheCountAndAnyContradiction) {
     const ReferenceSolver solver;
     Board work = BoardOf(c.rows);
     Board counts = CountsFor(work);
-    ReferenceTestAccess::CalcCellCombos(solver, work, counts, c.y, c.x);
+    ReferenceInternals::CalcCellCombos(solver, work, counts, c.y, c.x);
     EXPECT_EQ(c.count, counts.Value(c.y, c.x));
     EXPECT_EQ(c.messages, MessagesOf(work));
     EXPECT_EQ(c.rows, RowsOf(work));
@@ -98,11 +98,11 @@ TEST(CellCombos, WritesNothingForCellsThatAreNotNumbered) {
     Board counts = CountsFor(work);
     for (std::int32_t x = 0; x <= 2; ++x) {
         counts.Value(0, x, "kept");
-        ReferenceTestAccess::CalcCellCombos(solver, work, counts, 0, x);
+        ReferenceInternals::CalcCellCombos(solver, work, counts, 0, x);
         EXPECT_EQ("kept", counts.Value(0, x));
     }
     counts.Value(1, 0, "kept");
-    ReferenceTestAccess::CalcCellCombos(solver, work, counts, 1, 0);
+    ReferenceInternals::CalcCellCombos(solver, work, counts, 1, 0);
     EXPECT_EQ("kept", counts.Value(1, 0));
     EXPECT_EQ(0, work.MessageCount());
 }
@@ -112,7 +112,7 @@ TEST(CellCombos, NumberOutsideSixteenBitsFailsNamingTheCell) {
     Board work = BoardOf({"?,?,?", "?,?,-32769"});
     Board counts = CountsFor(work);
     try {
-        ReferenceTestAccess::CalcCellCombos(solver, work, counts, 1, 2);
+        ReferenceInternals::CalcCellCombos(solver, work, counts, 1, 2);
         FAIL() << "no failure";
     } catch (const OverflowError& error) {
         EXPECT_EQ(2, error.Row());
@@ -136,7 +136,7 @@ TEST_P(KeyPoints, ListsTheCellsWithTheLargestCountInRowMajorOrder) {
     const ReferenceSolver solver;
     Board work = BoardOf(GetParam().rows);
     Board counts = CountsFor(work);
-    EXPECT_EQ(GetParam().keyList, ReferenceTestAccess::FindKeyPoints(solver, work, counts));
+    EXPECT_EQ(GetParam().keyList, ReferenceInternals::FindKeyPoints(solver, work, counts));
     EXPECT_EQ(GetParam().counts, RowsOf(counts));
     EXPECT_EQ(0, work.MessageCount());
 }
@@ -169,9 +169,9 @@ TEST(KeyPoints, EveryListingReportsEveryContradictedCellAgain) {
     const ReferenceSolver solver;
     Board work = BoardOf({"4,?,N,M,1,M,N,?,1,?"});
     Board counts = CountsFor(work);
-    EXPECT_EQ("0:8", ReferenceTestAccess::FindKeyPoints(solver, work, counts));
+    EXPECT_EQ("0:8", ReferenceInternals::FindKeyPoints(solver, work, counts));
     EXPECT_EQ((std::vector<std::string>{"0,,,,0,,,,2,"}), RowsOf(counts));
-    EXPECT_EQ("0:8", ReferenceTestAccess::FindKeyPoints(solver, work, counts));
+    EXPECT_EQ("0:8", ReferenceInternals::FindKeyPoints(solver, work, counts));
     EXPECT_EQ((std::vector<std::string>{"Cell 1,1" + kPosition, "Cell 1,5" + kSurrounded,
                                         "Cell 1,1" + kPosition, "Cell 1,5" + kSurrounded}),
               MessagesOf(work));
@@ -181,11 +181,11 @@ TEST(KeyPoints, ListingRewritesTheCountsOfTheBoardAsItIsNow) {
     const ReferenceSolver solver;
     Board work = BoardOf({"?,1,?,N,?,2,?", "N,N,N,N,?,N,N"});
     Board counts = CountsFor(work);
-    EXPECT_EQ("0:5", ReferenceTestAccess::FindKeyPoints(solver, work, counts));
+    EXPECT_EQ("0:5", ReferenceInternals::FindKeyPoints(solver, work, counts));
     work.Value(0, 4, "M");
     work.Value(0, 6, "M");
     work.Value(1, 4, "N");
-    EXPECT_EQ("0:1", ReferenceTestAccess::FindKeyPoints(solver, work, counts));
+    EXPECT_EQ("0:1", ReferenceInternals::FindKeyPoints(solver, work, counts));
     EXPECT_EQ((std::vector<std::string>{",2,,,,0,", ",,,,,,"}), RowsOf(counts));
     EXPECT_EQ(0, work.MessageCount());
 }

@@ -50,7 +50,7 @@ std::vector<Entries> States(const Entries& labels, std::int16_t k, int limit = 1
     NeighbourArray a = ArrayOf(labels);
     std::vector<Entries> states;
     for (int call = 0; call < limit; ++call) {
-        ReferenceTestAccess::NextCombo(solver, a, k);
+        ReferenceInternals::NextCombo(solver, a, k);
         states.push_back(EntriesOf(a));
         if (a[1] == "X") {
             break;
@@ -195,10 +195,10 @@ TEST(NextCombo, ReadsWhichEntriesHoldNumbersNotTheirValues) {
     const ReferenceSolver solver;
     // Places 1 and 2 of four candidates are chosen, whatever numbers they hold.
     NeighbourArray a = ArrayOf({"5", "9", "?", "?", "M", "", "", ""});
-    ReferenceTestAccess::NextCombo(solver, a, 2);
+    ReferenceInternals::NextCombo(solver, a, 2);
     EXPECT_EQ((Entries{"1", "?", "2", "?", "M", "", "", ""}), EntriesOf(a));
     a = ArrayOf({"?", "7", "?", "0", "M", "", "", ""});
-    ReferenceTestAccess::NextCombo(solver, a, 2);
+    ReferenceInternals::NextCombo(solver, a, 2);
     EXPECT_EQ((Entries{"?", "?", "1", "2", "M", "", "", ""}), EntriesOf(a));
 }
 
@@ -212,12 +212,12 @@ TEST(ApplyCombo, PlacesMinesAndFreesTheOtherCandidatesOnACopy) {
     board.WriteMessage("carried");
     board.FailFlag(true);
     NeighbourArray a;
-    ReferenceTestAccess::SurveyNeighbours(solver, board, 1, 1, a);
+    ReferenceInternals::SurveyNeighbours(solver, board, 1, 1, a);
     EXPECT_EQ((Entries{"", "?", "M", "?", "?", "NUM", "?", ""}), EntriesOf(a));
-    ReferenceTestAccess::NextCombo(solver, a, 2);
-    ReferenceTestAccess::NextCombo(solver, a, 2);  // directions 2 and 5
+    ReferenceInternals::NextCombo(solver, a, 2);
+    ReferenceInternals::NextCombo(solver, a, 2);  // directions 2 and 5
 
-    const Board placed = ReferenceTestAccess::ApplyCombo(solver, board, a, 1, 1);
+    const Board placed = ReferenceInternals::ApplyCombo(solver, board, a, 1, 1);
     EXPECT_EQ((std::vector<std::string>{"N,M,M", ",3,?", "?,2,M"}), RowsOf(placed));
     EXPECT_EQ((std::vector<std::string>{"carried"}), MessagesOf(placed));
     EXPECT_TRUE(placed.FailFlag());
@@ -225,9 +225,9 @@ TEST(ApplyCombo, PlacesMinesAndFreesTheOtherCandidatesOnACopy) {
     EXPECT_EQ(kAroundKeyPoint, RowsOf(board));
 
     // Applied over an earlier placement, the candidates left out go back to "?".
-    ReferenceTestAccess::NextCombo(solver, a, 2);
-    ReferenceTestAccess::NextCombo(solver, a, 2);  // directions 4 and 5
-    const Board again = ReferenceTestAccess::ApplyCombo(solver, placed, a, 1, 1);
+    ReferenceInternals::NextCombo(solver, a, 2);
+    ReferenceInternals::NextCombo(solver, a, 2);  // directions 4 and 5
+    const Board again = ReferenceInternals::ApplyCombo(solver, placed, a, 1, 1);
     EXPECT_EQ((std::vector<std::string>{"N,?,M", ",3,M", "?,2,M"}), RowsOf(again));
 }
 
@@ -235,14 +235,14 @@ TEST(ApplyCombo, KeyPointOnTheEdgeWritesOnlyItsNeighbours) {
     const ReferenceSolver solver;
     const Board board = BoardOf({"N,N,N", "2,?,N", "?,?,N"});
     NeighbourArray a;
-    ReferenceTestAccess::SurveyNeighbours(solver, board, 1, 0, a);
+    ReferenceInternals::SurveyNeighbours(solver, board, 1, 0, a);
     EXPECT_EQ((Entries{"", "", "", "?", "?", "?", "", ""}), EntriesOf(a));
-    ReferenceTestAccess::NextCombo(solver, a, 2);
+    ReferenceInternals::NextCombo(solver, a, 2);
     EXPECT_EQ((std::vector<std::string>{"N,N,N", "2,M,N", "?,M,N"}),
-              RowsOf(ReferenceTestAccess::ApplyCombo(solver, board, a, 1, 0)));
-    ReferenceTestAccess::NextCombo(solver, a, 2);
+              RowsOf(ReferenceInternals::ApplyCombo(solver, board, a, 1, 0)));
+    ReferenceInternals::NextCombo(solver, a, 2);
     EXPECT_EQ((std::vector<std::string>{"N,N,N", "2,M,N", "M,?,N"}),
-              RowsOf(ReferenceTestAccess::ApplyCombo(solver, board, a, 1, 0)));
+              RowsOf(ReferenceInternals::ApplyCombo(solver, board, a, 1, 0)));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ const std::string kSurrounded = " is surrounded by more mines than indicated";
 
 Board Pass(const Queue& queue, const Board& board) {
     const ReferenceSolver solver;
-    return ReferenceTestAccess::ProcessQueue(solver, queue, board);
+    return ReferenceInternals::ProcessQueue(solver, queue, board);
 }
 
 struct PassCase {

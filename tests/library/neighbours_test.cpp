@@ -35,12 +35,12 @@ TEST_P(NeighbourCoordTable, GivesTheNeighbourOrNoCell) {
     board.Size(c.sizeY, c.sizeX);
     for (std::int32_t k = 1; k <= 8; ++k) {
         EXPECT_EQ(c.byDirection[static_cast<std::size_t>(k - 1)],
-                  ReferenceTestAccess::NeighbourCoord(solver, board, k, c.y, c.x))
+                  ReferenceInternals::NeighbourCoord(solver, board, k, c.y, c.x))
             << "direction " << k;
     }
     // Directions outside 1..8 never name a cell.
     for (const std::int32_t k : {0, 9, -1, 100}) {
-        EXPECT_EQ(kNone, ReferenceTestAccess::NeighbourCoord(solver, board, k, c.y, c.x))
+        EXPECT_EQ(kNone, ReferenceInternals::NeighbourCoord(solver, board, k, c.y, c.x))
             << "direction " << k;
     }
 }
@@ -80,8 +80,8 @@ TEST(NeighbourCoord, DependsOnTheBoundsAloneNotTheContent) {
     for (std::int32_t y = 0; y <= 2; ++y) {
         for (std::int32_t x = 0; x <= 2; ++x) {
             for (std::int32_t k = 0; k <= 9; ++k) {
-                EXPECT_EQ(ReferenceTestAccess::NeighbourCoord(solver, empty, k, y, x),
-                          ReferenceTestAccess::NeighbourCoord(solver, full, k, y, x));
+                EXPECT_EQ(ReferenceInternals::NeighbourCoord(solver, empty, k, y, x),
+                          ReferenceInternals::NeighbourCoord(solver, full, k, y, x));
             }
         }
     }
@@ -115,7 +115,7 @@ TEST_P(CensusTable, LabelsAndCountsEveryNeighbour) {
     const ReferenceSolver solver;
     const Board board = AroundCentre(c.neighbours);
     NeighbourArray labels;
-    const Census census = ReferenceTestAccess::SurveyNeighbours(solver, board, 1, 1, labels);
+    const Census census = ReferenceInternals::SurveyNeighbours(solver, board, 1, 1, labels);
     for (std::size_t k = 1; k <= 8; ++k) {
         EXPECT_EQ(c.labels[k - 1], labels[k]) << "direction " << k;
     }
@@ -163,7 +163,7 @@ TEST_P(EdgeCensus, NeighboursOffTheBoardAreBlankAndUncounted) {
     // Left-overs of an earlier census are overwritten, off-board entries included.
     NeighbourArray labels;
     labels.fill("stale");
-    const Census census = ReferenceTestAccess::SurveyNeighbours(solver, board, c.y, c.x, labels);
+    const Census census = ReferenceInternals::SurveyNeighbours(solver, board, c.y, c.x, labels);
     for (std::size_t k = 1; k <= 8; ++k) {
         EXPECT_EQ(c.labels[k - 1], labels[k]) << "direction " << k;
     }

@@ -281,14 +281,14 @@ TEST(SolveRun, PublishesTheSolvedBoardsOwnMessageList) {
     ReferenceSolver s;
     s.SolveBoard(dir.Write("in.csv", kTriangle), dir.File("b.csv"), dir.File("p.csv"), false);
     ASSERT_NE(nullptr, s.Messages());
-    EXPECT_EQ(ReferenceTestAccess::WorkBoard(s).Messages(), s.Messages());
+    EXPECT_EQ(ReferenceInternals::WorkBoard(s).Messages(), s.Messages());
     EXPECT_EQ(1, s.Messages()->Count());
 
     s.SolveBoard(dir.Write("in.csv", kTriangle), dir.File("b.csv"), dir.File("p.csv"), true);
     ASSERT_NE(nullptr, s.Messages());
     EXPECT_EQ(0, s.Messages()->Count());
-    EXPECT_NE(ReferenceTestAccess::WorkBoard(s).Messages(), s.Messages());
-    EXPECT_EQ(1, ReferenceTestAccess::WorkBoard(s).MessageCount());
+    EXPECT_NE(ReferenceInternals::WorkBoard(s).Messages(), s.Messages());
+    EXPECT_EQ(1, ReferenceInternals::WorkBoard(s).MessageCount());
 }
 
 TEST(SolveRun, RunTimeOfAQuickRunIsZeroSeconds) {

@@ -56,12 +56,12 @@ void ReferenceSolver::NextCombo(NeighbourArray& combos, std::int16_t k) const {
             }
         }
         if (!advanced) {
-            combos[1] = "X";
+            combos[1].assign(1, 'X');
             return;
         }
     }
     for (const std::int16_t direction : candidates) {
-        combos[static_cast<std::size_t>(direction)] = "?";
+        combos[static_cast<std::size_t>(direction)].assign(1, '?');
     }
     for (std::int16_t j = 1; j <= k; ++j) {
         const std::int16_t place = positions[static_cast<std::size_t>(j)];

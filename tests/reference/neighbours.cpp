@@ -73,25 +73,30 @@ BoardCoord ReferenceSolver::NeighbourCoord(const Board& board, std::int32_t k, s
 
 Census ReferenceSolver::SurveyNeighbours(const Board& board, std::int32_t Y, std::int32_t X,
                                 NeighbourArray& NeighbourLabels) const {
+    // The four labels, copied from whole strings into the array.
+    static const std::string kMineLabel = "M";
+    static const std::string kUnknownLabel = "?";
+    static const std::string kNumberLabel = "NUM";
+    static const std::string kNoLabel;
     Census census;
     for (std::int32_t k = 1; k <= 8; ++k) {
         const BoardCoord n = NeighbourCoord(board, k, Y, X);
         if (n.Y == -1 || n.X == -1) {
-            NeighbourLabels[static_cast<std::size_t>(k)] = "";
+            NeighbourLabels[static_cast<std::size_t>(k)] = kNoLabel;
             continue;
         }
         const std::string& t = board.Value(n.Y, n.X);
         if (t == "M") {
-            NeighbourLabels[static_cast<std::size_t>(k)] = "M";
+            NeighbourLabels[static_cast<std::size_t>(k)] = kMineLabel;
             ++census.MineCount;
         } else if (t == "?") {
-            NeighbourLabels[static_cast<std::size_t>(k)] = "?";
+            NeighbourLabels[static_cast<std::size_t>(k)] = kUnknownLabel;
             ++census.QCount;
         } else if (!t.empty() && t != "N") {
-            NeighbourLabels[static_cast<std::size_t>(k)] = "NUM";
+            NeighbourLabels[static_cast<std::size_t>(k)] = kNumberLabel;
             ++census.NumCount;
         } else {
-            NeighbourLabels[static_cast<std::size_t>(k)] = "";
+            NeighbourLabels[static_cast<std::size_t>(k)] = kNoLabel;
         }
         ++census.ValidCount;
     }

@@ -85,7 +85,7 @@ public:
                     const std::string& OutProbFile, bool ValidateFlag);
 
 private:
-    friend struct ReferenceTestAccess;
+    friend struct ReferenceInternals;
 
     // Validation search: explores every combination at every key point.
     Board ValidateCombos(const Board& board, std::int32_t index, const std::string& list);
