@@ -44,7 +44,8 @@ public:
     const std::vector<std::string>& Games(std::int32_t rows, std::int32_t columns, double density,
                                           double open, int count) {
         const std::string key = "game-" + std::to_string(rows) + "x" + std::to_string(columns) +
-                                "-" + std::to_string(density) + "-" + std::to_string(open);
+                                "-" + std::to_string(density) + "-" + std::to_string(open) +
+                                "-" + std::to_string(count);
         return Make(key, count, [&](int i) {
             return brenlow3::bench::GameState(GameParameters{rows, columns, density, open,
                                                               static_cast<std::uint64_t>(1000 + i)});
@@ -201,15 +202,18 @@ void BM_KeyPointPhase_Engine(benchmark::State& state) {
     state.counters["attempts/s"] = combos / seconds;
     state.counters["attempts"] = combos / static_cast<double>(state.iterations());
 }
+// Each iteration loads every board anew, outside the time measured: a few
+// iterations suffice.
 BENCHMARK(BM_KeyPointPhase_Engine)
     ->Arg(30)
     ->Arg(200)
     ->Arg(1000)
     ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_KeyPointSearch_Engine)->Arg(30)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeyPointSearch_Reference)->Arg(30)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyPointSearch_Reference)->Arg(30)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // --- validation search on small game states --------------------------------
 
@@ -285,10 +289,15 @@ void BM_ValidationPhase_Engine(benchmark::State& state) {
 void BM_ValidationPhase_Reference(benchmark::State& state) {
     ValidationPhaseBench<brenlow3::ReferenceSolver>(state);
 }
-BENCHMARK(BM_ValidationPhase_Engine)->DenseRange(10, 12)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValidationPhase_Engine)
+    ->DenseRange(10, 12)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidationPhase_Reference)
     ->DenseRange(10, 12)
     ->UseManualTime()
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 template <typename AnySolver>

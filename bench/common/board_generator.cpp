@@ -30,25 +30,28 @@ public:
             safe_ += !mine_[static_cast<std::size_t>(c)];
         }
         Open(startY, startX);
-        // Further clicks beside the open area until the share is reached.
+        // Further clicks beside the open area, in a shuffled order of the safe
+        // cells, round after round, until the share is reached.
         const auto wanted = static_cast<std::int64_t>(p.openShare * static_cast<double>(safe_));
-        std::vector<std::int32_t> frontier;
-        while (opened_ < wanted) {
-            frontier.clear();
-            for (std::int32_t c = 0; c < Cells(); ++c) {
-                if (!open_[static_cast<std::size_t>(c)] && !mine_[static_cast<std::size_t>(c)] &&
-                    BesideOpen(c)) {
-                    frontier.push_back(c);
+        std::vector<std::int32_t> order;
+        for (std::int32_t c = 0; c < Cells(); ++c) {
+            if (!mine_[static_cast<std::size_t>(c)]) {
+                order.push_back(c);
+            }
+        }
+        std::shuffle(order.begin(), order.end(), random_);
+        bool opening = true;
+        while (opened_ < wanted && opening) {
+            opening = false;
+            for (const std::int32_t c : order) {
+                if (opened_ >= wanted) {
+                    break;
                 }
-            }
-            if (frontier.empty()) {
-                break;
-            }
-            // Several clicks a round keep large boards quick to make.
-            const std::size_t clicks = std::max<std::size_t>(1, frontier.size() / 64);
-            std::shuffle(frontier.begin(), frontier.end(), random_);
-            for (std::size_t i = 0; i < clicks && opened_ < wanted; ++i) {
-                Open(frontier[i] / columns_, frontier[i] % columns_);
+                if (!open_[static_cast<std::size_t>(c)] && BesideOpen(c) &&
+                    random_() % 8 == 0) {
+                    Open(c / columns_, c % columns_);
+                    opening = true;
+                }
             }
         }
     }
