@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -14,13 +15,11 @@ namespace fs = std::filesystem;
 namespace brenlow3_cli {
 namespace {
 
-// The full path used to break ties between files of the same name; falls
-// back to the path as given if it cannot be made absolute.
-std::string FullPath(const std::string& path) {
-    std::error_code ec;
-    fs::path full = fs::absolute(path, ec);
-    if (ec) return path;
-    return full.lexically_normal().string();
+// The full path used to break ties between files of the same name, against
+// the current folder read once; the path as given if there is none.
+std::string FullPath(const std::string& path, const fs::path& currentFolder) {
+    if (currentFolder.empty()) return path;
+    return (currentFolder / path).lexically_normal().string();
 }
 
 // Canonical form of a folder, for comparing folders named differently.
@@ -58,8 +57,11 @@ std::vector<BatchFile> CollectBatchFiles(const std::vector<std::string>& paths) 
     };
     std::vector<Keyed> keyed;
     keyed.reserve(files.size());
+    std::error_code ec;
+    const fs::path currentFolder = fs::current_path(ec);
     for (auto& file : files) {
-        keyed.push_back({BoardName(file.Input), FullPath(file.Input), std::move(file)});
+        keyed.push_back(
+            {BoardName(file.Input), FullPath(file.Input, currentFolder), std::move(file)});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         return std::tie(a.name, a.full, a.file.Input) < std::tie(b.name, b.full, b.file.Input);
@@ -75,10 +77,16 @@ void AssignOutputs(std::vector<BatchFile>& files, const fs::path& outputDir) {
     // already assigned and by input files of this batch living there.
     std::set<std::string> taken;
     const fs::path outCanonical = CanonicalFolder(outputDir);
+    // Most files share a few folders: each folder is made canonical once.
+    std::map<fs::path, bool> inOutputFolder;
     for (const auto& file : files) {
         const fs::path input(file.Input);
-        if (CanonicalFolder(input.parent_path().empty() ? fs::path(".") : input.parent_path()) ==
-            outCanonical) {
+        const fs::path folder = input.parent_path().empty() ? fs::path(".") : input.parent_path();
+        auto [place, isNew] = inOutputFolder.try_emplace(folder, false);
+        if (isNew) {
+            place->second = CanonicalFolder(folder) == outCanonical;
+        }
+        if (place->second) {
             taken.insert(LowerAscii(input.filename().string()));
         }
     }

@@ -6,7 +6,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${BRENLOW3_BUILD_DIR:-$ROOT/build}"
 
 # Debian packages the build and the tests need.
-PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+PACKAGES=(cmake ninja-build g++ pkg-config bc libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev nlohmann-json3-dev libgmp-dev qt6-base-dev)
 
 ensure_packages() {

@@ -5,34 +5,18 @@
 // properties.
 #pragma once
 
-#include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "brenlow3/board.hpp"
 #include "brenlow3/export.hpp"
 #include "brenlow3/message_list.hpp"
-#include "brenlow3/queue.hpp"
 
 namespace brenlow3 {
 
-class BoardFileReader;
-
-// Eight texts indexed 1..8 by direction number, clockwise from the upper left
-// (entry 0 is unused). Holds a cell's neighbour labels ("M", "?", "NUM", "")
-// and, during the searches, one combination of mines around a key point.
-using NeighbourArray = std::array<std::string, 9>;
-
-// The census of a cell: its mine, numbered and unknown neighbours, and its
-// neighbours on the board.
-struct Census {
-    std::int16_t MineCount = 0;
-    std::int16_t NumCount = 0;
-    std::int16_t QCount = 0;
-    std::int16_t ValidCount = 0;
-};
+namespace detail {
+class SolveRun;
+}
 
 class BRENLOW3_API Solver {
 public:
@@ -84,34 +68,7 @@ public:
                     const std::string& OutProbFile, bool ValidateFlag);
 
 private:
-    friend struct SolverTestAccess;
-
-    // Validation search: explores every combination at every key point.
-    Board ValidateCombos(const Board& board, std::int32_t index, const std::string& list);
-    // Key-point search: the first surviving combination at one key point.
-    Board SolveKeyPoint(const Board& board, std::int32_t Y, std::int32_t X);
-    // The key-point cycles of a run without validation.
-    void KeyPointCycles(std::string keyList);
-    // Combination enumeration and placement.
-    Board ApplyCombo(const Board& board, const NeighbourArray& combos, std::int32_t Y,
-                     std::int32_t X) const;
-    void NextCombo(NeighbourArray& combos, std::int16_t k) const;
-    // Deduction pass.
-    Board ProcessQueue(const Queue& queue, const Board& board) const;
-    // Board files.
-    void LoadBoard(const std::string& path, std::unique_ptr<Board>& workBoard,
-                   std::unique_ptr<Board>& countBoard);
-    std::int32_t CountLines(BoardFileReader& file) const;
-    void SaveBoard(const Board& board, const std::string& path) const;
-    void SaveProbBoard(const Board& board, const std::string& path) const;
-    // Combination counts and key points.
-    std::string FindKeyPoints(Board& workBoard, Board& probBoard) const;
-    void CalcCellCombos(Board& workBoard, Board& probBoard, std::int32_t Y, std::int32_t X) const;
-    // Neighbour addressing and census.
-    Census SurveyNeighbours(const Board& board, std::int32_t Y, std::int32_t X,
-                            NeighbourArray& NeighbourLabels) const;
-    BoardCoord NeighbourCoord(const Board& board, std::int32_t k, std::int32_t Y,
-                              std::int32_t X) const;
+    friend class detail::SolveRun;
 
     bool killFlag_ = false;
     std::shared_ptr<MessageList> messages_;
@@ -130,10 +87,6 @@ private:
     std::int32_t totQCount_ = 0;
     std::int32_t kpCombosValidated_ = 0;
     std::int32_t kpCombosFailed_ = 0;
-
-    std::unique_ptr<Board> workBoard_;
-    std::unique_ptr<Board> probBoard_;
-    std::unique_ptr<Queue> workQueue_;
 };
 
 }  // namespace brenlow3

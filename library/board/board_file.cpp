@@ -1,7 +1,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <limits>
-#include <random>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <thread>
 #include <system_error>
 
 #include "board/board_file_io.hpp"
@@ -23,23 +26,35 @@ FileError FileFailure(const std::string& path, const std::string& what) {
 }  // namespace
 
 BoardFileReader::BoardFileReader(const std::string& path) : path_(path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        throw FileFailure(path, "is a folder, not a board file");
-    }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         throw FileFailure(path, "cannot open the board file: " + SystemReason(errno));
     }
     char buffer[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
+    if (got == sizeof buffer && std::fseek(file, 0, SEEK_END) == 0) {
+        // A large file: room for all of it at once, then on after the first part.
+        const long size = std::ftell(file);
+        if (std::fseek(file, static_cast<long>(got), SEEK_SET) != 0) {
+            const int seekError = errno;
+            std::fclose(file);
+            throw FileFailure(path, "cannot read the board file: " + SystemReason(seekError));
+        }
+        if (size > 0) {
+            data_.reserve(static_cast<std::size_t>(size));
+        }
+    }
+    while (got > 0) {
         data_.append(buffer, got);
+        got = std::fread(buffer, 1, sizeof buffer, file);
     }
     const bool failed = std::ferror(file) != 0;
     const int readError = errno;
     std::fclose(file);
     if (failed) {
+        if (readError == EISDIR) {
+            throw FileFailure(path, "is a folder, not a board file");
+        }
         throw FileFailure(path, "cannot read the board file: " + SystemReason(readError));
     }
 }
@@ -108,10 +123,15 @@ Board ReadBoardFile(const std::string& path) {
 }
 
 BoardFileWriter::BoardFileWriter(const std::string& path) : path_(path) {
-    std::random_device entropy;
-    for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(entropy()));
+    // A name no other writer uses at the same time: this writer's address and
+    // thread, the time, and the attempt; a name that exists is never opened.
+    const std::size_t seed =
+        std::hash<std::thread::id>{}(std::this_thread::get_id()) ^
+        (reinterpret_cast<std::uintptr_t>(this) * 0x9E3779B97F4A7C15ULL) ^
+        static_cast<std::size_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (unsigned attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
+        char suffix[40];
+        std::snprintf(suffix, sizeof suffix, ".%016zx.tmp", seed + attempt * 0x61C88647U);
         tempPath_ = path + suffix;
         // "x": never open a file that is already there.
         file_ = std::fopen(tempPath_.c_str(), "wbx");

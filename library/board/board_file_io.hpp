@@ -28,6 +28,13 @@ public:
     // The next line without its line end (CR LF, lone CR or lone LF);
     // FileError when the file is already at its end.
     std::string_view ReadLine();
+    // The whole file; the lines ReadLine gives point into it.
+    const std::string& Data() const noexcept { return data_; }
+    // Hands the file's bytes over; the reader is at its end afterwards.
+    std::string ReleaseData() noexcept {
+        position_ = 0;
+        return std::move(data_);
+    }
 
 private:
     std::string path_;

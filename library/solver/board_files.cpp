@@ -1,25 +1,24 @@
-// Loading the input board file and writing the two output files of a run.
+// Writing the two output files of a run from the compact board: the solved
+// board (blank and safe cells as "N", every other cell with its text) and
+// the combination counts (each numbered cell's count, every other cell 0).
 #include "board/board_file_io.hpp"
-#include "brenlow3/solver.hpp"
-#include "solver/cell_texts.hpp"
-#include "solver/checked.hpp"
+#include "solver/solve_run.hpp"
 
-namespace brenlow3 {
+namespace brenlow3::detail {
 
 namespace {
 
-// Writes `board` row by row; `cellText` gives the text written for a cell.
+// Writes one line per row; `cellText(cell, line)` appends a cell's text.
 template <typename CellText>
-void WriteBoard(const Board& board, const std::string& path, CellText&& cellText) {
+void WriteRows(const CompactBoard& board, const std::string& path, CellText&& cellText) {
     BoardFileWriter file(path);
     std::string line;
-    const std::int32_t rows = board.SizeOfY();
-    for (std::int32_t i = 0; i <= rows; ++i) {
+    for (std::int32_t y = 0; y < board.Rows(); ++y) {
         line.clear();
-        const std::int32_t columns = board.SizeOfX();
-        for (std::int32_t j = 0; j <= columns; ++j) {
-            line += cellText(board.Value(i, j));
-            line += ',';
+        const std::int32_t first = board.CellAt(y, 0);
+        for (std::int32_t cell = first; cell < first + board.Columns(); ++cell) {
+            cellText(cell, line);
+            line.push_back(',');
         }
         line.pop_back();
         file.WriteLine(line);
@@ -29,42 +28,35 @@ void WriteBoard(const Board& board, const std::string& path, CellText&& cellText
 
 }  // namespace
 
-void Solver::LoadBoard(const std::string& path, std::unique_ptr<Board>& workBoard,
-                       std::unique_ptr<Board>& countBoard) {
-    workQueue_ = std::make_unique<Queue>();
-    workBoard = std::make_unique<Board>();
-    countBoard = std::make_unique<Board>();
-    totNumCount_ = 0;
-    totMineCount_ = 0;
-    totQCount_ = 0;
-
-    BoardFileReader file(path);
-    const std::int32_t n = CountLines(file);
-    ReadBoardRows(file, n, *workBoard, [&](std::int32_t y, std::int32_t x, std::string_view f) {
-        if (f == "M") {
-            totMineCount_ = detail::CheckedAdd32(totMineCount_, 1, "TotMineCount");
-        } else if (f == "?") {
-            totQCount_ = detail::CheckedAdd32(totQCount_, 1, "TotQCount");
-        } else if (detail::IsNumberedText(f)) {
-            totNumCount_ = detail::CheckedAdd32(totNumCount_, 1, "TotNumCount");
-            workQueue_->LoadQ(y, x);
+void SolveRun::SaveBoard(const std::string& path) const {
+    WriteRows(board_, path, [this](std::int32_t cell, std::string& line) {
+        switch (board_.Code(cell)) {
+        case CellCode::Unknown:
+            line.push_back('?');
+            break;
+        case CellCode::Mine:
+            line.push_back('M');
+            break;
+        case CellCode::Numbered:
+            line += board_.Text(board_.Numbered(board_.NumberedAt(cell)));
+            break;
+        case CellCode::Blank:
+        case CellCode::Outside:
+            line.push_back('N');
+            break;
         }
     });
-    countBoard->Size(workBoard->SizeOfY(), workBoard->SizeOfX());
 }
 
-std::int32_t Solver::CountLines(BoardFileReader& file) const { return CountBoardLines(file); }
-
-void Solver::SaveBoard(const Board& board, const std::string& path) const {
-    WriteBoard(board, path, [](const std::string& v) -> std::string_view {
-        return v == "N" || v.empty() ? std::string_view("N") : std::string_view(v);
+void SolveRun::SaveProbBoard(const std::string& path) const {
+    WriteRows(board_, path, [this](std::int32_t cell, std::string& line) {
+        const std::int32_t index = board_.NumberedAt(cell);
+        if (index < 0) {
+            line.push_back('0');
+        } else {
+            line += board_.CountText(index);
+        }
     });
 }
 
-void Solver::SaveProbBoard(const Board& board, const std::string& path) const {
-    WriteBoard(board, path, [](const std::string& v) -> std::string_view {
-        return v.empty() ? std::string_view("0") : std::string_view(v);
-    });
-}
-
-}  // namespace brenlow3
+}  // namespace brenlow3::detail

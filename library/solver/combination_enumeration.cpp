@@ -1,94 +1,78 @@
-// Enumeration of the placements of k mines around a key point, and applying
-// one placement to a copy of a board.
-//
-// The combination array holds, for each direction 1..8, either a census label
-// ("M", "NUM", ""), "?" for an unknown neighbour left free, or the decimal
-// order ("1".."k") of a chosen unknown neighbour. Entry 1 holds "X" once the
-// enumeration is exhausted. Combinations come in lexicographic order of the
-// chosen places among the candidates.
-#include <vector>
-
+// The placements of k mines around a key point: every choice of k of its
+// unknown neighbours, in lexicographic order of their places among the
+// unknowns taken by direction (1 up-left, clockwise to 8 left).
 #include "brenlow3/errors.hpp"
-#include "brenlow3/solver.hpp"
+#include "solver/checked.hpp"
 #include "solver/number_reading.hpp"
+#include "solver/key_points.hpp"
+#include "solver/solve_run.hpp"
 
-namespace brenlow3 {
+namespace brenlow3::detail {
 
-void Solver::NextCombo(NeighbourArray& combos, std::int16_t k) const {
-    if (k < 1) {
-        throw SubscriptError("no combination of " + std::to_string(k) + " mines");
+std::int16_t SolveRun::MinesToPlace(std::int32_t index) const {
+    const NumberedCell& n = board_.Numbered(index);
+    try {
+        switch (n.keyStatus) {
+        case KeyNumberStatus::Ok:
+            break;
+        case KeyNumberStatus::NotANumber:
+        case KeyNumberStatus::Overflow:
+            WholeNumber16(board_.Text(n));  // fails with the reading's own error
+            break;
+        }
+        return CheckedSub16(n.keyNumber, n.mines, "mines to place");
+    } catch (Error& error) {
+        error.SetCell(board_.RowOf(n.cell) + 1, board_.ColumnOf(n.cell) + 1);
+        throw;
     }
-    // positions[j], j = 1..k: place (1..m) of the j-th chosen candidate.
-    std::vector<std::int16_t> positions(static_cast<std::size_t>(k) + 1, 0);
-    std::vector<std::int16_t> candidates;  // directions, ascending
-    std::int16_t chosen = 0;
-    for (std::int16_t i = 1; i <= 8; ++i) {
-        const std::string& entry = combos[static_cast<std::size_t>(i)];
-        if (detail::HoldsNumber(entry)) {
-            candidates.push_back(i);
-            ++chosen;
-            if (chosen > k) {
-                throw SubscriptError("combination holds more than " + std::to_string(k) +
-                                     " mines");
-            }
-            positions[static_cast<std::size_t>(chosen)] =
-                static_cast<std::int16_t>(candidates.size());
-        } else if (entry == "?") {
-            candidates.push_back(i);
+}
+
+Combination SolveRun::SurveyNeighbours(std::int32_t index, std::int16_t k) const {
+    Combination combination;
+    combination.k = k;
+    const std::int32_t cell = board_.Numbered(index).cell;
+    for (std::int32_t direction = 1; direction <= 8; ++direction) {
+        const std::int32_t neighbour = board_.Neighbour(cell, direction);
+        if (board_.Code(neighbour) == CellCode::Unknown) {
+            combination.candidates[static_cast<std::size_t>(combination.candidateCount++)] =
+                neighbour;
         }
     }
-    const auto m = static_cast<std::int16_t>(candidates.size());
-    if (chosen == 0) {
-        for (std::int16_t j = 1; j <= k; ++j) {
-            positions[static_cast<std::size_t>(j)] = j;
+    return combination;
+}
+
+void SolveRun::NextCombo(Combination& c) const {
+    const std::size_t k = static_cast<std::size_t>(c.k);
+    if (c.k < 1 || c.k > c.candidateCount) {
+        throw SubscriptError("no combination of " + std::to_string(c.k) + " mines among " +
+                             std::to_string(c.candidateCount) + " unknown cells");
+    }
+    if (!c.started) {
+        for (std::size_t j = 0; j < k; ++j) {
+            c.positions[j] = static_cast<std::int32_t>(j);
         }
-    } else {
-        bool advanced = false;
-        for (std::int16_t c = k; c >= 1; --c) {
-            const auto ceiling = static_cast<std::int16_t>(m - (k - c));
-            if (positions[static_cast<std::size_t>(c)] != ceiling && !advanced) {
-                ++positions[static_cast<std::size_t>(c)];
-                for (std::int16_t j = static_cast<std::int16_t>(c + 1); j <= k; ++j) {
-                    positions[static_cast<std::size_t>(j)] =
-                        static_cast<std::int16_t>(positions[static_cast<std::size_t>(c)] + (j - c));
-                }
-                advanced = true;
+        c.started = true;
+        return;
+    }
+    // The last position below its ceiling moves up; those after it follow it.
+    for (std::size_t j = k; j-- > 0;) {
+        const auto ceiling = static_cast<std::int32_t>(c.candidateCount - k + j);
+        if (c.positions[j] < ceiling) {
+            ++c.positions[j];
+            for (std::size_t i = j + 1; i < k; ++i) {
+                c.positions[i] = c.positions[i - 1] + 1;
             }
-        }
-        if (!advanced) {
-            combos[1] = "X";
             return;
         }
     }
-    for (const std::int16_t direction : candidates) {
-        combos[static_cast<std::size_t>(direction)] = "?";
-    }
-    for (std::int16_t j = 1; j <= k; ++j) {
-        const std::int16_t place = positions[static_cast<std::size_t>(j)];
-        if (place < 1 || place > m) {
-            throw SubscriptError("no candidate at place " + std::to_string(place) + " of " +
-                                 std::to_string(m));
-        }
-        combos[static_cast<std::size_t>(candidates[static_cast<std::size_t>(place - 1)])] =
-            std::to_string(j);
+    c.exhausted = true;
+}
+
+void SolveRun::ApplyCombo(const Combination& c) {
+    for (std::int32_t j = 0; j < c.k; ++j) {
+        board_.Change(c.candidates[static_cast<std::size_t>(c.positions[static_cast<std::size_t>(j)])],
+                      CellCode::Mine);
     }
 }
 
-Board Solver::ApplyCombo(const Board& board, const NeighbourArray& combos, std::int32_t Y,
-                         std::int32_t X) const {
-    Board result;
-    result.Import(board);
-    for (std::int32_t i = 1; i <= 8; ++i) {
-        const std::string& entry = combos[static_cast<std::size_t>(i)];
-        if (detail::HoldsNumber(entry)) {
-            const BoardCoord n = NeighbourCoord(result, i, Y, X);
-            result.Value(n.Y, n.X, "M");
-        } else if (entry == "?") {
-            const BoardCoord n = NeighbourCoord(result, i, Y, X);
-            result.Value(n.Y, n.X, "?");
-        }
-    }
-    return result;
-}
-
-}  // namespace brenlow3
+}  // namespace brenlow3::detail

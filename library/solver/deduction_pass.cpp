@@ -1,104 +1,72 @@
-// The deduction pass: settles every unknown cell that follows from one
-// numbered cell and its neighbours, sweep after sweep, until a sweep makes no
-// progress, the queue runs empty, or a contradiction is found.
-#include "brenlow3/errors.hpp"
-#include "brenlow3/solver.hpp"
+// The deduction pass. It works through the numbered cells as a queue in
+// reading order: a cell that settles (all its missing mines are placed, or
+// all its unknowns must be mines) leaves the queue, an undecided one goes to
+// the back, and sweeps follow one another until a sweep changes nothing, the
+// queue runs empty, or a contradiction stops the pass at once.
+//
+// Undecided cells keep their order from sweep to sweep, so the queue is a
+// ring of the cells in reading order that the pass goes round and round.
+// Examining a cell whose census leaves it undecided, or settled with nothing
+// to change, changes nothing; only the cells whose census calls for a change
+// or a message matter, and they are met in ring order from the head. Those
+// are exactly the board's active cells, kept up to date as cells change: the
+// pass takes the next active cell round the ring after the last one it
+// examined, and ends when none is left.
 #include "solver/cell_texts.hpp"
-#include "solver/number_reading.hpp"
+#include "solver/solve_run.hpp"
 
-namespace brenlow3 {
+namespace brenlow3::detail {
 
-using detail::ContradictionMessage;
-
-namespace {
-
-// The number of a numbered cell for the pass, naming the cell on failure.
-std::int16_t CellNumber(const std::string& text, std::int32_t y, std::int32_t x) {
-    try {
-        return detail::LeadingNumber16(text);
-    } catch (Error& error) {
-        error.SetCell(y + 1, x + 1);
-        throw;
-    }
-}
-
-}  // namespace
-
-Board Solver::ProcessQueue(const Queue& queue, const Board& board) const {
-    Queue q;
-    q.Import(queue);
-    Board b;
-    b.Import(board);
-    NeighbourArray labels;
-
-    // Sets every unknown neighbour of (y, x) to `text`, direction 1 to 8.
-    auto settleUnknowns = [&](std::int32_t y, std::int32_t x, const char* text) {
+void SolveRun::Examine(std::int32_t index, PassOutcome outcome) {
+    const NumberedCell& n = board_.Numbered(index);
+    const std::int32_t cell = n.cell;
+    switch (outcome) {
+    case PassOutcome::UnknownsSafe:
+    case PassOutcome::UnknownsMines: {
+        const CellCode code =
+            outcome == PassOutcome::UnknownsSafe ? CellCode::Blank : CellCode::Mine;
         for (std::int32_t k = 1; k <= 8; ++k) {
-            if (labels[static_cast<std::size_t>(k)] == "?") {
-                const BoardCoord n = NeighbourCoord(b, k, y, x);
-                b.Value(n.Y, n.X, text);
+            const std::int32_t neighbour = board_.Neighbour(cell, k);
+            if (board_.Code(neighbour) == CellCode::Unknown) {
+                board_.Change(neighbour, code);
             }
         }
-    };
-
-    bool progress = true;
-    while (progress) {
-        progress = false;
-        BoardCoord current = q.AccessQ();
-        BoardCoord firstDeferred{-1, -1};
-        while (current.X != -1) {
-            if (current == firstDeferred) {
-                break;  // the sweep is complete
-            }
-            const std::int32_t y = current.Y;
-            const std::int32_t x = current.X;
-            const std::string text = b.Value(y, x);
-            if (!detail::IsNumberedText(text)) {
-                q.RemoveQ(y, x);
-            } else {
-                const Census c = SurveyNeighbours(b, y, x, labels);
-                const std::int16_t n = CellNumber(text, y, x);
-                const int mines = c.MineCount;
-                const int unknowns = c.QCount;
-                if (n > c.ValidCount) {
-                    q.RemoveQ(y, x);
-                    b.WriteMessage(ContradictionMessage(y, x, detail::kBoardPositionReason));
-                } else if (mines + unknowns < n) {
-                    q.RemoveQ(y, x);
-                    b.WriteMessage(ContradictionMessage(y, x, detail::kOtherCalcsReason));
-                } else if (mines == n) {
-                    if (unknowns > 0) {
-                        settleUnknowns(y, x, "N");
-                        progress = true;
-                    }
-                    q.RemoveQ(y, x);
-                } else if (mines > n) {
-                    q.RemoveQ(y, x);
-                    b.WriteMessage(ContradictionMessage(y, x, detail::kSurroundedReason));
-                } else if (mines + unknowns == n) {
-                    progress = true;
-                    settleUnknowns(y, x, "M");
-                    q.RemoveQ(y, x);
-                } else {
-                    // Undecided: to the end of the queue, remembering the first deferral.
-                    if (firstDeferred.X == -1) {
-                        firstDeferred = current;
-                    }
-                    q.MoveQ(y, x);
-                }
-            }
-            if (b.MessageCount() > 0) {
-                current = BoardCoord{-1, -1};
-                progress = false;
-            } else {
-                current = q.AccessQ();
-            }
-        }
-        if (current.X == -1) {
-            progress = false;
-        }
+        break;
     }
-    return b;
+    case PassOutcome::BoardPosition:
+    case PassOutcome::OtherCalcs:
+    case PassOutcome::Surrounded:
+        board_.WriteMessage(
+            ContradictionMessage(board_.RowOf(cell), board_.ColumnOf(cell), ReasonText(outcome)));
+        break;
+    case PassOutcome::Undecided:
+    case PassOutcome::Settled:
+        break;
+    }
 }
 
-}  // namespace brenlow3
+void SolveRun::ProcessQueue() {
+    if (board_.NumberedCount() == 0) {
+        return;
+    }
+    if (Contradicted()) {
+        // A board that already carries a message gets its head examined, and
+        // the pass stops right after it.
+        Examine(0, board_.Outcome(0));
+        return;
+    }
+    std::int32_t from = 0;
+    while (true) {
+        const std::int32_t index = board_.Active().NextCyclic(from);
+        if (index == IndexSet::kNone) {
+            return;
+        }
+        Examine(index, board_.Outcome(index));
+        if (Contradicted()) {
+            return;
+        }
+        from = index + 1;
+    }
+}
+
+}  // namespace brenlow3::detail

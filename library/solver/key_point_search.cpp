@@ -1,62 +1,58 @@
 // The key-point search: cycle after cycle, at each key point of the current
-// list, keep the first placement of its missing mines that survives a
-// deduction pass; then list the key points again on the board reached.
-#include "brenlow3/solver.hpp"
+// list, keep the first placement of its missing mines that survives the
+// deduction pass; then list the key points again on the board reached. It
+// ends when no key point is left or the board carries a message.
 #include "solver/checked.hpp"
 #include "solver/key_points.hpp"
-#include "solver/number_reading.hpp"
+#include "solver/solve_run.hpp"
 
-namespace brenlow3 {
+namespace brenlow3::detail {
 
-void Solver::KeyPointCycles(std::string keyList) {
-    while (!keyList.empty() && workBoard_->MessageCount() == 0) {
-        kpCycles_ = detail::CheckedAdd32(kpCycles_, 1, "KPCycles");
-        const std::vector<BoardCoord> entries = detail::SplitKeyList(keyList);
-        const auto n = static_cast<std::int64_t>(entries.size());
-        for (const BoardCoord& entry : entries) {
-            myMaxCombos_ += detail::WholeNumberDouble(probBoard_->Value(entry.Y, entry.X));
+void SolveRun::KeyPointCycles(std::vector<std::int32_t> keyPoints) {
+    while (!keyPoints.empty() && !Contradicted()) {
+        solver_.kpCycles_ = CheckedAdd32(solver_.kpCycles_, 1, "KPCycles");
+        // Every key point of a list has the board's largest count.
+        for (const std::int32_t index : keyPoints) {
+            solver_.myMaxCombos_ += static_cast<double>(board_.Numbered(index).bucket);
         }
-        kpCounter_ = detail::CheckedAdd32(kpCounter_, n, "KPCounter");
-        for (std::size_t i = 0; i < entries.size() && workBoard_->MessageCount() == 0; ++i) {
-            Board kept = SolveKeyPoint(*workBoard_, entries[i].Y, entries[i].X);
-            workBoard_->Import(kept);
+        solver_.kpCounter_ = CheckedAdd32(solver_.kpCounter_,
+                                          static_cast<std::int64_t>(keyPoints.size()), "KPCounter");
+        for (std::size_t i = 0; i < keyPoints.size() && !Contradicted(); ++i) {
+            SolveKeyPoint(keyPoints[i]);
         }
-        keyList.clear();
-        if (workBoard_->MessageCount() == 0) {
-            keyList = FindKeyPoints(*workBoard_, *probBoard_);
+        keyPoints.clear();
+        if (!Contradicted()) {
+            keyPoints = FindKeyPoints();
         }
     }
 }
 
-Board Solver::SolveKeyPoint(const Board& board, std::int32_t Y, std::int32_t X) {
-    Board b0;
-    b0.Import(board);
-    NeighbourArray combos;
-    const Census census = SurveyNeighbours(b0, Y, X, combos);
-    const std::int16_t k = detail::CheckedSub16(detail::KeyPointNumber(b0.Value(Y, X), Y, X),
-                                                census.MineCount, "mines to place");
-    Board r;
-    if (!detail::HasCombosToTry(k, census.QCount)) {
-        r.Import(b0);
-    } else {
-        NextCombo(combos, k);
-        bool kept = false;
-        while (combos[1] != "X" && !kept) {
-            Queue q;
-            q.Import(*workQueue_);
-            cCounter_ = detail::CheckedAdd32(cCounter_, 1, "CCounter");
-            r.Import(ApplyCombo(b0, combos, Y, X));
-            r.Import(ProcessQueue(q, r));
-            if (r.MessageCount() == 0) {
-                kept = true;
-            } else {
-                NextCombo(combos, k);
-            }
-        }
+void SolveRun::SolveKeyPoint(std::int32_t index) {
+    const std::int16_t k = MinesToPlace(index);
+    if (!HasCombosToTry(k, board_.Numbered(index).unknowns)) {
+        return;
     }
-    Board result;
-    result.Import(r);
-    return result;
+    Combination combination = SurveyNeighbours(index, k);
+    NextCombo(combination);
+    board_.Record(true);
+    const CompactBoard::Mark start = board_.Here();
+    while (true) {
+        solver_.cCounter_ = CheckedAdd32(solver_.cCounter_, 1, "CCounter");
+        ApplyCombo(combination);
+        ProcessQueue();
+        if (!Contradicted()) {
+            break;  // kept
+        }
+        Combination next = combination;
+        NextCombo(next);
+        if (next.exhausted) {
+            break;  // every placement failed: the last attempt stays, with its message
+        }
+        board_.Undo(start);
+        combination = next;
+    }
+    board_.Commit();
+    board_.Record(false);
 }
 
-}  // namespace brenlow3
+}  // namespace brenlow3::detail

@@ -182,6 +182,55 @@ std::optional<double> WholeNumberValue(std::string_view text) {
     return number.value;
 }
 
+namespace {
+
+// Plain texts of up to four digits, the texts of nearly every numbered cell,
+// read at once: both readings give their value.
+bool PlainDigits(std::string_view text, std::int16_t& value) {
+    if (text.empty() || text.size() > 4) {
+        return false;
+    }
+    int number = 0;
+    for (const char c : text) {
+        if (!IsDigit(c)) {
+            return false;
+        }
+        number = number * 10 + (c - '0');
+    }
+    value = static_cast<std::int16_t>(number);
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::int16_t> TryLeadingNumber16(std::string_view text) {
+    std::int16_t plain = 0;
+    if (PlainDigits(text, plain)) {
+        return plain;
+    }
+    const double rounded = RoundHalfEven(LeadingNumberValue(text));
+    if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int16_t>(rounded);
+}
+
+WholeReading TryWholeNumber16(std::string_view text, std::int16_t& value) {
+    if (PlainDigits(text, value)) {
+        return WholeReading::Ok;
+    }
+    const std::optional<double> number = WholeNumberValue(text);
+    if (!number) {
+        return WholeReading::NotANumber;
+    }
+    const double rounded = RoundHalfEven(*number);
+    if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
+        return WholeReading::Overflow;
+    }
+    value = static_cast<std::int16_t>(rounded);
+    return WholeReading::Ok;
+}
+
 std::int16_t LeadingNumber16(std::string_view text) {
     return static_cast<std::int16_t>(
         RoundToWidth(LeadingNumberValue(text), text, -32768, 32767, "16-bit"));

@@ -43,6 +43,12 @@ std::int16_t WholeNumber16(std::string_view text);
 std::int32_t WholeNumber32(std::string_view text);
 double WholeNumberDouble(std::string_view text);
 
+// The same readings without failing: nothing when the number does not fit
+// (leading) or when the text is not wholly a number or does not fit (whole).
+std::optional<std::int16_t> TryLeadingNumber16(std::string_view text);
+enum class WholeReading { Ok, NotANumber, Overflow };
+WholeReading TryWholeNumber16(std::string_view text, std::int16_t& value);
+
 // Text of a number as the library writes numbers in quotes inside error texts.
 std::string Quoted(std::string_view text);
 

@@ -1,10 +1,11 @@
 // The solve run: load, deduce, list the key points, write the counts, search,
 // and write the solved board, keeping the statistics of the run.
+#include "solver/solve_run.hpp"
+
 #include <chrono>
 #include <cmath>
 
 #include "brenlow3/errors.hpp"
-#include "brenlow3/solver.hpp"
 #include "solver/checked.hpp"
 
 namespace brenlow3 {
@@ -16,16 +17,18 @@ void Solver::SolveBoard(const std::string& InBoardFile, const std::string& OutBo
                         const std::string& OutProbFile, bool ValidateFlag) {
     try {
         messages_ = std::make_shared<MessageList>();
-        LoadBoard(InBoardFile, workBoard_, probBoard_);
+        detail::SolveRun run(*this);
+        run.LoadBoard(InBoardFile);
         maxPCombos_ = static_cast<double>(detail::CheckedMul32(totNumCount_, 70, "MaxPCombos"));
         // Beyond 1023 unknown cells this is +infinity, as double arithmetic gives.
         maxNPCombos_ = std::pow(2.0, static_cast<double>(totQCount_));
 
         // Elapsed time on a monotonic clock: never negative, whatever the time of day does.
         const auto start = std::chrono::steady_clock::now();
-        workBoard_ = std::make_unique<Board>(ProcessQueue(*workQueue_, *workBoard_));
-        std::string keyList = FindKeyPoints(*workBoard_, *probBoard_);
-        SaveProbBoard(*probBoard_, OutProbFile);
+        run.CheckNumbers();
+        run.ProcessQueue();
+        std::vector<std::int32_t> keyPoints = run.FindKeyPoints();
+        run.SaveProbBoard(OutProbFile);
 
         myMaxCombos_ = 0.0;
         cCounter_ = 0;
@@ -35,22 +38,28 @@ void Solver::SolveBoard(const std::string& InBoardFile, const std::string& OutBo
         kpCombosFailed_ = 0;
 
         if (ValidateFlag) {
-            if (!keyList.empty() && workBoard_->MessageCount() == 0) {
-                Board validated = ValidateCombos(*workBoard_, 0, keyList);
-                workBoard_->Import(validated);
+            if (!keyPoints.empty() && !run.Contradicted()) {
+                run.ValidateCombos(std::move(keyPoints));
             }
         } else {
-            KeyPointCycles(std::move(keyList));
+            run.KeyPointCycles(std::move(keyPoints));
         }
 
         const auto elapsed = std::chrono::steady_clock::now() - start;
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
         runTime_ = detail::CheckedAdd32(0, static_cast<std::int64_t>(seconds), "RunTime");
-        messages_ = ValidateFlag ? std::make_shared<MessageList>() : workBoard_->Messages();
+        auto messages = std::make_shared<MessageList>();
+        if (!ValidateFlag) {
+            std::int32_t key = 0;
+            for (const std::string& text : run.Board().Messages()) {
+                messages->Add(std::to_string(++key), text);
+            }
+        }
+        messages_ = std::move(messages);
         comboPercent_ = (myMaxCombos_ > 0.0 && maxNPCombos_ > 0.0)
                             ? 100.0 - (myMaxCombos_ / maxNPCombos_) * 100.0
                             : 0.0;
-        SaveBoard(*workBoard_, OutBoardFile);
+        run.SaveBoard(OutBoardFile);
     } catch (Error& error) {
         // Failures inside the run belong to the board being solved unless they
         // already name a file (an output file, for instance).

@@ -1,145 +1,139 @@
 // The validation search: every combination at every key point, depth first.
-// Each level handles one key point of a list on its own copy of the board; a
-// surviving combination goes on with the next key point of the list, or,
-// when the list is used up, with a new listing of the key points. Paths that
-// end on a board without key points are validated; key points at which no
-// combination survives have failed.
+// A level handles one key point of a list; a combination that survives the
+// deduction pass goes on with the next key point of the list or, when the
+// list is used up, with a new listing of the key points on the board
+// reached. A path that ends on a board without key points is validated; a
+// key point at which no combination survives has failed.
 //
-// The levels are kept on an explicit stack rather than the native one, so a
-// path of any depth fits in memory alone.
-#include <vector>
-
-#include "brenlow3/solver.hpp"
+// All levels work on the one board: a level marks the board as it found it
+// and goes back to the mark before each further combination. A level that is
+// done leaves the board as its last combination (and the levels below it)
+// left it, which is what the run keeps when the search is over. The levels
+// live on a stack of their own, so a path of any depth fits in memory.
 #include "solver/checked.hpp"
 #include "solver/key_points.hpp"
+#include "solver/solve_run.hpp"
 
-namespace brenlow3 {
+namespace brenlow3::detail {
 
 namespace {
 
 struct Level {
-    Board b0;              // the level's copy of the given board; never changed
-    std::string list;      // the key-point list this level belongs to
-    std::int32_t index = 0;
-    std::int32_t last = 0;
-    std::int32_t y = 0;
-    std::int32_t x = 0;
-    NeighbourArray combos;
-    std::int16_t k = 0;
-    bool tries = false;    // the key point has combinations to try
-    Board r;               // the board of the last combination tried
+    std::size_t list = 0;       // the key-point list this level belongs to
+    std::size_t index = 0;      // this level's entry in it
+    std::int32_t keyPoint = 0;  // numbered cell of that entry
+    bool tries = false;         // the key point has combinations to try
+    Combination combination;
+    CompactBoard::Mark start;   // the board as the level found it
     std::int32_t survivors = 0;
-    std::string newList;   // the listing made when this level's list was used up
+    bool ownsNextList = false;  // the level below explores a list this level made
 };
 
 }  // namespace
 
-Board Solver::ValidateCombos(const Board& board, std::int32_t index, const std::string& list) {
+void SolveRun::ValidateCombos(std::vector<std::int32_t> keyPoints) {
+    // Lists in use along the current path; each level below the one that made
+    // a list works through it, so they come and go as a stack.
+    std::vector<std::vector<std::int32_t>> lists;
+    lists.push_back(std::move(keyPoints));
     std::vector<Level> stack;
 
-    // Steps 1 to 3 of a level: copy the board, find the key point, its census
-    // and the mines it lacks.
-    auto enter = [&](const Board& given, std::int32_t entryIndex, const std::string& keyList) {
+    auto enter = [&](std::size_t list, std::size_t index) {
         Level level;
-        level.b0.Import(given);
-        level.list = keyList;
-        const std::vector<BoardCoord> entries = detail::SplitKeyList(keyList);
-        level.index = entryIndex;
-        level.last = static_cast<std::int32_t>(entries.size()) - 1;
-        level.y = entries.at(static_cast<std::size_t>(entryIndex)).Y;
-        level.x = entries.at(static_cast<std::size_t>(entryIndex)).X;
-        const Census census = SurveyNeighbours(level.b0, level.y, level.x, level.combos);
-        level.k = detail::CheckedSub16(
-            detail::KeyPointNumber(level.b0.Value(level.y, level.x), level.y, level.x),
-            census.MineCount, "mines to place");
-        level.tries = detail::HasCombosToTry(level.k, census.QCount);
+        level.list = list;
+        level.index = index;
+        level.keyPoint = lists[list][index];
+        const std::int16_t k = MinesToPlace(level.keyPoint);
+        level.tries = HasCombosToTry(k, board_.Numbered(level.keyPoint).unknowns);
         if (level.tries) {
-            NextCombo(level.combos, level.k);
+            level.combination = SurveyNeighbours(level.keyPoint, k);
+            NextCombo(level.combination);
         }
-        stack.push_back(std::move(level));
+        level.start = board_.Here();
+        stack.push_back(level);
+    };
+    auto validated = [&] {
+        solver_.kpCombosValidated_ =
+            CheckedAdd32(solver_.kpCombosValidated_, 1, "KPCombosValidated");
+    };
+    auto failed = [&] {
+        solver_.kpCombosFailed_ = CheckedAdd32(solver_.kpCombosFailed_, 1, "KpCombosFailed");
+    };
+    // Where a level that has reached the end of its list goes: a new listing,
+    // explored from its first entry when there is one.
+    auto listAgain = [&](Level& level) {
+        std::vector<std::int32_t> next = FindKeyPoints();
+        if (next.empty()) {
+            validated();
+            return false;
+        }
+        lists.push_back(std::move(next));
+        level.ownsNextList = true;
+        return true;
     };
 
-    enter(board, index, list);
-    bool backFromBelow = false;  // the top level resumes after the level below it returned
-    Board returned;        // the board a finished level hands to the one above
-
+    board_.Record(true);
+    enter(0, 0);
+    bool backFromBelow = false;
     while (true) {
         Level& level = stack.back();
+        const std::size_t last = lists[level.list].size() - 1;
         bool descend = false;
+        if (backFromBelow && level.ownsNextList) {
+            lists.pop_back();
+            level.ownsNextList = false;
+        }
         if (level.tries) {
             if (backFromBelow) {
-                // Back from below a surviving combination: take its board, then the next one.
-                level.r.Import(returned);
-                NextCombo(level.combos, level.k);
-            }
-            while (level.combos[1] != "X") {
-                cCounter_ = detail::CheckedAdd32(cCounter_, 1, "CCounter");
-                Board attempt;
-                attempt.Import(ApplyCombo(level.b0, level.combos, level.y, level.x));
-                level.r = ProcessQueue(*workQueue_, attempt);
-                if (level.r.MessageCount() == 0) {
-                    level.survivors = detail::CheckedAdd32(level.survivors, 1, "survivor count");
-                    if (level.index < level.last) {
-                        descend = true;
-                        break;
-                    }
-                    level.newList = FindKeyPoints(level.r, *probBoard_);
-                    if (!level.newList.empty()) {
-                        descend = true;
-                        break;
-                    }
-                    kpCombosValidated_ = detail::CheckedAdd32(kpCombosValidated_, 1,
-                                                              "KPCombosValidated");
+                Combination next = level.combination;
+                NextCombo(next);
+                if (!next.exhausted) {
+                    board_.Undo(level.start);
                 }
-                NextCombo(level.combos, level.k);
+                level.combination = next;
+            }
+            while (!level.combination.exhausted) {
+                solver_.cCounter_ = CheckedAdd32(solver_.cCounter_, 1, "CCounter");
+                ApplyCombo(level.combination);
+                ProcessQueue();
+                if (!Contradicted()) {
+                    ++level.survivors;
+                    if (level.index < last || listAgain(level)) {
+                        descend = true;
+                        break;
+                    }
+                }
+                Combination next = level.combination;
+                NextCombo(next);
+                if (!next.exhausted) {
+                    board_.Undo(level.start);
+                }
+                level.combination = next;
             }
             if (!descend && level.survivors == 0) {
-                level.r.FailFlag(true);
-                kpCombosFailed_ = detail::CheckedAdd32(kpCombosFailed_, 1, "KpCombosFailed");
+                failed();
             }
-        } else if (backFromBelow) {
-            // Back from below a key point with nothing to try.
-            level.r.Import(returned);
-        } else {
-            level.r.Import(level.b0);
-            if (level.r.MessageCount() > 0) {
-                kpCombosFailed_ = detail::CheckedAdd32(kpCombosFailed_, 1, "KpCombosFailed");
-                level.r.FailFlag(true);
-            } else if (level.index < level.last) {
+        } else if (!backFromBelow) {
+            if (Contradicted()) {
+                failed();
+            } else if (level.index < last || listAgain(level)) {
                 descend = true;
-            } else {
-                level.newList = FindKeyPoints(level.r, *probBoard_);
-                if (level.newList.empty()) {
-                    kpCombosValidated_ = detail::CheckedAdd32(kpCombosValidated_, 1,
-                                                              "KPCombosValidated");
-                } else {
-                    descend = true;
-                }
             }
         }
 
         if (descend) {
-            // The level below explores the next key point of this list, or the
-            // new list, on the board just reached.
-            // (enter copies what it needs before the stack grows.)
-            if (level.index < level.last) {
-                enter(level.r, level.index + 1, level.list);
-            } else {
-                enter(level.r, 0, level.newList);
-            }
+            const std::size_t list = level.ownsNextList ? lists.size() - 1 : level.list;
+            const std::size_t index = level.ownsNextList ? 0 : level.index + 1;
+            enter(list, index);
             backFromBelow = false;
             continue;
         }
-
-        // This level is finished: its result is R.
-        returned = Board();
-        returned.Import(level.r);
         stack.pop_back();
         if (stack.empty()) {
-            return returned;
+            return;
         }
         backFromBelow = true;
     }
 }
 
-}  // namespace brenlow3
+}  // namespace brenlow3::detail

@@ -124,19 +124,19 @@ class BoardLoading : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(BoardLoading, CountsTheCellsAndQueuesNumberedCellsInReadingOrder) {
     ScratchDir dir;
-    Solver solver;
-    SolverTestAccess::LoadBoard(solver, dir.Write("in.csv", GetParam().content));
+    ReferenceSolver solver;
+    ReferenceInternals::LoadBoard(solver, dir.Write("in.csv", GetParam().content));
     EXPECT_EQ(GetParam().numbered, solver.TotNumCount());
     EXPECT_EQ(GetParam().mines, solver.TotMineCount());
     EXPECT_EQ(GetParam().unknowns, solver.TotQCount());
-    const Queue& queue = SolverTestAccess::WorkQueue(solver);
+    const Queue& queue = ReferenceInternals::WorkQueue(solver);
     EXPECT_EQ(GetParam().queue, EntriesOf(queue));
     if (GetParam().queue.empty()) {
         EXPECT_EQ((BoardCoord{-1, -1}), queue.AccessQ());
     }
     // The count board has the bounds of the work board and nothing in it.
-    const Board& work = SolverTestAccess::WorkBoard(solver);
-    const Board& counts = SolverTestAccess::ProbBoard(solver);
+    const Board& work = ReferenceInternals::WorkBoard(solver);
+    const Board& counts = ReferenceInternals::ProbBoard(solver);
     ASSERT_EQ(work.SizeOfY(), counts.SizeOfY());
     ASSERT_EQ(work.SizeOfX(), counts.SizeOfX());
     for (std::int32_t y = 0; y <= counts.SizeOfY(); ++y) {
@@ -160,70 +160,70 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BoardLoading, StartsAfreshOnEveryLoad) {
     ScratchDir dir;
-    Solver solver;
-    SolverTestAccess::LoadBoard(solver, dir.Write("a.csv", "1,2,3\r\nM,M,?\r\n?,?,?\r\n"));
-    SolverTestAccess::LoadBoard(solver, dir.Write("b.csv", "?,1\r\n"));
+    ReferenceSolver solver;
+    ReferenceInternals::LoadBoard(solver, dir.Write("a.csv", "1,2,3\r\nM,M,?\r\n?,?,?\r\n"));
+    ReferenceInternals::LoadBoard(solver, dir.Write("b.csv", "?,1\r\n"));
     EXPECT_EQ(1, solver.TotNumCount());
     EXPECT_EQ(0, solver.TotMineCount());
     EXPECT_EQ(1, solver.TotQCount());
-    EXPECT_EQ((std::vector<BoardCoord>{{0, 1}}), EntriesOf(SolverTestAccess::WorkQueue(solver)));
-    EXPECT_EQ((std::vector<std::string>{"?,1"}), RowsOf(SolverTestAccess::WorkBoard(solver)));
-    EXPECT_EQ(0, SolverTestAccess::ProbBoard(solver).SizeOfY());
+    EXPECT_EQ((std::vector<BoardCoord>{{0, 1}}), EntriesOf(ReferenceInternals::WorkQueue(solver)));
+    EXPECT_EQ((std::vector<std::string>{"?,1"}), RowsOf(ReferenceInternals::WorkBoard(solver)));
+    EXPECT_EQ(0, ReferenceInternals::ProbBoard(solver).SizeOfY());
 }
 
 TEST(BoardLoading, AFailedLoadLeavesTheTotalsAtZero) {
     ScratchDir dir;
-    Solver solver;
-    SolverTestAccess::LoadBoard(solver, dir.Write("a.csv", "1,?\r\nM,?\r\n"));
-    EXPECT_THROW(SolverTestAccess::LoadBoard(solver, dir.File("missing.csv")), FileError);
+    ReferenceSolver solver;
+    ReferenceInternals::LoadBoard(solver, dir.Write("a.csv", "1,?\r\nM,?\r\n"));
+    EXPECT_THROW(ReferenceInternals::LoadBoard(solver, dir.File("missing.csv")), FileError);
     EXPECT_EQ(0, solver.TotNumCount());
     EXPECT_EQ(0, solver.TotMineCount());
     EXPECT_EQ(0, solver.TotQCount());
-    EXPECT_EQ((BoardCoord{-1, -1}), SolverTestAccess::WorkQueue(solver).AccessQ());
+    EXPECT_EQ((BoardCoord{-1, -1}), ReferenceInternals::WorkQueue(solver).AccessQ());
 }
 
 TEST(BoardFileWrite, BoardFileWritesSafeForBlankAndSafeOnly) {
     ScratchDir dir;
-    const Solver solver;
+    const ReferenceSolver solver;
     const Board board = testing::BoardOf({"N,,M,?, 3,m,0,X", "1,,,,,,,"});
     const std::string path = dir.File("out.csv");
-    SolverTestAccess::SaveBoard(solver, board, path);
+    ReferenceInternals::SaveBoard(solver, board, path);
     EXPECT_EQ("N,N,M,?, 3,m,0,X\r\n1,N,N,N,N,N,N,N\r\n", ReadFile(path));
 }
 
 TEST(BoardFileWrite, CountFileWritesZeroForBlankOnly) {
     ScratchDir dir;
-    const Solver solver;
+    const ReferenceSolver solver;
     const Board board = testing::BoardOf({"N,,M,?, 3,m,0,70", ",1,,,,,,"});
     const std::string path = dir.File("out.csv");
-    SolverTestAccess::SaveProbBoard(solver, board, path);
+    ReferenceInternals::SaveProbBoard(solver, board, path);
     EXPECT_EQ("N,0,M,?, 3,m,0,70\r\n0,1,0,0,0,0,0,0\r\n", ReadFile(path));
 }
 
 TEST(BoardFileWrite, OneColumnBoardHasNoCommas) {
     ScratchDir dir;
-    const Solver solver;
+    const ReferenceSolver solver;
     Board board;
     board.Size(2, 0);
     board.Value(1, 0, "2");
-    SolverTestAccess::SaveBoard(solver, board, dir.File("b.csv"));
-    SolverTestAccess::SaveProbBoard(solver, board, dir.File("p.csv"));
+    ReferenceInternals::SaveBoard(solver, board, dir.File("b.csv"));
+    ReferenceInternals::SaveProbBoard(solver, board, dir.File("p.csv"));
     EXPECT_EQ("N\r\n2\r\nN\r\n", ReadFile(dir.File("b.csv")));
     EXPECT_EQ("0\r\n2\r\n0\r\n", ReadFile(dir.File("p.csv")));
 }
 
 TEST(BoardFileWrite, ReplacesAnExistingFileWholeAndLeavesNothingElse) {
     ScratchDir dir;
-    const Solver solver;
+    const ReferenceSolver solver;
     const std::string path = dir.Write("out.csv", std::string(5000, 'x') + "\r\n");
-    SolverTestAccess::SaveBoard(solver, testing::BoardOf({"1,?"}), path);
+    ReferenceInternals::SaveBoard(solver, testing::BoardOf({"1,?"}), path);
     EXPECT_EQ("1,?\r\n", ReadFile(path));
     EXPECT_EQ((std::vector<std::string>{"out.csv"}), FilesIn(dir.Path()));
 }
 
 TEST(BoardFileWrite, UnwritablePathFailsNamingItAndLeavesNoFile) {
     ScratchDir dir;
-    const Solver solver;
+    const ReferenceSolver solver;
     const Board board = testing::BoardOf({"1,?"});
     std::filesystem::create_directory(dir.Path() / "taken");
     const std::string paths[] = {dir.File("no-such-folder/out.csv"), dir.File("taken")};
@@ -232,9 +232,9 @@ TEST(BoardFileWrite, UnwritablePathFailsNamingItAndLeavesNoFile) {
         for (const bool counts : {false, true}) {
             try {
                 if (counts) {
-                    SolverTestAccess::SaveProbBoard(solver, board, path);
+                    ReferenceInternals::SaveProbBoard(solver, board, path);
                 } else {
-                    SolverTestAccess::SaveBoard(solver, board, path);
+                    ReferenceInternals::SaveBoard(solver, board, path);
                 }
                 ADD_FAILURE() << "no failure";
             } catch (const FileError& error) {

@@ -38,10 +38,10 @@ class CellCombos : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(CellCombos, WritesTheCountAndAnyContradiction) {
     const CountCase& c = GetParam();
-    const Solver solver;
+    const ReferenceSolver solver;
     Board work = BoardOf(c.rows);
     Board counts = CountsFor(work);
-    SolverTestAccess::CalcCellCombos(solver, work, counts, c.y, c.x);
+    ReferenceInternals::CalcCellCombos(solver, work, counts, c.y, c.x);
     EXPECT_EQ(c.count, counts.Value(c.y, c.x));
     EXPECT_EQ(c.messages, MessagesOf(work));
     EXPECT_EQ(c.rows, RowsOf(work));
@@ -93,26 +93,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(CellCombos, WritesNothingForCellsThatAreNotNumbered) {
-    const Solver solver;
+    const ReferenceSolver solver;
     Board work = BoardOf({"N,,?", "M,1,?"});
     Board counts = CountsFor(work);
     for (std::int32_t x = 0; x <= 2; ++x) {
         counts.Value(0, x, "kept");
-        SolverTestAccess::CalcCellCombos(solver, work, counts, 0, x);
+        ReferenceInternals::CalcCellCombos(solver, work, counts, 0, x);
         EXPECT_EQ("kept", counts.Value(0, x));
     }
     counts.Value(1, 0, "kept");
-    SolverTestAccess::CalcCellCombos(solver, work, counts, 1, 0);
+    ReferenceInternals::CalcCellCombos(solver, work, counts, 1, 0);
     EXPECT_EQ("kept", counts.Value(1, 0));
     EXPECT_EQ(0, work.MessageCount());
 }
 
 TEST(CellCombos, NumberOutsideSixteenBitsFailsNamingTheCell) {
-    const Solver solver;
+    const ReferenceSolver solver;
     Board work = BoardOf({"?,?,?", "?,?,-32769"});
     Board counts = CountsFor(work);
     try {
-        SolverTestAccess::CalcCellCombos(solver, work, counts, 1, 2);
+        ReferenceInternals::CalcCellCombos(solver, work, counts, 1, 2);
         FAIL() << "no failure";
     } catch (const OverflowError& error) {
         EXPECT_EQ(2, error.Row());
@@ -133,10 +133,10 @@ void PrintTo(const KeyListCase& c, std::ostream* os) { *os << c.name; }
 class KeyPoints : public ::testing::TestWithParam<KeyListCase> {};
 
 TEST_P(KeyPoints, ListsTheCellsWithTheLargestCountInRowMajorOrder) {
-    const Solver solver;
+    const ReferenceSolver solver;
     Board work = BoardOf(GetParam().rows);
     Board counts = CountsFor(work);
-    EXPECT_EQ(GetParam().keyList, SolverTestAccess::FindKeyPoints(solver, work, counts));
+    EXPECT_EQ(GetParam().keyList, ReferenceInternals::FindKeyPoints(solver, work, counts));
     EXPECT_EQ(GetParam().counts, RowsOf(counts));
     EXPECT_EQ(0, work.MessageCount());
 }
@@ -166,26 +166,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(KeyPoints, EveryListingReportsEveryContradictedCellAgain) {
-    const Solver solver;
+    const ReferenceSolver solver;
     Board work = BoardOf({"4,?,N,M,1,M,N,?,1,?"});
     Board counts = CountsFor(work);
-    EXPECT_EQ("0:8", SolverTestAccess::FindKeyPoints(solver, work, counts));
+    EXPECT_EQ("0:8", ReferenceInternals::FindKeyPoints(solver, work, counts));
     EXPECT_EQ((std::vector<std::string>{"0,,,,0,,,,2,"}), RowsOf(counts));
-    EXPECT_EQ("0:8", SolverTestAccess::FindKeyPoints(solver, work, counts));
+    EXPECT_EQ("0:8", ReferenceInternals::FindKeyPoints(solver, work, counts));
     EXPECT_EQ((std::vector<std::string>{"Cell 1,1" + kPosition, "Cell 1,5" + kSurrounded,
                                         "Cell 1,1" + kPosition, "Cell 1,5" + kSurrounded}),
               MessagesOf(work));
 }
 
 TEST(KeyPoints, ListingRewritesTheCountsOfTheBoardAsItIsNow) {
-    const Solver solver;
+    const ReferenceSolver solver;
     Board work = BoardOf({"?,1,?,N,?,2,?", "N,N,N,N,?,N,N"});
     Board counts = CountsFor(work);
-    EXPECT_EQ("0:5", SolverTestAccess::FindKeyPoints(solver, work, counts));
+    EXPECT_EQ("0:5", ReferenceInternals::FindKeyPoints(solver, work, counts));
     work.Value(0, 4, "M");
     work.Value(0, 6, "M");
     work.Value(1, 4, "N");
-    EXPECT_EQ("0:1", SolverTestAccess::FindKeyPoints(solver, work, counts));
+    EXPECT_EQ("0:1", ReferenceInternals::FindKeyPoints(solver, work, counts));
     EXPECT_EQ((std::vector<std::string>{",2,,,,0,", ",,,,,,"}), RowsOf(counts));
     EXPECT_EQ(0, work.MessageCount());
 }

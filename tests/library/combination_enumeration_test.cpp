@@ -46,11 +46,11 @@ std::string Show(const Entries& e) {
 // Every state the array passes through, starting from the census labels,
 // until entry 1 holds "X" (at most `limit` calls).
 std::vector<Entries> States(const Entries& labels, std::int16_t k, int limit = 100) {
-    const Solver solver;
+    const ReferenceSolver solver;
     NeighbourArray a = ArrayOf(labels);
     std::vector<Entries> states;
     for (int call = 0; call < limit; ++call) {
-        SolverTestAccess::NextCombo(solver, a, k);
+        ReferenceInternals::NextCombo(solver, a, k);
         states.push_back(EntriesOf(a));
         if (a[1] == "X") {
             break;
@@ -192,13 +192,13 @@ TEST(NextCombo, EightAmongFourGivesSeventyCombinations) {
 }
 
 TEST(NextCombo, ReadsWhichEntriesHoldNumbersNotTheirValues) {
-    const Solver solver;
+    const ReferenceSolver solver;
     // Places 1 and 2 of four candidates are chosen, whatever numbers they hold.
     NeighbourArray a = ArrayOf({"5", "9", "?", "?", "M", "", "", ""});
-    SolverTestAccess::NextCombo(solver, a, 2);
+    ReferenceInternals::NextCombo(solver, a, 2);
     EXPECT_EQ((Entries{"1", "?", "2", "?", "M", "", "", ""}), EntriesOf(a));
     a = ArrayOf({"?", "7", "?", "0", "M", "", "", ""});
-    SolverTestAccess::NextCombo(solver, a, 2);
+    ReferenceInternals::NextCombo(solver, a, 2);
     EXPECT_EQ((Entries{"?", "?", "1", "2", "M", "", "", ""}), EntriesOf(a));
 }
 
@@ -207,17 +207,17 @@ TEST(NextCombo, ReadsWhichEntriesHoldNumbersNotTheirValues) {
 const std::vector<std::string> kAroundKeyPoint = {"N,?,M", ",3,?", "?,2,?"};
 
 TEST(ApplyCombo, PlacesMinesAndFreesTheOtherCandidatesOnACopy) {
-    const Solver solver;
+    const ReferenceSolver solver;
     Board board = BoardOf(kAroundKeyPoint);
     board.WriteMessage("carried");
     board.FailFlag(true);
     NeighbourArray a;
-    SolverTestAccess::SurveyNeighbours(solver, board, 1, 1, a);
+    ReferenceInternals::SurveyNeighbours(solver, board, 1, 1, a);
     EXPECT_EQ((Entries{"", "?", "M", "?", "?", "NUM", "?", ""}), EntriesOf(a));
-    SolverTestAccess::NextCombo(solver, a, 2);
-    SolverTestAccess::NextCombo(solver, a, 2);  // directions 2 and 5
+    ReferenceInternals::NextCombo(solver, a, 2);
+    ReferenceInternals::NextCombo(solver, a, 2);  // directions 2 and 5
 
-    const Board placed = SolverTestAccess::ApplyCombo(solver, board, a, 1, 1);
+    const Board placed = ReferenceInternals::ApplyCombo(solver, board, a, 1, 1);
     EXPECT_EQ((std::vector<std::string>{"N,M,M", ",3,?", "?,2,M"}), RowsOf(placed));
     EXPECT_EQ((std::vector<std::string>{"carried"}), MessagesOf(placed));
     EXPECT_TRUE(placed.FailFlag());
@@ -225,24 +225,24 @@ TEST(ApplyCombo, PlacesMinesAndFreesTheOtherCandidatesOnACopy) {
     EXPECT_EQ(kAroundKeyPoint, RowsOf(board));
 
     // Applied over an earlier placement, the candidates left out go back to "?".
-    SolverTestAccess::NextCombo(solver, a, 2);
-    SolverTestAccess::NextCombo(solver, a, 2);  // directions 4 and 5
-    const Board again = SolverTestAccess::ApplyCombo(solver, placed, a, 1, 1);
+    ReferenceInternals::NextCombo(solver, a, 2);
+    ReferenceInternals::NextCombo(solver, a, 2);  // directions 4 and 5
+    const Board again = ReferenceInternals::ApplyCombo(solver, placed, a, 1, 1);
     EXPECT_EQ((std::vector<std::string>{"N,?,M", ",3,M", "?,2,M"}), RowsOf(again));
 }
 
 TEST(ApplyCombo, KeyPointOnTheEdgeWritesOnlyItsNeighbours) {
-    const Solver solver;
+    const ReferenceSolver solver;
     const Board board = BoardOf({"N,N,N", "2,?,N", "?,?,N"});
     NeighbourArray a;
-    SolverTestAccess::SurveyNeighbours(solver, board, 1, 0, a);
+    ReferenceInternals::SurveyNeighbours(solver, board, 1, 0, a);
     EXPECT_EQ((Entries{"", "", "", "?", "?", "?", "", ""}), EntriesOf(a));
-    SolverTestAccess::NextCombo(solver, a, 2);
+    ReferenceInternals::NextCombo(solver, a, 2);
     EXPECT_EQ((std::vector<std::string>{"N,N,N", "2,M,N", "?,M,N"}),
-              RowsOf(SolverTestAccess::ApplyCombo(solver, board, a, 1, 0)));
-    SolverTestAccess::NextCombo(solver, a, 2);
+              RowsOf(ReferenceInternals::ApplyCombo(solver, board, a, 1, 0)));
+    ReferenceInternals::NextCombo(solver, a, 2);
     EXPECT_EQ((std::vector<std::string>{"N,N,N", "2,M,N", "M,?,N"}),
-              RowsOf(SolverTestAccess::ApplyCombo(solver, board, a, 1, 0)));
+              RowsOf(ReferenceInternals::ApplyCombo(solver, board, a, 1, 0)));
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ void ExpectNumber(const nlohmann::json& expected, double actual, const std::stri
         << key << ": expected " << want << ", got " << actual;
 }
 
-void ExpectStatistics(const nlohmann::json& expected, const Solver& s) {
+template <typename AnySolver>
+void ExpectStatistics(const nlohmann::json& expected, const AnySolver& s) {
     EXPECT_EQ(expected.at("CCounter").get<std::int32_t>(), s.CCounter());
     EXPECT_EQ(expected.at("KPCounter").get<std::int32_t>(), s.KPCounter());
     EXPECT_EQ(expected.at("KPCycles").get<std::int32_t>(), s.KPCycles());
@@ -74,10 +75,9 @@ void ExpectStatistics(const nlohmann::json& expected, const Solver& s) {
     EXPECT_EQ(expected.at("Messages").get<std::vector<std::string>>(), messages);
 }
 
-class Conformance : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(Conformance, MatchesExpectedFilesAndStatistics) {
-    const fs::path dir = DataDir() / "conformance" / GetParam();
+template <typename AnySolver>
+void RunCase(const std::string& name) {
+    const fs::path dir = DataDir() / "conformance" / name;
     const std::string args = Exists(dir / "args") ? ReadFile(dir / "args") : "";
     const bool validate = args.find("--validate") != std::string::npos;
     const nlohmann::json expected = nlohmann::json::parse(ReadFile(dir / "expected.json"));
@@ -85,7 +85,7 @@ TEST_P(Conformance, MatchesExpectedFilesAndStatistics) {
     ScratchDir scratch;
     const std::string boardOut = scratch.File("board.csv");
     const std::string countsOut = scratch.File("counts.csv");
-    Solver solver;
+    AnySolver solver;
     if (expected.contains("error")) {
         try {
             solver.SolveBoard((dir / "input.csv").string(), boardOut, countsOut, validate);
@@ -113,6 +113,14 @@ TEST_P(Conformance, MatchesExpectedFilesAndStatistics) {
         const auto name = entry.path().filename().string();
         EXPECT_TRUE(name == "board.csv" || name == "counts.csv") << "left behind: " << name;
     }
+}
+
+class Conformance : public ::testing::TestWithParam<std::string> {};
+
+// The solver users link, and the reference model it is checked against.
+TEST_P(Conformance, SolverMatchesExpectedFilesAndStatistics) { RunCase<Solver>(GetParam()); }
+TEST_P(Conformance, ReferenceMatchesExpectedFilesAndStatistics) {
+    RunCase<ReferenceSolver>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Conformance, ::testing::ValuesIn(CaseNames()),

@@ -19,8 +19,8 @@ const std::string kOther = " cannot have indicated number of mines based on othe
 const std::string kSurrounded = " is surrounded by more mines than indicated";
 
 Board Pass(const Queue& queue, const Board& board) {
-    const Solver solver;
-    return SolverTestAccess::ProcessQueue(solver, queue, board);
+    const ReferenceSolver solver;
+    return ReferenceInternals::ProcessQueue(solver, queue, board);
 }
 
 struct PassCase {

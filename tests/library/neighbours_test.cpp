@@ -30,17 +30,17 @@ class NeighbourCoordTable : public ::testing::TestWithParam<CoordCase> {};
 
 TEST_P(NeighbourCoordTable, GivesTheNeighbourOrNoCell) {
     const CoordCase& c = GetParam();
-    const Solver solver;
+    const ReferenceSolver solver;
     Board board;
     board.Size(c.sizeY, c.sizeX);
     for (std::int32_t k = 1; k <= 8; ++k) {
         EXPECT_EQ(c.byDirection[static_cast<std::size_t>(k - 1)],
-                  SolverTestAccess::NeighbourCoord(solver, board, k, c.y, c.x))
+                  ReferenceInternals::NeighbourCoord(solver, board, k, c.y, c.x))
             << "direction " << k;
     }
     // Directions outside 1..8 never name a cell.
     for (const std::int32_t k : {0, 9, -1, 100}) {
-        EXPECT_EQ(kNone, SolverTestAccess::NeighbourCoord(solver, board, k, c.y, c.x))
+        EXPECT_EQ(kNone, ReferenceInternals::NeighbourCoord(solver, board, k, c.y, c.x))
             << "direction " << k;
     }
 }
@@ -74,14 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(NeighbourCoord, DependsOnTheBoundsAloneNotTheContent) {
-    const Solver solver;
+    const ReferenceSolver solver;
     const Board empty = BoardOf({",,", ",,", ",,"});
     const Board full = BoardOf({"M,?,1", "N,M,?", "?,3,M"});
     for (std::int32_t y = 0; y <= 2; ++y) {
         for (std::int32_t x = 0; x <= 2; ++x) {
             for (std::int32_t k = 0; k <= 9; ++k) {
-                EXPECT_EQ(SolverTestAccess::NeighbourCoord(solver, empty, k, y, x),
-                          SolverTestAccess::NeighbourCoord(solver, full, k, y, x));
+                EXPECT_EQ(ReferenceInternals::NeighbourCoord(solver, empty, k, y, x),
+                          ReferenceInternals::NeighbourCoord(solver, full, k, y, x));
             }
         }
     }
@@ -112,10 +112,10 @@ class CensusTable : public ::testing::TestWithParam<CensusCase> {};
 
 TEST_P(CensusTable, LabelsAndCountsEveryNeighbour) {
     const CensusCase& c = GetParam();
-    const Solver solver;
+    const ReferenceSolver solver;
     const Board board = AroundCentre(c.neighbours);
     NeighbourArray labels;
-    const Census census = SolverTestAccess::SurveyNeighbours(solver, board, 1, 1, labels);
+    const Census census = ReferenceInternals::SurveyNeighbours(solver, board, 1, 1, labels);
     for (std::size_t k = 1; k <= 8; ++k) {
         EXPECT_EQ(c.labels[k - 1], labels[k]) << "direction " << k;
     }
@@ -158,12 +158,12 @@ class EdgeCensus : public ::testing::TestWithParam<EdgeCensusCase> {};
 
 TEST_P(EdgeCensus, NeighboursOffTheBoardAreBlankAndUncounted) {
     const EdgeCensusCase& c = GetParam();
-    const Solver solver;
+    const ReferenceSolver solver;
     const Board board = BoardOf(c.rows);
     // Left-overs of an earlier census are overwritten, off-board entries included.
     NeighbourArray labels;
     labels.fill("stale");
-    const Census census = SolverTestAccess::SurveyNeighbours(solver, board, c.y, c.x, labels);
+    const Census census = ReferenceInternals::SurveyNeighbours(solver, board, c.y, c.x, labels);
     for (std::size_t k = 1; k <= 8; ++k) {
         EXPECT_EQ(c.labels[k - 1], labels[k]) << "direction " << k;
     }

@@ -63,7 +63,8 @@ std::ostream& operator<<(std::ostream& os, const SearchStats& s) {
     return os << "}}";
 }
 
-SearchStats SearchStatsOf(const Solver& s) {
+template <typename AnySolver>
+SearchStats SearchStatsOf(const AnySolver& s) {
     return {s.CCounter(),         s.KPCounter(),      s.KPCycles(),         s.MyMaxCombos(),
             s.KPCombosValidated(), s.KpCombosFailed(), TextsOf(s.Messages())};
 }
@@ -138,18 +139,18 @@ INSTANTIATE_TEST_SUITE_P(
 // makes of it: what either search starts from in a run.
 struct Loaded {
     explicit Loaded(const std::string& content) {
-        SolverTestAccess::LoadBoard(solver, dir.Write("in.csv", content));
-        start = SolverTestAccess::ProcessQueue(solver, SolverTestAccess::WorkQueue(solver),
-                                               SolverTestAccess::WorkBoard(solver));
+        ReferenceInternals::LoadBoard(solver, dir.Write("in.csv", content));
+        start = ReferenceInternals::ProcessQueue(solver, ReferenceInternals::WorkQueue(solver),
+                                               ReferenceInternals::WorkBoard(solver));
     }
     std::string KeyList() {
         Board copy;
         copy.Import(start);
-        return SolverTestAccess::FindKeyPoints(solver, copy, SolverTestAccess::ProbBoard(solver));
+        return ReferenceInternals::FindKeyPoints(solver, copy, ReferenceInternals::ProbBoard(solver));
     }
 
     ScratchDir dir;
-    Solver solver;
+    ReferenceSolver solver;
     Board start;
 };
 
@@ -173,7 +174,7 @@ TEST_P(ValidateCombos, ReturnsTheLastPlacementTriedWithWhatItsPathLeft) {
     const std::string list = c.list ? c.list : loaded.KeyList();
     const std::vector<std::string> startRows = RowsOf(loaded.start);
 
-    const Board result = SolverTestAccess::ValidateCombos(loaded.solver, loaded.start, 0, list);
+    const Board result = ReferenceInternals::ValidateCombos(loaded.solver, loaded.start, 0, list);
     EXPECT_EQ(c.combos, loaded.solver.CCounter());
     EXPECT_EQ(c.validated, loaded.solver.KPCombosValidated());
     EXPECT_EQ(c.failed, loaded.solver.KpCombosFailed());
@@ -214,7 +215,7 @@ TEST(ValidateCombos, KeyPointWithNothingToTryFailsOnlyOnAContradictedBoard) {
     Board contradicted;
     contradicted.Import(loaded.start);
     contradicted.WriteMessage("earlier");
-    const Board result = SolverTestAccess::ValidateCombos(loaded.solver, contradicted, 0, "0:1");
+    const Board result = ReferenceInternals::ValidateCombos(loaded.solver, contradicted, 0, "0:1");
     EXPECT_EQ(0, loaded.solver.CCounter());
     EXPECT_EQ(0, loaded.solver.KPCombosValidated());
     EXPECT_EQ(1, loaded.solver.KpCombosFailed());
@@ -239,7 +240,7 @@ TEST(SolveKeyPoint, KeepsTheFirstPlacementThatSurvives) {
         SCOPED_TRACE(c.content);
         Loaded loaded(c.content);
         const std::vector<std::string> startRows = RowsOf(loaded.start);
-        const Board result = SolverTestAccess::SolveKeyPoint(loaded.solver, loaded.start, 0, 1);
+        const Board result = ReferenceInternals::SolveKeyPoint(loaded.solver, loaded.start, 0, 1);
         EXPECT_EQ(c.combos, loaded.solver.CCounter());
         EXPECT_EQ(c.rows, RowsOf(result));
         EXPECT_EQ(c.messages, MessagesOf(result));
@@ -254,8 +255,8 @@ TEST(SolveKeyPoint, KeyPointWithNothingToTryGivesACopy) {
         SCOPED_TRACE(content);
         Loaded loaded(content);
         loaded.solver.CCounter(7);
-        const Board& board = SolverTestAccess::WorkBoard(loaded.solver);
-        const Board result = SolverTestAccess::SolveKeyPoint(loaded.solver, board, 0, 1);
+        const Board& board = ReferenceInternals::WorkBoard(loaded.solver);
+        const Board result = ReferenceInternals::SolveKeyPoint(loaded.solver, board, 0, 1);
         EXPECT_EQ(7, loaded.solver.CCounter());
         EXPECT_EQ(RowsOf(board), RowsOf(result));
         EXPECT_EQ(0, result.MessageCount());

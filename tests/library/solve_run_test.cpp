@@ -43,7 +43,8 @@ std::ostream& operator<<(std::ostream& os, const Stats& s) {
     return os << "}}";
 }
 
-Stats StatsOf(const Solver& s) {
+template <typename AnySolver>
+Stats StatsOf(const AnySolver& s) {
     return Stats{s.CCounter(),     s.KPCounter(),         s.RunTime(),        s.KPCycles(),
                  s.MaxNPCombos(),  s.MaxPCombos(),        s.MyMaxCombos(),    s.ComboPercent(),
                  s.TotNumCount(),  s.TotMineCount(),      s.TotQCount(),      s.KPCombosValidated(),
@@ -277,17 +278,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SolveRun, PublishesTheSolvedBoardsOwnMessageList) {
     ScratchDir dir;
-    Solver s;
+    ReferenceSolver s;
     s.SolveBoard(dir.Write("in.csv", kTriangle), dir.File("b.csv"), dir.File("p.csv"), false);
     ASSERT_NE(nullptr, s.Messages());
-    EXPECT_EQ(SolverTestAccess::WorkBoard(s).Messages(), s.Messages());
+    EXPECT_EQ(ReferenceInternals::WorkBoard(s).Messages(), s.Messages());
     EXPECT_EQ(1, s.Messages()->Count());
 
     s.SolveBoard(dir.Write("in.csv", kTriangle), dir.File("b.csv"), dir.File("p.csv"), true);
     ASSERT_NE(nullptr, s.Messages());
     EXPECT_EQ(0, s.Messages()->Count());
-    EXPECT_NE(SolverTestAccess::WorkBoard(s).Messages(), s.Messages());
-    EXPECT_EQ(1, SolverTestAccess::WorkBoard(s).MessageCount());
+    EXPECT_NE(ReferenceInternals::WorkBoard(s).Messages(), s.Messages());
+    EXPECT_EQ(1, ReferenceInternals::WorkBoard(s).MessageCount());
 }
 
 TEST(SolveRun, RunTimeOfAQuickRunIsZeroSeconds) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brenlow3/brenlow3.hpp"
+#include "reference_internals.hpp"
 
 namespace brenlow3::testing {
 
@@ -57,55 +58,6 @@ namespace brenlow3 {
 // Coordinates print as (Y, X) in test failures.
 inline void PrintTo(const BoardCoord& c, std::ostream* os) { *os << "(" << c.Y << ", " << c.X << ")"; }
 
-// Reaches the private operations of a Solver.
-struct SolverTestAccess {
-    static Board ProcessQueue(const Solver& s, const Queue& q, const Board& b) {
-        return s.ProcessQueue(q, b);
-    }
-    static Census SurveyNeighbours(const Solver& s, const Board& b, std::int32_t y, std::int32_t x,
-                                   NeighbourArray& labels) {
-        return s.SurveyNeighbours(b, y, x, labels);
-    }
-    static BoardCoord NeighbourCoord(const Solver& s, const Board& b, std::int32_t k,
-                                     std::int32_t y, std::int32_t x) {
-        return s.NeighbourCoord(b, k, y, x);
-    }
-    static void CalcCellCombos(const Solver& s, Board& work, Board& prob, std::int32_t y,
-                               std::int32_t x) {
-        s.CalcCellCombos(work, prob, y, x);
-    }
-    static std::string FindKeyPoints(const Solver& s, Board& work, Board& prob) {
-        return s.FindKeyPoints(work, prob);
-    }
-    static void NextCombo(const Solver& s, NeighbourArray& combos, std::int16_t k) {
-        s.NextCombo(combos, k);
-    }
-    static Board ApplyCombo(const Solver& s, const Board& b, const NeighbourArray& combos,
-                            std::int32_t y, std::int32_t x) {
-        return s.ApplyCombo(b, combos, y, x);
-    }
-    // The board loading of a run, leaving WorkBoard, ProbBoard, WorkQueue and
-    // the totals on the solver.
-    static void LoadBoard(Solver& s, const std::string& path) {
-        s.LoadBoard(path, s.workBoard_, s.probBoard_);
-    }
-    static Board& WorkBoard(Solver& s) { return *s.workBoard_; }
-    static Board& ProbBoard(Solver& s) { return *s.probBoard_; }
-    static const Queue& WorkQueue(const Solver& s) { return *s.workQueue_; }
-    static void SaveBoard(const Solver& s, const Board& b, const std::string& path) {
-        s.SaveBoard(b, path);
-    }
-    static void SaveProbBoard(const Solver& s, const Board& b, const std::string& path) {
-        s.SaveProbBoard(b, path);
-    }
-    // The two searches need a loaded solver (WorkQueue, ProbBoard).
-    static Board SolveKeyPoint(Solver& s, const Board& b, std::int32_t y, std::int32_t x) {
-        return s.SolveKeyPoint(b, y, x);
-    }
-    static Board ValidateCombos(Solver& s, const Board& b, std::int32_t index,
-                                const std::string& list) {
-        return s.ValidateCombos(b, index, list);
-    }
-};
+
 
 }  // namespace brenlow3

@@ -2,11 +2,11 @@
 //
 // Direction numbers 1..8 run clockwise from the upper left:
 //   1 up-left, 2 up, 3 up-right, 4 right, 5 down-right, 6 down, 7 down-left, 8 left.
-#include "brenlow3/solver.hpp"
+#include "reference_solver.hpp"
 
 namespace brenlow3 {
 
-BoardCoord Solver::NeighbourCoord(const Board& board, std::int32_t k, std::int32_t Y,
+BoardCoord ReferenceSolver::NeighbourCoord(const Board& board, std::int32_t k, std::int32_t Y,
                                   std::int32_t X) const {
     std::int32_t y = -1;
     std::int32_t x = -1;
@@ -71,27 +71,32 @@ BoardCoord Solver::NeighbourCoord(const Board& board, std::int32_t k, std::int32
     return BoardCoord{y, x};
 }
 
-Census Solver::SurveyNeighbours(const Board& board, std::int32_t Y, std::int32_t X,
+Census ReferenceSolver::SurveyNeighbours(const Board& board, std::int32_t Y, std::int32_t X,
                                 NeighbourArray& NeighbourLabels) const {
+    // The four labels, copied from whole strings into the array.
+    static const std::string kMineLabel = "M";
+    static const std::string kUnknownLabel = "?";
+    static const std::string kNumberLabel = "NUM";
+    static const std::string kNoLabel;
     Census census;
     for (std::int32_t k = 1; k <= 8; ++k) {
         const BoardCoord n = NeighbourCoord(board, k, Y, X);
         if (n.Y == -1 || n.X == -1) {
-            NeighbourLabels[static_cast<std::size_t>(k)] = "";
+            NeighbourLabels[static_cast<std::size_t>(k)] = kNoLabel;
             continue;
         }
         const std::string& t = board.Value(n.Y, n.X);
         if (t == "M") {
-            NeighbourLabels[static_cast<std::size_t>(k)] = "M";
+            NeighbourLabels[static_cast<std::size_t>(k)] = kMineLabel;
             ++census.MineCount;
         } else if (t == "?") {
-            NeighbourLabels[static_cast<std::size_t>(k)] = "?";
+            NeighbourLabels[static_cast<std::size_t>(k)] = kUnknownLabel;
             ++census.QCount;
         } else if (!t.empty() && t != "N") {
-            NeighbourLabels[static_cast<std::size_t>(k)] = "NUM";
+            NeighbourLabels[static_cast<std::size_t>(k)] = kNumberLabel;
             ++census.NumCount;
         } else {
-            NeighbourLabels[static_cast<std::size_t>(k)] = "";
+            NeighbourLabels[static_cast<std::size_t>(k)] = kNoLabel;
         }
         ++census.ValidCount;
     }

@@ -1,4 +1,4 @@
-#include "solver/key_points.hpp"
+#include "key_points.hpp"
 
 #include "brenlow3/errors.hpp"
 #include "solver/number_reading.hpp"

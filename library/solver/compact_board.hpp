@@ -1,0 +1,173 @@
+// The board a solve run works on, held compactly and changed in place.
+//
+// Every cell is one small code: blank (a blank or "N" cell: the two behave
+// alike everywhere), unknown, mine, or numbered. The grid has a frame of
+// outside cells around it, so that the eight neighbours of any board cell are
+// at fixed offsets. Numbered cells never change; their text is kept in the
+// input file's bytes, their two readings of the number are taken once at
+// loading. Each numbered cell keeps its census (mines and unknowns around
+// it) up to date as cells change, and with it whether the deduction pass has
+// something to do there (its active cells), so the pass never looks at cells
+// whose neighbourhood did not change. The combination counts of the listing
+// are brought up to date only for the cells whose census changed since the
+// last listing.
+//
+// Changes can be recorded on a trail; Undo goes back to a mark, so a search
+// can try a placement and drop it without copying the board.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "solver/index_set.hpp"
+
+namespace brenlow3::detail {
+
+enum class CellCode : std::uint8_t { Blank, Unknown, Mine, Numbered, Outside };
+
+// What examining a numbered cell in the deduction pass does, on its census.
+// The outcomes after Settled are those that change a cell or write a message.
+enum class PassOutcome : std::uint8_t {
+    Undecided,      // stays queued
+    Settled,        // leaves the queue, nothing changes
+    UnknownsSafe,   // its unknown neighbours become safe
+    UnknownsMines,  // its unknown neighbours become mines
+    BoardPosition,  // contradiction: more mines than neighbours
+    OtherCalcs,     // contradiction: too few mines and unknowns
+    Surrounded,     // contradiction: more mines than its number
+};
+
+// How a key-point listing sees a numbered cell.
+inline constexpr std::uint8_t kNoCount = 0;        // count 0
+inline constexpr std::uint8_t kContradicted = 71;  // count 0 and a message
+inline constexpr std::uint8_t kBuckets = 72;       // counts 1..70 in between
+
+// Why a key point's whole-text number cannot be read.
+enum class KeyNumberStatus : std::uint8_t { Ok, NotANumber, Overflow };
+
+struct NumberedCell {
+    std::int32_t cell = 0;             // index in the framed grid
+    std::uint32_t textOffset = 0;      // the cell's text in the input bytes
+    std::uint32_t textLength = 0;
+    std::int32_t bucketPosition = -1;  // place in its bucket's member list
+    std::int16_t number = 0;           // leading reading (pass, counts)
+    std::int16_t keyNumber = 0;        // whole-text reading (searches)
+    bool numberOverflows = false;      // the leading reading does not fit 16 bits
+    KeyNumberStatus keyStatus = KeyNumberStatus::Ok;
+    std::uint8_t valid = 0;            // neighbours on the board
+    std::uint8_t mines = 0;            // mine neighbours now
+    std::uint8_t unknowns = 0;         // unknown neighbours now
+    std::uint8_t bucket = kNoCount;    // listing class at the last update
+    bool listingStale = false;         // census changed since that update
+};
+
+// The reason text of a contradiction outcome.
+std::string_view ReasonText(PassOutcome outcome);
+
+class CompactBoard {
+public:
+    struct Mark {
+        std::size_t changes = 0;
+        std::size_t messages = 0;
+    };
+
+    // Sizes the board; every cell blank. Set the codes and add the numbered
+    // cells in row-major order, then Prepare.
+    void Reset(std::int32_t rows, std::int32_t columns, std::size_t numbered);
+    std::int32_t CellAt(std::int32_t y, std::int32_t x) const noexcept {
+        return (y + 1) * stride_ + x + 1;
+    }
+    void SetInitialCode(std::int32_t cell, CellCode code) {
+        codes_[static_cast<std::size_t>(cell)] = code;
+    }
+    void AddNumbered(const NumberedCell& numbered);
+    // Takes over the bytes the numbered cells' texts point into.
+    void AdoptText(std::string text) noexcept { text_ = std::move(text); }
+    // Takes every census, outcome and count from the cells as loaded.
+    void Prepare();
+
+    std::int32_t Rows() const noexcept { return rows_; }
+    std::int32_t Columns() const noexcept { return columns_; }
+    std::int32_t RowOf(std::int32_t cell) const noexcept { return cell / stride_ - 1; }
+    std::int32_t ColumnOf(std::int32_t cell) const noexcept { return cell % stride_ - 1; }
+    CellCode Code(std::int32_t cell) const noexcept {
+        return codes_[static_cast<std::size_t>(cell)];
+    }
+    std::string_view Text(const NumberedCell& numbered) const noexcept {
+        return std::string_view(text_).substr(numbered.textOffset, numbered.textLength);
+    }
+
+    std::int32_t NumberedCount() const noexcept {
+        return static_cast<std::int32_t>(numbered_.size());
+    }
+    const NumberedCell& Numbered(std::int32_t index) const noexcept {
+        return numbered_[static_cast<std::size_t>(index)];
+    }
+    // Index of the numbered cell at `cell`, or -1.
+    std::int32_t NumberedAt(std::int32_t cell) const noexcept {
+        return numberedIndex_[static_cast<std::size_t>(cell)];
+    }
+
+    // The neighbour of a board cell in direction 1..8 (clockwise from the
+    // upper left); it may be an outside cell of the frame.
+    std::int32_t Neighbour(std::int32_t cell, std::int32_t direction) const noexcept {
+        return cell + offsets_[static_cast<std::size_t>(direction)];
+    }
+
+    // Records the changes that follow on the trail, or stops recording.
+    void Record(bool on) noexcept { recording_ = on; }
+    // Changes an unknown cell to blank or mine, or back.
+    void Change(std::int32_t cell, CellCode code);
+
+    PassOutcome Outcome(std::int32_t index) const noexcept;
+    // Numbered cells whose outcome changes a cell or writes a message.
+    const IndexSet& Active() const noexcept { return active_; }
+
+    // Brings the counts of the cells whose census changed up to date.
+    void UpdateListing();
+    // Members of a listing class (counts 1..70, kContradicted), in no
+    // order, as of the last UpdateListing.
+    const std::vector<std::int32_t>& Bucket(std::uint8_t bucket) const noexcept {
+        return buckets_[bucket];
+    }
+    // The combination count text of a numbered cell as of the last
+    // UpdateListing, as the count file holds it.
+    std::string_view CountText(std::int32_t index) const noexcept;
+
+    const std::vector<std::string>& Messages() const noexcept { return messages_; }
+    void WriteMessage(std::string text) { messages_.push_back(std::move(text)); }
+
+    Mark Here() const noexcept { return Mark{changes_.size(), messages_.size()}; }
+    void Undo(Mark mark);
+    // Forgets the trail: the changes so far are kept for good.
+    void Commit() noexcept { changes_.clear(); }
+
+private:
+    struct TrailEntry {
+        std::int32_t cell;
+        CellCode old;
+    };
+
+    void Apply(std::int32_t cell, CellCode from, CellCode to);
+    void MoveToBucket(std::int32_t index, std::uint8_t bucket);
+
+    std::int32_t rows_ = 0;
+    std::int32_t columns_ = 0;
+    std::int32_t stride_ = 0;
+    std::array<std::int32_t, 9> offsets_{};
+    std::string text_;
+    std::vector<CellCode> codes_;
+    std::vector<std::int32_t> numberedIndex_;
+    std::vector<NumberedCell> numbered_;
+    IndexSet active_;
+    std::array<std::vector<std::int32_t>, kBuckets> buckets_;
+    std::vector<std::int32_t> stale_;  // numbered cells whose count is out of date
+    std::vector<std::string> messages_;
+    std::vector<TrailEntry> changes_;
+    bool recording_ = false;
+};
+
+}  // namespace brenlow3::detail

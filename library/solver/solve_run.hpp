@@ -1,0 +1,75 @@
+// One solve run of a Solver: the board it works on and the operations of the
+// run, each under the name of the rule it carries out. The statistics are the
+// Solver's own, updated as the run goes, so that a failure leaves them as the
+// steps before it left them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "brenlow3/solver.hpp"
+#include "solver/compact_board.hpp"
+
+namespace brenlow3 {
+class BoardFileReader;
+}
+
+namespace brenlow3::detail {
+
+// The mines placed around a key point: k of its unknown neighbours, chosen in
+// lexicographic order of their places among the unknowns (by direction).
+struct Combination {
+    std::array<std::int32_t, 8> candidates{};  // the unknown neighbours' cells, by direction
+    std::int32_t candidateCount = 0;
+    std::array<std::int32_t, 8> positions{};   // places 0..candidateCount-1 of the chosen ones
+    std::int32_t k = 0;
+    bool started = false;    // the first combination has been made
+    bool exhausted = false;  // the last combination has been passed
+};
+
+class SolveRun {
+public:
+    explicit SolveRun(Solver& solver) : solver_(solver) {}
+
+    // Reads the input file into the board and counts the totals.
+    void LoadBoard(const std::string& path);
+    // Fails when a numbered cell's number does not fit 16 bits (the first
+    // such cell in reading order, as the first pass would meet it).
+    void CheckNumbers() const;
+    // The deduction pass on the board as it stands.
+    void ProcessQueue();
+    // The key points of the board as it stands, in row-major order; appends
+    // a message for every contradicted numbered cell.
+    std::vector<std::int32_t> FindKeyPoints();
+    void SaveProbBoard(const std::string& path) const;
+    void SaveBoard(const std::string& path) const;
+
+    // The key-point search from the first listing.
+    void KeyPointCycles(std::vector<std::int32_t> keyPoints);
+    // The validation search from the first listing.
+    void ValidateCombos(std::vector<std::int32_t> keyPoints);
+
+    bool Contradicted() const noexcept { return !board_.Messages().empty(); }
+    const CompactBoard& Board() const noexcept { return board_; }
+
+private:
+    // The mines key point `index` still lacks (its whole-text number less its
+    // mine neighbours); fails when that number cannot be read.
+    std::int16_t MinesToPlace(std::int32_t index) const;
+    // The census of a key point as a fresh combination of k mines.
+    Combination SurveyNeighbours(std::int32_t index, std::int16_t k) const;
+    void NextCombo(Combination& combination) const;
+    void ApplyCombo(const Combination& combination);
+    // Tries the combinations of one key point; keeps the first that survives
+    // the pass, or the last one tried when none does.
+    void SolveKeyPoint(std::int32_t index);
+    std::int32_t CountLines(BoardFileReader& file) const;
+    void Examine(std::int32_t index, PassOutcome outcome);
+
+    Solver& solver_;
+    CompactBoard board_;
+};
+
+}  // namespace brenlow3::detail

@@ -1,0 +1,128 @@
+// The engine behind Solver against the reference model on random boards, in
+// both modes: the same two files byte for byte (or the same file missing),
+// the same statistics but RunTime, the same messages, and the same failure.
+//
+// BRENLOW3_DIFFERENTIAL_BOARDS sets the number of boards per shard (default
+// 300, ten shards); BRENLOW3_DIFFERENTIAL_SEED the seed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "random_boards.hpp"
+#include "support/test_support.hpp"
+
+namespace brenlow3 {
+namespace {
+
+using testing::BoardKind;
+using testing::Exists;
+using testing::ReadFile;
+using testing::ScratchDir;
+
+constexpr int kShards = 10;
+
+std::int64_t EnvNumber(const char* name, std::int64_t fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::strtoll(value, nullptr, 10) : fallback;
+}
+
+struct Outcome {
+    std::optional<std::string> error;  // kind and text of the failure
+    std::string statistics;
+    std::optional<std::string> board;
+    std::optional<std::string> counts;
+};
+
+template <typename AnySolver>
+Outcome SolveWith(const ScratchDir& dir, const std::string& input, bool validate, const char* tag) {
+    const std::string boardOut = dir.File(std::string(tag) + ".board.csv");
+    const std::string countsOut = dir.File(std::string(tag) + ".counts.csv");
+    AnySolver solver;
+    Outcome outcome;
+    try {
+        solver.SolveBoard(input, boardOut, countsOut, validate);
+    } catch (const Error& error) {
+        outcome.error = std::string(error.KindName()) + ": " + error.what();
+    }
+    std::string s;
+    s += "CCounter " + std::to_string(solver.CCounter());
+    s += " KPCounter " + std::to_string(solver.KPCounter());
+    s += " KPCycles " + std::to_string(solver.KPCycles());
+    s += " MaxNPCombos " + std::to_string(solver.MaxNPCombos());
+    s += " MaxPCombos " + std::to_string(solver.MaxPCombos());
+    s += " MyMaxCombos " + std::to_string(solver.MyMaxCombos());
+    s += " ComboPercent " + std::to_string(solver.ComboPercent());
+    s += " TotNumCount " + std::to_string(solver.TotNumCount());
+    s += " TotMineCount " + std::to_string(solver.TotMineCount());
+    s += " TotQCount " + std::to_string(solver.TotQCount());
+    s += " KPCombosValidated " + std::to_string(solver.KPCombosValidated());
+    s += " KpCombosFailed " + std::to_string(solver.KpCombosFailed());
+    s += " Messages [";
+    if (solver.Messages()) {
+        for (std::int32_t i = 1; i <= solver.Messages()->Count(); ++i) {
+            s += solver.Messages()->Item(i) + "|";
+        }
+    } else {
+        s += "none";
+    }
+    s += "]";
+    outcome.statistics = s;
+    if (Exists(boardOut)) {
+        outcome.board = ReadFile(boardOut);
+    }
+    if (Exists(countsOut)) {
+        outcome.counts = ReadFile(countsOut);
+    }
+    return outcome;
+}
+
+std::int32_t UnknownCells(const std::string& text) {
+    std::int32_t count = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of(",\r\n", start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        count += text.compare(start, end - start, "?") == 0;
+        start = end + 1;
+    }
+    return count;
+}
+
+class Differential : public ::testing::TestWithParam<int> {};
+
+TEST_P(Differential, EngineAgreesWithReference) {
+    const std::int64_t boards = EnvNumber("BRENLOW3_DIFFERENTIAL_BOARDS", 300);
+    const auto seed = static_cast<std::uint64_t>(EnvNumber("BRENLOW3_DIFFERENTIAL_SEED", 20261222));
+    std::mt19937_64 random(seed * 1000003 + static_cast<std::uint64_t>(GetParam()));
+    ScratchDir dir;
+    for (std::int64_t i = 0; i < boards; ++i) {
+        const auto kind = static_cast<BoardKind>(i % 3);
+        const std::string text =
+            testing::RandomBoardFile(kind, testing::BoardShape{1, i % 10 == 9 ? 30 : 10}, random);
+        const std::string input = dir.Write("input.csv", text);
+        // Validation explores every path: keep it to boards whose paths stay few.
+        for (const bool validate : {false, true}) {
+            if (validate && UnknownCells(text) > 14) {
+                continue;
+            }
+            const Outcome engine = SolveWith<Solver>(dir, input, validate, "engine");
+            const Outcome reference = SolveWith<ReferenceSolver>(dir, input, validate, "reference");
+            const auto where = [&] {
+                return "board " + std::to_string(i) + " of shard " + std::to_string(GetParam()) +
+                       (validate ? " (validation)" : "") + ":\n" + text;
+            };
+            ASSERT_EQ(reference.error, engine.error) << where();
+            ASSERT_EQ(reference.statistics, engine.statistics) << where();
+            ASSERT_EQ(reference.counts, engine.counts) << where();
+            ASSERT_EQ(reference.board, engine.board) << where();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, Differential, ::testing::Range(0, kShards));
+
+}  // namespace
+}  // namespace brenlow3
