@@ -90,6 +90,8 @@ QString SolverLibrary::StatusText(component::Status status) {
         case component::kOverflowError: return QStringLiteral("a number went past its range.");
         case component::kConversionError: return QStringLiteral("a text is not a number.");
         case component::kSubscriptError: return QStringLiteral("a cell is outside the board.");
+        case component::kCancelledError: return QStringLiteral("the run was cancelled.");
+        case component::kCapacityError: return QStringLiteral("the board is too large.");
         default:
             return QStringLiteral("failure 0x%1.")
                 .arg(static_cast<quint32>(status), 8, 16, QLatin1Char('0'));

@@ -55,6 +55,8 @@ inline constexpr Status kFileError = static_cast<Status>(0x80040201u);
 inline constexpr Status kOverflowError = static_cast<Status>(0x80040202u);
 inline constexpr Status kConversionError = static_cast<Status>(0x80040203u);
 inline constexpr Status kSubscriptError = static_cast<Status>(0x80040204u);
+inline constexpr Status kCancelledError = static_cast<Status>(0x80040205u);
+inline constexpr Status kCapacityError = static_cast<Status>(0x80040206u);
 
 constexpr bool Succeeded(Status status) noexcept { return status >= 0; }
 constexpr bool Failed(Status status) noexcept { return status < 0; }
@@ -197,6 +199,9 @@ public:
     // and ErrorText names the file and what failed.
     virtual Status SolveBoard(const char* inBoardFile, const char* outBoardFile,
                               const char* outProbFile, Bool16 validateFlag) = 0;
+    // Asks the run in progress, from any thread, to stop: SolveBoard then
+    // ends with kCancelledError. No effect when no run is in progress.
+    virtual Status Cancel() = 0;
 
 protected:
     ~_Solver() = default;

@@ -18,6 +18,8 @@ enum class ErrorKind {
     Overflow,    // a fixed-width integer would go past its range
     Conversion,  // a text that must be wholly a number is not
     Subscript,   // a cell or array position outside its bounds
+    Cancelled,   // the run was cancelled from outside
+    Capacity,    // the board is too large for a run to hold
 };
 
 class BRENLOW3_API Error : public std::runtime_error {
@@ -25,7 +27,8 @@ public:
     Error(ErrorKind kind, std::string detail);
 
     ErrorKind Kind() const noexcept { return kind_; }
-    // Short name of the kind: "file", "overflow", "conversion", "subscript".
+    // Short name of the kind: "file", "overflow", "conversion", "subscript",
+    // "cancelled", "capacity".
     const char* KindName() const noexcept;
 
     // Where the failure happened. File() is empty and Row()/Column() are 0
@@ -72,6 +75,16 @@ public:
 class BRENLOW3_API SubscriptError : public Error {
 public:
     explicit SubscriptError(std::string detail) : Error(ErrorKind::Subscript, std::move(detail)) {}
+};
+
+class BRENLOW3_API CancelledError : public Error {
+public:
+    explicit CancelledError(std::string detail) : Error(ErrorKind::Cancelled, std::move(detail)) {}
+};
+
+class BRENLOW3_API CapacityError : public Error {
+public:
+    explicit CapacityError(std::string detail) : Error(ErrorKind::Capacity, std::move(detail)) {}
 };
 
 }  // namespace brenlow3

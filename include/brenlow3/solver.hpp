@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "brenlow3/export.hpp"
@@ -61,6 +62,12 @@ public:
     std::int32_t KpCombosFailed() const noexcept { return kpCombosFailed_; }
     void KpCombosFailed(std::int32_t value) noexcept { kpCombosFailed_ = value; }
 
+    // Cancelling from another thread: a run whose token is asked to stop ends
+    // with a CancelledError, leaving the files as any failure at that point
+    // would. The token is kept for the runs that follow until replaced.
+    const std::stop_token& Cancellation() const noexcept { return cancellation_; }
+    void Cancellation(std::stop_token token) noexcept { cancellation_ = std::move(token); }
+
     // One solve run. Throws an Error (FileError, OverflowError,
     // ConversionError, SubscriptError) when the run fails; the statistics are
     // then left as the steps before the failure left them.
@@ -87,6 +94,7 @@ private:
     std::int32_t totQCount_ = 0;
     std::int32_t kpCombosValidated_ = 0;
     std::int32_t kpCombosFailed_ = 0;
+    std::stop_token cancellation_;
 };
 
 }  // namespace brenlow3

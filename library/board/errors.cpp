@@ -19,6 +19,10 @@ const char* Error::KindName() const noexcept {
         return "conversion";
     case ErrorKind::Subscript:
         return "subscript";
+    case ErrorKind::Cancelled:
+        return "cancelled";
+    case ErrorKind::Capacity:
+        return "capacity";
     }
     return "error";
 }

@@ -39,6 +39,8 @@ Status StatusOf(const Error& error) noexcept {
         case ErrorKind::Overflow: return kOverflowError;
         case ErrorKind::Conversion: return kConversionError;
         case ErrorKind::Subscript: return kSubscriptError;
+        case ErrorKind::Cancelled: return kCancelledError;
+        case ErrorKind::Capacity: return kCapacityError;
     }
     return kUnexpected;
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
+#include <stop_token>
 
 #include "brenlow3/board.hpp"
 #include "brenlow3/message_list.hpp"
@@ -117,9 +119,13 @@ public:
     Status SetKpCombosFailed(std::int32_t value) override;
     Status SolveBoard(const char* inBoardFile, const char* outBoardFile, const char* outProbFile,
                       Bool16 validateFlag) override;
+    Status Cancel() override;
 
 private:
     Solver solver_;
+    // The cancellation of the run in progress; Cancel may come from any thread.
+    std::mutex cancelMutex_;
+    std::stop_source cancel_{std::nostopstate};
 };
 
 }  // namespace brenlow3::component::detail

@@ -147,10 +147,26 @@ Status SolverObject::SolveBoard(const char* inBoardFile, const char* outBoardFil
     if (!inBoardFile || !outBoardFile || !outProbFile) {
         return Fail(kNullPointer, "SolveBoard needs three paths");
     }
-    return Guard([&] {
+    {
+        std::lock_guard lock(cancelMutex_);
+        cancel_ = std::stop_source();
+        solver_.Cancellation(cancel_.get_token());
+    }
+    const Status status = Guard([&] {
         solver_.SolveBoard(inBoardFile, outBoardFile, outProbFile, FromBool16(validateFlag));
         return kOk;
     });
+    std::lock_guard lock(cancelMutex_);
+    cancel_ = std::stop_source(std::nostopstate);
+    return status;
+}
+
+Status SolverObject::Cancel() {
+    std::lock_guard lock(cancelMutex_);
+    if (cancel_.stop_possible()) {
+        cancel_.request_stop();
+    }
+    return kOk;
 }
 
 }  // namespace brenlow3::component::detail

@@ -56,7 +56,10 @@ void SolveRun::ProcessQueue() {
         return;
     }
     std::int32_t from = 0;
-    while (true) {
+    for (std::uint32_t examined = 1;; ++examined) {
+        if (examined % 4096 == 0) {
+            CheckCancelled();
+        }
         const std::int32_t index = board_.Active().NextCyclic(from);
         if (index == IndexSet::kNone) {
             return;

@@ -37,6 +37,7 @@ void SolveRun::SolveKeyPoint(std::int32_t index) {
     board_.Record(true);
     const CompactBoard::Mark start = board_.Here();
     while (true) {
+        CheckCancelled();
         solver_.cCounter_ = CheckedAdd32(solver_.cCounter_, 1, "CCounter");
         ApplyCombo(combination);
         ProcessQueue();

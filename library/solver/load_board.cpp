@@ -17,6 +17,9 @@ namespace {
 
 // A file of more than 32767 lines fails as its 32768th line is read.
 constexpr std::int32_t kMaxLines = std::numeric_limits<std::int16_t>::max();
+// The most cells a run holds (with the frame around the board): a byte and a
+// cell index each, and every cell addressed by a 32-bit index.
+constexpr std::int64_t kMaxCells = std::int64_t{1} << 28;
 
 // Calls f(column, field) for each field of a non-empty line.
 template <typename F>
@@ -60,11 +63,12 @@ void SolveRun::LoadBoard(const std::string& path) {
     solver_.totMineCount_ = 0;
     solver_.totQCount_ = 0;
 
+    CheckCancelled();
     BoardFileReader file(path);
     const std::int32_t lines = CountLines(file);
     const std::int32_t rows = std::min(lines, kMaxLines);
     if (file.Data().size() > std::numeric_limits<std::uint32_t>::max()) {
-        FileError error("board file larger than 4 GiB");
+        CapacityError error("board file larger than 4 GiB");
         error.SetFile(path);
         throw error;
     }
@@ -79,6 +83,14 @@ void SolveRun::LoadBoard(const std::string& path) {
         numbered += census.numbered;
     }
     file.Rewind();
+    if ((static_cast<std::int64_t>(rows) + 2) * (static_cast<std::int64_t>(columns) + 2) >
+        kMaxCells) {
+        CapacityError error("a board of " + std::to_string(rows) + " rows and " +
+                            std::to_string(columns) + " columns has more than " +
+                            std::to_string(kMaxCells) + " cells");
+        error.SetFile(path);
+        throw error;
+    }
 
     board_.Reset(rows, columns, static_cast<std::size_t>(numbered));
     const char* const base = file.Data().data();

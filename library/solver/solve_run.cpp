@@ -10,6 +10,12 @@
 
 namespace brenlow3 {
 
+void detail::SolveRun::CheckCancelled() const {
+    if (solver_.cancellation_.stop_requested()) {
+        throw CancelledError("the run was cancelled");
+    }
+}
+
 Solver::Solver() = default;
 Solver::~Solver() = default;
 
@@ -25,6 +31,7 @@ void Solver::SolveBoard(const std::string& InBoardFile, const std::string& OutBo
 
         // Elapsed time on a monotonic clock: never negative, whatever the time of day does.
         const auto start = std::chrono::steady_clock::now();
+        run.CheckCancelled();
         run.CheckNumbers();
         run.ProcessQueue();
         std::vector<std::int32_t> keyPoints = run.FindKeyPoints();
@@ -45,6 +52,7 @@ void Solver::SolveBoard(const std::string& InBoardFile, const std::string& OutBo
             run.KeyPointCycles(std::move(keyPoints));
         }
 
+        run.CheckCancelled();
         const auto elapsed = std::chrono::steady_clock::now() - start;
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
         runTime_ = detail::CheckedAdd32(0, static_cast<std::int64_t>(seconds), "RunTime");

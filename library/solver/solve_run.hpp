@@ -52,6 +52,8 @@ public:
     void ValidateCombos(std::vector<std::int32_t> keyPoints);
 
     bool Contradicted() const noexcept { return !board_.Messages().empty(); }
+    // Fails with a CancelledError once the run's cancellation is asked for.
+    void CheckCancelled() const;
     const CompactBoard& Board() const noexcept { return board_; }
 
 private:

@@ -39,6 +39,7 @@ void SolveRun::ValidateCombos(std::vector<std::int32_t> keyPoints) {
     std::vector<Level> stack;
 
     auto enter = [&](std::size_t list, std::size_t index) {
+        CheckCancelled();
         Level level;
         level.list = list;
         level.index = index;
@@ -93,6 +94,7 @@ void SolveRun::ValidateCombos(std::vector<std::int32_t> keyPoints) {
                 level.combination = next;
             }
             while (!level.combination.exhausted) {
+                CheckCancelled();
                 solver_.cCounter_ = CheckedAdd32(solver_.cCounter_, 1, "CCounter");
                 ApplyCombo(level.combination);
                 ProcessQueue();

@@ -39,6 +39,10 @@ const char* KindOf(const Error& error) {
         return "conversion";
     case ErrorKind::Subscript:
         return "subscript";
+    case ErrorKind::Cancelled:
+        return "cancelled";
+    case ErrorKind::Capacity:
+        return "capacity";
     }
     return "?";
 }
