@@ -37,9 +37,15 @@ void SolveRun::SaveBoard(const std::string& path) const {
         case CellCode::Mine:
             line.push_back('M');
             break;
-        case CellCode::Numbered:
-            line += board_.Text(board_.Numbered(board_.NumberedAt(cell)));
+        case CellCode::Numbered: {
+            const std::string_view text = board_.Text(board_.Numbered(board_.NumberedAt(cell)));
+            if (text.size() == 1) {
+                line.push_back(text[0]);
+            } else {
+                line += text;
+            }
             break;
+        }
         case CellCode::Blank:
         case CellCode::Outside:
             line.push_back('N');

@@ -65,6 +65,7 @@ void CompactBoard::Prepare() {
             n.mines += code == CellCode::Mine;
             n.unknowns += code == CellCode::Unknown;
         }
+        n.outcomeRow = static_cast<std::uint16_t>(OutcomeRow(n.number, n.valid));
         if (Outcome(i) > PassOutcome::Settled) {
             active_.Insert(i);
         }
@@ -77,7 +78,7 @@ void CompactBoard::Prepare() {
 
 PassOutcome CompactBoard::Outcome(std::int32_t index) const noexcept {
     const NumberedCell& c = numbered_[static_cast<std::size_t>(index)];
-    return DeductionOutcome(c.number, c.mines, c.unknowns, c.valid);
+    return kDeductionOutcomes[static_cast<std::size_t>(c.outcomeRow + c.mines * 9 + c.unknowns)];
 }
 
 std::string_view CompactBoard::CountText(std::int32_t index) const noexcept {
@@ -127,7 +128,8 @@ void CompactBoard::Apply(std::int32_t cell, CellCode from, CellCode to) {
         NumberedCell& c = numbered_[static_cast<std::size_t>(index)];
         c.mines = static_cast<std::uint8_t>(c.mines + mineDelta);
         c.unknowns = static_cast<std::uint8_t>(c.unknowns + unknownDelta);
-        if (DeductionOutcome(c.number, c.mines, c.unknowns, c.valid) > PassOutcome::Settled) {
+        if (kDeductionOutcomes[static_cast<std::size_t>(c.outcomeRow + c.mines * 9 +
+                                                        c.unknowns)] > PassOutcome::Settled) {
             active_.Insert(index);
         } else {
             active_.Erase(index);

@@ -61,6 +61,7 @@ struct NumberedCell {
     std::uint8_t mines = 0;            // mine neighbours now
     std::uint8_t unknowns = 0;         // unknown neighbours now
     std::uint8_t bucket = kNoCount;    // listing class at the last update
+    std::uint16_t outcomeRow = 0;      // where its outcomes start in the table of outcomes
     bool listingStale = false;         // census changed since that update
 };
 

@@ -3,6 +3,7 @@
 // v neighbours on the board.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "solver/compact_board.hpp"
@@ -27,5 +28,27 @@ constexpr PassOutcome DeductionOutcome(int n, int m, int q, int v) noexcept {
     }
     return PassOutcome::Undecided;
 }
+
+// The outcome of every census, by number class (0..8 for those numbers, 9
+// for any negative number, 10 for any number above 8: the rules treat all of
+// each alike), neighbours on the board v, mines m and unknowns q.
+constexpr int NumberClass(int n) noexcept { return n < 0 ? 9 : n > 8 ? 10 : n; }
+constexpr int OutcomeRow(int n, int v) noexcept { return (NumberClass(n) * 9 + v) * 81; }
+
+inline constexpr auto kDeductionOutcomes = [] {
+    std::array<PassOutcome, 11 * 9 * 81> table{};
+    for (int cls = 0; cls <= 10; ++cls) {
+        const int n = cls == 9 ? -1 : cls == 10 ? 9 : cls;
+        for (int v = 0; v <= 8; ++v) {
+            for (int m = 0; m <= 8; ++m) {
+                for (int q = 0; q <= 8; ++q) {
+                    table[static_cast<std::size_t>((cls * 9 + v) * 81 + m * 9 + q)] =
+                        DeductionOutcome(n, m, q, v);
+                }
+            }
+        }
+    }
+    return table;
+}();
 
 }  // namespace brenlow3::detail

@@ -120,6 +120,12 @@ void SolveRun::LoadBoard(const std::string& path) {
                 numbered.cell = cell;
                 numbered.textOffset = static_cast<std::uint32_t>(f.data() - base);
                 numbered.textLength = static_cast<std::uint32_t>(f.size());
+                if (f.size() == 1 && f[0] >= '0' && f[0] <= '9') {
+                    // A single digit, as nearly every numbered cell holds.
+                    numbered.number = numbered.keyNumber = static_cast<std::int16_t>(f[0] - '0');
+                    board_.AddNumbered(numbered);
+                    return;
+                }
                 const std::optional<std::int16_t> n = TryLeadingNumber16(f);
                 numbered.numberOverflows = !n.has_value();
                 numbered.number = n.value_or(0);
