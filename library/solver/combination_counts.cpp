@@ -17,8 +17,8 @@ std::vector<std::int32_t> SolveRun::FindKeyPoints() {
     for (const std::int32_t index : contradicted) {
         const NumberedCell& n = board_.Numbered(index);
         board_.WriteMessage(ContradictionMessage(board_.RowOf(n.cell), board_.ColumnOf(n.cell),
-                                                 ListingReason(n.number, n.mines, n.unknowns,
-                                                               n.valid)));
+                                                 ListingReason(n.number, board_.Mines(index),
+                                                               board_.Unknowns(index), n.valid)));
     }
     for (std::uint8_t count = 70; count >= 1; --count) {
         const std::vector<std::int32_t>& members = board_.Bucket(count);

@@ -28,6 +28,9 @@ void CompactBoard::Reset(std::int32_t rows, std::int32_t columns, std::size_t nu
     const std::size_t cells =
         (static_cast<std::size_t>(rows) + 2) * static_cast<std::size_t>(stride_);
     codes_.assign(cells, CellCode::Outside);
+    census_.assign(cells, 0);
+    outcomeRow_.assign(cells, 0);
+    stale_flag_.assign(cells, 0);
     for (std::int32_t y = 0; y < rows; ++y) {
         std::fill_n(codes_.begin() + CellAt(y, 0), columns, CellCode::Blank);
     }
@@ -53,32 +56,35 @@ void CompactBoard::AddNumbered(const NumberedCell& numbered) {
 }
 
 void CompactBoard::Prepare() {
-    active_.Reset(NumberedCount());
-    for (std::int32_t i = 0; i < NumberedCount(); ++i) {
-        NumberedCell& n = numbered_[static_cast<std::size_t>(i)];
-        n.valid = 0;
-        n.mines = 0;
-        n.unknowns = 0;
+    active_.Reset(static_cast<std::int32_t>(codes_.size()));
+    for (NumberedCell& n : numbered_) {
+        const auto cell = static_cast<std::size_t>(n.cell);
+        int valid = 0;
+        int mines = 0;
+        int unknowns = 0;
         for (std::int32_t k = 1; k <= 8; ++k) {
             const CellCode code = Code(Neighbour(n.cell, k));
-            n.valid += code != CellCode::Outside;
-            n.mines += code == CellCode::Mine;
-            n.unknowns += code == CellCode::Unknown;
+            valid += code != CellCode::Outside;
+            mines += code == CellCode::Mine;
+            unknowns += code == CellCode::Unknown;
         }
-        n.outcomeRow = static_cast<std::uint16_t>(OutcomeRow(n.number, n.valid));
-        if (Outcome(i) > PassOutcome::Settled) {
-            active_.Insert(i);
+        n.valid = static_cast<std::uint8_t>(valid);
+        census_[cell] = static_cast<std::uint8_t>(mines | unknowns << 4);
+        outcomeRow_[cell] = static_cast<std::uint16_t>(OutcomeRow(n.number, valid));
+        if (OutcomeAt(n.cell) > PassOutcome::Settled) {
+            active_.Insert(n.cell);
         }
         n.bucket = kNoCount;
         n.bucketPosition = -1;
-        n.listingStale = true;
-        stale_.push_back(i);
+        stale_flag_[cell] = 1;
+        stale_.push_back(n.cell);
     }
 }
 
-PassOutcome CompactBoard::Outcome(std::int32_t index) const noexcept {
-    const NumberedCell& c = numbered_[static_cast<std::size_t>(index)];
-    return kDeductionOutcomes[static_cast<std::size_t>(c.outcomeRow + c.mines * 9 + c.unknowns)];
+PassOutcome CompactBoard::OutcomeAt(std::int32_t cell) const noexcept {
+    const auto c = static_cast<std::size_t>(cell);
+    const unsigned census = census_[c];
+    return kDeductionOutcomes[outcomeRow_[c] + (census & 0x0F) * 9 + (census >> 4)];
 }
 
 std::string_view CompactBoard::CountText(std::int32_t index) const noexcept {
@@ -108,35 +114,35 @@ void CompactBoard::MoveToBucket(std::int32_t index, std::uint8_t bucket) {
 }
 
 void CompactBoard::UpdateListing() {
-    for (const std::int32_t index : stale_) {
-        NumberedCell& c = numbered_[static_cast<std::size_t>(index)];
-        c.listingStale = false;
-        MoveToBucket(index, ListingBucket(c.number, c.mines, c.unknowns, c.valid));
+    for (const std::int32_t cell : stale_) {
+        stale_flag_[static_cast<std::size_t>(cell)] = 0;
+        const std::int32_t index = NumberedAt(cell);
+        const NumberedCell& c = numbered_[static_cast<std::size_t>(index)];
+        MoveToBucket(index, ListingBucket(c.number, Mines(index), Unknowns(index), c.valid));
     }
     stale_.clear();
 }
 
 void CompactBoard::Apply(std::int32_t cell, CellCode from, CellCode to) {
     codes_[static_cast<std::size_t>(cell)] = to;
-    const int mineDelta = (to == CellCode::Mine) - (from == CellCode::Mine);
-    const int unknownDelta = (to == CellCode::Unknown) - (from == CellCode::Unknown);
+    // One step of the packed census: mines in the low half, unknowns in the high.
+    const int delta = ((to == CellCode::Mine) - (from == CellCode::Mine)) +
+                      16 * ((to == CellCode::Unknown) - (from == CellCode::Unknown));
     for (std::int32_t k = 1; k <= 8; ++k) {
-        const std::int32_t index = numberedIndex_[static_cast<std::size_t>(Neighbour(cell, k))];
-        if (index < 0) {
+        const std::int32_t neighbour = Neighbour(cell, k);
+        const auto n = static_cast<std::size_t>(neighbour);
+        if (codes_[n] != CellCode::Numbered) {
             continue;
         }
-        NumberedCell& c = numbered_[static_cast<std::size_t>(index)];
-        c.mines = static_cast<std::uint8_t>(c.mines + mineDelta);
-        c.unknowns = static_cast<std::uint8_t>(c.unknowns + unknownDelta);
-        if (kDeductionOutcomes[static_cast<std::size_t>(c.outcomeRow + c.mines * 9 +
-                                                        c.unknowns)] > PassOutcome::Settled) {
-            active_.Insert(index);
+        census_[n] = static_cast<std::uint8_t>(census_[n] + delta);
+        if (OutcomeAt(neighbour) > PassOutcome::Settled) {
+            active_.Insert(neighbour);
         } else {
-            active_.Erase(index);
+            active_.Erase(neighbour);
         }
-        if (!c.listingStale) {
-            c.listingStale = true;
-            stale_.push_back(index);
+        if (!stale_flag_[n]) {
+            stale_flag_[n] = 1;
+            stale_.push_back(neighbour);
         }
     }
 }

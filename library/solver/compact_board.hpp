@@ -8,7 +8,9 @@
 // loading. Each numbered cell keeps its census (mines and unknowns around
 // it) up to date as cells change, and with it whether the deduction pass has
 // something to do there (its active cells), so the pass never looks at cells
-// whose neighbourhood did not change. The combination counts of the listing
+// whose neighbourhood did not change. What a change touches (codes, census,
+// where each cell's outcomes lie, which cells are active) is held cell by
+// cell in grid order, so the cells around a change lie close together. The combination counts of the listing
 // are brought up to date only for the cells whose census changed since the
 // last listing.
 //
@@ -58,11 +60,7 @@ struct NumberedCell {
     bool numberOverflows = false;      // the leading reading does not fit 16 bits
     KeyNumberStatus keyStatus = KeyNumberStatus::Ok;
     std::uint8_t valid = 0;            // neighbours on the board
-    std::uint8_t mines = 0;            // mine neighbours now
-    std::uint8_t unknowns = 0;         // unknown neighbours now
     std::uint8_t bucket = kNoCount;    // listing class at the last update
-    std::uint16_t outcomeRow = 0;      // where its outcomes start in the table of outcomes
-    bool listingStale = false;         // census changed since that update
 };
 
 // The reason text of a contradiction outcome.
@@ -123,8 +121,17 @@ public:
     // Changes an unknown cell to blank or mine, or back.
     void Change(std::int32_t cell, CellCode code);
 
-    PassOutcome Outcome(std::int32_t index) const noexcept;
-    // Numbered cells whose outcome changes a cell or writes a message.
+    // The census of numbered cell `index` now.
+    std::int32_t Mines(std::int32_t index) const noexcept {
+        return census_[static_cast<std::size_t>(Numbered(index).cell)] & 0x0F;
+    }
+    std::int32_t Unknowns(std::int32_t index) const noexcept {
+        return census_[static_cast<std::size_t>(Numbered(index).cell)] >> 4;
+    }
+    // The outcome of examining the numbered cell at `cell`.
+    PassOutcome OutcomeAt(std::int32_t cell) const noexcept;
+    // The cells of numbered cells whose outcome changes a cell or writes a
+    // message (grid order is reading order).
     const IndexSet& Active() const noexcept { return active_; }
 
     // Brings the counts of the cells whose census changed up to date.
@@ -161,11 +168,14 @@ private:
     std::array<std::int32_t, 9> offsets_{};
     std::string text_;
     std::vector<CellCode> codes_;
+    std::vector<std::uint8_t> census_;       // numbered cells: mines | unknowns << 4
+    std::vector<std::uint16_t> outcomeRow_;  // numbered cells: their row of the outcome table
+    std::vector<std::uint8_t> stale_flag_;   // numbered cells: count out of date
     std::vector<std::int32_t> numberedIndex_;
     std::vector<NumberedCell> numbered_;
     IndexSet active_;
     std::array<std::vector<std::int32_t>, kBuckets> buckets_;
-    std::vector<std::int32_t> stale_;  // numbered cells whose count is out of date
+    std::vector<std::int32_t> stale_;  // cells of numbered cells whose count is out of date
     std::vector<std::string> messages_;
     std::vector<TrailEntry> changes_;
     bool recording_ = false;

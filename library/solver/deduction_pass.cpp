@@ -17,9 +17,7 @@
 
 namespace brenlow3::detail {
 
-void SolveRun::Examine(std::int32_t index, PassOutcome outcome) {
-    const NumberedCell& n = board_.Numbered(index);
-    const std::int32_t cell = n.cell;
+void SolveRun::Examine(std::int32_t cell, PassOutcome outcome) {
     switch (outcome) {
     case PassOutcome::UnknownsSafe:
     case PassOutcome::UnknownsMines: {
@@ -52,7 +50,8 @@ void SolveRun::ProcessQueue() {
     if (Contradicted()) {
         // A board that already carries a message gets its head examined, and
         // the pass stops right after it.
-        Examine(0, board_.Outcome(0));
+        const std::int32_t head = board_.Numbered(0).cell;
+        Examine(head, board_.OutcomeAt(head));
         return;
     }
     std::int32_t from = 0;
@@ -60,15 +59,15 @@ void SolveRun::ProcessQueue() {
         if (examined % 4096 == 0) {
             CheckCancelled();
         }
-        const std::int32_t index = board_.Active().NextCyclic(from);
-        if (index == IndexSet::kNone) {
+        const std::int32_t cell = board_.Active().NextCyclic(from);
+        if (cell == IndexSet::kNone) {
             return;
         }
-        Examine(index, board_.Outcome(index));
+        Examine(cell, board_.OutcomeAt(cell));
         if (Contradicted()) {
             return;
         }
-        from = index + 1;
+        from = cell + 1;
     }
 }
 

@@ -29,7 +29,7 @@ void SolveRun::KeyPointCycles(std::vector<std::int32_t> keyPoints) {
 
 void SolveRun::SolveKeyPoint(std::int32_t index) {
     const std::int16_t k = MinesToPlace(index);
-    if (!HasCombosToTry(k, board_.Numbered(index).unknowns)) {
+    if (!HasCombosToTry(k, board_.Unknowns(index))) {
         return;
     }
     Combination combination = SurveyNeighbours(index, k);

@@ -68,7 +68,8 @@ private:
     // the pass, or the last one tried when none does.
     void SolveKeyPoint(std::int32_t index);
     std::int32_t CountLines(BoardFileReader& file) const;
-    void Examine(std::int32_t index, PassOutcome outcome);
+    // Examines the numbered cell at `cell` with the outcome its census gives.
+    void Examine(std::int32_t cell, PassOutcome outcome);
 
     Solver& solver_;
     CompactBoard board_;

@@ -45,7 +45,7 @@ void SolveRun::ValidateCombos(std::vector<std::int32_t> keyPoints) {
         level.index = index;
         level.keyPoint = lists[list][index];
         const std::int16_t k = MinesToPlace(level.keyPoint);
-        level.tries = HasCombosToTry(k, board_.Numbered(level.keyPoint).unknowns);
+        level.tries = HasCombosToTry(k, board_.Unknowns(level.keyPoint));
         if (level.tries) {
             level.combination = SurveyNeighbours(level.keyPoint, k);
             NextCombo(level.combination);
