@@ -36,6 +36,6 @@ void AssignOutputs(std::vector<BatchFile>& files, const std::filesystem::path& o
 // Solves every file with a Solver of its own on `jobs` threads (at least one,
 // at most one per file). The records come back in the order of `files`.
 std::vector<RunRecord> SolveBatch(const std::vector<BatchFile>& files, bool validate,
-                                  unsigned jobs);
+                                  unsigned jobs, std::optional<double> timeLimit = std::nullopt);
 
 }  // namespace brenlow3_cli

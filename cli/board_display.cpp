@@ -1,7 +1,11 @@
 #include "board_display.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "brenlow3/board.hpp"
 #include "text_util.hpp"
@@ -33,8 +37,10 @@ std::string Visible(const std::string& text) {
     return out;
 }
 
+}  // namespace
+
 // SGR parameters for a cell, or "" for the terminal's own colour.
-std::string Style(const std::string& text) {
+std::string BoardCellStyle(const std::string& text) {
     if (text == "M") return "1;31";
     if (text == "?") return "2";
     if (text == "N") return "32";
@@ -51,7 +57,21 @@ std::string Style(const std::string& text) {
     return "";
 }
 
-}  // namespace
+bool UseColour(ColourMode mode) {
+    switch (mode) {
+        case ColourMode::Always:
+            return true;
+        case ColourMode::Never:
+            return false;
+        case ColourMode::Auto:
+            break;
+    }
+    const char* noColour = std::getenv("NO_COLOR");
+    if (noColour != nullptr && *noColour != '\0') return false;
+    const char* term = std::getenv("TERM");
+    if (term != nullptr && std::strcmp(term, "dumb") == 0) return false;
+    return ::isatty(STDOUT_FILENO) == 1;
+}
 
 CellGrid GridOf(const brenlow3::Board& board) {
     CellGrid grid;
@@ -68,6 +88,12 @@ CellGrid GridOf(const brenlow3::Board& board) {
 }
 
 std::string RenderGrid(const CellGrid& grid, bool colour) {
+    return RenderGrid(grid, colour, [](std::size_t, std::size_t, const std::string& text) {
+        return BoardCellStyle(text);
+    });
+}
+
+std::string RenderGrid(const CellGrid& grid, bool colour, const CellStyle& style) {
     std::vector<std::size_t> widths;
     for (const auto& row : grid) {
         if (widths.size() < row.size()) widths.resize(row.size(), 0);
@@ -77,16 +103,17 @@ std::string RenderGrid(const CellGrid& grid, bool colour) {
     }
 
     std::string out;
-    for (const auto& row : grid) {
+    for (std::size_t y = 0; y < grid.size(); ++y) {
+        const auto& row = grid[y];
         for (std::size_t x = 0; x < row.size(); ++x) {
             if (x > 0) out += ' ';
             const std::string shown = Visible(row[x]);
             out.append(widths[x] - DisplayWidth(shown), ' ');
-            const std::string style = colour ? Style(row[x]) : std::string();
-            if (style.empty()) {
+            const std::string sgr = colour ? style(y, x, row[x]) : std::string();
+            if (sgr.empty()) {
                 out += shown;
             } else {
-                out += "\x1b[" + style + "m" + shown + kReset;
+                out += "\x1b[" + sgr + "m" + shown + kReset;
             }
         }
         out += '\n';

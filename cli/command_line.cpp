@@ -1,8 +1,8 @@
 #include "command_line.hpp"
 
-#include <filesystem>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
-#include <system_error>
 #include <thread>
 
 #include "brenlow3/version.hpp"
@@ -67,6 +67,21 @@ CommandLine::CommandLine()
                             "Validation search: explore every combination at every key point");
     solveCommand_->add_flag("--json", solve_.Json,
                             "Print each run's statistics as one JSON object per line");
+    solveCommand_
+        ->add_option("--time-limit", solve_.TimeLimit,
+                     "Cancel a run (each file's, in a batch) that takes longer than SECONDS")
+        ->type_name("SECONDS")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                // A finite number above 0 ("nan" and "inf" are not).
+                char* end = nullptr;
+                const double seconds = std::strtod(text.c_str(), &end);
+                const bool whole = !text.empty() && end == text.c_str() + text.size();
+                return whole && std::isfinite(seconds) && seconds > 0.0
+                           ? ""
+                           : "\"" + text + "\" is not a number of seconds above 0";
+            },
+            "", "above 0"));
 
     showCommand_ = app_.add_subcommand("show", "Print a board file as a grid");
     showCommand_->add_option("board", show_.Board, "Board file")->required()->type_name("BOARD");
@@ -76,15 +91,41 @@ CommandLine::CommandLine()
                      "always, never")
         ->type_name("WHEN")
         ->check(CLI::IsMember({"auto", "always", "never"}));
+
+    probabilitiesCommand_ = app_.add_subcommand(
+        "probabilities", "Exact mine probability of every unknown cell of a board file");
+    probabilitiesCommand_->add_option("board", probabilities_.Board, "Board file")->required()->type_name("BOARD");
+    probabilitiesCommand_
+        ->add_option("--mines", mines_,
+                     "Count only the placements with T mines on the whole board, \"M\" cells included")
+        ->type_name("T")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                return !text.empty() && text[0] == '-' ? "the mine total cannot be negative" : "";
+            },
+            "", "not negative"));
+    probabilitiesCommand_
+        ->add_option("--out", out_,
+                     "Write the board with every \"?\" replaced by its probability (six decimals) to FILE")
+        ->type_name("FILE");
+    probabilitiesCommand_->add_flag("--json", probabilities_.Json,
+                                    "Print the probabilities, the placement count and the safe and mine cells "
+                                    "as one JSON object");
+    probabilitiesCommand_
+        ->add_option("--color,--colour", probabilitiesColour_,
+                     "Colour the printed board: auto (default; on a terminal, unless NO_COLOR is set), "
+                     "always, never")
+        ->type_name("WHEN")
+        ->check(CLI::IsMember({"auto", "always", "never"}));
 }
 
 std::optional<int> CommandLine::Parse(int argc, char** argv) {
     try {
         // CLI11 would only say that a subcommand is required; name the word.
         if (argc > 1 && argv[1][0] != '-' && !solveCommand_->check_name(argv[1]) &&
-            !showCommand_->check_name(argv[1])) {
+            !showCommand_->check_name(argv[1]) && !probabilitiesCommand_->check_name(argv[1])) {
             throw CLI::ValidationError(std::string("unknown command \"") + argv[1] +
-                                       "\"; the commands are solve and show");
+                                       "\"; the commands are solve, show and probabilities");
         }
         app_.parse(argc, argv);
         CheckSolve();
@@ -103,6 +144,11 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
     show_.Colour = colour_ == "always"  ? ColourMode::Always
                    : colour_ == "never" ? ColourMode::Never
                                         : ColourMode::Auto;
+    if (probabilitiesCommand_->count("--mines") > 0) probabilities_.Mines = mines_;
+    if (probabilitiesCommand_->count("--out") > 0) probabilities_.Out = out_;
+    probabilities_.Colour = probabilitiesColour_ == "always"  ? ColourMode::Always
+                            : probabilitiesColour_ == "never" ? ColourMode::Never
+                                                              : ColourMode::Auto;
     return std::nullopt;
 }
 
@@ -117,17 +163,15 @@ void CommandLine::CheckSolve() const {
         throw CLI::ValidationError(
             "several board files need --output-dir DIR (batch mode), where each file's outputs go");
     }
-    std::error_code ec;
-    if (std::filesystem::is_directory(solve_.Paths.front(), ec)) {
-        throw CLI::ValidationError("\"" + solve_.Paths.front() +
-                                   "\" is a folder; solving a folder needs --output-dir DIR "
-                                   "(batch mode)");
-    }
+    // A folder given as the one board is not a usage error: the run fails on
+    // it like on any board file it cannot read ("is a folder, not a board
+    // file"), with exit status 1.
 }
 
 Command CommandLine::Selected() const noexcept {
     if (solveCommand_->parsed()) return Command::Solve;
     if (showCommand_->parsed()) return Command::Show;
+    if (probabilitiesCommand_->parsed()) return Command::Probabilities;
     return Command::None;
 }
 

@@ -1,8 +1,9 @@
-// The command line of brenlow3: the "solve" and "show" subcommands and their
-// options, parsed with CLI11.
+// The command line of brenlow3: the "solve", "show" and "probabilities"
+// subcommands and their options, parsed with CLI11.
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ struct SolveOptions {
     unsigned Jobs = 0;                     // batch threads; 0 until resolved
     bool Validate = false;
     bool Json = false;
+    std::optional<double> TimeLimit;  // seconds a run may take; none: no limit
 
     bool Batch() const noexcept { return OutputDir.has_value(); }
 };
@@ -29,7 +31,15 @@ struct ShowOptions {
     ColourMode Colour = ColourMode::Auto;
 };
 
-enum class Command { None, Solve, Show };
+struct ProbabilitiesOptions {
+    std::string Board;
+    std::optional<std::int64_t> Mines;  // the mine total, "M" cells included
+    std::optional<std::string> Out;     // board file of the probabilities
+    bool Json = false;
+    ColourMode Colour = ColourMode::Auto;
+};
+
+enum class Command { None, Solve, Show, Probabilities };
 
 // Holds the CLI11 application and the values it parses into.
 class CommandLine {
@@ -46,6 +56,7 @@ public:
     Command Selected() const noexcept;
     const SolveOptions& Solve() const noexcept { return solve_; }
     const ShowOptions& Show() const noexcept { return show_; }
+    const ProbabilitiesOptions& Probabilities() const noexcept { return probabilities_; }
 
 private:
     // The checks CLI11 cannot express: a folder or several paths need
@@ -55,8 +66,13 @@ private:
     CLI::App app_;
     CLI::App* solveCommand_ = nullptr;
     CLI::App* showCommand_ = nullptr;
+    CLI::App* probabilitiesCommand_ = nullptr;
     SolveOptions solve_;
     ShowOptions show_;
+    ProbabilitiesOptions probabilities_;
+    std::int64_t mines_ = 0;
+    std::string out_;
+    std::string probabilitiesColour_ = "auto";
     std::string outputDir_;
     int jobs_ = 0;
     std::string colour_ = "auto";

@@ -2,11 +2,13 @@
 //   brenlow3 solve BOARD [--board-out FILE] [--counts-out FILE] [--validate] [--json]
 //   brenlow3 solve PATH... --output-dir DIR [--jobs N] [--validate] [--json]
 //   brenlow3 show BOARD [--color auto|always|never]
+//   brenlow3 probabilities BOARD [--mines T] [--out FILE] [--json] [--color auto|always|never]
 // Exit codes: 0 success, 1 a failure (a run, a file, a folder), 2 a usage error.
 #include <exception>
 #include <iostream>
 
 #include "command_line.hpp"
+#include "probabilities_command.hpp"
 #include "show_command.hpp"
 #include "solve_command.hpp"
 #include "text_util.hpp"
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
                 return brenlow3_cli::RunSolveCommand(commandLine.Solve());
             case brenlow3_cli::Command::Show:
                 return brenlow3_cli::RunShowCommand(commandLine.Show());
+            case brenlow3_cli::Command::Probabilities:
+                return brenlow3_cli::RunProbabilitiesCommand(commandLine.Probabilities());
             case brenlow3_cli::Command::None:
                 break;
         }

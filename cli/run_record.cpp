@@ -1,6 +1,12 @@
 #include "run_record.hpp"
 
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <sstream>
+#include <stop_token>
+#include <thread>
 
 #include "brenlow3/errors.hpp"
 #include "brenlow3/message_list.hpp"
@@ -32,12 +38,49 @@ RunRecord CaptureSolver(const std::string& file, const brenlow3::Solver& solver)
     return record;
 }
 
+namespace {
+
+// Cancels a run once its time is up, from a thread of its own that ends with
+// the run.
+class Deadline {
+public:
+    Deadline(std::optional<double> seconds, brenlow3::Solver& solver) {
+        // A limit beyond some thirty years is never reached; the clock's
+        // arithmetic would overflow on it, so it is not armed at all.
+        constexpr double kLongestArmed = 1e9;
+        if (!seconds || !(*seconds <= kLongestArmed)) {
+            return;
+        }
+        solver.Cancellation(source_.get_token());
+        const auto limit = std::chrono::duration<double>(*seconds);
+        timer_ = std::jthread([this, limit](std::stop_token runEnded) {
+            std::mutex mutex;
+            std::condition_variable_any wake;
+            std::unique_lock lock(mutex);
+            if (!wake.wait_for(lock, runEnded, limit, [] { return false; }) &&
+                !runEnded.stop_requested()) {
+                source_.request_stop();
+            }
+        });
+    }
+private:
+    std::stop_source source_;
+    std::jthread timer_;  // stopped and joined first when the deadline goes
+};
+
+}  // namespace
+
 RunRecord SolveOne(const std::string& file, const std::string& boardOut,
-                   const std::string& countsOut, bool validate) {
+                   const std::string& countsOut, bool validate, std::optional<double> timeLimit) {
     brenlow3::Solver solver;
     std::optional<std::string> error;
+    Deadline deadline(timeLimit, solver);
     try {
         solver.SolveBoard(file, boardOut, countsOut, validate);
+    } catch (const brenlow3::CancelledError& e) {
+        std::ostringstream text;
+        text << e.what() << ": its time limit of " << *timeLimit << " s was up";
+        error = text.str();
     } catch (const std::exception& e) {
         // brenlow3::Error derives from std::exception; its text already names
         // the file, the cell and the cell text.

@@ -43,7 +43,10 @@ RunRecord CaptureSolver(const std::string& file, const brenlow3::Solver& solver)
 
 // One solve run with a Solver of its own. Never throws for a failure of the
 // run: the failure text goes into the record's Error.
+// With a time limit, a run still going when it is up is cancelled; its
+// failure text says so.
 RunRecord SolveOne(const std::string& file, const std::string& boardOut,
-                   const std::string& countsOut, bool validate);
+                   const std::string& countsOut, bool validate,
+                   std::optional<double> timeLimit = std::nullopt);
 
 }  // namespace brenlow3_cli

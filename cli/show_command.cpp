@@ -1,9 +1,5 @@
 #include "show_command.hpp"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 
 #include "board_display.hpp"
@@ -11,25 +7,6 @@
 #include "brenlow3/board_file.hpp"
 
 namespace brenlow3_cli {
-namespace {
-
-bool UseColour(ColourMode mode) {
-    switch (mode) {
-        case ColourMode::Always:
-            return true;
-        case ColourMode::Never:
-            return false;
-        case ColourMode::Auto:
-            break;
-    }
-    const char* noColour = std::getenv("NO_COLOR");
-    if (noColour != nullptr && *noColour != '\0') return false;
-    const char* term = std::getenv("TERM");
-    if (term != nullptr && std::strcmp(term, "dumb") == 0) return false;
-    return ::isatty(STDOUT_FILENO) == 1;
-}
-
-}  // namespace
 
 int RunShowCommand(const ShowOptions& options) {
     const brenlow3::Board board = brenlow3::ReadBoardFile(options.Board);

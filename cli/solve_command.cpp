@@ -18,7 +18,8 @@ void ReportFailure(const std::string& text) { std::cerr << "brenlow3: " << OneLi
 // is reported on stderr; with --json the object carries it as well.
 int RunSingle(const SolveOptions& options) {
     const RunRecord record =
-        SolveOne(options.Paths.front(), options.BoardOut, options.CountsOut, options.Validate);
+        SolveOne(options.Paths.front(), options.BoardOut, options.CountsOut, options.Validate,
+                 options.TimeLimit);
 
     if (options.Json) {
         std::cout << ToJsonLine(record) << '\n';
@@ -43,7 +44,7 @@ int RunBatch(const SolveOptions& options) {
     std::filesystem::create_directories(outputDir);
     AssignOutputs(files, outputDir);
 
-    const std::vector<RunRecord> records = SolveBatch(files, options.Validate, options.Jobs);
+    const std::vector<RunRecord> records = SolveBatch(files, options.Validate, options.Jobs, options.TimeLimit);
 
     if (options.Json) {
         for (const auto& record : records) std::cout << ToJsonLine(record) << '\n';

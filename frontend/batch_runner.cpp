@@ -18,8 +18,31 @@ QString FailureText(const SolverRef& solver, component::Status status) {
 
 }  // namespace
 
+void RunControl::Cancel() {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    if (solver_) solver_->Cancel();
+}
+
+bool RunControl::CancelRequested() const {
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+}
+
+bool RunControl::Publish(component::_Solver* solver) {
+    std::lock_guard lock(mutex_);
+    if (cancelled_) return false;
+    solver_ = solver;
+    return true;
+}
+
+void RunControl::Withdraw() {
+    std::lock_guard lock(mutex_);
+    solver_ = nullptr;
+}
+
 FileOutcome RunFile(const SolverLibrary& library, const BoardFile& file,
-                    const BatchSettings& settings) {
+                    const BatchSettings& settings, RunControl* control) {
     FileOutcome outcome;
     outcome.file = file;
 
@@ -33,9 +56,18 @@ FileOutcome RunFile(const SolverLibrary& library, const BoardFile& file,
     const QByteArray in = QFile::encodeName(file.path);
     const QByteArray outBoard = QFile::encodeName(settings.outBoardFile);
     const QByteArray outProb = QFile::encodeName(settings.outProbFile);
-    component::Status status =
-        solver->SolveBoard(in.constData(), outBoard.constData(), outProb.constData(),
-                           component::ToBool16(settings.validate));
+    component::Status status = component::kCancelledError;
+    if (!control || control->Publish(solver.get())) {
+        status = solver->SolveBoard(in.constData(), outBoard.constData(), outProb.constData(),
+                                    component::ToBool16(settings.validate));
+        // Withdrawn before the Solver can go.
+        if (control) control->Withdraw();
+    }
+    if (status == component::kCancelledError && control && control->CancelRequested()) {
+        outcome.cancelled = true;
+        outcome.error = SolverLibrary::StatusText(status);
+        return outcome;
+    }
     if (component::Failed(status)) {
         outcome.error = FailureText(solver, status);
         return outcome;
@@ -73,29 +105,48 @@ FileOutcome RunFile(const SolverLibrary& library, const BoardFile& file,
 BatchRunner::BatchRunner(const SolverLibrary& library, QObject* parent)
     : QObject(parent), library_(library) {
     qRegisterMetaType<FileOutcome>();
+    cancelRepeat_.setInterval(50);
+    connect(&cancelRepeat_, &QTimer::timeout, this, [this] {
+        if (control_) control_->Cancel();
+    });
 }
 
 BatchRunner::~BatchRunner() {
     if (thread_) {
-        Stop();
-        thread_->wait();
+        // Repeated until the worker has ended, as the timer would.
+        do {
+            control_->Cancel();
+        } while (!thread_->wait(50));
         delete thread_;
     }
 }
 
-void BatchRunner::Stop() {
-    if (stop_) stop_->store(true);
+void BatchRunner::Cancel() {
+    if (!thread_) return;
+    control_->Cancel();
+    // A run whose Solver was published but whose SolveBoard had not begun
+    // yet misses the first cancel; the repeats reach it.
+    cancelRepeat_.start();
 }
 
 void BatchRunner::Start(const QList<BoardFile>& files, const BatchSettings& settings) {
     if (thread_) return;
-    stop_ = std::make_shared<std::atomic_bool>(false);
+    control_ = std::make_shared<RunControl>();
+    stoppedEarly_ = false;
     // The worker owns copies of everything it reads, so the window may change
     // its controls meanwhile.
-    thread_ = QThread::create([this, files, settings, stop = stop_] {
+    thread_ = QThread::create([this, files, settings, control = control_] {
         for (const BoardFile& file : files) {
-            if (stop->load()) break;
-            emit FileDone(RunFile(library_, file, settings));
+            if (control->CancelRequested()) {
+                stoppedEarly_ = true;
+                break;
+            }
+            const FileOutcome outcome = RunFile(library_, file, settings, control.get());
+            emit FileDone(outcome);
+            if (outcome.cancelled) {
+                stoppedEarly_ = true;
+                break;
+            }
         }
     });
     connect(thread_, &QThread::finished, this, &BatchRunner::OnThreadFinished);
@@ -108,7 +159,8 @@ void BatchRunner::OnThreadFinished() {
     thread_->wait();
     delete thread_;
     thread_ = nullptr;
-    emit Finished();
+    cancelRepeat_.stop();
+    emit Finished(stoppedEarly_);
 }
 
 }  // namespace interface

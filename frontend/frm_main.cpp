@@ -53,6 +53,7 @@ FrmMain::FrmMain(const SolverLibrary& library, const QString& programFolder, Pro
       chkVMode_(new QCheckBox(QStringLiteral("Enable Validation Mode"), this)),
       chkAnalyzeFolder_(new QCheckBox(QStringLiteral("Analyze Entire Folder"), this)),
       cmdExecute_(new QPushButton(QStringLiteral("Execute"), this)),
+      cmdCancel_(new QPushButton(QStringLiteral("Cancel"), this)),
       prgBatch_(new QProgressBar(this)),
       runner_(library) {
     setObjectName(QStringLiteral("FrmMain"));
@@ -64,6 +65,7 @@ FrmMain::FrmMain(const SolverLibrary& library, const QString& programFolder, Pro
     chkVMode_->setObjectName(QStringLiteral("ChkVMode"));
     chkAnalyzeFolder_->setObjectName(QStringLiteral("ChkAnalyzeFolder"));
     cmdExecute_->setObjectName(QStringLiteral("CmdExecute"));
+    cmdCancel_->setObjectName(QStringLiteral("CmdCancel"));
     prgBatch_->setObjectName(QStringLiteral("PrgBatch"));
 
     setWindowTitle(QString::fromLatin1(kWindowCaption));
@@ -76,12 +78,16 @@ FrmMain::FrmMain(const SolverLibrary& library, const QString& programFolder, Pro
     prgBatch_->setFormat(QStringLiteral("%v / %m"));
     prgBatch_->setTextVisible(true);
     prgBatch_->hide();
+    // Shown in the place of "Execute" while a batch runs. Not a default
+    // button: Enter pressed twice on "Execute" must not cancel the batch.
+    cmdCancel_->hide();
 
     setTabOrder(txtInputDir_, cmdBrowse_);
     setTabOrder(cmdBrowse_, mfgResults_);
     setTabOrder(mfgResults_, chkVMode_);
     setTabOrder(chkVMode_, cmdExecute_);
-    setTabOrder(cmdExecute_, chkAnalyzeFolder_);
+    setTabOrder(cmdExecute_, cmdCancel_);
+    setTabOrder(cmdCancel_, chkAnalyzeFolder_);
 
     // The results table starts as InitOutput leaves it.
     InitOutput();
@@ -98,6 +104,7 @@ FrmMain::FrmMain(const SolverLibrary& library, const QString& programFolder, Pro
 
     connect(cmdBrowse_, &QPushButton::clicked, this, &FrmMain::CmdBrowseClick);
     connect(cmdExecute_, &QPushButton::clicked, this, &FrmMain::CmdExecuteClick);
+    connect(cmdCancel_, &QPushButton::clicked, this, &FrmMain::CmdCancelClick);
     connect(&runner_, &BatchRunner::FileDone, this, &FrmMain::OnFileDone);
     connect(&runner_, &BatchRunner::Finished, this, &FrmMain::OnRunnerFinished);
 }
@@ -148,6 +155,7 @@ void FrmMain::LayoutControls() {
     chkVMode_->setGeometry(place(120, 3120, 2175, 375).translated(0, taller));
     chkAnalyzeFolder_->setGeometry(place(2400, 3120, 2175, 375).translated(0, taller));
     cmdExecute_->setGeometry(place(6120, 3120, 975, 375).translated(wider, taller));
+    cmdCancel_->setGeometry(cmdExecute_->geometry());
     prgBatch_->setGeometry(
         place(4680, 3120, 1335, 375).translated(0, taller).adjusted(0, 0, wider, 0));
 }
@@ -158,8 +166,12 @@ void FrmMain::resizeEvent(QResizeEvent* event) {
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
-    // The file being solved cannot be interrupted; no further one starts.
-    runner_.Stop();
+    // Closing cancels the batch, the file being solved included, so that the
+    // program ends at once; the end of the batch shows no box.
+    if (runner_.IsRunning()) {
+        closing_ = true;
+        runner_.Cancel();
+    }
     QWidget::closeEvent(event);
 }
 
@@ -191,6 +203,8 @@ void FrmMain::CmdExecuteClick() {
     folderMode_ = chkAnalyzeFolder_->checkState() != Qt::Unchecked;
     InitOutput();
     failures_.clear();
+    stopped_.reset();
+    closing_ = false;
 
     const QString path = txtInputDir_->text();
     QList<BoardFile> files;
@@ -223,13 +237,27 @@ void FrmMain::CmdExecuteClick() {
     runner_.Start(files, BatchSettings{OutBoardFile(), OutProbFile(), validate});
 }
 
+void FrmMain::CmdCancelClick() {
+    // Another click, or one after the last file, changes nothing.
+    runner_.Cancel();
+}
+
 void FrmMain::SetBusy(bool busy) {
+    // "Cancel" and "Execute" share a place; the focus goes along with it.
+    const bool moveFocus = (busy ? cmdExecute_ : cmdCancel_)->hasFocus();
+    cmdCancel_->setVisible(busy);
     cmdExecute_->setEnabled(!busy);
+    cmdExecute_->setVisible(!busy);
     cmdBrowse_->setEnabled(!busy);
     prgBatch_->setVisible(busy);
+    if (moveFocus) (busy ? cmdCancel_ : cmdExecute_)->setFocus();
 }
 
 void FrmMain::OnFileDone(const FileOutcome& outcome) {
+    if (outcome.cancelled) {
+        stopped_ = outcome.file;
+        return;
+    }
     prgBatch_->setValue(prgBatch_->value() + 1);
     if (outcome.solved) {
         WriteOutput(outcome.file.name, outcome.statistics);
@@ -238,9 +266,32 @@ void FrmMain::OnFileDone(const FileOutcome& outcome) {
     }
 }
 
-void FrmMain::OnRunnerFinished() {
+void FrmMain::OnRunnerFinished(bool cancelled) {
     SetBusy(false);
     mfgResults_->SortGenericAscending(0, 0);
+    if (closing_) {
+        emit BatchFinished();
+        return;
+    }
+
+    // A cancel is the user's own doing, not a failure: it is said first, and
+    // the batch then ends as any other, with the failures of the files run
+    // before it and "Process Complete".
+    if (cancelled) {
+        const int done = prgBatch_->value();
+        const int total = prgBatch_->maximum();
+        QString text = QString::fromLatin1(kCancelledText);
+        if (stopped_) {
+            text += QStringLiteral(": %1 was stopped and has no row; %2 of %3 files were done "
+                                   "before it, and their rows are kept.")
+                        .arg(stopped_->name)
+                        .arg(done)
+                        .arg(total);
+        } else {
+            text += QStringLiteral(" after %1 of %2 files; their rows are kept.").arg(done).arg(total);
+        }
+        prompts_.Message(this, Prompts::Icon::Information, QString::fromLatin1(kStatusTitle), text);
+    }
 
     if (!folderMode_ && !failures_.isEmpty()) {
         const FileOutcome& failed = failures_.front();

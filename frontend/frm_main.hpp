@@ -3,12 +3,15 @@
 // runs one Solver per board file (the file named in the path field, or every
 // file of that path's folder) on a worker thread, adds a row of statistics
 // per solved file, sorts the rows by file name and says when it is done.
+// While the batch runs, "Cancel" takes the place of "Execute": it stops the
+// file being solved and the batch, keeping the rows already written.
 #pragma once
 
 #include <QList>
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "batch_runner.hpp"
 
@@ -28,6 +31,8 @@ inline constexpr char kWindowCaption[] = "Brenlow Interface Version 3.13";
 inline constexpr char kBoardFilter[] = "Comma Delimited Board (*.csv)";
 inline constexpr char kStatusTitle[] = "Process Status";
 inline constexpr char kCompleteText[] = "Process Complete";
+// The first words of the box that follows a cancelled batch.
+inline constexpr char kCancelledText[] = "The batch was cancelled";
 
 class FrmMain : public QWidget {
     Q_OBJECT
@@ -55,10 +60,11 @@ protected:
 private:
     void CmdBrowseClick();
     void CmdExecuteClick();
+    void CmdCancelClick();
     void InitOutput();
     void WriteOutput(const QString& name, const RunStatistics& statistics);
     void OnFileDone(const FileOutcome& outcome);
-    void OnRunnerFinished();
+    void OnRunnerFinished(bool cancelled);
     void SetBusy(bool busy);
     void LayoutControls();
     void FitFont();
@@ -76,11 +82,14 @@ private:
     QCheckBox* chkVMode_;
     QCheckBox* chkAnalyzeFolder_;
     QPushButton* cmdExecute_;
+    QPushButton* cmdCancel_;
     QProgressBar* prgBatch_;
 
     BatchRunner runner_;
     bool folderMode_ = false;
+    bool closing_ = false;  // the window was closed during the batch: no more boxes
     QList<FileOutcome> failures_;
+    std::optional<BoardFile> stopped_;  // the file a cancel stopped
 };
 
 // Loads the solver library at `libraryPath` and opens the window; when the

@@ -7,7 +7,9 @@ BUILD="${BRENLOW3_BUILD_DIR:-$ROOT/build}"
 
 # Debian packages the build and the tests need.
 PACKAGES=(cmake ninja-build g++ pkg-config bc libgtest-dev libgmock-dev libbenchmark-dev
-          libcli11-dev nlohmann-json3-dev libgmp-dev qt6-base-dev)
+          libcli11-dev nlohmann-json3-dev libgmp-dev qt6-base-dev
+          # the fuzz targets: clang, its sanitizer runtimes, llvm-symbolizer
+          clang libclang-rt-14-dev llvm)
 
 ensure_packages() {
     local missing=()

@@ -13,7 +13,8 @@ namespace brenlow3 {
 
 // Reads a board file as a solve run reads it: as many rows as lines, as wide
 // as the line with the most fields and never narrower than two columns.
-// Throws FileError or OverflowError (more than 32767 lines).
+// Throws FileError, OverflowError (more than 32767 lines) or CapacityError
+// (more than 2^28 cells, as a solve run).
 BRENLOW3_API Board ReadBoardFile(const std::string& path);
 
 }  // namespace brenlow3

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <limits>
@@ -99,6 +100,10 @@ void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
 
 std::int32_t CountBoardLines(BoardFileReader& file) {
     file.Rewind();
+    if (file.AtEnd()) {
+        // The first read would go past the end.
+        throw FileFailure(file.Path(), "the board file is empty (input past end of file)");
+    }
     file.ReadLine();
     std::int32_t c = 1;
     while (!file.AtEnd()) {
@@ -117,6 +122,28 @@ std::int32_t CountBoardLines(BoardFileReader& file) {
 Board ReadBoardFile(const std::string& path) {
     BoardFileReader file(path);
     const std::int32_t lines = CountBoardLines(file);
+    // A Board keeps a string per cell, and a file of a few kilobytes (many
+    // lines, one of them long) can ask for more cells than memory holds: the
+    // size is known before any cell is made, from the lines that are read (a
+    // file of more than 32767 lines fails at its 32768th), and a board
+    // beyond the solver's limit fails as it does there.
+    constexpr std::int64_t kMaxCells = std::int64_t{1} << 28;
+    const std::int64_t rows = std::min<std::int32_t>(lines, std::numeric_limits<std::int16_t>::max());
+    std::int64_t columns = 2;
+    for (std::int64_t r = 0; r < rows; ++r) {
+        const std::string_view line = file.ReadLine();
+        if (!line.empty()) {
+            columns = std::max<std::int64_t>(columns, std::count(line.begin(), line.end(), ',') + 1);
+        }
+    }
+    file.Rewind();
+    if (rows * columns > kMaxCells) {
+        CapacityError error("a board of " + std::to_string(rows) + " rows and " +
+                            std::to_string(columns) + " columns has more than " +
+                            std::to_string(kMaxCells) + " cells");
+        error.SetFile(path);
+        throw error;
+    }
     Board board;
     ReadBoardRows(file, lines, board, [](std::int32_t, std::int32_t, std::string_view) {});
     return board;

@@ -144,8 +144,24 @@ std::int64_t RoundToWidth(double value, std::string_view text, std::int64_t low,
 }  // namespace
 
 std::string Quoted(std::string_view text) {
+    // Control bytes are written as \xNN (and a backslash or quote is escaped), so
+    // that the error text stays one printable line: a NUL byte would otherwise
+    // cut what() short.
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string quoted = "\"";
-    quoted += text;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            quoted += "\\x";
+            quoted += kHex[byte >> 4];
+            quoted += kHex[byte & 0xF];
+        } else {
+            if (c == '\\' || c == '"') {
+                quoted += '\\';
+            }
+            quoted += c;
+        }
+    }
     quoted += '"';
     return quoted;
 }

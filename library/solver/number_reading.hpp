@@ -49,7 +49,8 @@ std::optional<std::int16_t> TryLeadingNumber16(std::string_view text);
 enum class WholeReading { Ok, NotANumber, Overflow };
 WholeReading TryWholeNumber16(std::string_view text, std::int16_t& value);
 
-// Text of a number as the library writes numbers in quotes inside error texts.
+// Text of a number as the library writes numbers in quotes inside error texts:
+// control bytes as \xNN, a backslash or quote escaped, other bytes unchanged.
 std::string Quoted(std::string_view text);
 
 }  // namespace brenlow3::detail

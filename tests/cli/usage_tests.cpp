@@ -42,7 +42,6 @@ const std::vector<UsageCase> kUsageCases = {
     {"UnknownOption", {"solve", "a.csv", "--frobnicate"}, "--frobnicate"},
     {"SolveWithoutBoard", {"solve"}, "paths"},
     {"SeveralBoardsWithoutOutputDir", {"solve", "a.csv", "b.csv"}, "--output-dir"},
-    {"FolderWithoutOutputDir", {"solve", "folder"}, "--output-dir"},
     {"JobsWithoutOutputDir", {"solve", "a.csv", "--jobs", "2"}, "--output-dir"},
     {"ZeroJobs", {"solve", "a.csv", "--output-dir", "out", "--jobs", "0"}, "--jobs"},
     {"JobsNotANumber", {"solve", "a.csv", "--output-dir", "out", "--jobs", "many"}, "--jobs"},

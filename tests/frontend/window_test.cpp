@@ -15,7 +15,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "brenlow3/brenlow3.hpp"
+#include "file_system.hpp"
 #include "frm_main.hpp"
 #include "recording_prompts.hpp"
 #include "results_grid.hpp"
@@ -28,6 +31,20 @@ namespace {
 
 const QByteArray kSmallBoard = "1,?\r\n?,M\r\n";
 const QByteArray kContradicted = "1,M\r\nM,?\r\n";
+
+// Sixteen key points that share no cell, each a 2 among eight unknowns: the
+// validation search has 28^16 paths to go and never ends in a test.
+QByteArray EndlessBoard() {
+    QByteArray board;
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            if (x > 0) board += ',';
+            board += y % 3 == 1 && x % 3 == 1 ? '2' : '?';
+        }
+        board += "\r\n";
+    }
+    return board;
+}
 
 QByteArray Example(const char* name) {
     QFile file(QDir(BRENLOW3_EXAMPLES).filePath(name));
@@ -194,6 +211,11 @@ private slots:
         QCOMPARE(Control<QLineEdit>("TxtInputDir")->text(),
                  QDir::toNativeSeparators(programFolder_));
         QVERIFY(!Control<QProgressBar>("PrgBatch")->isVisible());
+        // "Cancel" waits, hidden, in the place of "Execute".
+        QVERIFY(!Control<QPushButton>("CmdCancel")->isVisible());
+        QCOMPARE(Control<QPushButton>("CmdCancel")->text(), QString("Cancel"));
+        QCOMPARE(Control<QPushButton>("CmdCancel")->geometry(),
+                 Control<QPushButton>("CmdExecute")->geometry());
 
         // Focus order, from the path field on.
         QStringList order;
@@ -413,11 +435,11 @@ private slots:
         QCOMPARE(prompts_.messages[1].text, QString("Process Complete"));
     }
 
-    // Closing the window while a batch runs ends it after the file being
-    // solved; nothing of the batch outlives the window.
+    // Closing the window while a batch runs cancels it, the file being solved
+    // included (these never end); nothing of the batch outlives the window.
     void closingDuringABatch() {
         for (const char* name : {"a.csv", "b.csv", "c.csv", "d.csv"}) {
-            WriteFile(Scratch(name), Example("expert-16x30.csv"));
+            WriteFile(Scratch(name), EndlessBoard());
         }
         SetPath(Scratch("a.csv"));
         SetModes(true, true);
@@ -428,6 +450,96 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(library_.CanUnloadNow());
         QVERIFY(!ShowedComplete());
+    }
+
+    // A folder batch whose third file never ends: "Cancel" stops it and the
+    // batch. The rows of the two files before it stay, the file stopped and
+    // those after it get none, a box says so before "Process Complete", and
+    // the window runs the next batch as usual.
+    void cancellingAFolderBatch() {
+        for (const char* name : {"a.csv", "b.csv", "c.csv", "d.csv", "e.csv"}) {
+            WriteFile(Scratch(name), kSmallBoard);
+        }
+        // The third file in the order the batch takes them is the endless one.
+        QString why;
+        const auto listed = FilesIn(Scratch(), &why);
+        QVERIFY2(listed && listed->size() == 5, qPrintable(why));
+        const BoardFile endless = listed->at(2);
+        WriteFile(endless.path, EndlessBoard());
+        QList<QStringList> expected = {ExpectedRow(listed->at(0).path, true, Scratch("bin")),
+                                       ExpectedRow(listed->at(1).path, true, Scratch("bin"))};
+        std::sort(expected.begin(), expected.end());
+
+        auto* execute = Control<QPushButton>("CmdExecute");
+        auto* cancel = Control<QPushButton>("CmdCancel");
+        SetPath(Scratch("a.csv"));
+        SetModes(true, true);
+        QSignalSpy finished(window_.get(), &FrmMain::BatchFinished);
+        QTest::mouseClick(execute, Qt::LeftButton);
+        QVERIFY(cancel->isVisible());
+        QVERIFY(cancel->isEnabled());
+        QVERIFY(!execute->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(Control<QProgressBar>("PrgBatch")->value(), 2, 60000);
+        QTest::qWait(200);  // the endless file is under way
+        QVERIFY(window_->IsBusy());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(finished.wait(20000));
+
+        QCOMPARE(Rows(), expected);
+        ExpectWindowAlive();
+        QVERIFY(!cancel->isVisible());
+        QVERIFY(execute->isVisible());
+        QCOMPARE(Control<QProgressBar>("PrgBatch")->value(), 2);
+        QCOMPARE(prompts_.messages.size(), 2);
+        const auto& box = prompts_.messages[0];
+        QCOMPARE(box.icon, Prompts::Icon::Information);
+        QCOMPARE(box.title, QString("Process Status"));
+        QVERIFY2(box.text.startsWith("The batch was cancelled"), qPrintable(box.text));
+        QVERIFY2(box.text.contains(endless.name + " was stopped"), qPrintable(box.text));
+        QVERIFY2(box.text.contains("2 of 5 files"), qPrintable(box.text));
+        QCOMPARE(prompts_.messages[1].text, QString("Process Complete"));
+
+        prompts_.messages.clear();
+        SetPath(listed->at(3).path);
+        SetModes(false, false);
+        Execute();
+        QCOMPARE(Rows(), QList<QStringList>{ExpectedRow(listed->at(3).path, false, Scratch("bin"))});
+        QCOMPARE(prompts_.messages.size(), 1);
+        QCOMPARE(prompts_.messages[0].text, QString("Process Complete"));
+    }
+
+    // A cancel ends the batch whenever it comes: before the worker takes the
+    // first file, as its run begins, or well into it.
+    void cancelAtAnyMoment_data() {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<int>("waitMs");  // between the two clicks
+        for (const int wait : {0, 1, 5, 50}) {
+            QTest::addRow("single file, %d ms", wait) << false << wait;
+            QTest::addRow("folder, %d ms", wait) << true << wait;
+        }
+    }
+
+    void cancelAtAnyMoment() {
+        QFETCH(bool, folder);
+        QFETCH(int, waitMs);
+        for (const char* name : {"a.csv", "b.csv", "c.csv"}) {
+            WriteFile(Scratch(name), EndlessBoard());
+        }
+        SetPath(Scratch("a.csv"));
+        SetModes(true, folder);
+        QSignalSpy finished(window_.get(), &FrmMain::BatchFinished);
+        QTest::mouseClick(Control<QPushButton>("CmdExecute"), Qt::LeftButton);
+        if (waitMs > 0) QTest::qWait(waitMs);
+        QTest::mouseClick(Control<QPushButton>("CmdCancel"), Qt::LeftButton);
+        QVERIFY(finished.wait(20000));
+
+        QCOMPARE(Grid()->Rows(), 1);
+        ExpectWindowAlive();
+        QVERIFY(!Control<QPushButton>("CmdCancel")->isVisible());
+        QCOMPARE(prompts_.messages.size(), 2);
+        QVERIFY2(prompts_.messages[0].text.startsWith("The batch was cancelled"),
+                 qPrintable(prompts_.messages[0].text));
+        QCOMPARE(prompts_.messages[1].text, QString("Process Complete"));
     }
 
     void folderModeEdges_data() {

@@ -1,0 +1,17 @@
+// The "probabilities" command: the exact mine probability of every unknown
+// cell of a board file.
+#pragma once
+
+#include "command_line.hpp"
+
+namespace brenlow3_cli {
+
+// Computes the probabilities and reports them: with --out as a board file in
+// which every "?" holds its probability (six decimals), with --json as one
+// JSON object on stdout, and without either as the board printed with the
+// probabilities (coloured on a terminal). A board without any counted
+// placement is a result, reported as such (exit 0), not a failure; a board
+// that cannot be read throws its brenlow3::Error.
+int RunProbabilitiesCommand(const ProbabilitiesOptions& options);
+
+}  // namespace brenlow3_cli

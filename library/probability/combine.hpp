@@ -1,0 +1,52 @@
+// Putting the independent parts of a board together. Without a mine total
+// the parts multiply. With one, the parts' counts by mines are multiplied as
+// polynomials along a balanced tree, the cells beside no number join through
+// binomial coefficients, and a pass down the same tree gives every part the
+// weight of each of its mine counts: the placements of everything else that
+// complete it to the total.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "part_count.hpp"
+
+namespace brenlow3::probability {
+
+// The product of many numbers, multiplied along a balanced tree (cheaper
+// than one after the other once the product grows large).
+mpz_class ProductOf(std::vector<mpz_class> factors);
+
+// Collects small factors into 64-bit words before they become big numbers.
+class SmallFactors {
+public:
+    void Multiply(std::uint64_t factor);
+    void Multiply(const mpz_class& factor) { big_.push_back(factor); }
+    mpz_class Product();
+
+private:
+    std::uint64_t word_ = 1;
+    std::vector<mpz_class> big_;
+};
+
+// Polynomial products of coefficient lists (index = power). Large ones go
+// through one big-number product (Kronecker substitution); the plain one is
+// kept for small lists and for the tests to compare with.
+std::vector<mpz_class> MultiplyPolys(const std::vector<mpz_class>& a, const std::vector<mpz_class>& b);
+std::vector<mpz_class> MultiplyPolysPlainly(const std::vector<mpz_class>& a, const std::vector<mpz_class>& b);
+
+struct Combined {
+    mpz_class total;  // placements of all parts and free cells with `mines` mines
+    // Per part, aligned with its total polynomial's coefficients: the
+    // placements of everything else with the mines that part's count leaves.
+    std::vector<std::vector<mpz_class>> weights;
+    mpz_class freeMined;  // placements with one given free cell a mine
+};
+
+// `parts` are the parts' total polynomials (none empty); `freeCells` the
+// cells beside no number; `mines` the mines these must hold together.
+Combined CombineWithTotal(const std::vector<const MinePoly*>& parts, std::int64_t freeCells, std::int64_t mines);
+
+}  // namespace brenlow3::probability

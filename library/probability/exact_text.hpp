@@ -1,0 +1,20 @@
+// Probabilities from exact fractions: the nearest double and decimal text.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <string>
+
+namespace brenlow3::probability {
+
+// The double nearest to numerator / denominator (0 <= numerator <=
+// denominator, denominator > 0), ties to even. A fraction that is not 0 but
+// lies below the smallest double gives the smallest double, never 0.
+double NearestDouble(const mpz_class& numerator, const mpz_class& denominator);
+
+// The fraction with `digits` digits after the point, rounded to nearest,
+// ties to even; a fraction that is not 0 never shows as 0.000..., one that
+// is not 1 never as 1.000... (it shows the nearest digits that are not).
+std::string DecimalText(const mpz_class& numerator, const mpz_class& denominator, int digits);
+
+}  // namespace brenlow3::probability

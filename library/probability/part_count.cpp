@@ -1,0 +1,711 @@
+// Counting a part by a frontier sweep. The variables are taken one by one in
+// an order that keeps few constraints open at a time; a state is what each
+// open constraint still needs (4 bits each, in a 128-bit key). The forward
+// pass records, for every step, which state leads to which with what value,
+// and two sums per state: the placements of the variables so far, and the
+// same with one cell of the newest variable a mine. The backward pass sums
+// the completions of every state and, meeting the forward sums, gives each
+// variable its mined count. The cost is linear in the number of variables and
+// exponential only in the number of constraints open at once.
+//
+// The order comes from a greedy walk that keeps few constraints open; for the
+// rare part where that walk passes many states, other walks and sweeps across
+// the board are tried on the keys alone, and the cheapest is taken.
+//
+// Every sum counts placements of some of the part's cells, so it lies below
+// 2^cells: the sums live in flat arrays of fixed-width GMP limbs, as wide as
+// that bound needs (one limb for parts of fewer than 64 cells), and never
+// overflow.
+#include "part_count.hpp"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <queue>
+#include <tuple>
+
+namespace brenlow3::probability {
+namespace {
+
+static_assert(sizeof(unsigned long) == sizeof(std::uint64_t), "GMP's unsigned long must hold 64 bits");
+
+__extension__ using Key = unsigned __int128;
+constexpr int kSlotBits = 4;
+constexpr int kMaxSlots = 128 / kSlotBits;
+constexpr std::size_t kMaxStates = std::size_t{1} << 22;
+
+// Binomial coefficients C(n, k) for groups of up to 8 cells.
+constexpr std::array<std::array<std::uint64_t, 9>, 9> kBinomial = [] {
+    std::array<std::array<std::uint64_t, 9>, 9> c{};
+    for (std::size_t n = 0; n < 9; ++n) {
+        c[n][0] = 1;
+        for (std::size_t k = 1; k <= n; ++k) c[n][k] = c[n - 1][k - 1] + (k < n ? c[n - 1][k] : 0);
+    }
+    return c;
+}();
+
+// Placements of m mines in a group of `size` cells, and those of them that
+// put a mine on one given cell.
+std::uint64_t Ways(std::int32_t size, std::int32_t m) {
+    return kBinomial[static_cast<std::size_t>(size)][static_cast<std::size_t>(m)];
+}
+std::uint64_t MinedWays(std::int32_t size, std::int32_t m) {
+    return m == 0 ? 0 : kBinomial[static_cast<std::size_t>(size - 1)][static_cast<std::size_t>(m - 1)];
+}
+
+// ---- The sweep plan ---------------------------------------------------------
+
+// What one step does to one of its variable's constraints.
+struct Touch {
+    std::uint8_t shift = 0;  // bit position of the constraint's slot
+    bool opens = false;      // first variable of the constraint
+    bool closes = false;     // last variable of the constraint
+    std::int8_t residual = 0;
+    std::int8_t restLo = 0;  // what the later variables can still take
+    std::int8_t restHi = 0;
+};
+
+struct Step {
+    std::int32_t var = 0;
+    std::int32_t size = 0;
+    std::int32_t lo = 0;
+    std::int32_t hi = 0;
+    std::vector<Touch> touches;
+};
+
+struct Plan {
+    std::vector<Step> steps;
+    std::int32_t width = 0;
+};
+
+Plan MakePlan(const SubProblem& part, const std::vector<std::int32_t>& order) {
+    const std::size_t n = part.vars.size();
+    std::vector<std::int32_t> position(n);
+    for (std::size_t i = 0; i < n; ++i) position[static_cast<std::size_t>(order[i])] = static_cast<std::int32_t>(i);
+
+    struct ConPlan {
+        std::vector<std::int32_t> vars;  // in sweep order
+        std::int32_t first = 0;
+        std::int32_t last = 0;
+        std::int32_t slot = -1;
+    };
+    std::vector<ConPlan> cons(part.cons.size());
+    std::vector<std::vector<std::int32_t>> opening(n);
+    std::vector<std::vector<std::int32_t>> closing(n);
+    for (std::size_t c = 0; c < part.cons.size(); ++c) {
+        ConPlan& con = cons[c];
+        con.vars = part.cons[c].vars;
+        std::sort(con.vars.begin(), con.vars.end(), [&](std::int32_t a, std::int32_t b) {
+            return position[static_cast<std::size_t>(a)] < position[static_cast<std::size_t>(b)];
+        });
+        con.first = position[static_cast<std::size_t>(con.vars.front())];
+        con.last = position[static_cast<std::size_t>(con.vars.back())];
+        if (con.first != con.last) {
+            opening[static_cast<std::size_t>(con.first)].push_back(static_cast<std::int32_t>(c));
+            closing[static_cast<std::size_t>(con.last)].push_back(static_cast<std::int32_t>(c));
+        }
+    }
+
+    Plan plan;
+    plan.steps.resize(n);
+    std::vector<std::int32_t> freeSlots;
+    std::int32_t slotsUsed = 0;
+    std::int32_t open = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (const std::int32_t c : opening[i]) {
+            ConPlan& con = cons[static_cast<std::size_t>(c)];
+            if (freeSlots.empty()) {
+                if (slotsUsed == kMaxSlots) {
+                    throw TooWideError("a group of constrained cells keeps more than 32 numbers open at once");
+                }
+                con.slot = slotsUsed++;
+            } else {
+                con.slot = freeSlots.back();
+                freeSlots.pop_back();
+            }
+            ++open;
+        }
+        plan.width = std::max(plan.width, open);
+        for (const std::int32_t c : closing[i]) {
+            freeSlots.push_back(cons[static_cast<std::size_t>(c)].slot);
+            --open;
+        }
+    }
+
+    for (std::size_t i = 0; i < n; ++i) {
+        Step& step = plan.steps[i];
+        step.var = order[i];
+        const SubProblem::Var& var = part.vars[static_cast<std::size_t>(step.var)];
+        step.size = var.size;
+        step.lo = var.lo;
+        step.hi = var.hi;
+        for (const std::int32_t c : var.cons) {
+            const ConPlan& con = cons[static_cast<std::size_t>(c)];
+            Touch touch;
+            touch.opens = con.first == static_cast<std::int32_t>(i);
+            touch.closes = con.last == static_cast<std::int32_t>(i);
+            touch.shift = static_cast<std::uint8_t>(con.slot < 0 ? 0 : con.slot * kSlotBits);
+            touch.residual = static_cast<std::int8_t>(part.cons[static_cast<std::size_t>(c)].residual);
+            std::int32_t restLo = 0;
+            std::int32_t restHi = 0;
+            for (const std::int32_t v : con.vars) {
+                if (position[static_cast<std::size_t>(v)] > static_cast<std::int32_t>(i)) {
+                    restLo += part.vars[static_cast<std::size_t>(v)].lo;
+                    restHi += part.vars[static_cast<std::size_t>(v)].hi;
+                }
+            }
+            touch.restLo = static_cast<std::int8_t>(restLo);
+            touch.restHi = static_cast<std::int8_t>(restHi);
+            step.touches.push_back(touch);
+        }
+    }
+    return plan;
+}
+
+// The state after giving the step's variable m mines, from `key`; false when
+// some constraint can no longer be met.
+bool Advance(const Step& step, std::int32_t m, Key& key) {
+    for (const Touch& touch : step.touches) {
+        const std::int32_t current = touch.opens ? touch.residual : static_cast<std::int32_t>((key >> touch.shift) & 15U);
+        const std::int32_t rest = current - m;
+        if (rest < touch.restLo || rest > touch.restHi) return false;
+        if (touch.opens && touch.closes) continue;  // a constraint on this variable alone
+        key &= ~(Key{15} << touch.shift);
+        if (!touch.closes) key |= Key{static_cast<unsigned>(rest)} << touch.shift;
+    }
+    return true;
+}
+
+// ---- Exact sums in flat limb arrays -----------------------------------------
+//
+// Every sum the sweep keeps counts placements of some of the part's cells, so
+// it is below 2^cells: a number of `width` limbs, width = cells / 64 + 1, never
+// overflows, and the sums can live side by side in one array per step with no
+// allocation of their own.
+
+std::size_t LimbsFor(std::int64_t cells) {
+    return static_cast<std::size_t>(cells / GMP_NUMB_BITS) + 1;
+}
+
+// Significant limbs of a number of `n` limbs.
+std::size_t Significant(const mp_limb_t* x, std::size_t n) {
+    while (n > 0 && x[n - 1] == 0) --n;
+    return n;
+}
+
+// dst (dn limbs) += src (sn limbs) * w; the sum fits dst.
+void AddMulSmall(mp_limb_t* dst, std::size_t dn, const mp_limb_t* src, std::size_t sn, std::uint64_t w) {
+    if (dn == 1) {
+        dst[0] += src[0] * w;
+        return;
+    }
+    const std::size_t n = Significant(src, sn);
+    if (n == 0) return;
+    const mp_limb_t carry = mpn_addmul_1(dst, src, static_cast<mp_size_t>(n), static_cast<mp_limb_t>(w));
+    if (carry != 0) mpn_add_1(dst + n, dst + n, static_cast<mp_size_t>(dn - n), carry);
+}
+
+// dst (dn limbs) += x (xn limbs) * y (yn limbs); the sum fits dst. `scratch`
+// holds at least xn + yn limbs.
+void AddMulFull(mp_limb_t* dst, std::size_t dn, const mp_limb_t* x, std::size_t xn, const mp_limb_t* y,
+                std::size_t yn, mp_limb_t* scratch) {
+    if (dn == 1) {
+        dst[0] += x[0] * y[0];
+        return;
+    }
+    xn = Significant(x, xn);
+    yn = Significant(y, yn);
+    if (xn == 0 || yn == 0) return;
+    if (xn >= yn) {
+        mpn_mul(scratch, x, static_cast<mp_size_t>(xn), y, static_cast<mp_size_t>(yn));
+    } else {
+        mpn_mul(scratch, y, static_cast<mp_size_t>(yn), x, static_cast<mp_size_t>(xn));
+    }
+    const std::size_t pn = std::min(Significant(scratch, xn + yn), dn);
+    if (pn > 0) mpn_add(dst, dst, static_cast<mp_size_t>(dn), scratch, static_cast<mp_size_t>(pn));
+}
+
+mpz_class ToMpz(const mp_limb_t* x, std::size_t n) {
+    mpz_class z;
+    n = Significant(x, n);
+    if (n == 0) return z;
+    mp_limb_t* out = mpz_limbs_write(z.get_mpz_t(), static_cast<mp_size_t>(n));
+    std::copy(x, x + n, out);
+    mpz_limbs_finish(z.get_mpz_t(), static_cast<mp_size_t>(n));
+    return z;
+}
+
+// The sums of every state of one step: state s tallies mine counts
+// off[s] .. off[s] + len[s] - 1 (len 0: nothing), each a number of `width`
+// limbs from limbs[start[s] + k * width].
+struct Sums {
+    std::size_t width = 1;
+    std::vector<std::int32_t> off;
+    std::vector<std::int32_t> len;
+    std::vector<std::size_t> start;
+    std::vector<mp_limb_t> limbs;
+
+    struct Range {
+        std::int32_t lo = INT_MAX;
+        std::int32_t hi = INT_MIN;
+        void Cover(std::int32_t a, std::int32_t b) {
+            lo = std::min(lo, a);
+            hi = std::max(hi, b);
+        }
+    };
+
+    // Lays out `ranges.size()` states, all sums 0.
+    void Allocate(const std::vector<Range>& ranges, std::size_t limbsEach) {
+        width = limbsEach;
+        const std::size_t n = ranges.size();
+        off.assign(n, 0);
+        len.assign(n, 0);
+        start.assign(n, 0);
+        std::size_t total = 0;
+        for (std::size_t s = 0; s < n; ++s) {
+            if (ranges[s].lo > ranges[s].hi) continue;
+            off[s] = ranges[s].lo;
+            len[s] = ranges[s].hi - ranges[s].lo + 1;
+            start[s] = total;
+            total += static_cast<std::size_t>(len[s]) * width;
+        }
+        limbs.assign(total, 0);
+    }
+    mp_limb_t* At(std::size_t s, std::int32_t mines) {
+        return limbs.data() + start[s] + static_cast<std::size_t>(mines - off[s]) * width;
+    }
+    const mp_limb_t* At(std::size_t s, std::int32_t mines) const {
+        return limbs.data() + start[s] + static_cast<std::size_t>(mines - off[s]) * width;
+    }
+    void Release() {
+        off = {};
+        len = {};
+        start = {};
+        limbs = {};
+    }
+};
+
+// dst state d += src state s * w, tallies shifted by `shift`.
+void AddScaled(Sums& dst, std::size_t d, const Sums& src, std::size_t s, std::uint64_t w, std::int32_t shift) {
+    if (w == 0) return;
+    for (std::int32_t k = 0; k < src.len[s]; ++k) {
+        const std::int32_t mines = src.off[s] + k;
+        AddMulSmall(dst.At(d, mines + shift), dst.width, src.At(s, mines), src.width, w);
+    }
+}
+
+// ---- The sweep --------------------------------------------------------------
+
+struct Transition {
+    std::uint32_t src = 0;
+    std::uint32_t dst = 0;
+    std::int32_t m = 0;
+};
+
+PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info) {
+    const std::size_t n = plan.steps.size();
+    // Cells taken before each step and after it: the widths of the sums.
+    std::vector<std::int64_t> cellsBefore(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) cellsBefore[i + 1] = cellsBefore[i] + plan.steps[i].size;
+    const std::int64_t cells = cellsBefore[n];
+    auto shiftOf = [tallied](std::int32_t m) { return tallied ? m : 0; };
+
+    std::vector<std::vector<Transition>> transitions(n);
+    std::vector<std::size_t> statesBefore(n);
+    std::vector<Sums> minedForward(n);  // after step i: sums with one cell of step i's variable mined
+    std::vector<Key> keys{0};
+    Sums forward;
+    forward.Allocate({Sums::Range{0, 0}}, 1);
+    forward.limbs[0] = 1;
+
+    struct Emitted {
+        Key key;
+        std::uint32_t src;
+        std::int32_t m;
+    };
+    std::vector<Emitted> emitted;
+    std::int64_t maxStates = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Step& step = plan.steps[i];
+        statesBefore[i] = keys.size();
+        emitted.clear();
+        for (std::size_t s = 0; s < keys.size(); ++s) {
+            for (std::int32_t m = step.lo; m <= step.hi; ++m) {
+                Key key = keys[s];
+                if (Advance(step, m, key)) emitted.push_back({key, static_cast<std::uint32_t>(s), m});
+            }
+        }
+        std::sort(emitted.begin(), emitted.end(), [](const Emitted& a, const Emitted& b) { return a.key < b.key; });
+
+        std::vector<Key> nextKeys;
+        std::vector<Transition>& stepTransitions = transitions[i];
+        stepTransitions.reserve(emitted.size());
+        for (const Emitted& e : emitted) {
+            if (nextKeys.empty() || nextKeys.back() != e.key) nextKeys.push_back(e.key);
+            stepTransitions.push_back({e.src, static_cast<std::uint32_t>(nextKeys.size() - 1), e.m});
+        }
+        if (nextKeys.size() > kMaxStates) {
+            throw TooWideError("a group of constrained cells has too many states to count");
+        }
+        maxStates = std::max(maxStates, static_cast<std::int64_t>(nextKeys.size()));
+
+        std::vector<Sums::Range> ranges(nextKeys.size());
+        std::vector<Sums::Range> minedRanges(nextKeys.size());
+        for (const Transition& t : stepTransitions) {
+            if (forward.len[t.src] == 0) continue;
+            const std::int32_t lo = forward.off[t.src] + shiftOf(t.m);
+            const std::int32_t hi = lo + forward.len[t.src] - 1;
+            ranges[t.dst].Cover(lo, hi);
+            if (t.m > 0) minedRanges[t.dst].Cover(lo, hi);
+        }
+        const std::size_t width = LimbsFor(cellsBefore[i + 1]);
+        Sums next;
+        next.Allocate(ranges, width);
+        Sums& mined = minedForward[i];
+        mined.Allocate(minedRanges, width);
+        for (const Transition& t : stepTransitions) {
+            AddScaled(next, t.dst, forward, t.src, Ways(step.size, t.m), shiftOf(t.m));
+            AddScaled(mined, t.dst, forward, t.src, MinedWays(step.size, t.m), shiftOf(t.m));
+        }
+        keys = std::move(nextKeys);
+        forward = std::move(next);
+    }
+    if (info != nullptr) {
+        info->width = plan.width;
+        info->maxStates = maxStates;
+        info->big = LimbsFor(cells) > 1;
+    }
+
+    auto toPoly = [](const Sums& sums, std::size_t s) {
+        MinePoly poly;
+        std::int32_t first = 0;
+        std::int32_t last = sums.len[s];
+        while (first < last && Significant(sums.At(s, sums.off[s] + first), sums.width) == 0) ++first;
+        while (last > first && Significant(sums.At(s, sums.off[s] + last - 1), sums.width) == 0) --last;
+        poly.offset = sums.off[s] + first;
+        for (std::int32_t k = first; k < last; ++k) poly.coef.push_back(ToMpz(sums.At(s, sums.off[s] + k), sums.width));
+        return poly;
+    };
+
+    PartCounts counts;
+    counts.mined.resize(n);
+    // Every constraint is closed at the end: one state (key 0), or none.
+    if (keys.empty()) return counts;
+    counts.total = toPoly(forward, 0);
+    forward.Release();
+
+    const std::size_t allWidth = LimbsFor(cells);
+    std::vector<mp_limb_t> scratch(2 * allWidth + 2);
+    Sums backward;
+    backward.Allocate({Sums::Range{0, 0}}, 1);
+    backward.limbs[0] = 1;
+    for (std::size_t i = n; i-- > 0;) {
+        const Step& step = plan.steps[i];
+        Sums& mined = minedForward[i];
+        Sums::Range range;
+        for (std::size_t d = 0; d < backward.len.size(); ++d) {
+            if (mined.len[d] == 0 || backward.len[d] == 0) continue;
+            range.Cover(mined.off[d] + backward.off[d], mined.off[d] + backward.off[d] + mined.len[d] + backward.len[d] - 2);
+        }
+        Sums sum;
+        sum.Allocate({range}, allWidth);
+        for (std::size_t d = 0; d < backward.len.size(); ++d) {
+            for (std::int32_t a = 0; a < mined.len[d]; ++a) {
+                const mp_limb_t* x = mined.At(d, mined.off[d] + a);
+                if (Significant(x, mined.width) == 0) continue;
+                for (std::int32_t b = 0; b < backward.len[d]; ++b) {
+                    const std::int32_t mines = mined.off[d] + a + backward.off[d] + b;
+                    AddMulFull(sum.At(0, mines), sum.width, x, mined.width, backward.At(d, backward.off[d] + b),
+                               backward.width, scratch.data());
+                }
+            }
+        }
+        counts.mined[static_cast<std::size_t>(step.var)] = sum.len[0] > 0 ? toPoly(sum, 0) : MinePoly{};
+        mined.Release();
+
+        const std::vector<Transition>& stepTransitions = transitions[i];
+        std::vector<Sums::Range> ranges(statesBefore[i]);
+        for (const Transition& t : stepTransitions) {
+            if (backward.len[t.dst] == 0) continue;
+            const std::int32_t lo = backward.off[t.dst] + shiftOf(t.m);
+            ranges[t.src].Cover(lo, lo + backward.len[t.dst] - 1);
+        }
+        Sums previous;
+        previous.Allocate(ranges, LimbsFor(cells - cellsBefore[i]));
+        for (const Transition& t : stepTransitions) {
+            AddScaled(previous, t.src, backward, t.dst, Ways(step.size, t.m), shiftOf(t.m));
+        }
+        backward = std::move(previous);
+        transitions[i] = {};
+    }
+    return counts;
+}
+
+// ---- The order ----------------------------------------------------------------
+
+// Breadth-first levels from `start`; gives the last variable reached.
+std::int32_t Levels(const SubProblem& part, std::int32_t start, std::vector<std::int32_t>& level) {
+    level.assign(part.vars.size(), -1);
+    std::vector<char> expanded(part.cons.size(), 0);
+    std::vector<std::int32_t> queue{start};
+    level[static_cast<std::size_t>(start)] = 0;
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const std::int32_t v = queue[head];
+        for (const std::int32_t c : part.vars[static_cast<std::size_t>(v)].cons) {
+            if (expanded[static_cast<std::size_t>(c)]) continue;
+            expanded[static_cast<std::size_t>(c)] = 1;
+            for (const std::int32_t u : part.cons[static_cast<std::size_t>(c)].vars) {
+                if (level[static_cast<std::size_t>(u)] < 0) {
+                    level[static_cast<std::size_t>(u)] = level[static_cast<std::size_t>(v)] + 1;
+                    queue.push_back(u);
+                }
+            }
+        }
+    }
+    return queue.back();
+}
+
+// Greedy: from `start`, always the variable next to the open constraints
+// whose taking leaves the fewest constraints open, nearer the start first.
+std::vector<std::int32_t> GreedyOrder(const SubProblem& part, std::int32_t start,
+                                      const std::vector<std::int32_t>& level) {
+    const std::size_t n = part.vars.size();
+    std::vector<std::int32_t> placedOf(part.cons.size(), 0);
+    std::vector<char> placed(n, 0);
+    std::vector<std::uint32_t> version(n, 0);
+    using Entry = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::uint32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
+
+    auto push = [&](std::int32_t v) {
+        std::int32_t delta = 0;
+        std::int32_t touching = 0;
+        for (const std::int32_t c : part.vars[static_cast<std::size_t>(v)].cons) {
+            const auto size = static_cast<std::int32_t>(part.cons[static_cast<std::size_t>(c)].vars.size());
+            const std::int32_t done = placedOf[static_cast<std::size_t>(c)];
+            if (size == 1) continue;
+            if (done == 0) ++delta;
+            if (done == size - 1) --delta;
+            if (done > 0) ++touching;
+        }
+        heap.emplace(delta, -touching, level[static_cast<std::size_t>(v)], v, ++version[static_cast<std::size_t>(v)]);
+    };
+
+    std::vector<std::int32_t> order;
+    order.reserve(n);
+    push(start);
+    std::size_t fallback = 0;  // for parts that are not connected
+    while (order.size() < n) {
+        if (heap.empty()) {
+            while (placed[fallback]) ++fallback;
+            push(static_cast<std::int32_t>(fallback));
+        }
+        const auto [delta, touching, lvl, v, stamp] = heap.top();
+        heap.pop();
+        (void)delta;
+        (void)touching;
+        (void)lvl;
+        if (placed[static_cast<std::size_t>(v)] || stamp != version[static_cast<std::size_t>(v)]) continue;
+        placed[static_cast<std::size_t>(v)] = 1;
+        order.push_back(v);
+        for (const std::int32_t c : part.vars[static_cast<std::size_t>(v)].cons) ++placedOf[static_cast<std::size_t>(c)];
+        for (const std::int32_t c : part.vars[static_cast<std::size_t>(v)].cons) {
+            for (const std::int32_t u : part.cons[static_cast<std::size_t>(c)].vars) {
+                if (!placed[static_cast<std::size_t>(u)]) push(u);
+            }
+        }
+    }
+    return order;
+}
+
+bool SmallEnoughToBacktrack(const SubProblem& part) {
+    if (part.vars.size() > 6) return false;
+    std::int64_t assignments = 1;
+    for (const SubProblem::Var& var : part.vars) assignments *= var.hi - var.lo + 1;
+    return assignments <= 256;
+}
+
+// Parts whose sweep passes more states than this are worth trying other
+// orders for.
+constexpr std::int64_t kTrialThreshold = 4000;
+
+// The states a sweep along `order` passes through, counted without sums;
+// gives `budget` as soon as the count reaches it.
+std::int64_t TrialCost(const SubProblem& part, const std::vector<std::int32_t>& order, std::int64_t budget) {
+    Plan plan;
+    try {
+        plan = MakePlan(part, order);
+    } catch (const TooWideError&) {
+        return budget;
+    }
+    std::vector<Key> keys{0};
+    std::vector<Key> next;
+    std::int64_t total = 0;
+    for (const Step& step : plan.steps) {
+        next.clear();
+        for (const Key start : keys) {
+            for (std::int32_t m = step.lo; m <= step.hi; ++m) {
+                Key key = start;
+                if (Advance(step, m, key)) next.push_back(key);
+            }
+        }
+        std::sort(next.begin(), next.end());
+        next.erase(std::unique(next.begin(), next.end()), next.end());
+        total += static_cast<std::int64_t>(next.size()) * (step.hi - step.lo + 1);
+        if (total >= budget) return budget;
+        keys.swap(next);
+    }
+    return total;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> SweepOrder(const SubProblem& part) {
+    if (part.vars.empty()) return {};
+    std::vector<std::int32_t> level;
+    const std::int32_t far = Levels(part, 0, level);
+    const std::int32_t start = Levels(part, far, level);
+    std::vector<std::int32_t> greedy = GreedyOrder(part, start, level);
+    if (TrialCost(part, greedy, kTrialThreshold) < kTrialThreshold) return greedy;
+
+    // An expensive part: try other orders too. Each runs only as long as it
+    // stays below a budget that grows fourfold until some order fits it, so
+    // a bad order (which may pass millions of states) never costs much more
+    // than the good one.
+    std::vector<std::vector<std::int32_t>> candidates;
+    candidates.push_back(std::move(greedy));
+    const std::int32_t other = Levels(part, start, level);  // the far end
+    candidates.push_back(GreedyOrder(part, other, level));
+    std::vector<std::int32_t> breadth(part.vars.size());
+    for (std::size_t i = 0; i < breadth.size(); ++i) breadth[i] = static_cast<std::int32_t>(i);
+    Levels(part, start, level);
+    std::stable_sort(breadth.begin(), breadth.end(), [&](std::int32_t a, std::int32_t b) {
+        return level[static_cast<std::size_t>(a)] < level[static_cast<std::size_t>(b)];
+    });
+    candidates.push_back(breadth);
+    // Sweeps across the board: by rows and by columns.
+    auto geometric = [&](auto key) {
+        std::vector<std::int32_t> order(part.vars.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
+        std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+            return key(part.vars[static_cast<std::size_t>(a)]) < key(part.vars[static_cast<std::size_t>(b)]);
+        });
+        return order;
+    };
+    using Var = SubProblem::Var;
+    candidates.push_back(geometric([](const Var& v) { return std::pair(v.row, v.column); }));
+    candidates.push_back(geometric([](const Var& v) { return std::pair(v.column, v.row); }));
+    for (std::int64_t budget = 4 * kTrialThreshold;; budget *= 4) {
+        std::size_t chosen = candidates.size();
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            const std::int64_t cost = TrialCost(part, candidates[k], budget);
+            if (cost < budget) {
+                budget = cost;
+                chosen = k;
+            }
+        }
+        if (chosen < candidates.size()) return std::move(candidates[chosen]);
+    }
+}
+
+PartCounts CountBySweep(const SubProblem& part, Tally tally, CountInfo* info) {
+    const Plan plan = MakePlan(part, SweepOrder(part));
+    return Sweep(plan, tally == Tally::ByMines, info);
+}
+
+PartCounts CountByBacktracking(const SubProblem& part, Tally tally) {
+    const std::size_t n = part.vars.size();
+    std::int32_t minMines = 0;
+    std::int32_t maxMines = 0;
+    for (const SubProblem::Var& var : part.vars) {
+        minMines += var.lo;
+        maxMines += var.hi;
+    }
+    const std::size_t slots = tally == Tally::Total ? 1 : static_cast<std::size_t>(maxMines - minMines + 1);
+    std::vector<std::uint64_t> total(slots, 0);
+    std::vector<std::vector<std::uint64_t>> mined(n, std::vector<std::uint64_t>(slots, 0));
+
+    std::vector<std::int32_t> need(part.cons.size());
+    std::vector<std::int32_t> restHi(part.cons.size(), 0);  // what the unassigned variables can still add
+    std::vector<std::int32_t> restLo(part.cons.size(), 0);
+    for (std::size_t c = 0; c < part.cons.size(); ++c) {
+        need[c] = part.cons[c].residual;
+        for (const std::int32_t v : part.cons[c].vars) {
+            restLo[c] += part.vars[static_cast<std::size_t>(v)].lo;
+            restHi[c] += part.vars[static_cast<std::size_t>(v)].hi;
+        }
+    }
+    std::vector<std::int32_t> value(n, 0);
+
+    auto record = [&]() {
+        std::int32_t mines = 0;
+        std::uint64_t weight = 1;
+        for (std::size_t v = 0; v < n; ++v) {
+            mines += value[v];
+            weight *= Ways(part.vars[v].size, value[v]);
+        }
+        const std::size_t slot = tally == Tally::Total ? 0 : static_cast<std::size_t>(mines - minMines);
+        total[slot] += weight;
+        for (std::size_t v = 0; v < n; ++v) {
+            std::uint64_t w = MinedWays(part.vars[v].size, value[v]);
+            for (std::size_t u = 0; u < n && w != 0; ++u) {
+                if (u != v) w *= Ways(part.vars[u].size, value[u]);
+            }
+            mined[v][slot] += w;
+        }
+    };
+
+    // Depth first over the variables in their order.
+    auto assign = [&](auto&& self, std::size_t v) -> void {
+        if (v == n) {
+            record();
+            return;
+        }
+        const SubProblem::Var& var = part.vars[v];
+        for (const std::int32_t c : var.cons) {
+            restLo[static_cast<std::size_t>(c)] -= var.lo;
+            restHi[static_cast<std::size_t>(c)] -= var.hi;
+        }
+        for (std::int32_t m = var.lo; m <= var.hi; ++m) {
+            bool ok = true;
+            for (const std::int32_t c : var.cons) {
+                const std::int32_t left = need[static_cast<std::size_t>(c)] - m;
+                if (left < restLo[static_cast<std::size_t>(c)] || left > restHi[static_cast<std::size_t>(c)]) ok = false;
+            }
+            if (!ok) continue;
+            for (const std::int32_t c : var.cons) need[static_cast<std::size_t>(c)] -= m;
+            value[v] = m;
+            self(self, v + 1);
+            for (const std::int32_t c : var.cons) need[static_cast<std::size_t>(c)] += m;
+        }
+        for (const std::int32_t c : var.cons) {
+            restLo[static_cast<std::size_t>(c)] += var.lo;
+            restHi[static_cast<std::size_t>(c)] += var.hi;
+        }
+    };
+    assign(assign, 0);
+
+    auto toPoly = [&](const std::vector<std::uint64_t>& sums) {
+        MinePoly poly;
+        std::size_t first = 0;
+        std::size_t last = sums.size();
+        while (first < last && sums[first] == 0) ++first;
+        while (last > first && sums[last - 1] == 0) --last;
+        poly.offset = tally == Tally::Total ? 0 : minMines + static_cast<std::int32_t>(first);
+        for (std::size_t k = first; k < last; ++k) poly.coef.push_back(mpz_class(static_cast<unsigned long>(sums[k])));
+        return poly;
+    };
+    PartCounts counts;
+    counts.total = toPoly(total);
+    for (std::size_t v = 0; v < n; ++v) counts.mined.push_back(toPoly(mined[v]));
+    return counts;
+}
+
+PartCounts CountPart(const SubProblem& part, Tally tally, CountInfo* info) {
+    if (SmallEnoughToBacktrack(part)) {
+        if (info != nullptr) info->backtracked = true;
+        return CountByBacktracking(part, tally);
+    }
+    return CountBySweep(part, tally, info);
+}
+
+}  // namespace brenlow3::probability

@@ -1,0 +1,329 @@
+// The engine: reads the cells, builds the constraints, narrows each
+// component by its bounds, counts the open parts, and puts the counts
+// together, with or without a mine total, into one exact share per class of
+// cells.
+#include <algorithm>
+#include <sstream>
+#include <stdexcept>
+
+#include "brenlow3/board.hpp"
+#include "brenlow3/board_file.hpp"
+#include "brenlow3/errors.hpp"
+#include "brenlow3/probability.hpp"
+#include "cell_model.hpp"
+#include "combine.hpp"
+#include "constraint_graph.hpp"
+#include "exact_text.hpp"
+#include "part_count.hpp"
+
+namespace brenlow3 {
+
+namespace probability {
+
+class ResultBuilder {
+public:
+    ResultBuilder(const CellModel& model, MineProbabilities& result) : result_(result) {
+        result_.rows_ = model.rows;
+        result_.columns_ = model.columns;
+        result_.shareOf_.assign(model.kinds.size(), MineProbabilities::kNotUnknown);
+        for (std::size_t cell = 0; cell < model.kinds.size(); ++cell) {
+            if (model.kinds[cell] == CellKind::Unknown) result_.shareOf_[cell] = MineProbabilities::kNoShare;
+        }
+    }
+
+    void Inconsistent(Inconsistency cause, std::string reason, std::vector<CellPosition> conflict) {
+        result_.inconsistency_ = cause;
+        result_.reason_ = std::move(reason);
+        result_.conflict_ = std::move(conflict);
+        result_.placements_ = 0;
+        result_.shares_.clear();
+        result_.denominators_.clear();
+        for (std::int32_t& share : result_.shareOf_) {
+            if (share != MineProbabilities::kNotUnknown) share = MineProbabilities::kNoShare;
+        }
+    }
+
+    void Placements(mpz_class placements) { result_.placements_ = std::move(placements); }
+
+    std::int32_t Denominator(mpz_class denominator) {
+        result_.denominators_.push_back(std::move(denominator));
+        return static_cast<std::int32_t>(result_.denominators_.size() - 1);
+    }
+
+    std::int32_t Share(mpz_class numerator, std::int32_t denominator) {
+        MineProbabilities::Share share;
+        share.nearest = NearestDouble(numerator, result_.denominators_[static_cast<std::size_t>(denominator)]);
+        share.numerator = std::move(numerator);
+        share.denominator = denominator;
+        result_.shares_.push_back(std::move(share));
+        return static_cast<std::int32_t>(result_.shares_.size() - 1);
+    }
+
+    void Assign(std::size_t cell, std::int32_t share) { result_.shareOf_[cell] = share; }
+
+    ProbabilityStatistics& Statistics() { return result_.statistics_; }
+
+private:
+    MineProbabilities& result_;
+};
+
+namespace {
+
+struct CountedPart {
+    SubProblem part;
+    PartCounts counts;
+};
+
+std::string CellList(const std::vector<CellPosition>& cells) {
+    std::ostringstream text;
+    const std::size_t shown = std::min<std::size_t>(cells.size(), 12);
+    for (std::size_t i = 0; i < shown; ++i) {
+        text << (i == 0 ? "" : " ") << cells[i].Row + 1 << ',' << cells[i].Column + 1;
+    }
+    if (cells.size() > shown) text << " and " << cells.size() - shown << " more";
+    return text.str();
+}
+
+std::vector<CellPosition> NumberedCells(const CellModel& model, const ConstraintGraph& graph,
+                                        const std::vector<std::int32_t>& component) {
+    std::vector<CellPosition> cells;
+    for (const std::int32_t k : component) {
+        const std::size_t cell = graph.constraints[static_cast<std::size_t>(k)].cell;
+        cells.push_back({model.RowOf(cell), model.ColumnOf(cell)});
+    }
+    return cells;
+}
+
+void Compute(const CellModel& model, const ProbabilityOptions& options, MineProbabilities& result) {
+    ResultBuilder builder(model, result);
+    const ConstraintGraph graph = BuildConstraintGraph(model);
+    ProbabilityStatistics& statistics = builder.Statistics();
+    statistics.groups = static_cast<std::int64_t>(graph.groups.size());
+    statistics.components = static_cast<std::int64_t>(graph.components.size());
+    const Tally tally = options.MineTotal ? Tally::ByMines : Tally::Total;
+
+    // Each component: its settled groups and its counted parts. The first
+    // component without a placement ends the work.
+    ReduceScratch scratch(graph);
+    std::vector<FixedGroup> fixed;
+    std::vector<CountedPart> parts;
+    for (const std::vector<std::int32_t>& component : graph.components) {
+        ReducedComponent reduced = ReduceComponent(graph, component, scratch);
+        bool consistent = reduced.consistent;
+        std::vector<CountedPart> counted;
+        if (consistent) {
+            for (SubProblem& part : reduced.parts) {
+                CountInfo info;
+                PartCounts counts = CountPart(part, tally, &info);
+                statistics.backtracked += info.backtracked ? 1 : 0;
+                statistics.bigParts += info.big ? 1 : 0;
+                statistics.maxWidth = std::max(statistics.maxWidth, info.width);
+                statistics.maxStates = std::max(statistics.maxStates, info.maxStates);
+                statistics.largestPart = std::max(statistics.largestPart, static_cast<std::int64_t>(part.vars.size()));
+                if (counts.total.Empty()) {
+                    consistent = false;
+                    break;
+                }
+                counted.push_back({std::move(part), std::move(counts)});
+            }
+        }
+        if (!consistent) {
+            std::vector<CellPosition> conflict = NumberedCells(model, graph, component);
+            std::string reason = (conflict.size() == 1 ? "no placement satisfies the number at "
+                                                       : "no placement satisfies the numbers at ") +
+                                 CellList(conflict);
+            builder.Inconsistent(Inconsistency::Numbers, std::move(reason), std::move(conflict));
+            return;
+        }
+        fixed.insert(fixed.end(), reduced.fixed.begin(), reduced.fixed.end());
+        for (CountedPart& part : counted) parts.push_back(std::move(part));
+    }
+    statistics.settledGroups = static_cast<std::int64_t>(fixed.size());
+    statistics.parts = static_cast<std::int64_t>(parts.size());
+
+    // Settled groups: m mines among s cells, C(s, m) ways, m/s a cell.
+    std::vector<std::int32_t> shareOfGroup(graph.groups.size(), -1);
+    SmallFactors settledWays;
+    std::int64_t settledMines = 0;
+    std::vector<std::int32_t> denominatorOfSize(9, -1);
+    std::vector<std::vector<std::int32_t>> settledShare(9, std::vector<std::int32_t>(9, -1));
+    for (const FixedGroup& f : fixed) {
+        const std::int32_t size = graph.groups[static_cast<std::size_t>(f.group)].size;
+        mpz_class ways;
+        mpz_bin_uiui(ways.get_mpz_t(), static_cast<unsigned long>(size), static_cast<unsigned long>(f.mines));
+        settledWays.Multiply(mpz_get_ui(ways.get_mpz_t()));
+        settledMines += f.mines;
+        auto& share = settledShare[static_cast<std::size_t>(size)][static_cast<std::size_t>(f.mines)];
+        if (share < 0) {
+            auto& denominator = denominatorOfSize[static_cast<std::size_t>(size)];
+            if (denominator < 0) denominator = builder.Denominator(mpz_class(size));
+            share = builder.Share(mpz_class(f.mines), denominator);
+        }
+        shareOfGroup[static_cast<std::size_t>(f.group)] = share;
+    }
+    mpz_class settled = settledWays.Product();
+
+    std::int32_t freeShare = -1;
+    if (!options.MineTotal) {
+        // Independent parts: the placements multiply, and a cell's share is
+        // its part's mined count over its part's total.
+        std::vector<mpz_class> factors;
+        factors.push_back(settled);
+        mpz_class freeWays;
+        mpz_ui_pow_ui(freeWays.get_mpz_t(), 2, static_cast<unsigned long>(graph.freeCells));
+        factors.push_back(freeWays);
+        for (CountedPart& counted : parts) {
+            const std::int32_t denominator = builder.Denominator(counted.counts.total.coef.front());
+            factors.push_back(counted.counts.total.coef.front());
+            for (std::size_t v = 0; v < counted.part.vars.size(); ++v) {
+                const MinePoly& mined = counted.counts.mined[v];
+                shareOfGroup[static_cast<std::size_t>(counted.part.vars[v].group)] =
+                    builder.Share(mined.Empty() ? mpz_class(0) : mined.coef.front(), denominator);
+            }
+        }
+        builder.Placements(ProductOf(std::move(factors)));
+        if (graph.freeCells > 0) freeShare = builder.Share(mpz_class(1), builder.Denominator(mpz_class(2)));
+    } else {
+        const std::int64_t total = *options.MineTotal;
+        const std::int64_t marked = graph.markedMines;
+        if (total < marked) {
+            builder.Inconsistent(Inconsistency::MineTotal,
+                                 "the mine total " + std::to_string(total) + " is less than the " +
+                                     std::to_string(marked) + " mines marked on the board",
+                                 {});
+            return;
+        }
+        if (total > marked + graph.unknownCells) {
+            builder.Inconsistent(Inconsistency::MineTotal,
+                                 "the mine total " + std::to_string(total) + " is more than the " +
+                                     std::to_string(marked) + " marked mines and " +
+                                     std::to_string(graph.unknownCells) + " unknown cells together",
+                                 {});
+            return;
+        }
+        std::vector<const MinePoly*> polys;
+        std::int64_t fewest = marked + settledMines;
+        std::int64_t most = marked + settledMines + graph.freeCells;
+        for (const CountedPart& counted : parts) {
+            polys.push_back(&counted.counts.total);
+            fewest += counted.counts.total.offset;
+            most += counted.counts.total.offset + static_cast<std::int64_t>(counted.counts.total.coef.size()) - 1;
+        }
+        Combined combined = CombineWithTotal(polys, graph.freeCells, total - marked - settledMines);
+        if (sgn(combined.total) == 0) {
+            const std::string range = fewest == most ? "exactly " + std::to_string(fewest)
+                                                     : "from " + std::to_string(fewest) + " to " + std::to_string(most);
+            const bool within = total >= fewest && total <= most;
+            builder.Inconsistent(Inconsistency::MineTotal,
+                                 "no placement that satisfies the numbers has " + std::string(within ? "exactly " : "") +
+                                     std::to_string(total) + " mines in all; they have " + range,
+                                 {});
+            return;
+        }
+        const std::int32_t denominator = builder.Denominator(combined.total);
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            const CountedPart& counted = parts[p];
+            const std::vector<mpz_class>& weights = combined.weights[p];
+            const std::int32_t offset = counted.counts.total.offset;
+            for (std::size_t v = 0; v < counted.part.vars.size(); ++v) {
+                const MinePoly& mined = counted.counts.mined[v];
+                mpz_class numerator;
+                for (std::size_t j = 0; j < mined.coef.size(); ++j) {
+                    const auto at = static_cast<std::size_t>(mined.offset - offset) + j;
+                    mpz_addmul(numerator.get_mpz_t(), mined.coef[j].get_mpz_t(), weights[at].get_mpz_t());
+                }
+                shareOfGroup[static_cast<std::size_t>(counted.part.vars[v].group)] =
+                    builder.Share(std::move(numerator), denominator);
+            }
+        }
+        if (graph.freeCells > 0) freeShare = builder.Share(combined.freeMined, denominator);
+        builder.Placements(settled * combined.total);
+    }
+
+    for (std::size_t cell = 0; cell < model.kinds.size(); ++cell) {
+        const std::int32_t group = graph.groupOfCell[cell];
+        if (group == kNotUnknown) continue;
+        builder.Assign(cell, group == kFreeCell ? freeShare : shareOfGroup[static_cast<std::size_t>(group)]);
+    }
+}
+
+}  // namespace
+}  // namespace probability
+
+std::size_t MineProbabilities::Index(std::int32_t row, std::int32_t column) const {
+    if (row < 0 || row >= rows_ || column < 0 || column >= columns_) {
+        throw std::out_of_range("cell " + std::to_string(row + 1) + "," + std::to_string(column + 1) +
+                                " is outside the board");
+    }
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
+}
+
+bool MineProbabilities::IsUnknown(std::int32_t row, std::int32_t column) const {
+    return shareOf_[Index(row, column)] != kNotUnknown;
+}
+
+const MineProbabilities::Share& MineProbabilities::ShareOf(std::int32_t row, std::int32_t column) const {
+    const std::int32_t share = shareOf_[Index(row, column)];
+    if (share < 0) {
+        throw std::out_of_range("cell " + std::to_string(row + 1) + "," + std::to_string(column + 1) +
+                                (Consistent() ? " is not an unknown cell" : " has no probability: the board is inconsistent"));
+    }
+    return shares_[static_cast<std::size_t>(share)];
+}
+
+mpq_class MineProbabilities::Exact(std::int32_t row, std::int32_t column) const {
+    const Share& share = ShareOf(row, column);
+    mpq_class exact(share.numerator, denominators_[static_cast<std::size_t>(share.denominator)]);
+    exact.canonicalize();
+    return exact;
+}
+
+double MineProbabilities::Probability(std::int32_t row, std::int32_t column) const {
+    return ShareOf(row, column).nearest;
+}
+
+std::string MineProbabilities::Decimal(std::int32_t row, std::int32_t column, int digits) const {
+    const Share& share = ShareOf(row, column);
+    return probability::DecimalText(share.numerator, denominators_[static_cast<std::size_t>(share.denominator)],
+                                    std::max(digits, 1));
+}
+
+std::vector<CellPosition> MineProbabilities::CertainCells(bool one) const {
+    std::vector<char> certain(shares_.size(), 0);
+    for (std::size_t s = 0; s < shares_.size(); ++s) {
+        const Share& share = shares_[s];
+        certain[s] = one ? share.numerator == denominators_[static_cast<std::size_t>(share.denominator)]
+                         : sgn(share.numerator) == 0;
+    }
+    std::vector<CellPosition> cells;
+    for (std::size_t i = 0; i < shareOf_.size(); ++i) {
+        const std::int32_t share = shareOf_[i];
+        if (share >= 0 && certain[static_cast<std::size_t>(share)]) {
+            cells.push_back({static_cast<std::int32_t>(i / static_cast<std::size_t>(columns_)),
+                             static_cast<std::int32_t>(i % static_cast<std::size_t>(columns_))});
+        }
+    }
+    return cells;
+}
+
+std::vector<CellPosition> MineProbabilities::SafeCells() const { return CertainCells(false); }
+std::vector<CellPosition> MineProbabilities::MineCells() const { return CertainCells(true); }
+
+MineProbabilities ComputeMineProbabilities(const Board& board, const ProbabilityOptions& options) {
+    const probability::CellModel model = probability::ReadCellModel(board);
+    MineProbabilities result;
+    probability::Compute(model, options, result);
+    return result;
+}
+
+MineProbabilities ComputeMineProbabilities(const std::string& path, const ProbabilityOptions& options) {
+    try {
+        const Board board = ReadBoardFile(path);
+        return ComputeMineProbabilities(board, options);
+    } catch (Error& error) {
+        error.SetFile(path);
+        throw;
+    }
+}
+
+}  // namespace brenlow3

@@ -1,0 +1,204 @@
+// Boards whose probabilities are known by hand: the corners, edges and
+// shapes of the census, how texts read, settled groups, the cells beside no
+// number, mine totals; boards without a placement and what they name; and
+// the failures of reading a board.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "brenlow3/errors.hpp"
+#include "brenlow3/probability.hpp"
+#include "brute_force.hpp"
+
+namespace brenlow3_probability_tests {
+namespace {
+
+using brenlow3::CellPosition;
+using brenlow3::Inconsistency;
+using brenlow3::MineProbabilities;
+
+struct BoardCase {
+    const char* name;
+    const char* board;  // file bytes
+    std::optional<std::int64_t> total;
+    const char* placements;
+    // Rows split by ";", cells by ",": the exact probability of each "?"
+    // cell ("1/3", "0", "1"), "." for every other cell. Empty when the board
+    // has no counted placement.
+    const char* expected;
+};
+
+void PrintTo(const BoardCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::vector<std::string>> Split(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::stringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line, ';')) {
+        std::vector<std::string> cells;
+        std::stringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, ',')) cells.push_back(field);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+class KnownBoards : public testing::TestWithParam<BoardCase> {};
+
+TEST_P(KnownBoards, HaveTheirProbabilities) {
+    const BoardCase& c = GetParam();
+    ScratchFolder folder;
+    brenlow3::ProbabilityOptions options;
+    options.MineTotal = c.total;
+    const MineProbabilities result = brenlow3::ComputeMineProbabilities(folder.Write("b.csv", c.board), options);
+
+    EXPECT_EQ(result.Placements().get_str(), c.placements);
+    const auto rows = Split(c.expected);
+    ASSERT_EQ(result.Consistent(), !rows.empty()) << result.Reason();
+    if (rows.empty()) return;
+    ASSERT_EQ(result.Rows(), static_cast<std::int32_t>(rows.size()));
+    for (std::int32_t y = 0; y < result.Rows(); ++y) {
+        ASSERT_EQ(result.Columns(), static_cast<std::int32_t>(rows[static_cast<std::size_t>(y)].size())) << "row " << y + 1;
+        for (std::int32_t x = 0; x < result.Columns(); ++x) {
+            const std::string& want = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+            ASSERT_EQ(result.IsUnknown(y, x), want != ".") << "cell " << y + 1 << "," << x + 1;
+            if (want != ".") {
+                EXPECT_EQ(result.Exact(y, x), mpq_class(want)) << "cell " << y + 1 << "," << x + 1;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Census, KnownBoards,
+    testing::Values(
+        // A corner number sees three cells, an edge number five, a number on
+        // a one-row board two.
+        BoardCase{"CornerOne", "1,?\r\n?,?\r\n", {}, "3", ".,1/3;1/3,1/3"},
+        BoardCase{"CornerThree", "3,?\r\n?,?\r\n", {}, "1", ".,1;1,1"},
+        BoardCase{"CornerFour", "4,?\r\n?,?\r\n", {}, "0", ""},
+        BoardCase{"FarCorner", "?,?\r\n?,1\r\n", {}, "3", "1/3,1/3;1/3,."},
+        BoardCase{"TopEdge", "?,2,?\r\n?,?,?\r\n", {}, "10", "2/5,.,2/5;2/5,2/5,2/5"},
+        BoardCase{"OneRow", "?,1,?\r\n", {}, "2", "1/2,.,1/2"},
+        // A board is at least two columns wide, and as wide as its widest line.
+        BoardCase{"OneColumn", "?\r\n1\r\n?\r\n", {}, "2", "1/2,.;.,.;1/2,."},
+        BoardCase{"RaggedLines", "1\r\n?,?,?\r\n", {}, "4", ".,.,.;1/2,1/2,1/2"},
+        // Mines count, numbered, safe and blank cells do not.
+        BoardCase{"MarkedMine", "1,M\r\n?,?\r\n", {}, "1", ".,.;0,0"},
+        BoardCase{"NumberedNeighbour", "1,1\r\n?,?\r\n", {}, "2", ".,.;1/2,1/2"},
+        BoardCase{"NoNumbers", "N,?\r\n,?\r\n", {}, "4", ".,1/2;.,1/2"},
+        BoardCase{"NothingUnknown", "1,M\r\n", {}, "1", ".,."},
+        // How texts read: the number a text begins with, halves to even.
+        BoardCase{"TextWithoutNumber", "x,?\r\n?,?\r\n", {}, "1", ".,0;0,0"},
+        BoardCase{"LowerCaseM", "m,?\r\n?,?\r\n", {}, "1", ".,0;0,0"},
+        BoardCase{"BlanksBefore", " 3,?\r\n?,?\r\n", {}, "1", ".,1;1,1"},
+        BoardCase{"HalfToEvenDown", "2.5,?\r\n?,?\r\n", {}, "3", ".,2/3;2/3,2/3"},
+        BoardCase{"HalfToEvenUp", "3.5,?\r\n?,?\r\n", {}, "0", ""},
+        BoardCase{"Negative", "-1,?\r\n?,?\r\n", {}, "0", ""},
+        BoardCase{"MetWithoutUnknowns", "2,M\r\nM,N\r\n", {}, "1", ".,.;.,."},
+        BoardCase{"UnmetWithoutUnknowns", "2,M\r\nN,N\r\n", {}, "0", ""},
+        // Two cells with one mine between them whichever way: a settled
+        // count that is not a certain cell.
+        BoardCase{"SettledPair", "?,?\r\n1,N\r\n", {}, "2", "1/2,1/2;.,."},
+        // Mine totals: the cells beside no number take what the numbers leave.
+        BoardCase{"FreeCellsNoTotal", "1,?,?\r\n?,?,?\r\n", {}, "12", ".,1/3,1/2;1/3,1/3,1/2"},
+        BoardCase{"FreeCellsTotalOne", "1,?,?\r\n?,?,?\r\n", 1, "3", ".,1/3,0;1/3,1/3,0"},
+        BoardCase{"FreeCellsTotalTwo", "1,?,?\r\n?,?,?\r\n", 2, "6", ".,1/3,1/2;1/3,1/3,1/2"},
+        BoardCase{"FreeCellsTotalThree", "1,?,?\r\n?,?,?\r\n", 3, "3", ".,1/3,1;1/3,1/3,1"},
+        BoardCase{"MarkedMinesInTheTotal", "M,?\r\n", 2, "1", ".,1"},
+        BoardCase{"TotalWithoutUnknowns", "1,M\r\n", 1, "1", ".,."},
+        BoardCase{"OnlyFreeCells", "?,?,?\r\n?,N,?\r\n", 2, "10", "2/5,2/5,2/5;2/5,.,2/5"},
+        BoardCase{"TotalZero", "?,?\r\n", 0, "1", "0,0"},
+        BoardCase{"TotalBelowMarked", "M,?\r\n", 0, "0", ""},
+        BoardCase{"TotalAboveEverything", "M,?\r\n", 3, "0", ""},
+        BoardCase{"TotalTheNumbersCannotReach", "1,?\r\n?,?\r\n", 2, "0", ""}),
+    [](const testing::TestParamInfo<BoardCase>& info) { return std::string(info.param.name); });
+
+// Three cells, each pair of them beside a 1 that sees only that pair: every
+// bound holds on its own, yet the three sums are odd together.
+const std::string kOddTriangle = "?,1,?,N\r\n1,N,1,N\r\nN,?,N,N\r\n";
+
+struct ConflictCase {
+    const char* name;
+    std::string board;
+    std::optional<std::int64_t> total;
+    Inconsistency cause;
+    std::vector<CellPosition> conflict;
+    const char* reasonPart;
+};
+
+void PrintTo(const ConflictCase& c, std::ostream* os) { *os << c.name; }
+
+class BoardsWithoutPlacement : public testing::TestWithParam<ConflictCase> {};
+
+TEST_P(BoardsWithoutPlacement, SayWhy) {
+    const ConflictCase& c = GetParam();
+    ScratchFolder folder;
+    brenlow3::ProbabilityOptions options;
+    options.MineTotal = c.total;
+    const MineProbabilities result = brenlow3::ComputeMineProbabilities(folder.Write("b.csv", c.board), options);
+    ASSERT_FALSE(result.Consistent());
+    EXPECT_EQ(result.Cause(), c.cause);
+    EXPECT_EQ(result.Conflict(), c.conflict);
+    EXPECT_NE(result.Reason().find(c.reasonPart), std::string::npos) << result.Reason();
+    EXPECT_EQ(result.Placements(), 0);
+    // No probability exists; the "?" cells stay unknown cells.
+    EXPECT_TRUE(result.IsUnknown(0, 0));
+    EXPECT_THROW(result.Exact(0, 0), std::out_of_range);
+    EXPECT_TRUE(result.SafeCells().empty());
+    EXPECT_TRUE(result.MineCells().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoardsWithoutPlacement,
+    testing::Values(
+        ConflictCase{"OddTriangle", kOddTriangle, {}, Inconsistency::Numbers, {{0, 1}, {1, 0}, {1, 2}},
+                     "numbers at 1,2 2,1 2,3"},
+        ConflictCase{"OddTriangleWithTotal", kOddTriangle, 1, Inconsistency::Numbers, {{0, 1}, {1, 0}, {1, 2}},
+                     "1,2 2,1 2,3"},
+        // Only the component without a placement is named: here the second.
+        ConflictCase{"SecondComponent", "?,1,N,N,N,?\r\n?,?,N,N,N,3\r\n", {}, Inconsistency::Numbers, {{1, 5}},
+                     "number at 2,6"},
+        // Of two such components, the first in reading order.
+        ConflictCase{"FirstOfTwo", "?,4,N,N,N,?\r\nN,N,N,N,N,3\r\n?,?,N,N,N,?\r\n", {}, Inconsistency::Numbers,
+                     {{0, 1}}, "number at 1,2"},
+        ConflictCase{"TotalBelowMarked", "?,M,M\r\n", 1, Inconsistency::MineTotal, {}, "less than the 2 mines marked"},
+        ConflictCase{"TotalAboveEverything", "?,M\r\n", 3, Inconsistency::MineTotal, {},
+                     "more than the 1 marked mines and 1 unknown cells"},
+        ConflictCase{"TotalTheNumbersCannotReach", "?,1\r\n?,?\r\n", 3, Inconsistency::MineTotal, {},
+                     "has 3 mines in all; they have exactly 1"}),
+    [](const testing::TestParamInfo<ConflictCase>& info) { return std::string(info.param.name); });
+
+TEST(ReadingFailures, NameTheFileAndTheCell) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("big.csv", "1,?\r\n?,?,40000\r\n");
+    try {
+        brenlow3::ComputeMineProbabilities(path);
+        FAIL() << "no failure";
+    } catch (const brenlow3::OverflowError& e) {
+        EXPECT_EQ(e.File(), path);
+        EXPECT_EQ(e.Row(), 2);
+        EXPECT_EQ(e.Column(), 3);
+        EXPECT_EQ(std::string(e.what()), path + ": cell 2,3: \"40000\" does not fit a 16-bit number");
+    }
+    EXPECT_THROW(brenlow3::ComputeMineProbabilities(folder.Path() + "/missing.csv"), brenlow3::FileError);
+    EXPECT_THROW(brenlow3::ComputeMineProbabilities(folder.Write("empty.csv", "")), brenlow3::FileError);
+    // The edges of the 16-bit range read; a number that big is just unmet.
+    const MineProbabilities edge = brenlow3::ComputeMineProbabilities(folder.Write("edge.csv", "32767,?\r\n-32768,?\r\n"));
+    EXPECT_FALSE(edge.Consistent());
+}
+
+TEST(CellQueries, RefuseCellsWithoutAProbability) {
+    ScratchFolder folder;
+    const MineProbabilities result = brenlow3::ComputeMineProbabilities(folder.Write("b.csv", "1,?\r\n?,M\r\n"));
+    EXPECT_FALSE(result.IsUnknown(0, 0));
+    EXPECT_THROW(result.Probability(0, 0), std::out_of_range);  // a number
+    EXPECT_THROW(result.Exact(1, 1), std::out_of_range);        // a mine
+    EXPECT_THROW(result.IsUnknown(2, 0), std::out_of_range);    // off the board
+    EXPECT_EQ(result.Decimal(0, 1), "0.000000");
+    EXPECT_EQ(result.Decimal(0, 1, 3), "0.000");
+}
+
+}  // namespace
+}  // namespace brenlow3_probability_tests

@@ -1,0 +1,206 @@
+// The time limit of `brenlow3 solve`: a run still going when its time is up
+// is cancelled and fails like a failure in the search (the count file
+// written, the board file not); a run within its limit is the run without
+// one; a limit that is not a number of seconds above 0 is a usage error.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli_runner.hpp"
+
+namespace brenlow3_reliability {
+namespace {
+
+namespace fs = std::filesystem;
+using brenlow3_cli_tests::CliResult;
+using brenlow3_cli_tests::Lines;
+using brenlow3_cli_tests::ReadFile;
+using brenlow3_cli_tests::RunCli;
+using brenlow3_cli_tests::TempDir;
+using brenlow3_cli_tests::WriteFile;
+
+// A game state as a player sees it: mines on about a fifth of the cells, the
+// area around a safe start opened, then further safe cells opened (with the
+// blank area around each) until about a fifth of the safe cells are open.
+// Open cells show their count, blank when 0; every other cell is "?".
+// Seeded, and the same on every platform.
+std::string GameState(int rows, int columns, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    const auto chance = [&](double share) { return random() < share * 4294967296.0; };
+    std::vector<char> mine(static_cast<std::size_t>(rows * columns));
+    std::vector<char> open(mine.size());
+    const auto at = [&](int y, int x) { return static_cast<std::size_t>(y * columns + x); };
+    const auto inside = [&](int y, int x) { return y >= 0 && y < rows && x >= 0 && x < columns; };
+    const int startY = rows / 2, startX = columns / 2;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            const bool nearStart = std::abs(y - startY) <= 1 && std::abs(x - startX) <= 1;
+            mine[at(y, x)] = !nearStart && chance(0.2);
+        }
+    }
+    const auto count = [&](int y, int x) {
+        int n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) n += inside(y + dy, x + dx) && mine[at(y + dy, x + dx)];
+        return n;
+    };
+    int opened = 0;
+    const auto flood = [&](int y0, int x0) {
+        std::vector<std::pair<int, int>> stack{{y0, x0}};
+        while (!stack.empty()) {
+            const auto [y, x] = stack.back();
+            stack.pop_back();
+            if (!inside(y, x) || open[at(y, x)] || mine[at(y, x)]) continue;
+            open[at(y, x)] = 1;
+            ++opened;
+            if (count(y, x) != 0) continue;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) stack.emplace_back(y + dy, x + dx);
+        }
+    };
+    flood(startY, startX);
+    int safe = 0;
+    for (const char m : mine) safe += !m;
+    while (opened < safe / 5) {
+        flood(static_cast<int>(random() % static_cast<std::uint32_t>(rows)),
+              static_cast<int>(random() % static_cast<std::uint32_t>(columns)));
+    }
+    std::string board;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            if (x > 0) board += ',';
+            if (!open[at(y, x)]) {
+                board += '?';
+            } else if (const int n = count(y, x); n != 0) {
+                board += std::to_string(n);
+            }
+        }
+        board += "\r\n";
+    }
+    return board;
+}
+
+const std::string kQuickBoard = "?,?,?\r\n?,2,?\r\n?,?,?\r\n";
+const std::string kOldBoard = "old solved board\r\n";
+
+struct Elapsed {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
+// The validation search over a 60x60 game state runs far beyond half a
+// second; the limit ends it, in both output modes, once it is up.
+TEST(TimeLimit, CancelsALongValidationRunLeavingTheCountsWritten) {
+    TempDir dir;
+    WriteFile(dir.path() / "long.csv", GameState(60, 60, 1));
+    // The count file is the same in both modes: the one of a run without
+    // validation, which ends at once.
+    ASSERT_EQ(RunCli({"solve", "long.csv", "--board-out", "quick-board.csv", "--counts-out",
+                      "quick-counts.csv"},
+                     dir.path())
+                  .exitCode,
+              0);
+
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "table");
+        WriteFile(dir.path() / "board.csv", kOldBoard);
+        fs::remove(dir.path() / "counts.csv");
+        std::vector<std::string> args = {"solve",       "long.csv",   "--validate",
+                                         "--time-limit", "0.5",       "--board-out",
+                                         "board.csv",    "--counts-out", "counts.csv"};
+        if (json) args.push_back("--json");
+        const Elapsed elapsed;
+        const CliResult result = RunCli(args, dir.path());
+        EXPECT_LT(elapsed.Seconds(), 60.0);  // cancelled, not run to its end
+
+        EXPECT_EQ(result.exitCode, 1);
+        const std::vector<std::string> errors = Lines(result.err);
+        ASSERT_EQ(errors.size(), 1u) << result.err;
+        EXPECT_EQ(errors[0].rfind("brenlow3: long.csv: ", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find("time limit of 0.5 s"), std::string::npos) << errors[0];
+        if (json) {
+            ASSERT_EQ(Lines(result.out).size(), 1u);
+            EXPECT_NE(result.out.find("\"error\":"), std::string::npos) << result.out;
+            EXPECT_NE(result.out.find("time limit"), std::string::npos) << result.out;
+        } else {
+            EXPECT_EQ(result.out, "");
+        }
+        EXPECT_EQ(ReadFile(dir.path() / "counts.csv"), ReadFile(dir.path() / "quick-counts.csv"));
+        EXPECT_EQ(ReadFile(dir.path() / "board.csv"), kOldBoard);
+    }
+}
+
+// In a batch the limit holds for each file: the long one is cancelled, the
+// quick one solved.
+TEST(TimeLimit, HoldsForEachFileOfABatch) {
+    TempDir dir;
+    WriteFile(dir.path() / "boards/long.csv", GameState(60, 60, 1));
+    WriteFile(dir.path() / "boards/quick.csv", kQuickBoard);
+    const CliResult result = RunCli(
+        {"solve", "boards", "--output-dir", "out", "--validate", "--time-limit", "0.5"}, dir.path());
+    EXPECT_EQ(result.exitCode, 1);
+    const std::vector<std::string> errors = Lines(result.err);
+    ASSERT_EQ(errors.size(), 1u) << result.err;
+    EXPECT_NE(errors[0].find("long.csv"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("time limit"), std::string::npos) << errors[0];
+    EXPECT_TRUE(fs::exists(dir.path() / "out/quick.csv.outboard.csv"));
+    EXPECT_TRUE(fs::exists(dir.path() / "out/long.csv.outprob.csv"));
+    EXPECT_FALSE(fs::exists(dir.path() / "out/long.csv.outboard.csv"));
+}
+
+// A run that ends within its limit prints and writes what it does without
+// one (its RunTime aside, which may tick over a second).
+TEST(TimeLimit, QuickRunIsTheRunWithoutALimit) {
+    TempDir dir;
+    WriteFile(dir.path() / "quick.csv", kQuickBoard);
+    for (const bool validate : {false, true}) {
+        SCOPED_TRACE(validate ? "validation" : "key-point search");
+        std::vector<std::string> seen;
+        for (const std::vector<std::string>& limit :
+             {std::vector<std::string>{}, {"--time-limit", "600"}, {"--time-limit", "1e300"}}) {
+            std::vector<std::string> args = {"solve", "quick.csv", "--json"};
+            if (validate) args.push_back("--validate");
+            args.insert(args.end(), limit.begin(), limit.end());
+            const CliResult result = RunCli(args, dir.path());
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_EQ(result.err, "");
+            nlohmann::json object = nlohmann::json::parse(result.out);
+            object.erase("RunTime");
+            seen.push_back(object.dump() + ReadFile(dir.path() / "outboard.csv") +
+                           ReadFile(dir.path() / "outprob.csv"));
+        }
+        EXPECT_EQ(seen[1], seen[0]);
+        EXPECT_EQ(seen[2], seen[0]);
+    }
+}
+
+TEST(TimeLimit, NotANumberOfSecondsAboveZeroIsAUsageError) {
+    TempDir dir;
+    WriteFile(dir.path() / "quick.csv", kQuickBoard);
+    for (const char* limit : {"0", "x", "-1", "nan", "inf", "0.5s", ""}) {
+        SCOPED_TRACE(limit);
+        const CliResult result = RunCli({"solve", "quick.csv", "--time-limit", limit}, dir.path());
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        const std::string first = Lines(result.err).empty() ? "" : Lines(result.err)[0];
+        EXPECT_NE(first.find("--time-limit"), std::string::npos) << result.err;
+        EXPECT_NE(first.find(std::string("\"") + limit + "\""), std::string::npos) << first;
+        EXPECT_NE(result.err.find("Usage:"), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir.path() / "outboard.csv"));
+        EXPECT_FALSE(fs::exists(dir.path() / "outprob.csv"));
+    }
+}
+
+}  // namespace
+}  // namespace brenlow3_reliability
