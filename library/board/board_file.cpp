@@ -128,12 +128,14 @@ Board ReadBoardFile(const std::string& path) {
     // file of more than 32767 lines fails at its 32768th), and a board
     // beyond the solver's limit fails as it does there.
     constexpr std::int64_t kMaxCells = std::int64_t{1} << 28;
-    const std::int64_t rows = std::min<std::int32_t>(lines, std::numeric_limits<std::int16_t>::max());
+    const std::int64_t rows =
+        std::min<std::int32_t>(lines, std::numeric_limits<std::int16_t>::max());
     std::int64_t columns = 2;
     for (std::int64_t r = 0; r < rows; ++r) {
         const std::string_view line = file.ReadLine();
         if (!line.empty()) {
-            columns = std::max<std::int64_t>(columns, std::count(line.begin(), line.end(), ',') + 1);
+            columns =
+                std::max<std::int64_t>(columns, std::count(line.begin(), line.end(), ',') + 1);
         }
     }
     file.Rewind();
