@@ -20,6 +20,7 @@ enum class ErrorKind {
     Subscript,   // a cell or array position outside its bounds
     Cancelled,   // the run was cancelled from outside
     Capacity,    // the board is too large for a run to hold
+    Memory,      // memory ran out, or a memory budget was reached
 };
 
 class BRENLOW3_API Error : public std::runtime_error {
@@ -28,7 +29,7 @@ public:
 
     ErrorKind Kind() const noexcept { return kind_; }
     // Short name of the kind: "file", "overflow", "conversion", "subscript",
-    // "cancelled", "capacity".
+    // "cancelled", "capacity", "memory".
     const char* KindName() const noexcept;
 
     // Where the failure happened. File() is empty and Row()/Column() are 0
@@ -85,6 +86,13 @@ public:
 class BRENLOW3_API CapacityError : public Error {
 public:
     explicit CapacityError(std::string detail) : Error(ErrorKind::Capacity, std::move(detail)) {}
+};
+
+// Memory ran out (the text begins "out of memory"), or work would have
+// needed more than the memory budget it was given.
+class BRENLOW3_API MemoryError : public Error {
+public:
+    explicit MemoryError(std::string detail) : Error(ErrorKind::Memory, std::move(detail)) {}
 };
 
 }  // namespace brenlow3

@@ -23,6 +23,8 @@ const char* Error::KindName() const noexcept {
         return "cancelled";
     case ErrorKind::Capacity:
         return "capacity";
+    case ErrorKind::Memory:
+        return "memory";
     }
     return "error";
 }

@@ -41,6 +41,7 @@ Status StatusOf(const Error& error) noexcept {
         case ErrorKind::Subscript: return kSubscriptError;
         case ErrorKind::Cancelled: return kCancelledError;
         case ErrorKind::Capacity: return kCapacityError;
+        case ErrorKind::Memory: return kOutOfMemory;
     }
     return kUnexpected;
 }

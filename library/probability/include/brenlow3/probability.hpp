@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ struct ProbabilityOptions {
     // The number of mines on the whole board, "M" cells included; none: every
     // consistent placement counts, whatever its number of mines.
     std::optional<std::int64_t> MineTotal;
+    // Seconds the count may take; none: no limit. A count still going when
+    // the time is up ends with a CancelledError.
+    std::optional<double> TimeLimit;
+    // Bytes the count may hold at once; none: no budget. A count that would
+    // need more ends with a MemoryError.
+    std::optional<std::uint64_t> MemoryBudget;
+    // A count whose token is asked to stop ends with a CancelledError.
+    std::stop_token Cancellation;
 };
 
 // Why a board has no counted placement.
