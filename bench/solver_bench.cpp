@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "board/board_file_io.hpp"
+#include "board/board_file_writer.hpp"
 #include "brenlow3/brenlow3.hpp"
 #include "common/board_generator.hpp"
 #include "reference_internals.hpp"

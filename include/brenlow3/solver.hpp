@@ -10,8 +10,10 @@
 #include <stop_token>
 #include <string>
 
+#include "brenlow3/board_file.hpp"
 #include "brenlow3/export.hpp"
 #include "brenlow3/message_list.hpp"
+#include "brenlow3/output_file.hpp"
 
 namespace brenlow3 {
 
@@ -73,6 +75,17 @@ public:
     // then left as the steps before the failure left them.
     void SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
                     const std::string& OutProbFile, bool ValidateFlag);
+
+    // The same run with a board that may come from an open descriptor
+    // (BoardSource::StandardInput()) and outputs that may go to one
+    // (OutputFile::StandardOutput()). Failures name the board by its
+    // Name() ("standard input: the board file is empty ..."), an output by
+    // its own. The path form above is this one with a file by name for each.
+    // Either way the outputs are written by OutputFile: a link is written
+    // through, a device or pipe directly, and a regular file is replaced only
+    // once its whole content is ready.
+    void SolveBoard(const BoardSource& InBoard, const OutputFile& OutBoard,
+                    const OutputFile& OutProb, bool ValidateFlag);
 
 private:
     friend class detail::SolveRun;

@@ -1,12 +1,10 @@
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <limits>
-#include <chrono>
 #include <cstdint>
-#include <functional>
-#include <thread>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "board/board_file_io.hpp"
 #include "brenlow3/board_file.hpp"
@@ -57,6 +55,21 @@ BoardFileReader::BoardFileReader(const std::string& path) : path_(path) {
             throw FileFailure(path, "is a folder, not a board file");
         }
         throw FileFailure(path, "cannot read the board file: " + SystemReason(readError));
+    }
+}
+
+BoardFileReader::BoardFileReader(int descriptor, std::string name) : path_(std::move(name)) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got > 0) {
+            data_.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            return;
+        } else if (errno != EINTR) {
+            if (errno == EISDIR) throw FileFailure(path_, "is a folder, not a board file");
+            throw FileFailure(path_, "cannot read the board file: " + SystemReason(errno));
+        }
     }
 }
 
@@ -119,8 +132,9 @@ std::int32_t CountBoardLines(BoardFileReader& file) {
     return c;
 }
 
-Board ReadBoardFile(const std::string& path) {
-    BoardFileReader file(path);
+namespace {
+
+Board ReadBoard(BoardFileReader& file) {
     const std::int32_t lines = CountBoardLines(file);
     // A Board keeps a string per cell, and a file of a few kilobytes (many
     // lines, one of them long) can ask for more cells than memory holds: the
@@ -143,7 +157,7 @@ Board ReadBoardFile(const std::string& path) {
         CapacityError error("a board of " + std::to_string(rows) + " rows and " +
                             std::to_string(columns) + " columns has more than " +
                             std::to_string(kMaxCells) + " cells");
-        error.SetFile(path);
+        error.SetFile(file.Path());
         throw error;
     }
     Board board;
@@ -151,63 +165,16 @@ Board ReadBoardFile(const std::string& path) {
     return board;
 }
 
-BoardFileWriter::BoardFileWriter(const std::string& path) : path_(path) {
-    // A name no other writer uses at the same time: this writer's address and
-    // thread, the time, and the attempt; a name that exists is never opened.
-    const std::size_t seed =
-        std::hash<std::thread::id>{}(std::this_thread::get_id()) ^
-        (reinterpret_cast<std::uintptr_t>(this) * 0x9E3779B97F4A7C15ULL) ^
-        static_cast<std::size_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    for (unsigned attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
-        char suffix[40];
-        std::snprintf(suffix, sizeof suffix, ".%016zx.tmp", seed + attempt * 0x61C88647U);
-        tempPath_ = path + suffix;
-        // "x": never open a file that is already there.
-        file_ = std::fopen(tempPath_.c_str(), "wbx");
-        if (file_ == nullptr && errno != EEXIST) {
-            break;
-        }
-    }
-    if (file_ == nullptr) {
-        const int error = errno;
-        throw FileFailure(path_, "cannot write the output file: " + SystemReason(error));
-    }
+}  // namespace
+
+Board ReadBoardFile(const std::string& path) {
+    BoardFileReader file(path);
+    return ReadBoard(file);
 }
 
-BoardFileWriter::~BoardFileWriter() {
-    if (!committed_) {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
-        std::error_code ec;
-        std::filesystem::remove(tempPath_, ec);
-    }
-}
-
-void BoardFileWriter::Fail(const std::string& what) {
-    const int error = errno;
-    throw FileFailure(path_, what + ": " + SystemReason(error));
-}
-
-void BoardFileWriter::WriteLine(std::string_view line) {
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() ||
-        std::fwrite("\r\n", 1, 2, file_) != 2) {
-        Fail("cannot write the output file");
-    }
-}
-
-void BoardFileWriter::Commit() {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    if (std::fclose(file) != 0) {
-        Fail("cannot write the output file");
-    }
-    std::error_code ec;
-    std::filesystem::rename(tempPath_, path_, ec);
-    if (ec) {
-        throw FileFailure(path_, "cannot replace the output file: " + ec.message());
-    }
-    committed_ = true;
+Board ReadBoardFile(int descriptor, const std::string& name) {
+    BoardFileReader file(descriptor, name);
+    return ReadBoard(file);
 }
 
 }  // namespace brenlow3

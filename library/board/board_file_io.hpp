@@ -1,7 +1,5 @@
 // Sequential access to board files. The reader holds a whole input file and
-// hands it out line by line; the writer writes an output file to a temporary
-// file beside it and renames it over the target only once every line is
-// written, so a failure never leaves a truncated output behind.
+// hands it out line by line. (The writer is in board/board_file_writer.hpp.)
 #pragma once
 
 #include <cstdint>
@@ -21,6 +19,9 @@ class BoardFileReader {
 public:
     // Opens `path` for reading (FileError when it is missing, a folder or unreadable).
     explicit BoardFileReader(const std::string& path);
+    // Reads an open descriptor (standard input, a pipe) to its end; `name`
+    // names it in failures. The descriptor stays open.
+    BoardFileReader(int descriptor, std::string name);
 
     const std::string& Path() const noexcept { return path_; }
     bool AtEnd() const noexcept { return position_ >= data_.size(); }
@@ -44,28 +45,6 @@ private:
 
 // Splits a line at every ","; an empty line has no field at all.
 void SplitFields(std::string_view line, std::vector<std::string_view>& fields);
-
-class BoardFileWriter {
-public:
-    // Creates the temporary file beside `path` (FileError when it cannot).
-    explicit BoardFileWriter(const std::string& path);
-    ~BoardFileWriter();
-    BoardFileWriter(const BoardFileWriter&) = delete;
-    BoardFileWriter& operator=(const BoardFileWriter&) = delete;
-
-    // Writes `line` followed by CR LF.
-    void WriteLine(std::string_view line);
-    // Closes the temporary file and renames it over the target.
-    void Commit();
-
-private:
-    [[noreturn]] void Fail(const std::string& what);
-
-    std::string path_;
-    std::string tempPath_;
-    std::FILE* file_ = nullptr;
-    bool committed_ = false;
-};
 
 }  // namespace brenlow3
 

@@ -1,35 +1,38 @@
 // Writing the two output files of a run from the compact board: the solved
 // board (blank and safe cells as "N", every other cell with its text) and
 // the combination counts (each numbered cell's count, every other cell 0).
-#include "board/board_file_io.hpp"
+#include "brenlow3/output_file.hpp"
 #include "solver/solve_run.hpp"
 
 namespace brenlow3::detail {
 
 namespace {
 
-// Writes one line per row; `cellText(cell, line)` appends a cell's text.
+// Formats one line per row, each ended by CR LF, and writes the whole file
+// at once; `cellText(cell, text)` appends a cell's text.
 template <typename CellText>
-void WriteRows(const CompactBoard& board, const std::string& path, CellText&& cellText) {
-    BoardFileWriter file(path);
-    std::string line;
+void WriteRows(const CompactBoard& board, const OutputFile& target, const std::stop_token& cancel,
+               CellText&& cellText) {
+    std::string content;
+    // Most cells take one byte and a comma: room for that at once.
+    content.reserve(static_cast<std::size_t>(board.Rows()) *
+                    (2 * static_cast<std::size_t>(board.Columns()) + 1));
     for (std::int32_t y = 0; y < board.Rows(); ++y) {
-        line.clear();
         const std::int32_t first = board.CellAt(y, 0);
         for (std::int32_t cell = first; cell < first + board.Columns(); ++cell) {
-            cellText(cell, line);
-            line.push_back(',');
+            cellText(cell, content);
+            content.push_back(',');
         }
-        line.pop_back();
-        file.WriteLine(line);
+        content.back() = '\r';
+        content.push_back('\n');
     }
-    file.Commit();
+    target.Write(content, cancel);
 }
 
 }  // namespace
 
-void SolveRun::SaveBoard(const std::string& path) const {
-    WriteRows(board_, path, [this](std::int32_t cell, std::string& line) {
+void SolveRun::SaveBoard(const OutputFile& target) const {
+    WriteRows(board_, target, solver_.cancellation_, [this](std::int32_t cell, std::string& line) {
         switch (board_.Code(cell)) {
         case CellCode::Unknown:
             line.push_back('?');
@@ -54,8 +57,8 @@ void SolveRun::SaveBoard(const std::string& path) const {
     });
 }
 
-void SolveRun::SaveProbBoard(const std::string& path) const {
-    WriteRows(board_, path, [this](std::int32_t cell, std::string& line) {
+void SolveRun::SaveProbBoard(const OutputFile& target) const {
+    WriteRows(board_, target, solver_.cancellation_, [this](std::int32_t cell, std::string& line) {
         const std::int32_t index = board_.NumberedAt(cell);
         if (index < 0) {
             line.push_back('0');

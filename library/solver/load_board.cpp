@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "board/board_file_io.hpp"
+#include "brenlow3/board_file.hpp"
 #include "brenlow3/errors.hpp"
 #include "solver/cell_texts.hpp"
 #include "solver/checked.hpp"
@@ -58,13 +59,16 @@ LineCensus CensusOf(std::string_view line) {
 
 std::int32_t SolveRun::CountLines(BoardFileReader& file) const { return CountBoardLines(file); }
 
-void SolveRun::LoadBoard(const std::string& path) {
+void SolveRun::LoadBoard(const BoardSource& source) {
     solver_.totNumCount_ = 0;
     solver_.totMineCount_ = 0;
     solver_.totQCount_ = 0;
 
     CheckCancelled();
-    BoardFileReader file(path);
+    BoardFileReader file = source.IsDescriptor()
+                               ? BoardFileReader(source.Descriptor(), source.Name())
+                               : BoardFileReader(source.Name());
+    const std::string& path = source.Name();
     const std::int32_t lines = CountLines(file);
     const std::int32_t rows = std::min(lines, kMaxLines);
     if (file.Data().size() > std::numeric_limits<std::uint32_t>::max()) {

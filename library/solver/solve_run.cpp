@@ -21,10 +21,16 @@ Solver::~Solver() = default;
 
 void Solver::SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
                         const std::string& OutProbFile, bool ValidateFlag) {
+    SolveBoard(BoardSource(InBoardFile), OutputFile(OutBoardFile), OutputFile(OutProbFile),
+               ValidateFlag);
+}
+
+void Solver::SolveBoard(const BoardSource& InBoard, const OutputFile& OutBoard,
+                        const OutputFile& OutProb, bool ValidateFlag) {
     try {
         messages_ = std::make_shared<MessageList>();
         detail::SolveRun run(*this);
-        run.LoadBoard(InBoardFile);
+        run.LoadBoard(InBoard);
         maxPCombos_ = static_cast<double>(detail::CheckedMul32(totNumCount_, 70, "MaxPCombos"));
         // Beyond 1023 unknown cells this is +infinity, as double arithmetic gives.
         maxNPCombos_ = std::pow(2.0, static_cast<double>(totQCount_));
@@ -35,7 +41,7 @@ void Solver::SolveBoard(const std::string& InBoardFile, const std::string& OutBo
         run.CheckNumbers();
         run.ProcessQueue();
         std::vector<std::int32_t> keyPoints = run.FindKeyPoints();
-        run.SaveProbBoard(OutProbFile);
+        run.SaveProbBoard(OutProb);
 
         myMaxCombos_ = 0.0;
         cCounter_ = 0;
@@ -67,11 +73,11 @@ void Solver::SolveBoard(const std::string& InBoardFile, const std::string& OutBo
         comboPercent_ = (myMaxCombos_ > 0.0 && maxNPCombos_ > 0.0)
                             ? 100.0 - (myMaxCombos_ / maxNPCombos_) * 100.0
                             : 0.0;
-        run.SaveBoard(OutBoardFile);
+        run.SaveBoard(OutBoard);
     } catch (Error& error) {
         // Failures inside the run belong to the board being solved unless they
         // already name a file (an output file, for instance).
-        error.SetFile(InBoardFile);
+        error.SetFile(InBoard.Name());
         throw;
     }
 }

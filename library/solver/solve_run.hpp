@@ -34,7 +34,8 @@ public:
     explicit SolveRun(Solver& solver) : solver_(solver) {}
 
     // Reads the input file into the board and counts the totals.
-    void LoadBoard(const std::string& path);
+    void LoadBoard(const BoardSource& source);
+    void LoadBoard(const std::string& path) { LoadBoard(BoardSource(path)); }
     // Fails when a numbered cell's number does not fit 16 bits (the first
     // such cell in reading order, as the first pass would meet it).
     void CheckNumbers() const;
@@ -43,8 +44,10 @@ public:
     // The key points of the board as it stands, in row-major order; appends
     // a message for every contradicted numbered cell.
     std::vector<std::int32_t> FindKeyPoints();
-    void SaveProbBoard(const std::string& path) const;
-    void SaveBoard(const std::string& path) const;
+    // Write the two output files; a cancel of the run stops them before
+    // the content is complete (the output then stays as it was).
+    void SaveProbBoard(const OutputFile& target) const;
+    void SaveBoard(const OutputFile& target) const;
 
     // The key-point search from the first listing.
     void KeyPointCycles(std::vector<std::int32_t> keyPoints);

@@ -1,5 +1,6 @@
 // Loading the input board file and writing the two output files of a run.
 #include "board/board_file_io.hpp"
+#include "board/board_file_writer.hpp"
 #include "reference_solver.hpp"
 #include "solver/cell_texts.hpp"
 #include "solver/checked.hpp"
