@@ -33,17 +33,28 @@ fs::path CanonicalFolder(const fs::path& folder) {
 const char* const kBoardSuffix = ".outboard.csv";
 const char* const kCountsSuffix = ".outprob.csv";
 
+// A name a batch gives its outputs (compared without case, as the names
+// taken in the output folder are).
+bool IsBatchOutput(const std::string& name) {
+    const std::string lower = LowerAscii(name);
+    return lower.ends_with(kBoardSuffix) || lower.ends_with(kCountsSuffix);
+}
+
 }  // namespace
 
-std::vector<BatchFile> CollectBatchFiles(const std::vector<std::string>& paths) {
+std::vector<BatchFile> CollectBatchFiles(const std::vector<std::string>& paths,
+                                         const fs::path& outputDir) {
     std::vector<BatchFile> files;
+    const fs::path outCanonical = outputDir.empty() ? fs::path() : CanonicalFolder(outputDir);
     for (const auto& path : paths) {
         std::error_code ec;
         if (fs::is_directory(path, ec)) {
+            const bool isOutputFolder = !outCanonical.empty() && CanonicalFolder(path) == outCanonical;
             for (const auto& entry : fs::directory_iterator(path)) {
                 std::error_code entryEc;
-                if (entry.is_regular_file(entryEc))
-                    files.push_back({entry.path().string(), {}, {}});
+                if (!entry.is_regular_file(entryEc)) continue;
+                if (isOutputFolder && IsBatchOutput(entry.path().filename().string())) continue;
+                files.push_back({entry.path().string(), {}, {}});
             }
         } else {
             files.push_back({path, {}, {}});
@@ -110,13 +121,15 @@ void AssignOutputs(std::vector<BatchFile>& files, const fs::path& outputDir) {
 }
 
 std::vector<RunRecord> SolveBatch(const std::vector<BatchFile>& files, bool validate,
-                                  unsigned jobs, std::optional<double> timeLimit) {
+                                  unsigned jobs, std::optional<double> timeLimit,
+                                  const std::stop_token& stop) {
     std::vector<RunRecord> records(files.size());
     std::atomic<std::size_t> next{0};
     auto work = [&]() {
-        for (std::size_t i = next++; i < files.size(); i = next++) {
+        for (std::size_t i = next++; i < files.size() && !stop.stop_requested(); i = next++) {
             const BatchFile& file = files[i];
-            records[i] = SolveOne(file.Input, file.BoardOut, file.CountsOut, validate, timeLimit);
+            records[i] =
+                SolveOne(file.Input, file.BoardOut, file.CountsOut, validate, timeLimit, stop);
         }
     };
 

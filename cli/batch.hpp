@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,11 @@ struct BatchFile {
 // lower-cased file name, ties by full path, so that it never depends on the
 // order a folder lists its entries in. Throws std::filesystem::filesystem_error
 // when a folder cannot be read.
-std::vector<BatchFile> CollectBatchFiles(const std::vector<std::string>& paths);
+// A folder that is the output folder (`outputDir`, compared as canonical
+// paths) does not give the outputs of an earlier batch ("*.outboard.csv",
+// "*.outprob.csv", in any case) as boards; such a file named by itself does.
+std::vector<BatchFile> CollectBatchFiles(const std::vector<std::string>& paths,
+                                         const std::filesystem::path& outputDir = {});
 
 // Gives every file its two output paths in `outputDir`:
 // "<name>.outboard.csv" and "<name>.outprob.csv", where <name> is the file's
@@ -35,7 +41,10 @@ void AssignOutputs(std::vector<BatchFile>& files, const std::filesystem::path& o
 
 // Solves every file with a Solver of its own on `jobs` threads (at least one,
 // at most one per file). The records come back in the order of `files`.
+// Once `stop` is asked to stop, the runs in flight are cancelled and no
+// further file starts (its record stays empty).
 std::vector<RunRecord> SolveBatch(const std::vector<BatchFile>& files, bool validate,
-                                  unsigned jobs, std::optional<double> timeLimit = std::nullopt);
+                                  unsigned jobs, std::optional<double> timeLimit = std::nullopt,
+                                  const std::stop_token& stop = {});
 
 }  // namespace brenlow3_cli

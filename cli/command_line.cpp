@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "brenlow3/version.hpp"
+#include "file_names.hpp"
 
 namespace brenlow3_cli {
 namespace {
@@ -157,6 +158,10 @@ void CommandLine::CheckSolve() const {
     if (solveCommand_->count("--output-dir") > 0) {
         if (outputDir_.empty())
             throw CLI::ValidationError("--output-dir", "the folder name is empty");
+        for (const auto& path : solve_.Paths) {
+            if (IsStandardStream(path))
+                throw CLI::ValidationError("a batch reads board files; standard input (\"-\") is for a single run");
+        }
         return;
     }
     if (solve_.Paths.size() > 1) {
@@ -166,6 +171,9 @@ void CommandLine::CheckSolve() const {
     // A folder given as the one board is not a usage error: the run fails on
     // it like on any board file it cannot read ("is a folder, not a board
     // file"), with exit status 1.
+    // Two outputs in one file: the second would replace the first.
+    if (const auto same = SameOutputs("--board-out", solve_.BoardOut, "--counts-out", solve_.CountsOut))
+        throw CLI::ValidationError(*same);
 }
 
 Command CommandLine::Selected() const noexcept {

@@ -3,37 +3,64 @@
 //   brenlow3 solve PATH... --output-dir DIR [--jobs N] [--validate] [--json]
 //   brenlow3 show BOARD [--color auto|always|never]
 //   brenlow3 probabilities BOARD [--mines T] [--out FILE] [--json] [--color auto|always|never]
-// Exit codes: 0 success, 1 a failure (a run, a file, a folder), 2 a usage error.
+// "-" as a board is standard input, as an output standard output.
+// Exit codes: 0 success, 1 a failure (a run, a file, a folder), 2 a usage error,
+// 130 / 143 after SIGINT / SIGTERM (the files in flight removed).
+#include <csignal>
 #include <exception>
 #include <iostream>
+#include <stop_token>
 
 #include "command_line.hpp"
 #include "probabilities_command.hpp"
 #include "show_command.hpp"
+#include "signal_watcher.hpp"
 #include "solve_command.hpp"
 #include "text_util.hpp"
 
-int main(int argc, char** argv) {
-    try {
-        brenlow3_cli::CommandLine commandLine;
-        if (const auto done = commandLine.Parse(argc, argv)) return *done;
+namespace {
 
-        switch (commandLine.Selected()) {
-            case brenlow3_cli::Command::Solve:
-                return brenlow3_cli::RunSolveCommand(commandLine.Solve());
-            case brenlow3_cli::Command::Show:
-                return brenlow3_cli::RunShowCommand(commandLine.Show());
-            case brenlow3_cli::Command::Probabilities:
-                return brenlow3_cli::RunProbabilitiesCommand(commandLine.Probabilities());
-            case brenlow3_cli::Command::None:
-                break;
-        }
-        return 2;  // unreachable: the parser requires a subcommand
+int RunCommand(int argc, char** argv, const std::stop_token& stop) {
+    brenlow3_cli::CommandLine commandLine;
+    if (const auto done = commandLine.Parse(argc, argv)) return *done;
+
+    switch (commandLine.Selected()) {
+        case brenlow3_cli::Command::Solve:
+            return brenlow3_cli::RunSolveCommand(commandLine.Solve(), stop);
+        case brenlow3_cli::Command::Show:
+            return brenlow3_cli::RunShowCommand(commandLine.Show());
+        case brenlow3_cli::Command::Probabilities:
+            return brenlow3_cli::RunProbabilitiesCommand(commandLine.Probabilities(), stop);
+        case brenlow3_cli::Command::None:
+            break;
+    }
+    return 2;  // unreachable: the parser requires a subcommand
+}
+
+// After SIGINT or SIGTERM: what was in flight has been undone.
+int Interrupted(const brenlow3_cli::SignalWatcher& signals) {
+    std::cout.flush();
+    std::cerr << "brenlow3: interrupted by " << (signals.Caught() == SIGINT ? "SIGINT" : "SIGTERM")
+              << '\n';
+    return signals.ExitCode();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // First of all, before any thread starts: every thread then leaves the
+    // two signals to the watcher.
+    const brenlow3_cli::SignalWatcher signals;
+    try {
+        const int code = RunCommand(argc, argv, signals.Token());
+        return signals.Caught() != 0 ? Interrupted(signals) : code;
     } catch (const std::exception& e) {
+        if (signals.Caught() != 0) return Interrupted(signals);
         std::cout.flush();
         std::cerr << "brenlow3: " << brenlow3_cli::OneLine(e.what()) << '\n';
         return 1;
     } catch (...) {
+        if (signals.Caught() != 0) return Interrupted(signals);
         std::cout.flush();
         std::cerr << "brenlow3: unknown failure\n";
         return 1;

@@ -1,19 +1,17 @@
 #include "probabilities_command.hpp"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <stdexcept>
-#include <system_error>
+#include <stop_token>
 
 #include "board_display.hpp"
+#include "file_names.hpp"
 #include "brenlow3/board.hpp"
 #include "brenlow3/board_file.hpp"
 #include "brenlow3/errors.hpp"
+#include "brenlow3/output_file.hpp"
 #include "brenlow3/probability.hpp"
 
 namespace brenlow3_cli {
@@ -86,14 +84,10 @@ std::string ToJson(const std::string& file, const MineProbabilities& result) {
 // ---- The board file of probabilities ----------------------------------------
 
 // Every "?" of a consistent board becomes its probability; every other cell
-// keeps its text. Written beside the target and renamed over it, as the
-// solver writes its files, so a failure leaves no truncated file.
-void WriteProbabilityBoard(const std::string& path, const Board& board, const MineProbabilities& result) {
-    auto fail = [&](const std::string& what) {
-        brenlow3::FileError error(what);
-        error.SetFile(path);
-        return error;
-    };
+// keeps its text. Written whole by the one output writer, as the solver
+// writes its files, so a failure leaves no truncated file.
+void WriteProbabilityBoard(const brenlow3::OutputFile& target, const Board& board,
+                           const MineProbabilities& result, const std::stop_token& cancel) {
     std::string bytes;
     for (std::int32_t y = 0; y < result.Rows(); ++y) {
         for (std::int32_t x = 0; x < result.Columns(); ++x) {
@@ -104,28 +98,7 @@ void WriteProbabilityBoard(const std::string& path, const Board& board, const Mi
         bytes += "\r\n";
     }
 
-    std::random_device entropy;
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(entropy()));
-    const std::string temp = path + suffix;
-    std::FILE* file = std::fopen(temp.c_str(), "wbx");
-    if (file == nullptr) {
-        throw fail("cannot write the output file: " + std::generic_category().message(errno));
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int writeError = errno;
-    const bool closed = std::fclose(file) == 0;
-    std::error_code ec;
-    if (!written || !closed) {
-        std::filesystem::remove(temp, ec);
-        throw fail("cannot write the output file: " + std::generic_category().message(writeError));
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw fail("cannot replace the output file: " + ec.message());
-    }
+    target.Write(bytes, cancel);
 }
 
 // ---- The printed board ---------------------------------------------------------
@@ -165,29 +138,32 @@ std::string RenderProbabilities(const Board& board, const MineProbabilities& res
 
 }  // namespace
 
-int RunProbabilitiesCommand(const ProbabilitiesOptions& options) {
-    const Board board = brenlow3::ReadBoardFile(options.Board);
+int RunProbabilitiesCommand(const ProbabilitiesOptions& options, const std::stop_token& stop) {
+    const Board board = ReadNamedBoard(options.Board);
     brenlow3::ProbabilityOptions engine;
     engine.MineTotal = options.Mines;
+    engine.Cancellation = stop;
     MineProbabilities result;
     try {
         result = brenlow3::ComputeMineProbabilities(board, engine);
     } catch (brenlow3::Error& error) {
-        error.SetFile(options.Board);
+        error.SetFile(BoardLabel(options.Board));
         throw;
     } catch (const std::runtime_error& error) {
-        throw std::runtime_error(options.Board + ": " + error.what());
+        throw std::runtime_error(BoardLabel(options.Board) + ": " + error.what());
     }
 
-    if (options.Out) WriteProbabilityBoard(*options.Out, board, result);
+    if (options.Out) WriteProbabilityBoard(OutputFileOf(*options.Out), board, result, stop);
+    // With the board file on standard output, the rest goes to standard error.
+    std::ostream& report = options.Out && IsStandardStream(*options.Out) ? std::cerr : std::cout;
     if (options.Json) {
-        std::cout << ToJson(options.Board, result) << '\n';
+        report << ToJson(options.Board, result) << '\n';
     } else if (!options.Out) {
-        std::cout << RenderProbabilities(board, result, UseColour(options.Colour));
+        report << RenderProbabilities(board, result, UseColour(options.Colour));
     } else if (!result.Consistent()) {
-        std::cout << "no consistent placement: " << result.Reason() << '\n';
+        report << "no consistent placement: " << result.Reason() << '\n';
     }
-    std::cout.flush();
+    report.flush();
     return 0;
 }
 

@@ -2,6 +2,8 @@
 // cell of a board file.
 #pragma once
 
+#include <stop_token>
+
 #include "command_line.hpp"
 
 namespace brenlow3_cli {
@@ -11,7 +13,10 @@ namespace brenlow3_cli {
 // JSON object on stdout, and without either as the board printed with the
 // probabilities (coloured on a terminal). A board without any counted
 // placement is a result, reported as such (exit 0), not a failure; a board
-// that cannot be read throws its brenlow3::Error.
-int RunProbabilitiesCommand(const ProbabilitiesOptions& options);
+// that cannot be read throws its brenlow3::Error. "-" as the board reads
+// standard input; "--out -" writes the board file to standard output, and
+// what would be printed goes to standard error. A stop asked of `stop`
+// cancels the counting (a CancelledError).
+int RunProbabilitiesCommand(const ProbabilitiesOptions& options, const std::stop_token& stop = {});
 
 }  // namespace brenlow3_cli

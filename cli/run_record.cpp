@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <stop_token>
@@ -11,6 +12,7 @@
 #include "brenlow3/errors.hpp"
 #include "brenlow3/message_list.hpp"
 #include "brenlow3/solver.hpp"
+#include "file_names.hpp"
 
 namespace brenlow3_cli {
 
@@ -41,17 +43,18 @@ RunRecord CaptureSolver(const std::string& file, const brenlow3::Solver& solver)
 namespace {
 
 // Cancels a run once its time is up, from a thread of its own that ends with
-// the run.
+// the run, or as soon as `stop` is asked to stop.
 class Deadline {
 public:
-    Deadline(std::optional<double> seconds, brenlow3::Solver& solver) {
+    Deadline(std::optional<double> seconds, const std::stop_token& stop, brenlow3::Solver& solver)
+        : onStop_(stop, [this] { source_.request_stop(); }) {
+        solver.Cancellation(source_.get_token());
         // A limit beyond some thirty years is never reached; the clock's
         // arithmetic would overflow on it, so it is not armed at all.
         constexpr double kLongestArmed = 1e9;
         if (!seconds || !(*seconds <= kLongestArmed)) {
             return;
         }
-        solver.Cancellation(source_.get_token());
         const auto limit = std::chrono::duration<double>(*seconds);
         timer_ = std::jthread([this, limit](std::stop_token runEnded) {
             std::mutex mutex;
@@ -65,21 +68,25 @@ public:
     }
 private:
     std::stop_source source_;
+    std::stop_callback<std::function<void()>> onStop_;
     std::jthread timer_;  // stopped and joined first when the deadline goes
 };
 
 }  // namespace
 
 RunRecord SolveOne(const std::string& file, const std::string& boardOut,
-                   const std::string& countsOut, bool validate, std::optional<double> timeLimit) {
+                   const std::string& countsOut, bool validate, std::optional<double> timeLimit,
+                   const std::stop_token& stop) {
     brenlow3::Solver solver;
     std::optional<std::string> error;
-    Deadline deadline(timeLimit, solver);
+    Deadline deadline(timeLimit, stop, solver);
     try {
-        solver.SolveBoard(file, boardOut, countsOut, validate);
+        solver.SolveBoard(BoardSourceOf(file), OutputFileOf(boardOut), OutputFileOf(countsOut),
+                          validate);
     } catch (const brenlow3::CancelledError& e) {
         std::ostringstream text;
-        text << e.what() << ": its time limit of " << *timeLimit << " s was up";
+        text << e.what();
+        if (timeLimit && !stop.stop_requested()) text << ": its time limit of " << *timeLimit << " s was up";
         error = text.str();
     } catch (const std::exception& e) {
         // brenlow3::Error derives from std::exception; its text already names

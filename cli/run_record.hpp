@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,14 @@ struct RunRecord {
 RunRecord CaptureSolver(const std::string& file, const brenlow3::Solver& solver);
 
 // One solve run with a Solver of its own. Never throws for a failure of the
-// run: the failure text goes into the record's Error.
+// run: the failure text goes into the record's Error. "-" as `file` is
+// standard input (named "standard input" in failures, "-" in the record), as
+// an output standard output.
 // With a time limit, a run still going when it is up is cancelled; its
-// failure text says so.
+// failure text says so. A stop asked of `stop` cancels the run as well.
 RunRecord SolveOne(const std::string& file, const std::string& boardOut,
                    const std::string& countsOut, bool validate,
-                   std::optional<double> timeLimit = std::nullopt);
+                   std::optional<double> timeLimit = std::nullopt,
+                   const std::stop_token& stop = {});
 
 }  // namespace brenlow3_cli

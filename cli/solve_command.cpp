@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "batch.hpp"
+#include "file_names.hpp"
 #include "json_output.hpp"
 #include "run_record.hpp"
 #include "stats_table.hpp"
@@ -15,19 +16,23 @@ namespace {
 void ReportFailure(const std::string& text) { std::cerr << "brenlow3: " << OneLine(text) << '\n'; }
 
 // Single run: the table row and the messages, or one JSON object. A failure
-// is reported on stderr; with --json the object carries it as well.
-int RunSingle(const SolveOptions& options) {
-    const RunRecord record =
-        SolveOne(options.Paths.front(), options.BoardOut, options.CountsOut, options.Validate,
-                 options.TimeLimit);
+// is reported on stderr; with --json the object carries it as well. With an
+// output on standard output the report goes to stderr.
+int RunSingle(const SolveOptions& options, const std::stop_token& stop) {
+    const RunRecord record = SolveOne(options.Paths.front(), options.BoardOut, options.CountsOut,
+                                      options.Validate, options.TimeLimit, stop);
+    if (stop.stop_requested()) return 1;
 
+    std::ostream& report =
+        IsStandardStream(options.BoardOut) || IsStandardStream(options.CountsOut) ? std::cerr
+                                                                                  : std::cout;
     if (options.Json) {
-        std::cout << ToJsonLine(record) << '\n';
+        report << ToJsonLine(record) << '\n';
     } else if (!record.Failed()) {
-        std::cout << FormatStatsTable({record});
-        for (const auto& message : record.Messages) std::cout << message << '\n';
+        report << FormatStatsTable({record});
+        for (const auto& message : record.Messages) report << message << '\n';
     }
-    std::cout.flush();
+    report.flush();
 
     if (record.Failed()) {
         ReportFailure(*record.Error);
@@ -38,13 +43,20 @@ int RunSingle(const SolveOptions& options) {
 
 // Batch: every file is solved, failed or not; the report is in the batch's
 // sorted order, whatever the number of threads.
-int RunBatch(const SolveOptions& options) {
-    std::vector<BatchFile> files = CollectBatchFiles(options.Paths);
+int RunBatch(const SolveOptions& options, const std::stop_token& stop) {
     const std::filesystem::path outputDir(*options.OutputDir);
+    std::error_code ec;
+    if (std::filesystem::exists(outputDir, ec) && !std::filesystem::is_directory(outputDir, ec)) {
+        ReportFailure(*options.OutputDir + ": the output folder is a file, not a folder");
+        return 1;
+    }
+    std::vector<BatchFile> files = CollectBatchFiles(options.Paths, outputDir);
     std::filesystem::create_directories(outputDir);
     AssignOutputs(files, outputDir);
 
-    const std::vector<RunRecord> records = SolveBatch(files, options.Validate, options.Jobs, options.TimeLimit);
+    const std::vector<RunRecord> records =
+        SolveBatch(files, options.Validate, options.Jobs, options.TimeLimit, stop);
+    if (stop.stop_requested()) return 1;
 
     if (options.Json) {
         for (const auto& record : records) std::cout << ToJsonLine(record) << '\n';
@@ -65,8 +77,8 @@ int RunBatch(const SolveOptions& options) {
 
 }  // namespace
 
-int RunSolveCommand(const SolveOptions& options) {
-    return options.Batch() ? RunBatch(options) : RunSingle(options);
+int RunSolveCommand(const SolveOptions& options, const std::stop_token& stop) {
+    return options.Batch() ? RunBatch(options, stop) : RunSingle(options, stop);
 }
 
 }  // namespace brenlow3_cli

@@ -1,6 +1,7 @@
 #include "cli_runner.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -48,20 +50,22 @@ std::vector<std::string> FullArgs(const std::vector<std::string>& args) {
 
 }  // namespace
 
-CliResult RunCli(const std::vector<std::string>& args, const fs::path& cwd) {
-    // The child writes into two files next to (not inside) the working
-    // folder, so that listing the folder shows only what the program made.
-    TempDir capture;
+namespace {
+
+// Starts the program with stdin from `inPath`; it writes into two files in
+// `capture`, next to (not inside) the working folder, so that listing the
+// folder shows only what the program made.
+pid_t Start(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& inPath,
+            const TempDir& capture) {
     const fs::path outPath = capture.path() / "stdout";
     const fs::path errPath = capture.path() / "stderr";
-
     std::vector<std::string> full = FullArgs(args);
     std::vector<char*> argv = Argv(full);
 
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
+        const int in = ::open(inPath.c_str(), O_RDONLY);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(126);
@@ -71,13 +75,50 @@ CliResult RunCli(const std::vector<std::string>& args, const fs::path& cwd) {
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    return pid;
+}
 
+CliResult Finish(pid_t pid, const TempDir& capture) {
     CliResult result;
     result.exitCode = Wait(pid);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
+    result.out = ReadFile(capture.path() / "stdout");
+    result.err = ReadFile(capture.path() / "stderr");
     return result;
 }
+
+}  // namespace
+
+CliResult RunCli(const std::vector<std::string>& args, const fs::path& cwd) {
+    TempDir capture;
+    return Finish(Start(args, cwd, "/dev/null", capture), capture);
+}
+
+CliResult RunCliWithInput(const std::vector<std::string>& args, const fs::path& cwd,
+                          const std::string& input) {
+    TempDir capture;
+    WriteFile(capture.path() / "stdin", input);
+    return Finish(Start(args, cwd, capture.path() / "stdin", capture), capture);
+}
+
+RunningCli::RunningCli(const std::vector<std::string>& args, const fs::path& cwd)
+    : pid_(Start(args, cwd, "/dev/null", capture_)) {}
+
+RunningCli::~RunningCli() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        brenlow3_cli_tests::Wait(pid_);
+    }
+}
+
+void RunningCli::Signal(int signal) const {
+    if (pid_ > 0) ::kill(pid_, signal);
+}
+
+CliResult RunningCli::Wait() {
+    const pid_t pid = std::exchange(pid_, -1);
+    return Finish(pid, capture_);
+}
+
 
 CliResult RunCliOnTerminal(const std::vector<std::string>& args, const fs::path& cwd) {
     std::vector<std::string> full = FullArgs(args);

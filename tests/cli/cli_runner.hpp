@@ -16,6 +16,9 @@ struct CliResult {
 
 // Runs the program with `args` in folder `cwd`, stdin from /dev/null.
 CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+// The same with `input` as its standard input.
+CliResult RunCliWithInput(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                          const std::string& input);
 
 // Runs the program with `args` in folder `cwd` with stdout and stderr on a
 // pseudo terminal (NO_COLOR unset, TERM=xterm); `out` gets everything the
@@ -35,6 +38,24 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// The program started as RunCli starts it, without waiting for it: signals
+// can be sent to it while it runs. Killed and reaped when the object goes.
+class RunningCli {
+public:
+    RunningCli(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+    ~RunningCli();
+    RunningCli(const RunningCli&) = delete;
+    RunningCli& operator=(const RunningCli&) = delete;
+
+    void Signal(int signal) const;
+    // Waits for the program to end.
+    CliResult Wait();
+
+private:
+    TempDir capture_;  // made before the program starts
+    int pid_ = -1;
 };
 
 // Whole-file helpers; WriteFile makes the missing folders.

@@ -226,14 +226,17 @@ TEST(SolveBatchForms, SingleFileAndEmptyFolder) {
 }
 
 // Solving a folder into itself never overwrites one of the batch's inputs,
-// even one whose name looks like another input's output.
+// even one whose name looks like another input's output (named by itself: a
+// folder that is the output folder does not give such files).
 TEST(SolveBatchForms, InputsInTheOutputFolderAreKept) {
     TempDir dir;
     WriteFile(dir.path() / "work/a", kSimpleBoard);
     WriteFile(dir.path() / "work/a.outboard.csv", kKeyPointBoard);
     WriteFile(dir.path() / "work/a.outprob.csv", kContradictionBoard);
 
-    const CliResult result = RunCli({"solve", "work", "--output-dir", "work"}, dir.path());
+    const CliResult result = RunCli(
+        {"solve", "work", "work/a.outboard.csv", "work/a.outprob.csv", "--output-dir", "work"},
+        dir.path());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(ReadFile(dir.path() / "work/a"), kSimpleBoard);
     EXPECT_EQ(ReadFile(dir.path() / "work/a.outboard.csv"), kKeyPointBoard);

@@ -1,0 +1,58 @@
+#include "signal_watcher.hpp"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace brenlow3_cli {
+namespace {
+
+// How long the work may take to end after the first signal.
+constexpr std::time_t kGraceSeconds = 5;
+
+sigset_t Watched() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+}  // namespace
+
+SignalWatcher::SignalWatcher() {
+    const sigset_t set = Watched();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    thread_ = std::thread([this] { Watch(); });
+}
+
+SignalWatcher::~SignalWatcher() {
+    finishing_.store(true);
+    // Wakes the watching thread, which then sees that the program is ending.
+    pthread_kill(thread_.native_handle(), SIGTERM);
+    thread_.join();
+}
+
+void SignalWatcher::Watch() {
+    const sigset_t set = Watched();
+    int signal = 0;
+    while (sigwait(&set, &signal) != 0) {
+    }
+    if (finishing_.load()) return;
+    caught_.store(signal);
+    stop_.request_stop();
+
+    timespec grace{kGraceSeconds, 0};
+    for (;;) {
+        const int second = sigtimedwait(&set, nullptr, &grace);
+        if (second < 0 && errno == EINTR) continue;
+        if (finishing_.load()) return;
+        // A second signal, or the work did not end in time.
+        ::_exit(128 + caught_.load());
+    }
+}
+
+}  // namespace brenlow3_cli
