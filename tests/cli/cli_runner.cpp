@@ -100,8 +100,9 @@ CliResult RunCliWithInput(const std::vector<std::string>& args, const fs::path& 
     return Finish(Start(args, cwd, capture.path() / "stdin", capture), capture);
 }
 
-RunningCli::RunningCli(const std::vector<std::string>& args, const fs::path& cwd)
-    : pid_(Start(args, cwd, "/dev/null", capture_)) {}
+RunningCli::RunningCli(const std::vector<std::string>& args, const fs::path& cwd,
+                       const fs::path& input)
+    : pid_(Start(args, cwd, input, capture_)) {}
 
 RunningCli::~RunningCli() {
     if (pid_ > 0) {
@@ -112,6 +113,17 @@ RunningCli::~RunningCli() {
 
 void RunningCli::Signal(int signal) const {
     if (pid_ > 0) ::kill(pid_, signal);
+}
+
+bool RunningCli::Blocks(int signal) const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigBlk:", 0) == 0) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return (mask >> (signal - 1) & 1) != 0;
+        }
+    }
+    return false;
 }
 
 CliResult RunningCli::Wait() {

@@ -40,16 +40,21 @@ private:
     std::filesystem::path path_;
 };
 
-// The program started as RunCli starts it, without waiting for it: signals
-// can be sent to it while it runs. Killed and reaped when the object goes.
+// The program started as RunCli starts it (stdin from `input`), without
+// waiting for it: signals can be sent to it while it runs. Killed and reaped
+// when the object goes.
 class RunningCli {
 public:
-    RunningCli(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+    RunningCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+               const std::filesystem::path& input = "/dev/null");
     ~RunningCli();
     RunningCli(const RunningCli&) = delete;
     RunningCli& operator=(const RunningCli&) = delete;
 
     void Signal(int signal) const;
+    // Whether the program blocks `signal` in its main thread (it does once
+    // it has set its signals up).
+    bool Blocks(int signal) const;
     // Waits for the program to end.
     CliResult Wait();
 

@@ -436,7 +436,8 @@ private slots:
     }
 
     // Closing the window while a batch runs cancels it, the file being solved
-    // included (these never end); nothing of the batch outlives the window.
+    // included (these never end); nothing of the batch outlives the window,
+    // and no temporary file is left.
     void closingDuringABatch() {
         for (const char* name : {"a.csv", "b.csv", "c.csv", "d.csv"}) {
             WriteFile(Scratch(name), EndlessBoard());
@@ -450,6 +451,9 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(library_.CanUnloadNow());
         QVERIFY(!ShowedComplete());
+        // The run stopped leaves no temporary file of its outputs behind.
+        const QStringList left = QDir(programFolder_).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& name : left) QVERIFY2(!name.endsWith(".tmp"), qPrintable(name));
     }
 
     // A folder batch whose third file never ends: "Cancel" stops it and the

@@ -2,9 +2,15 @@
 // is cancelled and fails like a failure in the search (the count file
 // written, the board file not); a run within its limit is the run without
 // one; a limit that is not a number of seconds above 0 is a usage error.
+// SIGINT and SIGTERM cancel the runs the same way, and end the program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <thread>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -200,6 +206,104 @@ TEST(TimeLimit, NotANumberOfSecondsAboveZeroIsAUsageError) {
         EXPECT_FALSE(fs::exists(dir.path() / "outboard.csv"));
         EXPECT_FALSE(fs::exists(dir.path() / "outprob.csv"));
     }
+}
+
+// ---- SIGINT and SIGTERM ---------------------------------------------------------
+// They end a run or a batch as a cancel does: the runs in flight stop, what
+// they were writing is removed, no further file starts, and the program
+// exits with 128 + the signal and one line saying so.
+
+struct SignalCase {
+    int signal;
+    int exitCode;
+    const char* name;
+};
+const SignalCase kSignals[] = {{SIGTERM, 143, "SIGTERM"}, {SIGINT, 130, "SIGINT"}};
+
+// Waits (without a limit of time the test depends on) until every file
+// exists; false when the program ended first.
+bool WaitFor(const std::vector<fs::path>& files, const brenlow3_cli_tests::RunningCli& running) {
+    for (int round = 0; round < 12000; ++round) {
+        bool all = running.Blocks(SIGTERM);
+        for (const fs::path& file : files) all = all && fs::exists(file);
+        if (all) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+void ExpectNoTemporaryFile(const fs::path& dir) {
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+TEST(Signals, EndABatchInFlightLeavingNoTemporaryFile) {
+    for (const SignalCase& c : kSignals) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFile(dir.path() / "boards/long1.csv", GameState(60, 60, 1));
+        WriteFile(dir.path() / "boards/long2.csv", GameState(60, 60, 2));
+        WriteFile(dir.path() / "boards/quick.csv", kQuickBoard);
+        brenlow3_cli_tests::RunningCli running(
+            {"solve", "boards", "--output-dir", "out", "--validate", "--jobs", "2"}, dir.path());
+        // The count files come before the searches: with both there, both
+        // long runs are searching, and the quick file waits for a thread.
+        ASSERT_TRUE(WaitFor({dir.path() / "out/long1.csv.outprob.csv",
+                             dir.path() / "out/long2.csv.outprob.csv"},
+                            running));
+        running.Signal(c.signal);
+        const CliResult result = running.Wait();
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_EQ(result.err, std::string("brenlow3: interrupted by ") + c.name + "\n");
+        EXPECT_EQ(result.out, "");
+        ExpectNoTemporaryFile(dir.path());
+        std::vector<std::string> written;
+        for (const auto& entry : fs::directory_iterator(dir.path() / "out")) {
+            written.push_back(entry.path().filename().string());
+        }
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(written, (std::vector<std::string>{"long1.csv.outprob.csv", "long2.csv.outprob.csv"}));
+    }
+}
+
+TEST(Signals, EndASingleRunKeepingTheOldBoardFile) {
+    for (const SignalCase& c : kSignals) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFile(dir.path() / "long.csv", GameState(60, 60, 1));
+        WriteFile(dir.path() / "board.csv", kOldBoard);
+        brenlow3_cli_tests::RunningCli running(
+            {"solve", "long.csv", "--validate", "--json", "--board-out", "board.csv"}, dir.path());
+        ASSERT_TRUE(WaitFor({dir.path() / "outprob.csv"}, running));
+        running.Signal(c.signal);
+        const CliResult result = running.Wait();
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_EQ(result.err, std::string("brenlow3: interrupted by ") + c.name + "\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(ReadFile(dir.path() / "board.csv"), kOldBoard);
+        ExpectNoTemporaryFile(dir.path());
+    }
+}
+
+// Work that cannot see the cancel (here a read of a pipe that never ends)
+// does not hold the program: a second signal ends it at once.
+TEST(Signals, SecondSignalEndsTheProgramAtOnce) {
+    TempDir dir;
+    const fs::path pipe = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Held open for writing, never written: the program's read waits.
+    const int writer = ::open(pipe.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    brenlow3_cli_tests::RunningCli running({"solve", "-"}, dir.path(), pipe);
+    ASSERT_TRUE(WaitFor({}, running));
+    running.Signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    running.Signal(SIGTERM);
+    const CliResult result = running.Wait();
+    ::close(writer);
+    EXPECT_EQ(result.exitCode, 143);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace
