@@ -8,6 +8,10 @@
 #include <thread>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "board/board_file_io.hpp"
 #include "brenlow3/board_file.hpp"
 #include "brenlow3/errors.hpp"
@@ -27,36 +31,55 @@ FileError FileFailure(const std::string& path, const std::string& what) {
 }  // namespace
 
 BoardFileReader::BoardFileReader(const std::string& path) : path_(path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
         throw FileFailure(path, "cannot open the board file: " + SystemReason(errno));
     }
+    try {
+        ReadAll(fd);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+BoardFileReader::BoardFileReader(int fd, std::string name) : path_(std::move(name)) {
+    ReadAll(fd);
+}
+
+void BoardFileReader::ReadAll(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        throw FileFailure(path_, "cannot read the board file: " + SystemReason(errno));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        throw FileFailure(path_, "is a folder, not a board file");
+    }
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        // Room for all of it at once.
+        data_.reserve(static_cast<std::size_t>(info.st_size));
+    }
     char buffer[1 << 16];
-    std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    if (got == sizeof buffer && std::fseek(file, 0, SEEK_END) == 0) {
-        // A large file: room for all of it at once, then on after the first part.
-        const long size = std::ftell(file);
-        if (std::fseek(file, static_cast<long>(got), SEEK_SET) != 0) {
-            const int seekError = errno;
-            std::fclose(file);
-            throw FileFailure(path, "cannot read the board file: " + SystemReason(seekError));
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int readError = errno;
+            if (readError == EISDIR) {
+                throw FileFailure(path_, "is a folder, not a board file");
+            }
+            throw FileFailure(path_, "cannot read the board file: " + SystemReason(readError));
         }
-        if (size > 0) {
-            data_.reserve(static_cast<std::size_t>(size));
+        if (got == 0) {
+            return;
         }
-    }
-    while (got > 0) {
-        data_.append(buffer, got);
-        got = std::fread(buffer, 1, sizeof buffer, file);
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int readError = errno;
-    std::fclose(file);
-    if (failed) {
-        if (readError == EISDIR) {
-            throw FileFailure(path, "is a folder, not a board file");
-        }
-        throw FileFailure(path, "cannot read the board file: " + SystemReason(readError));
+        data_.append(buffer, static_cast<std::size_t>(got));
     }
 }
 

@@ -21,6 +21,9 @@ class BoardFileReader {
 public:
     // Opens `path` for reading (FileError when it is missing, a folder or unreadable).
     explicit BoardFileReader(const std::string& path);
+    // Reads the open descriptor `fd` (standard input, a pipe) to its end; the
+    // descriptor stays open. Failures name the input `name`.
+    BoardFileReader(int fd, std::string name);
 
     const std::string& Path() const noexcept { return path_; }
     bool AtEnd() const noexcept { return position_ >= data_.size(); }
@@ -37,6 +40,8 @@ public:
     }
 
 private:
+    void ReadAll(int fd);
+
     std::string path_;
     std::string data_;
     std::size_t position_ = 0;
