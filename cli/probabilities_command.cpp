@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <stdexcept>
 #include <system_error>
 
 #include "board_display.hpp"
-#include "brenlow3/board.hpp"
 #include "brenlow3/board_file.hpp"
 #include "brenlow3/errors.hpp"
 #include "brenlow3/probability.hpp"
@@ -22,13 +22,13 @@ namespace {
 constexpr int kFileDigits = 6;    // --out
 constexpr int kScreenDigits = 3;  // the printed board
 
-using brenlow3::Board;
+using brenlow3::BoardTexts;
 using brenlow3::CellPosition;
 using brenlow3::MineProbabilities;
 
 // ---- JSON -------------------------------------------------------------------
-// Written by hand rather than through a JSON document: a board of a million
-// cells would otherwise hold a million JSON values at once.
+// Written by hand, a row at a time, rather than through a JSON document: a
+// board of a million cells would otherwise hold a million JSON values at once.
 
 void AppendCells(std::string& out, const std::vector<CellPosition>& cells) {
     out += '[';
@@ -51,7 +51,12 @@ std::string JsonString(const std::string& text) {
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string ToJson(const std::string& file, const MineProbabilities& result) {
+void Flush(std::ostream& out, std::string& text) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+}
+
+void WriteJson(std::ostream& stream, const std::string& file, const MineProbabilities& result) {
     std::string out = "{\"file\":" + JsonString(file);
     out += ",\"consistent\":";
     out += result.Consistent() ? "true" : "false";
@@ -74,36 +79,43 @@ std::string ToJson(const std::string& file, const MineProbabilities& result) {
             }
         }
         out += ']';
+        Flush(stream, out);
     }
     out += "],\"safe\":";
     AppendCells(out, result.SafeCells());
+    Flush(stream, out);
     out += ",\"mines\":";
     AppendCells(out, result.MineCells());
-    out += '}';
-    return out;
+    out += "}\n";
+    Flush(stream, out);
 }
 
 // ---- The board file of probabilities ----------------------------------------
 
-// Every "?" of a consistent board becomes its probability; every other cell
-// keeps its text. Written beside the target and renamed over it, as the
+// Line `y` of the board file of probabilities: every "?" of a consistent
+// board becomes its probability; every other cell keeps its text.
+void ProbabilityLine(std::string& line, std::int32_t y, const BoardTexts& board,
+                     const MineProbabilities& result) {
+    line.clear();
+    for (std::int32_t x = 0; x < result.Columns(); ++x) {
+        if (x > 0) line += ',';
+        if (result.Consistent() && result.IsUnknown(y, x)) {
+            line += result.Decimal(y, x, kFileDigits);
+        } else {
+            line += board.Text(y, x);
+        }
+    }
+    line += "\r\n";
+}
+
+// Written a line at a time beside the target and renamed over it, as the
 // solver writes its files, so a failure leaves no truncated file.
-void WriteProbabilityBoard(const std::string& path, const Board& board, const MineProbabilities& result) {
+void WriteProbabilityBoard(const std::string& path, const BoardTexts& board, const MineProbabilities& result) {
     auto fail = [&](const std::string& what) {
         brenlow3::FileError error(what);
         error.SetFile(path);
         return error;
     };
-    std::string bytes;
-    for (std::int32_t y = 0; y < result.Rows(); ++y) {
-        for (std::int32_t x = 0; x < result.Columns(); ++x) {
-            if (x > 0) bytes += ',';
-            bytes += result.Consistent() && result.IsUnknown(y, x) ? result.Decimal(y, x, kFileDigits)
-                                                                   : board.Value(y, x);
-        }
-        bytes += "\r\n";
-    }
-
     std::random_device entropy;
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(entropy()));
@@ -112,8 +124,21 @@ void WriteProbabilityBoard(const std::string& path, const Board& board, const Mi
     if (file == nullptr) {
         throw fail("cannot write the output file: " + std::generic_category().message(errno));
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int writeError = errno;
+    bool written = true;
+    int writeError = 0;
+    try {
+        std::string line;
+        for (std::int32_t y = 0; y < result.Rows() && written; ++y) {
+            ProbabilityLine(line, y, board, result);
+            written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+        }
+        writeError = errno;
+    } catch (...) {
+        std::fclose(file);
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        throw;
+    }
     const bool closed = std::fclose(file) == 0;
     std::error_code ec;
     if (!written || !closed) {
@@ -130,21 +155,19 @@ void WriteProbabilityBoard(const std::string& path, const Board& board, const Mi
 
 // ---- The printed board ---------------------------------------------------------
 
-std::string RenderProbabilities(const Board& board, const MineProbabilities& result, bool colour) {
-    CellGrid grid = GridOf(board);
+void WriteProbabilities(std::ostream& out, const BoardTexts& board, const MineProbabilities& result,
+                        bool colour) {
     const bool shown = result.Consistent();
-    if (shown) {
-        for (std::int32_t y = 0; y < result.Rows(); ++y) {
-            for (std::int32_t x = 0; x < result.Columns(); ++x) {
-                if (result.IsUnknown(y, x)) grid[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = result.Decimal(y, x, kScreenDigits);
-            }
+    const CellText text = [&](std::int32_t y, std::int32_t x, std::string& scratch) -> std::string_view {
+        if (shown && result.IsUnknown(y, x)) {
+            scratch = result.Decimal(y, x, kScreenDigits);
+            return scratch;
         }
-    }
+        return board.Text(y, x);
+    };
     // Certain cells bold, the rest from green (unlikely) to red (likely).
-    const CellStyle style = [&](std::size_t row, std::size_t column, const std::string& text) -> std::string {
-        const auto y = static_cast<std::int32_t>(row);
-        const auto x = static_cast<std::int32_t>(column);
-        if (!shown || !result.IsUnknown(y, x)) return BoardCellStyle(text);
+    const CellStyle style = [&](std::int32_t y, std::int32_t x, std::string_view cell) -> std::string {
+        if (!shown || !result.IsUnknown(y, x)) return BoardCellStyle(cell);
         const double p = result.Probability(y, x);
         if (p == 0.0) return "1;32";
         if (p == 1.0) return "1;31";
@@ -152,21 +175,22 @@ std::string RenderProbabilities(const Board& board, const MineProbabilities& res
         if (p < 0.5) return "33";
         return "31";
     };
-    std::string out = RenderGrid(grid, colour, style);
+    WriteGrid(out, result.Rows(), result.Columns(), text, colour, style);
     if (shown) {
-        out += "placements: " + result.Placements().get_str() + '\n';
-        out += "certain: " + std::to_string(result.SafeCells().size()) + " safe, " +
-               std::to_string(result.MineCells().size()) + " mines\n";
+        out << "placements: " << result.Placements().get_str() << '\n';
+        out << "certain: " << result.SafeCells().size() << " safe, " << result.MineCells().size()
+            << " mines\n";
     } else {
-        out += "no consistent placement: " + result.Reason() + '\n';
+        out << "no consistent placement: " << result.Reason() << '\n';
     }
-    return out;
 }
 
 }  // namespace
 
 int RunProbabilitiesCommand(const ProbabilitiesOptions& options) {
-    const Board board = brenlow3::ReadBoardFile(options.Board);
+    // The board in its compact form, a few bytes a cell beyond the file; the
+    // engine, the printed board and the outputs all read it.
+    const BoardTexts board = brenlow3::ReadBoardTexts(options.Board);
     brenlow3::ProbabilityOptions engine;
     engine.MineTotal = options.Mines;
     MineProbabilities result;
@@ -175,15 +199,19 @@ int RunProbabilitiesCommand(const ProbabilitiesOptions& options) {
     } catch (brenlow3::Error& error) {
         error.SetFile(options.Board);
         throw;
+    } catch (const std::bad_alloc&) {
+        brenlow3::MemoryError error("out of memory while counting the placements");
+        error.SetFile(options.Board);
+        throw error;
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(options.Board + ": " + error.what());
     }
 
     if (options.Out) WriteProbabilityBoard(*options.Out, board, result);
     if (options.Json) {
-        std::cout << ToJson(options.Board, result) << '\n';
+        WriteJson(std::cout, options.Board, result);
     } else if (!options.Out) {
-        std::cout << RenderProbabilities(board, result, UseColour(options.Colour));
+        WriteProbabilities(std::cout, board, result, UseColour(options.Colour));
     } else if (!result.Consistent()) {
         std::cout << "no consistent placement: " << result.Reason() << '\n';
     }

@@ -3,14 +3,16 @@
 #include <iostream>
 
 #include "board_display.hpp"
-#include "brenlow3/board.hpp"
 #include "brenlow3/board_file.hpp"
 
 namespace brenlow3_cli {
 
 int RunShowCommand(const ShowOptions& options) {
-    const brenlow3::Board board = brenlow3::ReadBoardFile(options.Board);
-    std::cout << RenderGrid(GridOf(board), UseColour(options.Colour)) << std::flush;
+    // The board in its compact form, drawn row by row: a few bytes a cell
+    // beyond the file, whatever its size.
+    const brenlow3::BoardTexts board = brenlow3::ReadBoardTexts(options.Board);
+    WriteBoardGrid(std::cout, board, UseColour(options.Colour));
+    std::cout.flush();
     return 0;
 }
 

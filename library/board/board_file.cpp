@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <thread>
 #include <system_error>
 
@@ -91,6 +92,7 @@ public:
 
     std::int32_t Lines() const noexcept { return lines_; }
     std::int32_t Width() const noexcept { return width_; }
+    std::int64_t Fields() const noexcept { return totalFields_; }
     bool PastLastLine() const noexcept { return pastLastLine_; }
 
 private:
@@ -106,6 +108,7 @@ private:
     }
 
     void AddField() {
+        ++totalFields_;
         ++fields_;
         if (fields_ > width_) {
             width_ = fields_;
@@ -126,6 +129,7 @@ private:
     std::int32_t lines_ = 0;
     std::int32_t fields_ = 0;  // of the line being read
     std::int32_t width_ = 0;   // the most fields of a line so far
+    std::int64_t totalFields_ = 0;
     bool atLineStart_ = true;
     bool afterCr_ = false;
     bool pastLastLine_ = false;
@@ -183,6 +187,7 @@ void BoardFileReader::ReadAll(int fd) {
         }
     }
     lines_ = shape.Lines();
+    fields_ = shape.Fields();
     pastLastLine_ = shape.PastLastLine();
     width_ = std::max<std::int32_t>(shape.Width(), 2);
 }
@@ -247,13 +252,19 @@ std::int32_t CountBoardLines(BoardFileReader& file) {
 }
 
 Board ReadBoardFile(const std::string& path) {
-    // The reader fails on a file beyond the limits of a run before any cell
-    // is made, so the board it gives fits in a run.
-    BoardFileReader file(path);
-    const std::int32_t lines = CountBoardLines(file);
-    Board board;
-    ReadBoardRows(file, lines, board, [](std::int32_t, std::int32_t, std::string_view) {});
-    return board;
+    try {
+        // The reader fails on a file beyond the limits of a run before any
+        // cell is made, so the board it gives fits in a run.
+        BoardFileReader file(path);
+        const std::int32_t lines = CountBoardLines(file);
+        Board board;
+        ReadBoardRows(file, lines, board, [](std::int32_t, std::int32_t, std::string_view) {});
+        return board;
+    } catch (const std::bad_alloc&) {
+        MemoryError error("out of memory while reading the board");
+        error.SetFile(path);
+        throw error;
+    }
 }
 
 BoardFileWriter::BoardFileWriter(const std::string& path) : path_(path) {

@@ -38,6 +38,8 @@ public:
     // lines, never less than two.
     std::int32_t Lines() const noexcept { return lines_; }
     std::int32_t Width() const noexcept { return width_; }
+    // The fields of those lines together (an empty line has none).
+    std::int64_t Fields() const noexcept { return fields_; }
     // Whether a 32768th line begins; only its first byte is held.
     bool PastLastLine() const noexcept { return pastLastLine_; }
 
@@ -64,6 +66,7 @@ private:
     std::size_t position_ = 0;
     std::int32_t lines_ = 0;
     std::int32_t width_ = 2;
+    std::int64_t fields_ = 0;
     bool pastLastLine_ = false;
 };
 

@@ -93,7 +93,7 @@ TEST_P(BoardFileReadFailure, FailsNamingTheFile) {
     const std::string path =
         GetParam().create ? dir.Write("in.csv", GetParam().content) : dir.File("missing.csv");
     try {
-        ReadBoardFile(path);
+        static_cast<void>(ReadBoardFile(path));
         FAIL() << "no failure";
     } catch (const Error& error) {
         EXPECT_EQ(GetParam().kind, error.Kind()) << error.what();
