@@ -185,9 +185,7 @@ void WriteProbabilities(std::ostream& out, const BoardTexts& board, const MinePr
     }
 }
 
-}  // namespace
-
-int RunProbabilitiesCommand(const ProbabilitiesOptions& options) {
+int ReportProbabilities(const ProbabilitiesOptions& options) {
     // The board in its compact form, a few bytes a cell beyond the file; the
     // engine, the printed board and the outputs all read it.
     const BoardTexts board = brenlow3::ReadBoardTexts(options.Board);
@@ -217,6 +215,18 @@ int RunProbabilitiesCommand(const ProbabilitiesOptions& options) {
     }
     std::cout.flush();
     return 0;
+}
+
+}  // namespace
+
+int RunProbabilitiesCommand(const ProbabilitiesOptions& options) {
+    try {
+        return ReportProbabilities(options);
+    } catch (const std::bad_alloc&) {
+        brenlow3::MemoryError error("out of memory while reporting the probabilities");
+        error.SetFile(options.Board);
+        throw error;
+    }
 }
 
 }  // namespace brenlow3_cli

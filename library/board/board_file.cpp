@@ -100,10 +100,9 @@ private:
         atLineStart_ = false;
         ++lines_;
         fields_ = 0;
+        Check();
         if (first != '\r' && first != '\n') {
             AddField();  // a line that is not empty has a first field
-        } else {
-            Check();
         }
     }
 

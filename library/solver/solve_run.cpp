@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <new>
 
 #include "brenlow3/errors.hpp"
 #include "solver/checked.hpp"
@@ -73,6 +74,11 @@ void Solver::SolveBoard(const std::string& InBoardFile, const std::string& OutBo
         // already name a file (an output file, for instance).
         error.SetFile(InBoardFile);
         throw;
+    } catch (const std::bad_alloc&) {
+        // Memory that ran out is a failure of this run like any other.
+        MemoryError error("out of memory while solving the board");
+        error.SetFile(InBoardFile);
+        throw error;
     }
 }
 
