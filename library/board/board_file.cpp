@@ -259,6 +259,9 @@ Board ReadBoardFile(const std::string& path) {
         Board board;
         ReadBoardRows(file, lines, board, [](std::int32_t, std::int32_t, std::string_view) {});
         return board;
+    } catch (Error& error) {
+        error.SetFile(path);
+        throw;
     } catch (const std::bad_alloc&) {
         MemoryError error("out of memory while reading the board");
         error.SetFile(path);

@@ -242,7 +242,7 @@ TEST(OutOfMemory, ReadingIsAMemoryErrorNamingTheFile) {
         },
         256 * kMiB);
     EXPECT_EQ(0, outcome.status);
-    EXPECT_EQ("memory: " + path + ": out of memory while reading the board", outcome.report);
+    EXPECT_EQ(0u, outcome.report.rfind("memory: " + path + ": out of memory", 0)) << outcome.report;
 }
 
 TEST(OutOfMemory, ASolveRunIsAMemoryErrorNamingTheFile) {
