@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "brenlow3/board.hpp"
+#include <vector>
+
+#include "brenlow3/board_file.hpp"
 #include "text_util.hpp"
 
 namespace brenlow3_cli {
@@ -15,16 +17,26 @@ namespace {
 
 constexpr const char* kReset = "\x1b[0m";
 
-bool IsNumber(const std::string& text) {
+bool IsNumber(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool HasControl(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
+}
+
 // What a cell shows: its text, with "." for a blank and control characters
 // spelled out so that they can neither break the grid nor drive the terminal.
-std::string Visible(const std::string& text) {
+// A text without control characters is shown as it is, with no copy.
+std::string_view Visible(std::string_view text, std::string& scratch) {
     if (text.empty()) return ".";
-    std::string out;
+    if (!HasControl(text)) return text;
+    std::string& out = scratch;
+    out.clear();
     for (unsigned char c : text) {
         if (c < 0x20 || c == 0x7f) {
             char escaped[8];
@@ -40,7 +52,7 @@ std::string Visible(const std::string& text) {
 }  // namespace
 
 // SGR parameters for a cell, or "" for the terminal's own colour.
-std::string BoardCellStyle(const std::string& text) {
+std::string BoardCellStyle(std::string_view text) {
     if (text == "M") return "1;31";
     if (text == "?") return "2";
     if (text == "N") return "32";
@@ -49,7 +61,7 @@ std::string BoardCellStyle(const std::string& text) {
         // Neighbour counts 1..8 each get a colour of their own; 0 is dimmed
         // and larger numbers (combination counts) are bold.
         static const char* const kByValue[] = {"2", "34", "32", "33", "35", "36", "94", "95", "97"};
-        const std::string digits =
+        const std::string_view digits =
             text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
         if (digits.size() == 1) return kByValue[digits[0] - '0'];
         return "1";
@@ -73,52 +85,49 @@ bool UseColour(ColourMode mode) {
     return ::isatty(STDOUT_FILENO) == 1;
 }
 
-CellGrid GridOf(const brenlow3::Board& board) {
-    CellGrid grid;
-    const std::int32_t maxY = board.SizeOfY();
-    const std::int32_t maxX = board.SizeOfX();
-    grid.reserve(static_cast<std::size_t>(maxY + 1));
-    for (std::int32_t y = 0; y <= maxY; ++y) {
-        std::vector<std::string> row;
-        row.reserve(static_cast<std::size_t>(maxX + 1));
-        for (std::int32_t x = 0; x <= maxX; ++x) row.push_back(board.Value(y, x));
-        grid.push_back(std::move(row));
-    }
-    return grid;
-}
-
-std::string RenderGrid(const CellGrid& grid, bool colour) {
-    return RenderGrid(grid, colour, [](std::size_t, std::size_t, const std::string& text) {
-        return BoardCellStyle(text);
-    });
-}
-
-std::string RenderGrid(const CellGrid& grid, bool colour, const CellStyle& style) {
-    std::vector<std::size_t> widths;
-    for (const auto& row : grid) {
-        if (widths.size() < row.size()) widths.resize(row.size(), 0);
-        for (std::size_t x = 0; x < row.size(); ++x) {
-            widths[x] = std::max(widths[x], DisplayWidth(Visible(row[x])));
+void WriteGrid(std::ostream& out, std::int32_t rows, std::int32_t columns, const CellText& text,
+               bool colour, const CellStyle& style) {
+    std::string scratch;
+    std::string shownScratch;
+    // First the width of every column, then the rows, one at a time.
+    std::vector<std::size_t> widths(static_cast<std::size_t>(std::max(columns, 0)), 0);
+    for (std::int32_t y = 0; y < rows; ++y) {
+        for (std::int32_t x = 0; x < columns; ++x) {
+            std::size_t& width = widths[static_cast<std::size_t>(x)];
+            width = std::max(width, DisplayWidth(Visible(text(y, x, scratch), shownScratch)));
         }
     }
-
-    std::string out;
-    for (std::size_t y = 0; y < grid.size(); ++y) {
-        const auto& row = grid[y];
-        for (std::size_t x = 0; x < row.size(); ++x) {
-            if (x > 0) out += ' ';
-            const std::string shown = Visible(row[x]);
-            out.append(widths[x] - DisplayWidth(shown), ' ');
-            const std::string sgr = colour ? style(y, x, row[x]) : std::string();
+    std::string line;
+    for (std::int32_t y = 0; y < rows; ++y) {
+        line.clear();
+        for (std::int32_t x = 0; x < columns; ++x) {
+            if (x > 0) line += ' ';
+            const std::string_view cell = text(y, x, scratch);
+            const std::string_view shown = Visible(cell, shownScratch);
+            line.append(widths[static_cast<std::size_t>(x)] - DisplayWidth(shown), ' ');
+            const std::string sgr = colour ? style(y, x, cell) : std::string();
             if (sgr.empty()) {
-                out += shown;
+                line += shown;
             } else {
-                out += "\x1b[" + sgr + "m" + shown + kReset;
+                line += "\x1b[";
+                line += sgr;
+                line += 'm';
+                line += shown;
+                line += kReset;
             }
         }
-        out += '\n';
+        line += '\n';
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
     }
-    return out;
+}
+
+CellText TextsOf(const brenlow3::BoardTexts& board) {
+    return [&board](std::int32_t y, std::int32_t x, std::string&) { return board.Text(y, x); };
+}
+
+void WriteBoardGrid(std::ostream& out, const brenlow3::BoardTexts& board, bool colour) {
+    WriteGrid(out, board.Rows(), board.Columns(), TextsOf(board), colour,
+              [](std::int32_t, std::int32_t, std::string_view text) { return BoardCellStyle(text); });
 }
 
 }  // namespace brenlow3_cli

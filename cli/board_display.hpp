@@ -1,38 +1,47 @@
 // Drawing a board as a grid of cells for the terminal.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "command_line.hpp"
 
 namespace brenlow3 {
-class Board;
+class BoardTexts;
 }
 
 namespace brenlow3_cli {
 
-using CellGrid = std::vector<std::vector<std::string>>;  // rows of cell texts
-
-// The cell texts of `board`, row by row.
-CellGrid GridOf(const brenlow3::Board& board);
-
-// The grid as text, one line per row, each cell right-aligned in its column
-// and one space apart. Every cell shows its own text, except that a blank
-// cell shows "." and control characters show as \xNN. With `colour`, cells
-// are coloured with ANSI sequences: mines bold red, unknown cells dim, safe
-// cells green, blanks dim and numbers by their value.
-std::string RenderGrid(const CellGrid& grid, bool colour);
+// The text of the cell at (row, column); it may point into `scratch`, which
+// the call is free to fill. Asked twice for every cell: once to measure the
+// columns, once to draw.
+using CellText =
+    std::function<std::string_view(std::int32_t row, std::int32_t column, std::string& scratch)>;
 
 // SGR parameters for the cell at (row, column) with `text`, "" for none.
-using CellStyle = std::function<std::string(std::size_t row, std::size_t column, const std::string& text)>;
+using CellStyle =
+    std::function<std::string(std::int32_t row, std::int32_t column, std::string_view text)>;
 
-// The same with the colours chosen by `style` instead.
-std::string RenderGrid(const CellGrid& grid, bool colour, const CellStyle& style);
+// Writes the grid of `rows` x `columns` cells to `out`, one line per row,
+// each cell right-aligned in its column and one space apart, row by row: no
+// more than a row is held at once. Every cell shows its own text, except that
+// a blank cell shows "." and control characters show as \xNN. With `colour`,
+// cells are coloured with the ANSI sequences `style` gives.
+void WriteGrid(std::ostream& out, std::int32_t rows, std::int32_t columns, const CellText& text,
+               bool colour, const CellStyle& style);
 
-// The colours RenderGrid gives a cell of a board.
-std::string BoardCellStyle(const std::string& text);
+// The grid of a board file's cells, coloured as BoardCellStyle says.
+void WriteBoardGrid(std::ostream& out, const brenlow3::BoardTexts& board, bool colour);
+
+// The texts of a board file's cells, for WriteGrid.
+CellText TextsOf(const brenlow3::BoardTexts& board);
+
+// The colours of a board cell: mines bold red, unknown cells dim, safe cells
+// green, blanks dim and numbers by their value.
+std::string BoardCellStyle(std::string_view text);
 
 // Whether to colour: as asked, or in auto mode when stdout is a terminal,
 // NO_COLOR is not set and TERM is not "dumb".

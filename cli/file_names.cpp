@@ -63,6 +63,12 @@ brenlow3::Board ReadNamedBoard(const std::string& name) {
                                  : brenlow3::ReadBoardFile(source.Name());
 }
 
+brenlow3::BoardTexts ReadNamedBoardTexts(const std::string& name) {
+    const brenlow3::BoardSource source = BoardSourceOf(name);
+    return source.IsDescriptor() ? brenlow3::ReadBoardTexts(source.Descriptor(), source.Name())
+                                 : brenlow3::ReadBoardTexts(source.Name());
+}
+
 std::optional<std::string> SameOutputs(const std::string& firstOption, const std::string& first,
                                        const std::string& secondOption, const std::string& second) {
     const std::string both = firstOption + " and " + secondOption;

@@ -25,6 +25,8 @@ brenlow3::OutputFile OutputFileOf(const std::string& name);
 std::string BoardLabel(const std::string& name);
 // Reads the board a name stands for.
 brenlow3::Board ReadNamedBoard(const std::string& name);
+// The same in the compact form.
+brenlow3::BoardTexts ReadNamedBoardTexts(const std::string& name);
 
 // When the outputs `first` and `second` are one file, the text saying so:
 // the same name, names reaching one file through links, hard links to one

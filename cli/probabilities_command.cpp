@@ -2,13 +2,13 @@
 
 #include <charconv>
 #include <iostream>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <stop_token>
 
 #include "board_display.hpp"
 #include "file_names.hpp"
-#include "brenlow3/board.hpp"
 #include "brenlow3/board_file.hpp"
 #include "brenlow3/errors.hpp"
 #include "brenlow3/output_file.hpp"
@@ -20,13 +20,13 @@ namespace {
 constexpr int kFileDigits = 6;    // --out
 constexpr int kScreenDigits = 3;  // the printed board
 
-using brenlow3::Board;
+using brenlow3::BoardTexts;
 using brenlow3::CellPosition;
 using brenlow3::MineProbabilities;
 
 // ---- JSON -------------------------------------------------------------------
-// Written by hand rather than through a JSON document: a board of a million
-// cells would otherwise hold a million JSON values at once.
+// Written by hand, a row at a time, rather than through a JSON document: a
+// board of a million cells would otherwise hold a million JSON values at once.
 
 void AppendCells(std::string& out, const std::vector<CellPosition>& cells) {
     out += '[';
@@ -49,7 +49,12 @@ std::string JsonString(const std::string& text) {
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string ToJson(const std::string& file, const MineProbabilities& result) {
+void Flush(std::ostream& out, std::string& text) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+}
+
+void WriteJson(std::ostream& stream, const std::string& file, const MineProbabilities& result) {
     std::string out = "{\"file\":" + JsonString(file);
     out += ",\"consistent\":";
     out += result.Consistent() ? "true" : "false";
@@ -72,52 +77,63 @@ std::string ToJson(const std::string& file, const MineProbabilities& result) {
             }
         }
         out += ']';
+        Flush(stream, out);
     }
     out += "],\"safe\":";
     AppendCells(out, result.SafeCells());
+    Flush(stream, out);
     out += ",\"mines\":";
     AppendCells(out, result.MineCells());
-    out += '}';
-    return out;
+    out += "}\n";
+    Flush(stream, out);
 }
 
 // ---- The board file of probabilities ----------------------------------------
 
-// Every "?" of a consistent board becomes its probability; every other cell
-// keeps its text. Written whole by the one output writer, as the solver
-// writes its files, so a failure leaves no truncated file.
-void WriteProbabilityBoard(const brenlow3::OutputFile& target, const Board& board,
+// Line `y` of the board file of probabilities: every "?" of a consistent
+// board becomes its probability; every other cell keeps its text.
+void ProbabilityLine(std::string& line, std::int32_t y, const BoardTexts& board,
+                     const MineProbabilities& result) {
+    line.clear();
+    for (std::int32_t x = 0; x < result.Columns(); ++x) {
+        if (x > 0) line += ',';
+        if (result.Consistent() && result.IsUnknown(y, x)) {
+            line += result.Decimal(y, x, kFileDigits);
+        } else {
+            line += board.Text(y, x);
+        }
+    }
+    line += "\r\n";
+}
+
+// The whole file formatted first, then written by the one output writer, as
+// the solver writes its files, so a failure leaves no truncated file.
+void WriteProbabilityBoard(const brenlow3::OutputFile& target, const BoardTexts& board,
                            const MineProbabilities& result, const std::stop_token& cancel) {
     std::string bytes;
+    std::string line;
     for (std::int32_t y = 0; y < result.Rows(); ++y) {
-        for (std::int32_t x = 0; x < result.Columns(); ++x) {
-            if (x > 0) bytes += ',';
-            bytes += result.Consistent() && result.IsUnknown(y, x) ? result.Decimal(y, x, kFileDigits)
-                                                                   : board.Value(y, x);
-        }
-        bytes += "\r\n";
+        ProbabilityLine(line, y, board, result);
+        bytes += line;
     }
-
     target.Write(bytes, cancel);
 }
 
 // ---- The printed board ---------------------------------------------------------
 
-std::string RenderProbabilities(const Board& board, const MineProbabilities& result, bool colour) {
-    CellGrid grid = GridOf(board);
+void WriteProbabilities(std::ostream& out, const BoardTexts& board, const MineProbabilities& result,
+                        bool colour) {
     const bool shown = result.Consistent();
-    if (shown) {
-        for (std::int32_t y = 0; y < result.Rows(); ++y) {
-            for (std::int32_t x = 0; x < result.Columns(); ++x) {
-                if (result.IsUnknown(y, x)) grid[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = result.Decimal(y, x, kScreenDigits);
-            }
+    const CellText text = [&](std::int32_t y, std::int32_t x, std::string& scratch) -> std::string_view {
+        if (shown && result.IsUnknown(y, x)) {
+            scratch = result.Decimal(y, x, kScreenDigits);
+            return scratch;
         }
-    }
+        return board.Text(y, x);
+    };
     // Certain cells bold, the rest from green (unlikely) to red (likely).
-    const CellStyle style = [&](std::size_t row, std::size_t column, const std::string& text) -> std::string {
-        const auto y = static_cast<std::int32_t>(row);
-        const auto x = static_cast<std::int32_t>(column);
-        if (!shown || !result.IsUnknown(y, x)) return BoardCellStyle(text);
+    const CellStyle style = [&](std::int32_t y, std::int32_t x, std::string_view cell) -> std::string {
+        if (!shown || !result.IsUnknown(y, x)) return BoardCellStyle(cell);
         const double p = result.Probability(y, x);
         if (p == 0.0) return "1;32";
         if (p == 1.0) return "1;31";
@@ -125,21 +141,20 @@ std::string RenderProbabilities(const Board& board, const MineProbabilities& res
         if (p < 0.5) return "33";
         return "31";
     };
-    std::string out = RenderGrid(grid, colour, style);
+    WriteGrid(out, result.Rows(), result.Columns(), text, colour, style);
     if (shown) {
-        out += "placements: " + result.Placements().get_str() + '\n';
-        out += "certain: " + std::to_string(result.SafeCells().size()) + " safe, " +
-               std::to_string(result.MineCells().size()) + " mines\n";
+        out << "placements: " << result.Placements().get_str() << '\n';
+        out << "certain: " << result.SafeCells().size() << " safe, " << result.MineCells().size()
+            << " mines\n";
     } else {
-        out += "no consistent placement: " + result.Reason() + '\n';
+        out << "no consistent placement: " << result.Reason() << '\n';
     }
-    return out;
 }
 
-}  // namespace
-
-int RunProbabilitiesCommand(const ProbabilitiesOptions& options, const std::stop_token& stop) {
-    const Board board = ReadNamedBoard(options.Board);
+int ReportProbabilities(const ProbabilitiesOptions& options, const std::stop_token& stop) {
+    // The board in its compact form, a few bytes a cell beyond the file; the
+    // engine, the printed board and the outputs all read it.
+    const BoardTexts board = ReadNamedBoardTexts(options.Board);
     brenlow3::ProbabilityOptions engine;
     engine.MineTotal = options.Mines;
     engine.Cancellation = stop;
@@ -149,6 +164,10 @@ int RunProbabilitiesCommand(const ProbabilitiesOptions& options, const std::stop
     } catch (brenlow3::Error& error) {
         error.SetFile(BoardLabel(options.Board));
         throw;
+    } catch (const std::bad_alloc&) {
+        brenlow3::MemoryError error("out of memory while counting the placements");
+        error.SetFile(BoardLabel(options.Board));
+        throw error;
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(BoardLabel(options.Board) + ": " + error.what());
     }
@@ -157,14 +176,26 @@ int RunProbabilitiesCommand(const ProbabilitiesOptions& options, const std::stop
     // With the board file on standard output, the rest goes to standard error.
     std::ostream& report = options.Out && IsStandardStream(*options.Out) ? std::cerr : std::cout;
     if (options.Json) {
-        report << ToJson(options.Board, result) << '\n';
+        WriteJson(report, options.Board, result);
     } else if (!options.Out) {
-        report << RenderProbabilities(board, result, UseColour(options.Colour));
+        WriteProbabilities(report, board, result, UseColour(options.Colour));
     } else if (!result.Consistent()) {
         report << "no consistent placement: " << result.Reason() << '\n';
     }
     report.flush();
     return 0;
+}
+
+}  // namespace
+
+int RunProbabilitiesCommand(const ProbabilitiesOptions& options, const std::stop_token& stop) {
+    try {
+        return ReportProbabilities(options, stop);
+    } catch (const std::bad_alloc&) {
+        brenlow3::MemoryError error("out of memory while reporting the probabilities");
+        error.SetFile(BoardLabel(options.Board));
+        throw error;
+    }
 }
 
 }  // namespace brenlow3_cli

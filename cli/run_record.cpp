@@ -1,5 +1,7 @@
 #include "run_record.hpp"
 
+#include <new>
+
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -88,6 +90,9 @@ RunRecord SolveOne(const std::string& file, const std::string& boardOut,
         text << e.what();
         if (timeLimit && !stop.stop_requested()) text << ": its time limit of " << *timeLimit << " s was up";
         error = text.str();
+    } catch (const std::bad_alloc&) {
+        // Memory that ran out outside the run itself (the run says so itself).
+        error = file + ": out of memory";
     } catch (const std::exception& e) {
         // brenlow3::Error derives from std::exception; its text already names
         // the file, the cell and the cell text.

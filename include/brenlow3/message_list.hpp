@@ -14,11 +14,13 @@ namespace brenlow3 {
 class BRENLOW3_API MessageList {
 public:
     // Number of entries.
-    std::int32_t Count() const noexcept;
-    // Text of the entry at 1-based position `index`; SubscriptError outside 1..Count().
-    const std::string& Item(std::int32_t index) const;
-    // Key of the entry at 1-based position `index`; SubscriptError outside 1..Count().
-    const std::string& Key(std::int32_t index) const;
+    [[nodiscard]] std::int32_t Count() const noexcept;
+    // Text of the entry at 1-based position `index`; SubscriptError outside
+    // 1..Count(). The reference stays valid until the next Add or the list's end.
+    [[nodiscard]] const std::string& Item(std::int32_t index) const;
+    // Key of the entry at 1-based position `index`; SubscriptError outside
+    // 1..Count(). Valid as long as Item's.
+    [[nodiscard]] const std::string& Key(std::int32_t index) const;
     // Appends `text` as the last entry, stored under `key`.
     void Add(std::string key, std::string text);
 

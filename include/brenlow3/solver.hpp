@@ -28,51 +28,61 @@ public:
     Solver(const Solver&) = delete;
     Solver& operator=(const Solver&) = delete;
 
-    bool KillFlag() const noexcept { return killFlag_; }
+    [[nodiscard]] bool KillFlag() const noexcept { return killFlag_; }
     void KillFlag(bool value) noexcept { killFlag_ = value; }
     // The contradiction messages of the last run; null before the first run.
-    const std::shared_ptr<MessageList>& Messages() const noexcept { return messages_; }
+    [[nodiscard]] const std::shared_ptr<MessageList>& Messages() const noexcept { return messages_; }
     void Messages(std::shared_ptr<MessageList> list) noexcept { messages_ = std::move(list); }
-    bool PFlag() const noexcept { return pFlag_; }
+    [[nodiscard]] bool PFlag() const noexcept { return pFlag_; }
     void PFlag(bool value) noexcept { pFlag_ = value; }
-    bool KillOnFirstError() const noexcept { return killOnFirstError_; }
+    [[nodiscard]] bool KillOnFirstError() const noexcept { return killOnFirstError_; }
     void KillOnFirstError(bool value) noexcept { killOnFirstError_ = value; }
-    std::int32_t CCounter() const noexcept { return cCounter_; }
+    [[nodiscard]] std::int32_t CCounter() const noexcept { return cCounter_; }
     void CCounter(std::int32_t value) noexcept { cCounter_ = value; }
-    std::int32_t KPCounter() const noexcept { return kpCounter_; }
+    [[nodiscard]] std::int32_t KPCounter() const noexcept { return kpCounter_; }
     void KPCounter(std::int32_t value) noexcept { kpCounter_ = value; }
-    std::int32_t RunTime() const noexcept { return runTime_; }
+    [[nodiscard]] std::int32_t RunTime() const noexcept { return runTime_; }
     void RunTime(std::int32_t value) noexcept { runTime_ = value; }
-    std::int32_t KPCycles() const noexcept { return kpCycles_; }
+    [[nodiscard]] std::int32_t KPCycles() const noexcept { return kpCycles_; }
     void KPCycles(std::int32_t value) noexcept { kpCycles_ = value; }
-    double MaxNPCombos() const noexcept { return maxNPCombos_; }
+    [[nodiscard]] double MaxNPCombos() const noexcept { return maxNPCombos_; }
     void MaxNPCombos(double value) noexcept { maxNPCombos_ = value; }
-    double MaxPCombos() const noexcept { return maxPCombos_; }
+    [[nodiscard]] double MaxPCombos() const noexcept { return maxPCombos_; }
     void MaxPCombos(double value) noexcept { maxPCombos_ = value; }
-    double MyMaxCombos() const noexcept { return myMaxCombos_; }
+    [[nodiscard]] double MyMaxCombos() const noexcept { return myMaxCombos_; }
     void MyMaxCombos(double value) noexcept { myMaxCombos_ = value; }
-    double ComboPercent() const noexcept { return comboPercent_; }
+    [[nodiscard]] double ComboPercent() const noexcept { return comboPercent_; }
     void ComboPercent(double value) noexcept { comboPercent_ = value; }
-    std::int32_t TotNumCount() const noexcept { return totNumCount_; }
+    [[nodiscard]] std::int32_t TotNumCount() const noexcept { return totNumCount_; }
     void TotNumCount(std::int32_t value) noexcept { totNumCount_ = value; }
-    std::int32_t TotMineCount() const noexcept { return totMineCount_; }
+    [[nodiscard]] std::int32_t TotMineCount() const noexcept { return totMineCount_; }
     void TotMineCount(std::int32_t value) noexcept { totMineCount_ = value; }
-    std::int32_t TotQCount() const noexcept { return totQCount_; }
+    [[nodiscard]] std::int32_t TotQCount() const noexcept { return totQCount_; }
     void TotQCount(std::int32_t value) noexcept { totQCount_ = value; }
-    std::int32_t KPCombosValidated() const noexcept { return kpCombosValidated_; }
+    [[nodiscard]] std::int32_t KPCombosValidated() const noexcept { return kpCombosValidated_; }
     void KPCombosValidated(std::int32_t value) noexcept { kpCombosValidated_ = value; }
-    std::int32_t KpCombosFailed() const noexcept { return kpCombosFailed_; }
+    [[nodiscard]] std::int32_t KpCombosFailed() const noexcept { return kpCombosFailed_; }
     void KpCombosFailed(std::int32_t value) noexcept { kpCombosFailed_ = value; }
 
     // Cancelling from another thread: a run whose token is asked to stop ends
     // with a CancelledError, leaving the files as any failure at that point
     // would. The token is kept for the runs that follow until replaced.
-    const std::stop_token& Cancellation() const noexcept { return cancellation_; }
+    [[nodiscard]] const std::stop_token& Cancellation() const noexcept { return cancellation_; }
     void Cancellation(std::stop_token token) noexcept { cancellation_ = std::move(token); }
 
-    // One solve run. Throws an Error (FileError, OverflowError,
-    // ConversionError, SubscriptError) when the run fails; the statistics are
-    // then left as the steps before the failure left them.
+    // One solve run. Throws an Error when the run fails, naming the input
+    // file unless the failure is an output file's; the statistics are then
+    // left as the steps before the failure left them:
+    //   FileError        the input is missing, a folder, unreadable or empty;
+    //                    an output cannot be written
+    //   OverflowError    more than 32767 lines; a number beyond 16 bits; a
+    //                    counter beyond 32 bits
+    //   ConversionError  a key point's text is not wholly a number
+    //   SubscriptError   a cell outside a board (not reached by a run itself)
+    //   CancelledError   the Cancellation token was asked to stop
+    //   CapacityError    a board beyond what a run holds: more than 2^28
+    //                    cells with the frame, or a file over 4 GiB
+    //   MemoryError      memory ran out
     void SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
                     const std::string& OutProbFile, bool ValidateFlag);
 

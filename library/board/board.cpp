@@ -1,5 +1,9 @@
 #include "brenlow3/board.hpp"
 
+#include <new>
+#include <utility>
+
+#include "board/board_limits.hpp"
 #include "brenlow3/errors.hpp"
 
 namespace brenlow3 {
@@ -13,7 +17,49 @@ SubscriptError OutOfRange(std::int32_t y, std::int32_t x) {
     return error;
 }
 
+// Room for the cells of rows 0..y and columns 0..x: a board larger than a
+// solve run holds fails as it fails there, and memory that runs out is a
+// MemoryError.
+std::vector<std::string> CellsFor(std::int32_t y, std::int32_t x) {
+    const std::int64_t rows = std::int64_t{y} + 1;
+    const std::int64_t columns = std::int64_t{x} + 1;
+    if (limits::TooManyCells(rows, columns)) {
+        throw limits::CellsFailure(rows, columns);
+    }
+    try {
+        return std::vector<std::string>(static_cast<std::size_t>(rows * columns));
+    } catch (const std::bad_alloc&) {
+        throw MemoryError("out of memory for a board of " + std::to_string(rows) + " rows and " +
+                          std::to_string(columns) + " columns");
+    }
+}
+
 }  // namespace
+
+Board::Board(Board&& other) noexcept
+    : sized_(std::exchange(other.sized_, false)),
+      messages_(std::move(other.messages_)),
+      failFlag_(std::exchange(other.failFlag_, false)),
+      sizeOfY_(std::exchange(other.sizeOfY_, -1)),
+      sizeOfX_(std::exchange(other.sizeOfX_, -1)),
+      cells_(std::move(other.cells_)) {
+    other.messages_.reset();
+    other.cells_.clear();
+}
+
+Board& Board::operator=(Board&& other) noexcept {
+    if (this != &other) {
+        sized_ = std::exchange(other.sized_, false);
+        messages_ = std::move(other.messages_);
+        other.messages_.reset();
+        failFlag_ = std::exchange(other.failFlag_, false);
+        sizeOfY_ = std::exchange(other.sizeOfY_, -1);
+        sizeOfX_ = std::exchange(other.sizeOfX_, -1);
+        cells_ = std::move(other.cells_);
+        other.cells_.clear();
+    }
+    return *this;
+}
 
 void Board::CheckCell(std::int32_t y, std::int32_t x) const {
     if (y < 0 || y > sizeOfY_ || x < 0 || x > sizeOfX_) {
@@ -52,8 +98,7 @@ void Board::Size(std::int32_t y, std::int32_t x) {
         throw SubscriptError("board bounds " + std::to_string(y) + "," + std::to_string(x) +
                              " are negative");
     }
-    std::vector<std::string> cells(
-        (static_cast<std::size_t>(y) + 1) * (static_cast<std::size_t>(x) + 1));
+    std::vector<std::string> cells = CellsFor(y, x);
     cells_ = std::move(cells);
     sizeOfY_ = y;
     sizeOfX_ = x;
@@ -69,10 +114,10 @@ void Board::Resize(std::int32_t y, std::int32_t x) {
         throw SubscriptError("board bounds " + std::to_string(y) + "," + std::to_string(x) +
                              " are negative");
     }
+    std::vector<std::string> cells = CellsFor(y, x);
     const std::size_t rows = static_cast<std::size_t>(sizeOfY_) + 1;
     const std::size_t oldWidth = static_cast<std::size_t>(sizeOfX_) + 1;
     const std::size_t newWidth = static_cast<std::size_t>(x) + 1;
-    std::vector<std::string> cells(rows * newWidth);
     const std::size_t kept = std::min(oldWidth, newWidth);
     for (std::size_t r = 0; r < rows; ++r) {
         for (std::size_t c = 0; c < kept; ++c) {

@@ -2,11 +2,17 @@
 #include <cerrno>
 #include <limits>
 #include <cstdint>
+#include <functional>
+#include <new>
+#include <thread>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "board/board_file_io.hpp"
+#include "board/board_limits.hpp"
 #include "brenlow3/board_file.hpp"
 #include "brenlow3/errors.hpp"
 
@@ -25,52 +31,162 @@ FileError FileFailure(const std::string& path, const std::string& what) {
 }  // namespace
 
 BoardFileReader::BoardFileReader(const std::string& path) : path_(path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
         throw FileFailure(path, "cannot open the board file: " + SystemReason(errno));
     }
-    char buffer[1 << 16];
-    std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    if (got == sizeof buffer && std::fseek(file, 0, SEEK_END) == 0) {
-        // A large file: room for all of it at once, then on after the first part.
-        const long size = std::ftell(file);
-        if (std::fseek(file, static_cast<long>(got), SEEK_SET) != 0) {
-            const int seekError = errno;
-            std::fclose(file);
-            throw FileFailure(path, "cannot read the board file: " + SystemReason(seekError));
-        }
-        if (size > 0) {
-            data_.reserve(static_cast<std::size_t>(size));
-        }
+    try {
+        ReadAll(fd);
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
-    while (got > 0) {
-        data_.append(buffer, got);
-        got = std::fread(buffer, 1, sizeof buffer, file);
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int readError = errno;
-    std::fclose(file);
-    if (failed) {
-        if (readError == EISDIR) {
-            throw FileFailure(path, "is a folder, not a board file");
-        }
-        throw FileFailure(path, "cannot read the board file: " + SystemReason(readError));
-    }
+    ::close(fd);
 }
 
-BoardFileReader::BoardFileReader(int descriptor, std::string name) : path_(std::move(name)) {
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-        if (got > 0) {
-            data_.append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0) {
-            return;
-        } else if (errno != EINTR) {
-            if (errno == EISDIR) throw FileFailure(path_, "is a folder, not a board file");
-            throw FileFailure(path_, "cannot read the board file: " + SystemReason(errno));
+BoardFileReader::BoardFileReader(int fd, std::string name) : path_(std::move(name)) {
+    ReadAll(fd);
+}
+
+// Follows the lines and fields of the bytes read so far and fails as soon as
+// they pass a limit of the board (more cells than a run holds), or stops at
+// the first byte of a 32768th line. Every limit only grows as more is read,
+// so failing at once gives the failure that reading the whole file would give.
+class BoardFileReader::ShapeWatch {
+public:
+    explicit ShapeWatch(const std::string& path) : path_(path) {}
+
+    // Takes in the next bytes; the number taken is less than `size` only when
+    // a 32768th line begins: its first byte is the last one taken.
+    std::size_t Feed(const char* bytes, std::size_t size) {
+        const char* const end = bytes + size;
+        for (const char* p = bytes; p != end; ++p) {
+            const char c = *p;
+            if (c == '\n' && afterCr_) {
+                // The LF of a CR LF: the line end goes on.
+                afterCr_ = false;
+                continue;
+            }
+            afterCr_ = false;
+            if (atLineStart_) {
+                if (lines_ == limits::kMaxLines) {
+                    pastLastLine_ = true;
+                    return static_cast<std::size_t>(p - bytes) + 1;
+                }
+                StartLine(c);
+            }
+            if (c == '\r' || c == '\n') {
+                atLineStart_ = true;
+                afterCr_ = c == '\r';
+            } else if (c == ',') {
+                AddField();
+            }
+        }
+        return size;
+    }
+
+    std::int32_t Lines() const noexcept { return lines_; }
+    std::int32_t Width() const noexcept { return width_; }
+    std::int64_t Fields() const noexcept { return totalFields_; }
+    bool PastLastLine() const noexcept { return pastLastLine_; }
+
+private:
+    void StartLine(char first) {
+        atLineStart_ = false;
+        ++lines_;
+        fields_ = 0;
+        Check();
+        if (first != '\r' && first != '\n') {
+            AddField();  // a line that is not empty has a first field
         }
     }
+
+    void AddField() {
+        ++totalFields_;
+        ++fields_;
+        if (fields_ > width_) {
+            width_ = fields_;
+            Check();
+        }
+    }
+
+    void Check() const {
+        const std::int64_t columns = std::max<std::int32_t>(width_, 2);
+        if (limits::TooManyCells(lines_, columns)) {
+            CapacityError error = limits::CellsFailure(lines_, columns);
+            error.SetFile(path_);
+            throw error;
+        }
+    }
+
+    const std::string& path_;
+    std::int32_t lines_ = 0;
+    std::int32_t fields_ = 0;  // of the line being read
+    std::int32_t width_ = 0;   // the most fields of a line so far
+    std::int64_t totalFields_ = 0;
+    bool atLineStart_ = true;
+    bool afterCr_ = false;
+    bool pastLastLine_ = false;
+};
+
+void BoardFileReader::ReadAll(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        throw FileFailure(path_, "cannot read the board file: " + SystemReason(errno));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        throw FileFailure(path_, "is a folder, not a board file");
+    }
+    auto tooLarge = [&] {
+        CapacityError error = limits::FileSizeFailure();
+        error.SetFile(path_);
+        return error;
+    };
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        // A file larger than a board can be fails before any of it is read;
+        // one that fits gets room for all of it at once.
+        if (static_cast<std::uint64_t>(info.st_size) > limits::kMaxFileBytes) {
+            throw tooLarge();
+        }
+        data_.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    ShapeWatch shape(path_);
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int readError = errno;
+            if (readError == EISDIR) {
+                throw FileFailure(path_, "is a folder, not a board file");
+            }
+            throw FileFailure(path_, "cannot read the board file: " + SystemReason(readError));
+        }
+        if (got == 0) {
+            break;
+        }
+        const auto size = static_cast<std::size_t>(got);
+        if (data_.size() + size > limits::kMaxFileBytes) {
+            // A file that grew, a pipe or a device without end.
+            throw tooLarge();
+        }
+        const std::size_t taken = shape.Feed(buffer, size);
+        data_.append(buffer, taken);
+        if (shape.PastLastLine()) {
+            // What follows is never read: the reader of the lines fails on
+            // this one, after the 32767 before it.
+            break;
+        }
+    }
+    lines_ = shape.Lines();
+    fields_ = shape.Fields();
+    pastLastLine_ = shape.PastLastLine();
+    width_ = std::max<std::int32_t>(shape.Width(), 2);
 }
 
 std::string_view BoardFileReader::ReadLine() {
@@ -134,47 +250,38 @@ std::int32_t CountBoardLines(BoardFileReader& file) {
 
 namespace {
 
+// The reader fails on a board beyond the limits of a run before any cell is
+// made, so the board it gives fits in a run.
 Board ReadBoard(BoardFileReader& file) {
     const std::int32_t lines = CountBoardLines(file);
-    // A Board keeps a string per cell, and a file of a few kilobytes (many
-    // lines, one of them long) can ask for more cells than memory holds: the
-    // size is known before any cell is made, from the lines that are read (a
-    // file of more than 32767 lines fails at its 32768th), and a board
-    // beyond the solver's limit fails as it does there.
-    constexpr std::int64_t kMaxCells = std::int64_t{1} << 28;
-    const std::int64_t rows =
-        std::min<std::int32_t>(lines, std::numeric_limits<std::int16_t>::max());
-    std::int64_t columns = 2;
-    for (std::int64_t r = 0; r < rows; ++r) {
-        const std::string_view line = file.ReadLine();
-        if (!line.empty()) {
-            columns =
-                std::max<std::int64_t>(columns, std::count(line.begin(), line.end(), ',') + 1);
-        }
-    }
-    file.Rewind();
-    if (rows * columns > kMaxCells) {
-        CapacityError error("a board of " + std::to_string(rows) + " rows and " +
-                            std::to_string(columns) + " columns has more than " +
-                            std::to_string(kMaxCells) + " cells");
-        error.SetFile(file.Path());
-        throw error;
-    }
     Board board;
     ReadBoardRows(file, lines, board, [](std::int32_t, std::int32_t, std::string_view) {});
     return board;
 }
 
-}  // namespace
-
-Board ReadBoardFile(const std::string& path) {
-    BoardFileReader file(path);
-    return ReadBoard(file);
+// Reads the board, every failure naming the input, memory that runs out
+// included.
+template <typename... Args>
+Board ReadBoardFrom(const std::string& name, Args&&... args) {
+    try {
+        BoardFileReader file(std::forward<Args>(args)...);
+        return ReadBoard(file);
+    } catch (Error& error) {
+        error.SetFile(name);
+        throw;
+    } catch (const std::bad_alloc&) {
+        MemoryError error("out of memory while reading the board");
+        error.SetFile(name);
+        throw error;
+    }
 }
 
+}  // namespace
+
+Board ReadBoardFile(const std::string& path) { return ReadBoardFrom(path, path); }
+
 Board ReadBoardFile(int descriptor, const std::string& name) {
-    BoardFileReader file(descriptor, name);
-    return ReadBoard(file);
+    return ReadBoardFrom(name, descriptor, name);
 }
 
 }  // namespace brenlow3

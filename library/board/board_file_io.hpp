@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_limits.hpp"
 #include "brenlow3/board.hpp"
 #include "brenlow3/errors.hpp"
 
@@ -17,11 +18,28 @@ namespace brenlow3 {
 
 class BoardFileReader {
 public:
-    // Opens `path` for reading (FileError when it is missing, a folder or unreadable).
+    // Reads the file at `path` whole (FileError when it is missing, a folder
+    // or unreadable). The limits of a board are checked as the bytes come
+    // in, so a file beyond them fails without being read to its end: a file
+    // over 4 GiB (CapacityError, a regular file before anything is read) or
+    // more cells than a run holds, the frame included (CapacityError). Every
+    // failure names the file. Reading stops at the first byte of a 32768th
+    // line (PastLastLine()): whoever reads the lines fails there, once the
+    // 32767 lines before it are read.
     explicit BoardFileReader(const std::string& path);
-    // Reads an open descriptor (standard input, a pipe) to its end; `name`
-    // names it in failures. The descriptor stays open.
-    BoardFileReader(int descriptor, std::string name);
+    // Reads the open descriptor `fd` (standard input, a pipe) to its end, with
+    // the same checks; the descriptor stays open. Failures name the input `name`.
+    BoardFileReader(int fd, std::string name);
+
+    // The number of lines, at most 32767 (CountBoardLines counts the
+    // 32768th too), and the board's width: the most fields of one of those
+    // lines, never less than two.
+    std::int32_t Lines() const noexcept { return lines_; }
+    std::int32_t Width() const noexcept { return width_; }
+    // The fields of those lines together (an empty line has none).
+    std::int64_t Fields() const noexcept { return fields_; }
+    // Whether a 32768th line begins; only its first byte is held.
+    bool PastLastLine() const noexcept { return pastLastLine_; }
 
     const std::string& Path() const noexcept { return path_; }
     bool AtEnd() const noexcept { return position_ >= data_.size(); }
@@ -38,9 +56,16 @@ public:
     }
 
 private:
+    class ShapeWatch;
+    void ReadAll(int fd);
+
     std::string path_;
     std::string data_;
     std::size_t position_ = 0;
+    std::int32_t lines_ = 0;
+    std::int32_t width_ = 2;
+    std::int64_t fields_ = 0;
+    bool pastLastLine_ = false;
 };
 
 // Splits a line at every ","; an empty line has no field at all.
@@ -63,13 +88,13 @@ template <typename OnField>
 void ReadBoardRows(BoardFileReader& file, std::int32_t lineCount, Board& board, OnField&& onField) {
     // A file of more than 32767 lines fails at its 32768th line, so rows beyond
     // 32767 are never filled and need no room.
-    constexpr std::int32_t kMaxLines = std::numeric_limits<std::int16_t>::max();
+    constexpr std::int32_t kMaxLines = limits::kMaxLines;
     board.Size(std::min(lineCount, kMaxLines) - 1, 1);
     std::int16_t r = 0;  // the row counter is 16 bits wide
     std::vector<std::string_view> fields;
     while (!file.AtEnd()) {
         if (r == kMaxLines) {
-            OverflowError error("row counter 32768 does not fit 16 bits: more than 32767 lines");
+            OverflowError error = limits::LinesFailure();
             error.SetFile(file.Path());
             throw error;
         }

@@ -1,5 +1,7 @@
 #include "brenlow3/queue.hpp"
 
+#include <utility>
+
 #include "brenlow3/errors.hpp"
 
 namespace brenlow3 {
@@ -13,6 +15,27 @@ std::string KeyOf(std::int32_t y, std::int32_t x) {
 }
 
 }  // namespace
+
+Queue::Queue(Queue&& other) noexcept
+    : coords_(std::move(other.coords_)),
+      keySet_(std::move(other.keySet_)),
+      initialised_(std::exchange(other.initialised_, false)) {
+    // A moved-from optional still holds its (emptied) value: drop it, so that
+    // the source is a queue without an array, as a new one.
+    other.coords_.reset();
+    other.keySet_.reset();
+}
+
+Queue& Queue::operator=(Queue&& other) noexcept {
+    if (this != &other) {
+        coords_ = std::move(other.coords_);
+        keySet_ = std::move(other.keySet_);
+        initialised_ = std::exchange(other.initialised_, false);
+        other.coords_.reset();
+        other.keySet_.reset();
+    }
+    return *this;
+}
 
 void Queue::RequireArray(const char* operation) const {
     if (!coords_) {

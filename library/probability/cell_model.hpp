@@ -7,6 +7,7 @@
 
 namespace brenlow3 {
 class Board;
+class BoardTexts;
 }
 
 namespace brenlow3::probability {
@@ -39,5 +40,8 @@ struct CellModel {
 // Reads the kinds and the numbers (leading reading, rounded halves to even).
 // A number outside the 16-bit range is an OverflowError naming the cell.
 CellModel ReadCellModel(const Board& board);
+// The same, straight from a board file's compact texts: three bytes a cell,
+// and no text is copied.
+CellModel ReadCellModel(const BoardTexts& board);
 
 }  // namespace brenlow3::probability

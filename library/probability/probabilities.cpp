@@ -3,6 +3,7 @@
 // together, with or without a mine total, into one exact share per class of
 // cells.
 #include <algorithm>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
@@ -316,13 +317,24 @@ MineProbabilities ComputeMineProbabilities(const Board& board, const Probability
     return result;
 }
 
+MineProbabilities ComputeMineProbabilities(const BoardTexts& board, const ProbabilityOptions& options) {
+    const probability::CellModel model = probability::ReadCellModel(board);
+    MineProbabilities result;
+    probability::Compute(model, options, result);
+    return result;
+}
+
 MineProbabilities ComputeMineProbabilities(const std::string& path, const ProbabilityOptions& options) {
     try {
-        const Board board = ReadBoardFile(path);
+        const BoardTexts board = ReadBoardTexts(path);
         return ComputeMineProbabilities(board, options);
     } catch (Error& error) {
         error.SetFile(path);
         throw;
+    } catch (const std::bad_alloc&) {
+        MemoryError error("out of memory while counting the placements");
+        error.SetFile(path);
+        throw error;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "board/board_file_io.hpp"
 #include "brenlow3/board_file.hpp"
+#include "board/board_limits.hpp"
 #include "brenlow3/errors.hpp"
 #include "solver/cell_texts.hpp"
 #include "solver/checked.hpp"
@@ -15,12 +16,6 @@
 namespace brenlow3::detail {
 
 namespace {
-
-// A file of more than 32767 lines fails as its 32768th line is read.
-constexpr std::int32_t kMaxLines = std::numeric_limits<std::int16_t>::max();
-// The most cells a run holds (with the frame around the board): a byte and a
-// cell index each, and every cell addressed by a 32-bit index.
-constexpr std::int64_t kMaxCells = std::int64_t{1} << 28;
 
 // Calls f(column, field) for each field of a non-empty line.
 template <typename F>
@@ -65,20 +60,18 @@ void SolveRun::LoadBoard(const BoardSource& source) {
     solver_.totQCount_ = 0;
 
     CheckCancelled();
+    // The reader fails on a file beyond the limits of a run (its size, its
+    // cells with the frame) as soon as the bytes read pass one, and stops at a
+    // 32768th line, which fails below once the lines before it are loaded.
     BoardFileReader file = source.IsDescriptor()
                                ? BoardFileReader(source.Descriptor(), source.Name())
                                : BoardFileReader(source.Name());
     const std::string& path = source.Name();
     const std::int32_t lines = CountLines(file);
-    const std::int32_t rows = std::min(lines, kMaxLines);
-    if (file.Data().size() > std::numeric_limits<std::uint32_t>::max()) {
-        CapacityError error("board file larger than 4 GiB");
-        error.SetFile(path);
-        throw error;
-    }
+    const std::int32_t rows = std::min(lines, limits::kMaxLines);
 
-    // First the width (the line with the most fields among those read) and
-    // the number of numbered cells.
+    // First the width (the line with the most fields) and the number of
+    // numbered cells.
     std::int32_t columns = 2;
     std::int64_t numbered = 0;
     for (std::int32_t r = 0; r < rows; ++r) {
@@ -87,21 +80,13 @@ void SolveRun::LoadBoard(const BoardSource& source) {
         numbered += census.numbered;
     }
     file.Rewind();
-    if ((static_cast<std::int64_t>(rows) + 2) * (static_cast<std::int64_t>(columns) + 2) >
-        kMaxCells) {
-        CapacityError error("a board of " + std::to_string(rows) + " rows and " +
-                            std::to_string(columns) + " columns has more than " +
-                            std::to_string(kMaxCells) + " cells");
-        error.SetFile(path);
-        throw error;
-    }
 
     board_.Reset(rows, columns, static_cast<std::size_t>(numbered));
     const char* const base = file.Data().data();
     std::int32_t r = 0;
     while (!file.AtEnd()) {
-        if (r == kMaxLines) {
-            OverflowError error("row counter 32768 does not fit 16 bits: more than 32767 lines");
+        if (r == limits::kMaxLines) {
+            OverflowError error = limits::LinesFailure();
             error.SetFile(path);
             throw error;
         }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <new>
 
 #include "brenlow3/errors.hpp"
 #include "solver/checked.hpp"
@@ -79,6 +80,11 @@ void Solver::SolveBoard(const BoardSource& InBoard, const OutputFile& OutBoard,
         // already name a file (an output file, for instance).
         error.SetFile(InBoard.Name());
         throw;
+    } catch (const std::bad_alloc&) {
+        // Memory that ran out is a failure of this run like any other.
+        MemoryError error("out of memory while solving the board");
+        error.SetFile(InBoardFile);
+        throw error;
     }
 }
 

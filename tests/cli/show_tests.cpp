@@ -102,7 +102,7 @@ TEST_F(Show, UnreadableBoardExitsOneWithTheLibrarysText) {
     const std::string missing = (dir_.path() / "missing.csv").string();
     std::string expected;
     try {
-        brenlow3::ReadBoardFile(missing);
+        static_cast<void>(brenlow3::ReadBoardFile(missing));
         FAIL() << "the library read a missing file";
     } catch (const std::exception& e) {
         expected = e.what();

@@ -3,6 +3,12 @@
 // the two output formats.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "board/board_file_io.hpp"
 #include "support/test_support.hpp"
 
 namespace brenlow3 {
@@ -87,7 +93,7 @@ TEST_P(BoardFileReadFailure, FailsNamingTheFile) {
     const std::string path =
         GetParam().create ? dir.Write("in.csv", GetParam().content) : dir.File("missing.csv");
     try {
-        ReadBoardFile(path);
+        static_cast<void>(ReadBoardFile(path));
         FAIL() << "no failure";
     } catch (const Error& error) {
         EXPECT_EQ(GetParam().kind, error.Kind()) << error.what();
@@ -107,6 +113,52 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BoardFileRead, AFolderIsNotABoardFile) {
     ScratchDir dir;
     EXPECT_THROW(ReadBoardFile(dir.Path().string()), FileError);
+}
+
+// An open descriptor (standard input, a pipe) is read to its end, in pieces
+// larger than the reader's buffer, and stays open.
+TEST(BoardFileDescriptorRead, ReadsAPipeToItsEnd) {
+    int ends[2];
+    ASSERT_EQ(0, ::pipe(ends));
+    std::string content = "1,?\r\n";
+    content += std::string(200000, 'x');
+    content += "\n?,M";
+    std::thread writer([&] {
+        std::size_t done = 0;
+        while (done < content.size()) {
+            const ssize_t put = ::write(ends[1], content.data() + done, content.size() - done);
+            if (put <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(put);
+        }
+        ::close(ends[1]);
+    });
+    BoardFileReader reader(ends[0], "-");
+    writer.join();
+    EXPECT_EQ(content, reader.Data());
+    EXPECT_EQ("-", reader.Path());
+    EXPECT_EQ("1,?", reader.ReadLine());
+    EXPECT_EQ(200000U, reader.ReadLine().size());
+    EXPECT_EQ("?,M", reader.ReadLine());
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_GE(::fcntl(ends[0], F_GETFD), 0);  // still open
+    ::close(ends[0]);
+}
+
+TEST(BoardFileDescriptorRead, FailuresNameTheInput) {
+    ScratchDir dir;
+    const int folder = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    try {
+        BoardFileReader reader(folder, "standard input");
+        FAIL() << "no failure";
+    } catch (const FileError& error) {
+        EXPECT_EQ("standard input", error.File());
+    }
+    ::close(folder);
+    // A descriptor that is not open.
+    EXPECT_THROW(BoardFileReader(folder, "-"), FileError);
 }
 
 struct LoadCase {

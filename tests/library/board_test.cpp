@@ -2,6 +2,8 @@
 // and its keys, and Import as a deep copy.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "support/test_support.hpp"
 
 namespace brenlow3 {
@@ -25,10 +27,10 @@ TEST(Board, NewBoardHasNoCellsNoListAndFalseFlags) {
     EXPECT_FALSE(board.FailFlag());
     EXPECT_EQ(nullptr, board.Messages());
     EXPECT_EQ(0, board.MessageCount());
-    EXPECT_THROW(board.Value(0, 0), SubscriptError);
+    EXPECT_THROW(static_cast<void>(board.Value(0, 0)), SubscriptError);
     EXPECT_THROW(board.Value(0, 0, "1"), SubscriptError);
-    EXPECT_THROW(board.SizeOfX(), SubscriptError);
-    EXPECT_THROW(board.SizeOfY(), SubscriptError);
+    EXPECT_THROW(static_cast<void>(board.SizeOfX()), SubscriptError);
+    EXPECT_THROW(static_cast<void>(board.SizeOfY()), SubscriptError);
     // There is no list to append to yet.
     EXPECT_THROW(board.WriteMessage("Cell 1,1 x"), Error);
 }
@@ -45,8 +47,8 @@ TEST(Board, SizeMakesBlankCellsWithinInclusiveBounds) {
     // The largest indexes are cells; one past them is not.
     board.Value(2, 3, "M");
     EXPECT_EQ("M", board.Value(2, 3));
-    EXPECT_THROW(board.Value(3, 0), SubscriptError);
-    EXPECT_THROW(board.Value(0, 4), SubscriptError);
+    EXPECT_THROW(static_cast<void>(board.Value(3, 0)), SubscriptError);
+    EXPECT_THROW(static_cast<void>(board.Value(0, 4)), SubscriptError);
 }
 
 TEST(Board, SizeAgainStartsAfreshButKeepsFailFlag) {
@@ -112,7 +114,7 @@ TEST(Board, CellsOutsideTheBoundsFailAndLeaveTheBoardAlone) {
     for (const auto& [y, x] : outside) {
         SCOPED_TRACE(::testing::Message() << "cell " << y << "," << x);
         Board board = BoardOf({"1,?,M", "N,,2"});
-        EXPECT_THROW(board.Value(y, x), SubscriptError);
+        EXPECT_THROW(static_cast<void>(board.Value(y, x)), SubscriptError);
         EXPECT_THROW(board.Value(y, x, "M"), SubscriptError);
         EXPECT_EQ((std::vector<std::string>{"1,?,M", "N,,2"}), RowsOf(board));
     }
@@ -121,7 +123,7 @@ TEST(Board, CellsOutsideTheBoundsFailAndLeaveTheBoardAlone) {
 TEST(Board, OutOfRangeFailureNamesTheCellFromOne) {
     Board board = BoardOf({"1,?", "N,2"});
     try {
-        board.Value(4, 6);
+        static_cast<void>(board.Value(4, 6));
         FAIL() << "no failure";
     } catch (const SubscriptError& error) {
         EXPECT_EQ(5, error.Row());
@@ -143,9 +145,9 @@ TEST(Board, MessagesAreKeyedByTheirPositionFromOne) {
     EXPECT_EQ("12", list.Key(12));
     EXPECT_EQ("message 1", list.Item(1));
     EXPECT_EQ("message 12", list.Item(12));
-    EXPECT_THROW(list.Item(0), SubscriptError);
-    EXPECT_THROW(list.Item(13), SubscriptError);
-    EXPECT_THROW(list.Key(13), SubscriptError);
+    EXPECT_THROW(static_cast<void>(list.Item(0)), SubscriptError);
+    EXPECT_THROW(static_cast<void>(list.Item(13)), SubscriptError);
+    EXPECT_THROW(static_cast<void>(list.Key(13)), SubscriptError);
 }
 
 TEST(Board, MessagesReadsTheListItselfNotACopy) {
@@ -196,7 +198,7 @@ TEST(Board, ImportReplacesEverythingTheTargetHeld) {
     EXPECT_EQ((std::vector<std::string>{"1,?"}), RowsOf(target));
     EXPECT_EQ(0, target.MessageCount());
     EXPECT_FALSE(target.FailFlag());
-    EXPECT_THROW(target.Value(1, 0), SubscriptError);
+    EXPECT_THROW(static_cast<void>(target.Value(1, 0)), SubscriptError);
 }
 
 TEST(Board, CopyAndSourceShareNothingAfterImport) {
@@ -217,6 +219,84 @@ TEST(Board, CopyAndSourceShareNothingAfterImport) {
     source.WriteMessage("only on the source");
     EXPECT_EQ((std::vector<std::string>{"1,N", "?,M"}), RowsOf(copy));
     EXPECT_EQ((std::vector<std::string>{"shared?", "only on the copy"}), MessagesOf(copy));
+}
+
+// A board moved from is as one never sized: every cell operation fails as
+// there, and it can be sized again. Moving into a board drops what it held.
+TEST(Board, MovedFromBoardIsANewBoard) {
+    for (const bool assign : {false, true}) {
+        SCOPED_TRACE(assign ? "move assignment" : "move construction");
+        Board source = BoardOf({"1,?", "?,M"});
+        source.WriteMessage("Cell 1,1 x");
+        source.FailFlag(true);
+        Board target = BoardOf({"M"});
+        if (assign) {
+            target = std::move(source);
+        } else {
+            Board moved(std::move(source));
+            target = std::move(moved);
+        }
+        EXPECT_EQ((std::vector<std::string>{"1,?", "?,M"}), RowsOf(target));
+        EXPECT_EQ((std::vector<std::string>{"Cell 1,1 x"}), MessagesOf(target));
+        EXPECT_TRUE(target.FailFlag());
+
+        // NOLINTBEGIN(bugprone-use-after-move): the state after a move is the point.
+        EXPECT_FALSE(source.Sized());
+        EXPECT_FALSE(source.FailFlag());
+        EXPECT_EQ(nullptr, source.Messages());
+        EXPECT_EQ(0, source.MessageCount());
+        EXPECT_THROW(static_cast<void>(source.Value(0, 0)), SubscriptError);
+        EXPECT_THROW(source.Value(1, 1, "N"), SubscriptError);
+        EXPECT_THROW(static_cast<void>(source.SizeOfX()), SubscriptError);
+        EXPECT_THROW(static_cast<void>(source.SizeOfY()), SubscriptError);
+        EXPECT_THROW(source.Resize(1, 3), SubscriptError);
+        EXPECT_THROW(source.WriteMessage("x"), SubscriptError);
+        EXPECT_THROW(Board().Import(source), SubscriptError);
+        source.Size(0, 1);
+        EXPECT_EQ((std::vector<std::string>{","}), RowsOf(source));
+        // NOLINTEND(bugprone-use-after-move)
+    }
+}
+
+// Beyond the largest board a run holds, (rows + 2) x (columns + 2) above
+// 2^28, Size and Resize fail with the CapacityError of a run and leave the
+// board as it was; no room is asked for.
+TEST(Board, SizeBeyondTheLargestBoardIsACapacityError) {
+    struct Bounds {
+        std::int32_t y;
+        std::int32_t x;
+        const char* text;
+    };
+    for (const Bounds& b : {
+             Bounds{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(),
+                    "a board of 2147483648 rows and 2147483648 columns has more than 268435456 cells"},
+             Bounds{32766, 8190, "a board of 32767 rows and 8191 columns has more than 268435456 cells"},
+             Bounds{0, 89478483, "a board of 1 rows and 89478484 columns has more than 268435456 cells"},
+             Bounds{20000, 20000, "a board of 20001 rows and 20001 columns has more than 268435456 cells"},
+         }) {
+        SCOPED_TRACE(b.text);
+        Board board = BoardOf({"1,?"});
+        try {
+            board.Size(b.y, b.x);
+            ADD_FAILURE() << "no failure";
+        } catch (const CapacityError& error) {
+            EXPECT_EQ(b.text, std::string(error.what()));
+        }
+        if (b.y == 0) {
+            try {
+                board.Resize(0, b.x);
+                ADD_FAILURE() << "no failure";
+            } catch (const CapacityError& error) {
+                EXPECT_EQ(b.text, std::string(error.what()));
+            }
+        }
+        EXPECT_EQ((std::vector<std::string>{"1,?"}), RowsOf(board));
+    }
+    // The largest lines of a run fit.
+    Board board;
+    board.Size(32766, 2);
+    board.Resize(32766, 5);
+    EXPECT_EQ(5, board.SizeOfX());
 }
 
 }  // namespace

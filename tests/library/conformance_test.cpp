@@ -43,6 +43,8 @@ const char* KindOf(const Error& error) {
         return "cancelled";
     case ErrorKind::Capacity:
         return "capacity";
+    case ErrorKind::Memory:
+        return "memory";
     }
     return "?";
 }

@@ -163,5 +163,38 @@ TEST(Queue, ImportCopiesTheWholeArrayAndSharesNothing) {
     EXPECT_EQ((std::vector<BoardCoord>{{0, 1}, {1, 2}}), EntriesOf(copy));
 }
 
+// A queue moved from is as a new one: no array (AccessQ gives the end mark,
+// the operations that need an array fail), and LoadQ starts it afresh.
+TEST(Queue, MovedFromQueueIsANewQueue) {
+    for (const bool assign : {false, true}) {
+        SCOPED_TRACE(assign ? "move assignment" : "move construction");
+        Queue source;
+        source.LoadQ(0, 1);
+        source.LoadQ(1, 0);
+        Queue target;
+        target.LoadQ(5, 5);
+        if (assign) {
+            target = std::move(source);
+        } else {
+            Queue moved(std::move(source));
+            target = std::move(moved);
+        }
+        EXPECT_EQ((std::vector<BoardCoord>{{0, 1}, {1, 0}}), EntriesOf(target));
+
+        // NOLINTBEGIN(bugprone-use-after-move): the state after a move is the point.
+        EXPECT_FALSE(source.Initialised());
+        EXPECT_EQ((BoardCoord{-1, -1}), source.AccessQ());
+        EXPECT_FALSE(source.Export().has_value());
+        EXPECT_THROW(source.MoveQ(0, 1), SubscriptError);
+        EXPECT_THROW(source.RemoveQ(0, 1), SubscriptError);
+        EXPECT_THROW(static_cast<void>(source.FindQ(0, 1)), SubscriptError);
+        EXPECT_THROW(static_cast<void>(source.Size()), SubscriptError);
+        // The key set went with the array: (0, 1) can be loaded again.
+        source.LoadQ(0, 1);
+        EXPECT_EQ((std::vector<BoardCoord>{{0, 1}}), EntriesOf(source));
+        // NOLINTEND(bugprone-use-after-move)
+    }
+}
+
 }  // namespace
 }  // namespace brenlow3

@@ -174,7 +174,7 @@ TEST(ReadingFailures, NameTheFileAndTheCell) {
     ScratchFolder folder;
     const std::string path = folder.Write("big.csv", "1,?\r\n?,?,40000\r\n");
     try {
-        brenlow3::ComputeMineProbabilities(path);
+        static_cast<void>(brenlow3::ComputeMineProbabilities(path));
         FAIL() << "no failure";
     } catch (const brenlow3::OverflowError& e) {
         EXPECT_EQ(e.File(), path);

@@ -125,11 +125,12 @@ const std::vector<BadInput>& BadInputs() {
          .column = 2,
          .counts = kThreeCounts,
          .mentions = {"\"3\\x00\xff\" is not a number"}},
-        // 32767 rows of 10000 columns: cheap to write, too large to hold.
+        // 32767 rows, the last of 10000 columns: cheap to write, too large to hold.
+        // It fails as soon as the cells pass the limit, at the 8190th field.
         {.name = "MoreThan2To28Cells",
          .make = Board(Repeat("\n", 32766) + std::string(9999, ',') + "\n"),
          .kind = ErrorKind::Capacity,
-         .mentions = {"32767 rows and 10000 columns", "more than 268435456 cells"}},
+         .mentions = {"32767 rows and 8190 columns", "more than 268435456 cells"}},
         {.name = "BoardOutputFolderMissing",
          .make = Board(kTwoBoard),
          .boardOut = "missing/board.csv",
@@ -198,6 +199,7 @@ bool OfItsClass(const Error& error) {
         case ErrorKind::Cancelled:
             return dynamic_cast<const brenlow3::CancelledError*>(&error) != nullptr;
         case ErrorKind::Capacity: return dynamic_cast<const brenlow3::CapacityError*>(&error) != nullptr;
+        case ErrorKind::Memory: return dynamic_cast<const brenlow3::MemoryError*>(&error) != nullptr;
     }
     return false;
 }

@@ -31,7 +31,7 @@ TEST_P(LargeBoards, FailAsASolveRunFails) {
     const std::string input = dir.Write("large.csv", c.text);
 
     try {
-        ReadBoardFile(input);
+        static_cast<void>(ReadBoardFile(input));
         ADD_FAILURE() << "ReadBoardFile read the board";
     } catch (const Error& error) {
         EXPECT_EQ(c.kind, error.Kind()) << error.what();

@@ -25,6 +25,7 @@
 namespace brenlow3 {
 
 class Board;
+class BoardTexts;
 namespace probability {
 class ResultBuilder;
 }
@@ -140,11 +141,18 @@ private:
 // A negative number, or one above the cell's neighbours, simply admits no
 // placement. A mine total below the "M" cells, or above the "M" and "?"
 // cells together, admits none either (Cause() MineTotal).
-MineProbabilities ComputeMineProbabilities(const Board& board, const ProbabilityOptions& options = {});
+[[nodiscard]] MineProbabilities ComputeMineProbabilities(const Board& board,
+                                                         const ProbabilityOptions& options = {});
 
-// Same for a board file, read as a solve run reads it; failures (FileError,
-// OverflowError) name the file.
-MineProbabilities ComputeMineProbabilities(const std::string& path,
-                                           const ProbabilityOptions& options = {});
+// Same for the compact texts of a board file (ReadBoardTexts): the engine
+// reads them in place, a few bytes a cell.
+[[nodiscard]] MineProbabilities ComputeMineProbabilities(const BoardTexts& board,
+                                                         const ProbabilityOptions& options = {});
+
+// Same for a board file, read as a solve run reads it, with the limits of a
+// run; failures (FileError, OverflowError, CapacityError, MemoryError for
+// memory that ran out) name the file.
+[[nodiscard]] MineProbabilities ComputeMineProbabilities(const std::string& path,
+                                                         const ProbabilityOptions& options = {});
 
 }  // namespace brenlow3

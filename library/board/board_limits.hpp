@@ -1,0 +1,42 @@
+// The largest board a run can hold, shared by every reader of board files
+// and by Board itself, so that each fails on the same boards with the same
+// text.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "brenlow3/errors.hpp"
+
+namespace brenlow3::limits {
+
+// A file of more than 32767 lines fails as its 32768th line is read: the row
+// counter is 16 bits wide.
+inline constexpr std::int32_t kMaxLines = std::numeric_limits<std::int16_t>::max();
+// The most cells a run holds, the frame of outside cells around the board
+// included: a byte and a cell index each, and every cell addressed by a
+// 32-bit index.
+inline constexpr std::int64_t kMaxCells = std::int64_t{1} << 28;
+// Texts are addressed by 32-bit offsets into the file's bytes.
+inline constexpr std::uint64_t kMaxFileBytes = std::numeric_limits<std::uint32_t>::max();
+
+// Whether a board of `rows` rows and `columns` columns, with its frame, is
+// beyond kMaxCells. Exact for any counts up to 2^31.
+constexpr bool TooManyCells(std::int64_t rows, std::int64_t columns) noexcept {
+    return (rows + 2) * (columns + 2) > kMaxCells;
+}
+
+inline CapacityError CellsFailure(std::int64_t rows, std::int64_t columns) {
+    return CapacityError("a board of " + std::to_string(rows) + " rows and " +
+                         std::to_string(columns) + " columns has more than " +
+                         std::to_string(kMaxCells) + " cells");
+}
+
+inline CapacityError FileSizeFailure() { return CapacityError("board file larger than 4 GiB"); }
+
+inline OverflowError LinesFailure() {
+    return OverflowError("row counter 32768 does not fit 16 bits: more than 32767 lines");
+}
+
+}  // namespace brenlow3::limits
