@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,17 +23,7 @@ bool IsNumber(const std::string& text) {
 // spelled out so that they can neither break the grid nor drive the terminal.
 std::string Visible(const std::string& text) {
     if (text.empty()) return ".";
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    return OneLine(text);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 //   brenlow3 solve PATH... --output-dir DIR [--jobs N] [--validate] [--json]
 //   brenlow3 show BOARD [--color auto|always|never]
 //   brenlow3 probabilities BOARD [--mines T] [--out FILE] [--json] [--color auto|always|never]
+//   brenlow3 --help | -V | --version
 // Exit codes: 0 success, 1 a failure (a run, a file, a folder), 2 a usage error.
 #include <exception>
 #include <iostream>
@@ -29,6 +30,10 @@ int main(int argc, char** argv) {
                 break;
         }
         return 2;  // unreachable: the parser requires a subcommand
+    } catch (const brenlow3_cli::UsageError& e) {
+        std::cout.flush();
+        std::cerr << brenlow3_cli::UsageMessage(e.Command(), e.what()) << std::flush;
+        return 2;
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "brenlow3: " << brenlow3_cli::OneLine(e.what()) << '\n';

@@ -128,6 +128,11 @@ void WriteProbabilityBoard(const std::string& path, const Board& board, const Mi
     }
 }
 
+// Every cell of the board, "M", "?" and numbered alike.
+std::int64_t CellCount(const Board& board) {
+    return (std::int64_t{board.SizeOfY()} + 1) * (std::int64_t{board.SizeOfX()} + 1);
+}
+
 // ---- The printed board ---------------------------------------------------------
 
 std::string RenderProbabilities(const Board& board, const MineProbabilities& result, bool colour) {
@@ -167,6 +172,7 @@ std::string RenderProbabilities(const Board& board, const MineProbabilities& res
 
 int RunProbabilitiesCommand(const ProbabilitiesOptions& options) {
     const Board board = brenlow3::ReadBoardFile(options.Board);
+    if (options.Mines) CheckMineTotal(*options.Mines, CellCount(board));
     brenlow3::ProbabilityOptions engine;
     engine.MineTotal = options.Mines;
     MineProbabilities result;
