@@ -17,7 +17,7 @@ namespace {
 struct InputFile {
     std::string path;  // relative to the test folder, as passed or as found
     std::string board;
-    std::string tableName;  // lower-cased file name
+    std::string tableName;  // as the table shows it: the name, or the path where names repeat
 };
 
 // A folder "in" of boards of several extensions (and a subfolder that is not
@@ -65,15 +65,17 @@ protected:
 
     // The files in the order the report must list them: by lower-cased file
     // name, then by full path ("in/A.csv" before "other/a.csv"), whatever
-    // the order on the command line.
+    // the order on the command line. The table keeps the names' case, so
+    // that "A.csv" and "a.csv" stay apart, and shows the paths of the two
+    // files named "b.csv".
     const std::vector<InputFile> files_ = {
-        {"in/A.csv", kSimpleBoard, "a.csv"},
+        {"in/A.csv", kSimpleBoard, "A.csv"},
         {"other/a.csv", kKeyPointBoard, "a.csv"},
-        {"in/b.csv", kKeyPointBoard, "b.csv"},
-        {"other/b.csv", kContradictionBoard, "b.csv"},
+        {"in/b.csv", kKeyPointBoard, "in/b.csv"},
+        {"other/b.csv", kContradictionBoard, "other/b.csv"},
         {"in/c.txt", kContradictionBoard, "c.txt"},
         {"in/noext", kSimpleBoard, "noext"},
-        {"extra/Z.csv", kContradictionBoard, "z.csv"},
+        {"extra/Z.csv", kContradictionBoard, "Z.csv"},
     };
 
     TempDir dir_;
@@ -186,10 +188,15 @@ TEST_F(SolveBatch, FailingFileIsReportedAndTheBatchGoesOn) {
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 EXPECT_EQ(rows[i].size() > kTableHeaders.size(), i == badIndex) << result.out;
             }
-            EXPECT_NE(Lines(result.out).at(1 + badIndex).find(*badExpected.error),
+            // Marked as failed, with no statistics (they would read as zeros).
+            EXPECT_NE(Lines(result.out).at(1 + badIndex).find("failed: " + *badExpected.error),
                       std::string::npos)
                 << result.out;
-            ExpectRowMatches(rows[badIndex], "bad.csv", badExpected);
+            const std::vector<std::string> columns(rows[badIndex].begin(),
+                                                   rows[badIndex].begin() + kTableHeaders.size() + 1);
+            EXPECT_EQ(columns, (std::vector<std::string>{"bad.csv", "-", "-", "-", "-", "-", "-",
+                                                         "-", "failed:"}))
+                << result.out;
         }
         // The files after the failing one were solved.
         const fs::path out = dir_.path() / ("out-" + std::to_string(json));
@@ -199,6 +206,41 @@ TEST_F(SolveBatch, FailingFileIsReportedAndTheBatchGoesOn) {
             EXPECT_TRUE(found) << solved;
         }
     }
+}
+
+// Names with control bytes cannot drive the terminal: the table and the
+// failure lines show them as \xNN, JSON keeps them exact.
+TEST(SolveBatchForms, ControlBytesInNamesAreEscapedOnTheTerminalOnly) {
+    TempDir dir;
+    const std::string escape = "e\x1b[31msc.csv";
+    const std::string newline = "new\nline.csv";
+    const std::string bad = "bad\r.csv";
+    WriteFile(dir.path() / "in" / escape, kSimpleBoard);
+    WriteFile(dir.path() / "in" / newline, kSimpleBoard);
+    WriteFile(dir.path() / "in" / bad, kOverflowBoard);
+
+    const CliResult table = RunCli({"solve", "in", "--output-dir", "out"}, dir.path());
+    EXPECT_EQ(table.exitCode, 1);
+    EXPECT_EQ(table.out.find('\x1b'), std::string::npos) << table.out;
+    EXPECT_EQ(table.out.find('\r'), std::string::npos) << table.out;
+    const auto rows = TableRows(table.out);
+    ASSERT_EQ(rows.size(), 3u) << table.out;  // sorted: bad, e..., new...
+    EXPECT_EQ(rows[0].at(0), "bad\\x0D.csv");
+    EXPECT_EQ(rows[1].at(0), "e\\x1B[31msc.csv");
+    EXPECT_EQ(rows[2].at(0), "new\\x0Aline.csv");
+    // One failure line, its file name escaped too.
+    const std::vector<std::string> errLines = Lines(table.err);
+    ASSERT_EQ(errLines.size(), 1u) << table.err;
+    EXPECT_TRUE(errLines[0].starts_with("brenlow3: in/bad\\x0D.csv: cell 1,1: ")) << errLines[0];
+
+    const CliResult json = RunCli({"solve", "in", "--output-dir", "out2", "--json"}, dir.path());
+    EXPECT_EQ(json.exitCode, 1);
+    const auto objects = JsonLines(json.out);
+    ASSERT_EQ(objects.size(), 3u) << json.out;
+    EXPECT_EQ(objects[0]["file"], "in/" + bad);
+    EXPECT_TRUE(objects[0]["error"].get<std::string>().starts_with("in/" + bad + ": "));
+    EXPECT_EQ(objects[1]["file"], "in/" + escape);
+    EXPECT_EQ(objects[2]["file"], "in/" + newline);
 }
 
 // A single file or a folder with --output-dir is a batch too; a folder
