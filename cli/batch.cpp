@@ -110,13 +110,15 @@ void AssignOutputs(std::vector<BatchFile>& files, const fs::path& outputDir) {
 }
 
 std::vector<RunRecord> SolveBatch(const std::vector<BatchFile>& files, bool validate,
-                                  unsigned jobs, std::optional<double> timeLimit) {
+                                  unsigned jobs, std::optional<double> timeLimit,
+                                  BatchProgress* progress) {
     std::vector<RunRecord> records(files.size());
     std::atomic<std::size_t> next{0};
     auto work = [&]() {
         for (std::size_t i = next++; i < files.size(); i = next++) {
             const BatchFile& file = files[i];
             records[i] = SolveOne(file.Input, file.BoardOut, file.CountsOut, validate, timeLimit);
+            if (progress != nullptr) progress->FileDone(records[i].Failed());
         }
     };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_progress.hpp"
 #include "run_record.hpp"
 
 namespace brenlow3_cli {
@@ -35,7 +36,9 @@ void AssignOutputs(std::vector<BatchFile>& files, const std::filesystem::path& o
 
 // Solves every file with a Solver of its own on `jobs` threads (at least one,
 // at most one per file). The records come back in the order of `files`.
+// Each file done is counted in `progress`, when given.
 std::vector<RunRecord> SolveBatch(const std::vector<BatchFile>& files, bool validate,
-                                  unsigned jobs, std::optional<double> timeLimit = std::nullopt);
+                                  unsigned jobs, std::optional<double> timeLimit = std::nullopt,
+                                  BatchProgress* progress = nullptr);
 
 }  // namespace brenlow3_cli

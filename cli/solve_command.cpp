@@ -1,9 +1,13 @@
 #include "solve_command.hpp"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "batch.hpp"
+#include "batch_progress.hpp"
 #include "json_output.hpp"
 #include "run_record.hpp"
 #include "stats_table.hpp"
@@ -44,7 +48,15 @@ int RunBatch(const SolveOptions& options) {
     std::filesystem::create_directories(outputDir);
     AssignOutputs(files, outputDir);
 
-    const std::vector<RunRecord> records = SolveBatch(files, options.Validate, options.Jobs, options.TimeLimit);
+    std::vector<RunRecord> records;
+    {
+        // On a terminal, how far the batch has come, on stderr; cleared
+        // before the report.
+        BatchProgress progress(files.size());
+        std::optional<ProgressLine> line;
+        if (::isatty(STDERR_FILENO) == 1) line.emplace(progress, STDERR_FILENO);
+        records = SolveBatch(files, options.Validate, options.Jobs, options.TimeLimit, &progress);
+    }
 
     if (options.Json) {
         for (const auto& record : records) std::cout << ToJsonLine(record) << '\n';

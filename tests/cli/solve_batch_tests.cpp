@@ -283,5 +283,65 @@ TEST(SolveBatchForms, InputsInTheOutputFolderAreKept) {
     EXPECT_EQ(FolderEntries(dir.path() / "work").size(), 3u + 2u * 3u);
 }
 
+// On a terminal, a batch shows how far it has come on stderr: one line
+// redrawn in place ("\r"), its last count "3 of 3 files, 1 failed", cleared
+// before the report. Where stderr is not a terminal there is none, whatever
+// stdout is.
+TEST(BatchProgressLine, OnlyWhenStderrIsATerminal) {
+    TempDir dir;
+    WriteFile(dir.path() / "in/a.csv", kSimpleBoard);
+    WriteFile(dir.path() / "in/b.csv", kKeyPointBoard);
+    WriteFile(dir.path() / "in/bad.csv", kOverflowBoard);
+    const std::vector<std::string> args{"solve", "in", "--output-dir", "out"};
+    const CliResult plain = RunCli(args, dir.path());
+    ASSERT_EQ(plain.exitCode, 1);
+    ASSERT_EQ(Lines(plain.err).size(), 1u) << plain.err;  // the failure line alone
+    ASSERT_EQ(TableRows(plain.out).size(), 3u) << plain.out;
+
+    // What the terminal shows after the progress line: its last count, the
+    // rest of a line of spaces over it, and the cursor back at the start.
+    auto afterProgress = [](const std::string& terminal) -> std::string {
+        const std::string last = "\r3 of 3 files, 1 failed";
+        const std::size_t at = terminal.rfind(last);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "no final progress count in: " << testing::PrintToString(terminal);
+            return terminal;
+        }
+        EXPECT_EQ(terminal.find_first_not_of("\r"), 1u) << "progress first";
+        std::size_t end = terminal.find_first_not_of(' ', at + last.size());
+        EXPECT_EQ(terminal.substr(end, 1), "\r");
+        const std::size_t blanks = terminal.find_first_not_of(' ', end + 1);
+        EXPECT_GE(blanks - (end + 1), last.size() - 1) << "the line is not cleared";
+        EXPECT_EQ(terminal.substr(blanks, 1), "\r");
+        return terminal.substr(blanks + 1);
+    };
+
+    {
+        SCOPED_TRACE("both on the terminal");
+        const CliResult both = RunCliOnTerminal(args, dir.path(), OnTerminal::Both);
+        EXPECT_EQ(both.exitCode, 1);
+        const std::string report = afterProgress(both.out);
+        EXPECT_EQ(report, plain.out + plain.err);
+    }
+    {
+        SCOPED_TRACE("stderr on the terminal");
+        const CliResult err = RunCliOnTerminal(args, dir.path(), OnTerminal::Stderr);
+        EXPECT_EQ(err.exitCode, 1);
+        EXPECT_EQ(err.out, plain.out);
+        EXPECT_EQ(afterProgress(err.err), plain.err);
+    }
+    {
+        SCOPED_TRACE("stdout on the terminal");
+        const CliResult out = RunCliOnTerminal(args, dir.path(), OnTerminal::Stdout);
+        EXPECT_EQ(out.exitCode, 1);
+        EXPECT_EQ(out.err, plain.err);
+        EXPECT_EQ(out.out, plain.out);
+    }
+    // And never for a single run.
+    const CliResult single = RunCliOnTerminal({"solve", "in/a.csv"}, dir.path(), OnTerminal::Stderr);
+    EXPECT_EQ(single.exitCode, 0);
+    EXPECT_EQ(single.err, "");
+}
+
 }  // namespace
 }  // namespace brenlow3_cli_tests
