@@ -63,14 +63,16 @@ std::string FormatStatsTable(const std::vector<RunRecord>& records) {
     std::copy(kHeaders.begin(), kHeaders.end(), header.begin());
 
     // A board shows as its file name, case kept; files that share a name
-    // (from different folders) show as their paths instead.
+    // (from different folders) show as their paths instead, and so does a
+    // path without a file name ("boards/").
     std::map<std::string, std::size_t> nameCount;
     for (const auto& record : records) ++nameCount[FileName(record.File)];
     std::vector<Cells> rows;
     rows.reserve(records.size());
     for (const auto& record : records) {
         const std::string name = FileName(record.File);
-        rows.push_back(RowCells(record, OneLine(nameCount[name] > 1 ? record.File : name)));
+        const bool byPath = name.empty() || nameCount[name] > 1;
+        rows.push_back(RowCells(record, OneLine(byPath ? record.File : name)));
     }
 
     std::array<std::size_t, kColumns> widths{};

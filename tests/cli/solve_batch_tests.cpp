@@ -243,6 +243,19 @@ TEST(SolveBatchForms, ControlBytesInNamesAreEscapedOnTheTerminalOnly) {
     EXPECT_EQ(objects[2]["file"], "in/" + newline);
 }
 
+// A path without a file name fails, and its row names it by the whole path
+// rather than by an empty name.
+TEST(SolveBatchForms, PathWithoutAFileNameShowsAsItsPath) {
+    TempDir dir;
+    WriteFile(dir.path() / "one.csv", kSimpleBoard);
+    const CliResult result = RunCli({"solve", "one.csv/", "--output-dir", "out"}, dir.path());
+    EXPECT_EQ(result.exitCode, 1);
+    const auto rows = TableRows(result.out);
+    ASSERT_EQ(rows.size(), 1u) << result.out;
+    EXPECT_EQ(rows[0].at(0), "one.csv/") << result.out;
+    EXPECT_EQ(rows[0].at(1), "-") << result.out;
+}
+
 // A single file or a folder with --output-dir is a batch too; a folder
 // without files makes a table without rows.
 TEST(SolveBatchForms, SingleFileAndEmptyFolder) {
