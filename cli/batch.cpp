@@ -122,7 +122,7 @@ void AssignOutputs(std::vector<BatchFile>& files, const fs::path& outputDir) {
 
 std::vector<RunRecord> SolveBatch(const std::vector<BatchFile>& files, bool validate,
                                   unsigned jobs, std::optional<double> timeLimit,
-                                  const std::stop_token& stop) {
+                                  const std::stop_token& stop, BatchProgress* progress) {
     std::vector<RunRecord> records(files.size());
     std::atomic<std::size_t> next{0};
     auto work = [&]() {
@@ -130,6 +130,7 @@ std::vector<RunRecord> SolveBatch(const std::vector<BatchFile>& files, bool vali
             const BatchFile& file = files[i];
             records[i] =
                 SolveOne(file.Input, file.BoardOut, file.CountsOut, validate, timeLimit, stop);
+            if (progress != nullptr) progress->FileDone(records[i].Failed());
         }
     };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_progress.hpp"
 #include "run_record.hpp"
 
 namespace brenlow3_cli {
@@ -42,9 +43,11 @@ void AssignOutputs(std::vector<BatchFile>& files, const std::filesystem::path& o
 // Solves every file with a Solver of its own on `jobs` threads (at least one,
 // at most one per file). The records come back in the order of `files`.
 // Once `stop` is asked to stop, the runs in flight are cancelled and no
-// further file starts (its record stays empty).
+// further file starts (its record stays empty). Each file done is counted in
+// `progress`, when given.
 std::vector<RunRecord> SolveBatch(const std::vector<BatchFile>& files, bool validate,
                                   unsigned jobs, std::optional<double> timeLimit = std::nullopt,
-                                  const std::stop_token& stop = {});
+                                  const std::stop_token& stop = {},
+                                  BatchProgress* progress = nullptr);
 
 }  // namespace brenlow3_cli

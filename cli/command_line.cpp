@@ -1,19 +1,75 @@
 #include "command_line.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <limits>
 #include <thread>
 
 #include "brenlow3/version.hpp"
 #include "file_names.hpp"
+#include "text_util.hpp"
 
 namespace brenlow3_cli {
 namespace {
 
-// Usage errors: what went wrong, then the usage of the command at hand.
-std::string UsageFailure(const CLI::App* app, const CLI::Error& e) {
-    return std::string("brenlow3: ") + e.what() + "\n\n" + app->help();
+constexpr const char* kCommands[] = {"solve", "show", "probabilities"};
+
+// The command a usage error belongs to: the first argument when it names one.
+std::string CommandWord(int argc, char** argv) {
+    if (argc < 2) return "";
+    for (const char* command : kCommands) {
+        if (std::strcmp(argv[1], command) == 0) return command;
+    }
+    return "";
+}
+
+// A whole number in decimal digits: no sign, blank, base prefix or
+// fraction, at most `largest`. Leading zeros are dropped from the text, so
+// that the conversion after it cannot read "010" as octal.
+CLI::Validator WholeNumber(std::string what, std::int64_t largest) {
+    return CLI::Validator(
+        [what, largest](std::string& text) -> std::string {
+            if (text.empty()) return "the " + what + " is empty";
+            const bool digits = std::all_of(text.begin(), text.end(),
+                                            [](char c) { return c >= '0' && c <= '9'; });
+            if (!digits) {
+                const bool negative = text.size() > 1 && text[0] == '-' &&
+                                      std::all_of(text.begin() + 1, text.end(),
+                                                  [](char c) { return c >= '0' && c <= '9'; });
+                return negative ? "the " + what + " cannot be negative"
+                                : "\"" + text + "\" is not a whole number (decimal digits only)";
+            }
+            std::int64_t value = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            (void)end;
+            if (ec != std::errc() || value > largest) {
+                return "\"" + text + "\" is too large (at most " + std::to_string(largest) + ")";
+            }
+            text = std::to_string(value);
+            return "";
+        },
+        "", "whole number");
+}
+
+// A number of seconds above 0 in decimal notation ("1.5", "2e-3"): no blank,
+// sign, hexadecimal form, "nan" or "inf".
+CLI::Validator PositiveSeconds() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double seconds = std::strtod(text.c_str(), &end);
+            const bool decimal = !text.empty() && ((text[0] >= '0' && text[0] <= '9') || text[0] == '.') &&
+                                 text.find_first_of("xX") == std::string::npos &&
+                                 end == text.c_str() + text.size();
+            return decimal && std::isfinite(seconds) && seconds > 0.0
+                       ? ""
+                       : "\"" + text + "\" is not a number of seconds above 0";
+        },
+        "", "above 0");
 }
 
 constexpr int kUsageExit = 2;
@@ -22,8 +78,7 @@ constexpr int kUsageExit = 2;
 
 CommandLine::CommandLine()
     : app_("Brenlow3: solver for boards of the hidden-mine grid puzzle", "brenlow3") {
-    app_.set_version_flag("--version", std::string("brenlow3 ") + BRENLOW3_VERSION);
-    app_.failure_message(UsageFailure);
+    app_.set_version_flag("-V,--version", std::string("brenlow3 ") + BRENLOW3_VERSION);
     app_.require_subcommand(1);
     app_.footer(
         "Exit status: 0 success (contradiction messages included), 1 a failed run or file,\n"
@@ -60,6 +115,7 @@ CommandLine::CommandLine()
                      "Batch mode: number of files solved at once (default: one per "
                      "hardware thread)")
         ->type_name("N")
+        ->transform(WholeNumber("number of jobs", 4096))
         ->check(CLI::Range(1, 4096))
         ->needs(outputDir);
     boardOut->excludes(outputDir);
@@ -72,17 +128,7 @@ CommandLine::CommandLine()
         ->add_option("--time-limit", solve_.TimeLimit,
                      "Cancel a run (each file's, in a batch) that takes longer than SECONDS")
         ->type_name("SECONDS")
-        ->check(CLI::Validator(
-            [](std::string& text) -> std::string {
-                // A finite number above 0 ("nan" and "inf" are not).
-                char* end = nullptr;
-                const double seconds = std::strtod(text.c_str(), &end);
-                const bool whole = !text.empty() && end == text.c_str() + text.size();
-                return whole && std::isfinite(seconds) && seconds > 0.0
-                           ? ""
-                           : "\"" + text + "\" is not a number of seconds above 0";
-            },
-            "", "above 0"));
+        ->check(PositiveSeconds());
 
     showCommand_ = app_.add_subcommand("show", "Print a board file as a grid");
     showCommand_->add_option("board", show_.Board, "Board file")->required()->type_name("BOARD");
@@ -100,11 +146,7 @@ CommandLine::CommandLine()
         ->add_option("--mines", mines_,
                      "Count only the placements with T mines on the whole board, \"M\" cells included")
         ->type_name("T")
-        ->check(CLI::Validator(
-            [](std::string& text) -> std::string {
-                return !text.empty() && text[0] == '-' ? "the mine total cannot be negative" : "";
-            },
-            "", "not negative"));
+        ->transform(WholeNumber("mine total", std::numeric_limits<std::int64_t>::max()));
     probabilitiesCommand_
         ->add_option("--out", out_,
                      "Write the board with every \"?\" replaced by its probability (six decimals) to FILE")
@@ -131,8 +173,9 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
         app_.parse(argc, argv);
         CheckSolve();
     } catch (const CLI::ParseError& e) {
-        const int code = app_.exit(e, std::cout, std::cerr);
-        return code == 0 ? 0 : kUsageExit;
+        if (e.get_exit_code() == 0) return app_.exit(e, std::cout, std::cerr);  // help, version
+        std::cerr << UsageMessage(CommandWord(argc, argv), e.what()) << std::flush;
+        return kUsageExit;
     }
 
     if (solveCommand_->count("--output-dir") > 0) solve_.OutputDir = outputDir_;
@@ -181,6 +224,19 @@ Command CommandLine::Selected() const noexcept {
     if (showCommand_->parsed()) return Command::Show;
     if (probabilitiesCommand_->parsed()) return Command::Probabilities;
     return Command::None;
+}
+
+std::string UsageMessage(const std::string& command, const std::string& what) {
+    const std::string help = command.empty() ? "brenlow3 --help" : "brenlow3 " + command + " --help";
+    return "brenlow3: " + OneLine(what) + "\nRun '" + help + "' for more\n";
+}
+
+void CheckMineTotal(std::int64_t total, std::int64_t cells) {
+    if (total > cells) {
+        throw UsageError("probabilities", "--mines: the mine total " + std::to_string(total) +
+                                              " is more than the board's " + std::to_string(cells) +
+                                              " cells");
+    }
 }
 
 }  // namespace brenlow3_cli

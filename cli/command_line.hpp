@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brenlow3_cli {
@@ -50,7 +52,7 @@ public:
 
     // Parses the arguments. Returns the exit code when the program is done
     // already (help or version printed: 0; usage error printed on stderr
-    // with the usage: 2), nothing when a command is to run.
+    // as UsageMessage gives it: 2), nothing when a command is to run.
     std::optional<int> Parse(int argc, char** argv);
 
     Command Selected() const noexcept;
@@ -77,5 +79,27 @@ private:
     int jobs_ = 0;
     std::string colour_ = "auto";
 };
+
+// A usage error that only shows once a command runs (a value that needs the
+// board to be checked): reported as the parser reports its own, exit status 2.
+class UsageError : public std::runtime_error {
+public:
+    // `command`: "solve", "show" or "probabilities"; "" for none.
+    UsageError(std::string command, const std::string& what)
+        : std::runtime_error(what), command_(std::move(command)) {}
+    const std::string& Command() const noexcept { return command_; }
+
+private:
+    std::string command_;
+};
+
+// What a usage error prints on stderr: "brenlow3: " and the error on one
+// line (control bytes as \xNN), then "Run 'brenlow3 COMMAND --help' for
+// more" ("Run 'brenlow3 --help' for more" without a command).
+std::string UsageMessage(const std::string& command, const std::string& what);
+
+// A mine total for a board of `cells` cells: more mines than cells is a usage
+// error (UsageError of "probabilities"), whatever the board holds.
+void CheckMineTotal(std::int64_t total, std::int64_t cells);
 
 }  // namespace brenlow3_cli

@@ -3,6 +3,7 @@
 //   brenlow3 solve PATH... --output-dir DIR [--jobs N] [--validate] [--json]
 //   brenlow3 show BOARD [--color auto|always|never]
 //   brenlow3 probabilities BOARD [--mines T] [--out FILE] [--json] [--color auto|always|never]
+//   brenlow3 --help | -V | --version
 // "-" as a board is standard input, as an output standard output.
 // Exit codes: 0 success, 1 a failure (a run, a file, a folder), 2 a usage error,
 // 130 / 143 after SIGINT / SIGTERM (the files in flight removed).
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
     try {
         const int code = RunCommand(argc, argv, signals.Token());
         return signals.Caught() != 0 ? Interrupted(signals) : code;
+    } catch (const brenlow3_cli::UsageError& e) {
+        std::cout.flush();
+        std::cerr << brenlow3_cli::UsageMessage(e.Command(), e.what()) << std::flush;
+        return 2;
     } catch (const std::exception& e) {
         if (signals.Caught() != 0) return Interrupted(signals);
         std::cout.flush();

@@ -119,6 +119,11 @@ void WriteProbabilityBoard(const brenlow3::OutputFile& target, const BoardTexts&
     target.Write(bytes, cancel);
 }
 
+// Every cell of the board, "M", "?" and numbered alike.
+std::int64_t CellCount(const BoardTexts& board) {
+    return std::int64_t{board.Rows()} * std::int64_t{board.Columns()};
+}
+
 // ---- The printed board ---------------------------------------------------------
 
 void WriteProbabilities(std::ostream& out, const BoardTexts& board, const MineProbabilities& result,
@@ -155,6 +160,7 @@ int ReportProbabilities(const ProbabilitiesOptions& options, const std::stop_tok
     // The board in its compact form, a few bytes a cell beyond the file; the
     // engine, the printed board and the outputs all read it.
     const BoardTexts board = ReadNamedBoardTexts(options.Board);
+    if (options.Mines) CheckMineTotal(*options.Mines, CellCount(board));
     brenlow3::ProbabilityOptions engine;
     engine.MineTotal = options.Mines;
     engine.Cancellation = stop;

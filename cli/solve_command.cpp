@@ -1,10 +1,14 @@
 #include "solve_command.hpp"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "batch.hpp"
 #include "file_names.hpp"
+#include "batch_progress.hpp"
 #include "json_output.hpp"
 #include "run_record.hpp"
 #include "stats_table.hpp"
@@ -54,8 +58,16 @@ int RunBatch(const SolveOptions& options, const std::stop_token& stop) {
     std::filesystem::create_directories(outputDir);
     AssignOutputs(files, outputDir);
 
-    const std::vector<RunRecord> records =
-        SolveBatch(files, options.Validate, options.Jobs, options.TimeLimit, stop);
+    std::vector<RunRecord> records;
+    {
+        // On a terminal, how far the batch has come, on stderr; cleared
+        // before the report.
+        BatchProgress progress(files.size());
+        std::optional<ProgressLine> line;
+        if (::isatty(STDERR_FILENO) == 1) line.emplace(progress, STDERR_FILENO);
+        records = SolveBatch(files, options.Validate, options.Jobs, options.TimeLimit, stop,
+                             &progress);
+    }
     if (stop.stop_requested()) return 1;
 
     if (options.Json) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <map>
+#include <utility>
 
 #include "text_util.hpp"
 
@@ -16,8 +18,18 @@ constexpr const char* kGap = "  ";
 
 using Cells = std::array<std::string, kColumns>;
 
-Cells RowCells(const RunRecord& r) {
-    return {BoardName(r.File),
+constexpr const char* kNoValue = "-";
+
+// A failed run has no statistics to show: every number is "-", and the
+// failure follows the last column.
+Cells RowCells(const RunRecord& r, std::string shownName) {
+    if (r.Failed()) {
+        Cells cells;
+        cells.fill(kNoValue);
+        cells[0] = std::move(shownName);
+        return cells;
+    }
+    return {std::move(shownName),
             std::to_string(r.CCounter),
             std::to_string(r.KPCounter),
             std::to_string(r.KPCycles),
@@ -50,9 +62,18 @@ std::string FormatStatsTable(const std::vector<RunRecord>& records) {
     Cells header;
     std::copy(kHeaders.begin(), kHeaders.end(), header.begin());
 
+    // A board shows as its file name, case kept; files that share a name
+    // (from different folders) show as their paths instead, and so does a
+    // path without a file name ("boards/").
+    std::map<std::string, std::size_t> nameCount;
+    for (const auto& record : records) ++nameCount[FileName(record.File)];
     std::vector<Cells> rows;
     rows.reserve(records.size());
-    for (const auto& record : records) rows.push_back(RowCells(record));
+    for (const auto& record : records) {
+        const std::string name = FileName(record.File);
+        const bool byPath = name.empty() || nameCount[name] > 1;
+        rows.push_back(RowCells(record, OneLine(byPath ? record.File : name)));
+    }
 
     std::array<std::size_t, kColumns> widths{};
     for (std::size_t c = 0; c < kColumns; ++c) {
@@ -63,7 +84,7 @@ std::string FormatStatsTable(const std::vector<RunRecord>& records) {
     std::string out = FormatLine(header, widths) + "\n";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         out += FormatLine(rows[i], widths);
-        if (records[i].Error) out += kGap + OneLine(*records[i].Error);
+        if (records[i].Error) out += std::string(kGap) + "failed: " + OneLine(*records[i].Error);
         out += "\n";
     }
     return out;

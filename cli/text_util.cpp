@@ -13,15 +13,26 @@ std::string LowerAscii(std::string_view text) {
 }
 
 std::string OneLine(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c == '\r' || c == '\n') c = ' ';
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
     }
     return out;
 }
 
-std::string BoardName(const std::string& path) {
-    return LowerAscii(std::filesystem::path(path).filename().string());
+std::string BoardName(const std::string& path) { return LowerAscii(FileName(path)); }
+
+std::string FileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
 }
 
 std::size_t DisplayWidth(std::string_view text) {

@@ -10,12 +10,18 @@ namespace brenlow3_cli {
 // does not depend on the locale.
 std::string LowerAscii(std::string_view text);
 
-// The text on one line: every CR and LF becomes a space.
+// The text as one line that is safe to print on a terminal: every control
+// byte (CR, LF, escape, NUL, DEL, ...) is written as \xNN, upper-case hex, as
+// the library writes cell texts in its failure texts. Everything else is
+// kept. For failure lines on stderr and file names in tables.
 std::string OneLine(std::string_view text);
 
-// The file name of `path` (no folder), lower-cased: how a board is named in
-// the statistics table and how batch files are ordered.
+// The file name of `path` (no folder), lower-cased: how batch files are
+// ordered.
 std::string BoardName(const std::string& path);
+
+// The file name of `path` (no folder) as it is.
+std::string FileName(const std::string& path);
 
 // Number of characters `text` takes on a terminal, counting each UTF-8 code
 // point as one (continuation bytes are not counted).

@@ -83,7 +83,7 @@ void Solver::SolveBoard(const BoardSource& InBoard, const OutputFile& OutBoard,
     } catch (const std::bad_alloc&) {
         // Memory that ran out is a failure of this run like any other.
         MemoryError error("out of memory while solving the board");
-        error.SetFile(InBoardFile);
+        error.SetFile(InBoard.Name());
         throw error;
     }
 }

@@ -132,9 +132,12 @@ CliResult RunningCli::Wait() {
 }
 
 
-CliResult RunCliOnTerminal(const std::vector<std::string>& args, const fs::path& cwd) {
+CliResult RunCliOnTerminal(const std::vector<std::string>& args, const fs::path& cwd,
+                           OnTerminal streams) {
     std::vector<std::string> full = FullArgs(args);
     std::vector<char*> argv = Argv(full);
+    TempDir capture;  // the stream that is not on the terminal
+    const fs::path otherPath = capture.path() / "other";
 
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
@@ -142,6 +145,11 @@ CliResult RunCliOnTerminal(const std::vector<std::string>& args, const fs::path&
     if (pid == 0) {
         ::unsetenv("NO_COLOR");
         ::setenv("TERM", "xterm", 1);
+        if (streams != OnTerminal::Both) {
+            const int other = ::open(otherPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (other < 0) ::_exit(126);
+            ::dup2(other, streams == OnTerminal::Stdout ? STDERR_FILENO : STDOUT_FILENO);
+        }
         if (::chdir(cwd.c_str()) != 0) ::_exit(126);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -163,9 +171,13 @@ CliResult RunCliOnTerminal(const std::vector<std::string>& args, const fs::path&
 
     CliResult result;
     result.exitCode = Wait(pid);
+    std::string& terminal = streams == OnTerminal::Stderr ? result.err : result.out;
     for (std::size_t i = 0; i < received.size(); ++i) {
         if (received[i] == '\r' && i + 1 < received.size() && received[i + 1] == '\n') continue;
-        result.out += received[i];
+        terminal += received[i];
+    }
+    if (streams != OnTerminal::Both) {
+        (streams == OnTerminal::Stderr ? result.out : result.err) = ReadFile(otherPath);
     }
     return result;
 }

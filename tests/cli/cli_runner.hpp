@@ -20,10 +20,16 @@ CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::pa
 CliResult RunCliWithInput(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                           const std::string& input);
 
-// Runs the program with `args` in folder `cwd` with stdout and stderr on a
-// pseudo terminal (NO_COLOR unset, TERM=xterm); `out` gets everything the
-// terminal received, with CR LF turned back into LF.
-CliResult RunCliOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+// Which of the program's output streams go to the pseudo terminal.
+enum class OnTerminal { Both, Stdout, Stderr };
+
+// Runs the program with `args` in folder `cwd` with stdout and stderr (or
+// only the one named) on a pseudo terminal (NO_COLOR unset, TERM=xterm).
+// What the terminal received, with CR LF turned back into LF, goes into
+// `out` for Both and Stdout, into `err` for Stderr; the other stream, written
+// to a file, into the other field.
+CliResult RunCliOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                           OnTerminal streams = OnTerminal::Both);
 
 // A fresh empty folder under the system's temporary folder, removed with
 // everything in it when the object goes.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brenlow3/board.hpp"
@@ -151,13 +152,18 @@ TEST_F(Probabilities, BoardsWithoutPlacementAreReportedNotFailed) {
     EXPECT_EQ(object["safe"], nlohmann::json::array());
     EXPECT_EQ(object["mines"], nlohmann::json::array());
 
-    // A mine total beyond the board: no cell to blame.
-    const CliResult total = RunCli({"probabilities", "board.csv", "--mines", "50", "--json"}, dir_.path());
+    // A mine total beyond the "M" and "?" cells (but within the board's 24
+    // cells): no cell to blame.
+    const CliResult total = RunCli({"probabilities", "board.csv", "--mines", "20", "--json"}, dir_.path());
     ASSERT_EQ(total.exitCode, 0) << total.err;
     const nlohmann::json totalObject = JsonLines(total.out).at(0);
     EXPECT_EQ(totalObject["consistent"], false);
     EXPECT_EQ(totalObject["conflict"], nlohmann::json::array());
-    EXPECT_NE(totalObject["reason"].get<std::string>().find("mine total 50"), std::string::npos);
+    EXPECT_EQ(totalObject["reason"], "the mine total 20 is more than the 1 marked mines and 9 unknown cells together");
+    // As many mines as the board has cells is still a result, not a usage error.
+    const CliResult full = RunCli({"probabilities", "board.csv", "--mines", "24", "--json"}, dir_.path());
+    ASSERT_EQ(full.exitCode, 0) << full.err;
+    EXPECT_EQ(JsonLines(full.out).at(0)["consistent"], false);
 
     // The printed board keeps its "?" and says why; so does the file.
     const CliResult text = RunCli({"probabilities", "impossible.csv", "--out", "probs.csv"}, dir_.path());
@@ -167,6 +173,17 @@ TEST_F(Probabilities, BoardsWithoutPlacementAreReportedNotFailed) {
     const CliResult printed = RunCli({"probabilities", "impossible.csv"}, dir_.path());
     EXPECT_EQ(Lines(printed.out).back(), "no consistent placement: no placement satisfies the number at 1,1");
     EXPECT_EQ(Words(Lines(printed.out)[0]), (std::vector<std::string>{"4", "?"}));
+}
+
+// A total with leading zeros is decimal ("010" is ten, not an octal eight).
+TEST_F(Probabilities, MineTotalWithLeadingZerosIsDecimal) {
+    for (const auto& [padded, plain] : {std::pair{"004", "4"}, std::pair{"010", "10"}}) {
+        SCOPED_TRACE(padded);
+        const CliResult a = RunCli({"probabilities", "board.csv", "--mines", padded, "--json"}, dir_.path());
+        const CliResult b = RunCli({"probabilities", "board.csv", "--mines", plain, "--json"}, dir_.path());
+        ASSERT_EQ(a.exitCode, 0) << a.err;
+        EXPECT_EQ(a.out, b.out);
+    }
 }
 
 struct FailureCase {

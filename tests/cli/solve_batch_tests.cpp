@@ -17,7 +17,7 @@ namespace {
 struct InputFile {
     std::string path;  // relative to the test folder, as passed or as found
     std::string board;
-    std::string tableName;  // lower-cased file name
+    std::string tableName;  // as the table shows it: the name, or the path where names repeat
 };
 
 // A folder "in" of boards of several extensions (and a subfolder that is not
@@ -65,15 +65,17 @@ protected:
 
     // The files in the order the report must list them: by lower-cased file
     // name, then by full path ("in/A.csv" before "other/a.csv"), whatever
-    // the order on the command line.
+    // the order on the command line. The table keeps the names' case, so
+    // that "A.csv" and "a.csv" stay apart, and shows the paths of the two
+    // files named "b.csv".
     const std::vector<InputFile> files_ = {
-        {"in/A.csv", kSimpleBoard, "a.csv"},
+        {"in/A.csv", kSimpleBoard, "A.csv"},
         {"other/a.csv", kKeyPointBoard, "a.csv"},
-        {"in/b.csv", kKeyPointBoard, "b.csv"},
-        {"other/b.csv", kContradictionBoard, "b.csv"},
+        {"in/b.csv", kKeyPointBoard, "in/b.csv"},
+        {"other/b.csv", kContradictionBoard, "other/b.csv"},
         {"in/c.txt", kContradictionBoard, "c.txt"},
         {"in/noext", kSimpleBoard, "noext"},
-        {"extra/Z.csv", kContradictionBoard, "z.csv"},
+        {"extra/Z.csv", kContradictionBoard, "Z.csv"},
     };
 
     TempDir dir_;
@@ -186,10 +188,15 @@ TEST_F(SolveBatch, FailingFileIsReportedAndTheBatchGoesOn) {
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 EXPECT_EQ(rows[i].size() > kTableHeaders.size(), i == badIndex) << result.out;
             }
-            EXPECT_NE(Lines(result.out).at(1 + badIndex).find(*badExpected.error),
+            // Marked as failed, with no statistics (they would read as zeros).
+            EXPECT_NE(Lines(result.out).at(1 + badIndex).find("failed: " + *badExpected.error),
                       std::string::npos)
                 << result.out;
-            ExpectRowMatches(rows[badIndex], "bad.csv", badExpected);
+            const std::vector<std::string> columns(rows[badIndex].begin(),
+                                                   rows[badIndex].begin() + kTableHeaders.size() + 1);
+            EXPECT_EQ(columns, (std::vector<std::string>{"bad.csv", "-", "-", "-", "-", "-", "-",
+                                                         "-", "failed:"}))
+                << result.out;
         }
         // The files after the failing one were solved.
         const fs::path out = dir_.path() / ("out-" + std::to_string(json));
@@ -199,6 +206,54 @@ TEST_F(SolveBatch, FailingFileIsReportedAndTheBatchGoesOn) {
             EXPECT_TRUE(found) << solved;
         }
     }
+}
+
+// Names with control bytes cannot drive the terminal: the table and the
+// failure lines show them as \xNN, JSON keeps them exact.
+TEST(SolveBatchForms, ControlBytesInNamesAreEscapedOnTheTerminalOnly) {
+    TempDir dir;
+    const std::string escape = "e\x1b[31msc.csv";
+    const std::string newline = "new\nline.csv";
+    const std::string bad = "bad\r.csv";
+    WriteFile(dir.path() / "in" / escape, kSimpleBoard);
+    WriteFile(dir.path() / "in" / newline, kSimpleBoard);
+    WriteFile(dir.path() / "in" / bad, kOverflowBoard);
+
+    const CliResult table = RunCli({"solve", "in", "--output-dir", "out"}, dir.path());
+    EXPECT_EQ(table.exitCode, 1);
+    EXPECT_EQ(table.out.find('\x1b'), std::string::npos) << table.out;
+    EXPECT_EQ(table.out.find('\r'), std::string::npos) << table.out;
+    const auto rows = TableRows(table.out);
+    ASSERT_EQ(rows.size(), 3u) << table.out;  // sorted: bad, e..., new...
+    EXPECT_EQ(rows[0].at(0), "bad\\x0D.csv");
+    EXPECT_EQ(rows[1].at(0), "e\\x1B[31msc.csv");
+    EXPECT_EQ(rows[2].at(0), "new\\x0Aline.csv");
+    // One failure line, its file name escaped too.
+    const std::vector<std::string> errLines = Lines(table.err);
+    ASSERT_EQ(errLines.size(), 1u) << table.err;
+    EXPECT_TRUE(errLines[0].starts_with("brenlow3: in/bad\\x0D.csv: cell 1,1: ")) << errLines[0];
+
+    const CliResult json = RunCli({"solve", "in", "--output-dir", "out2", "--json"}, dir.path());
+    EXPECT_EQ(json.exitCode, 1);
+    const auto objects = JsonLines(json.out);
+    ASSERT_EQ(objects.size(), 3u) << json.out;
+    EXPECT_EQ(objects[0]["file"], "in/" + bad);
+    EXPECT_TRUE(objects[0]["error"].get<std::string>().starts_with("in/" + bad + ": "));
+    EXPECT_EQ(objects[1]["file"], "in/" + escape);
+    EXPECT_EQ(objects[2]["file"], "in/" + newline);
+}
+
+// A path without a file name fails, and its row names it by the whole path
+// rather than by an empty name.
+TEST(SolveBatchForms, PathWithoutAFileNameShowsAsItsPath) {
+    TempDir dir;
+    WriteFile(dir.path() / "one.csv", kSimpleBoard);
+    const CliResult result = RunCli({"solve", "one.csv/", "--output-dir", "out"}, dir.path());
+    EXPECT_EQ(result.exitCode, 1);
+    const auto rows = TableRows(result.out);
+    ASSERT_EQ(rows.size(), 1u) << result.out;
+    EXPECT_EQ(rows[0].at(0), "one.csv/") << result.out;
+    EXPECT_EQ(rows[0].at(1), "-") << result.out;
 }
 
 // A single file or a folder with --output-dir is a batch too; a folder
@@ -242,6 +297,66 @@ TEST(SolveBatchForms, InputsInTheOutputFolderAreKept) {
     EXPECT_EQ(ReadFile(dir.path() / "work/a.outboard.csv"), kKeyPointBoard);
     EXPECT_EQ(ReadFile(dir.path() / "work/a.outprob.csv"), kContradictionBoard);
     EXPECT_EQ(FolderEntries(dir.path() / "work").size(), 3u + 2u * 3u);
+}
+
+// On a terminal, a batch shows how far it has come on stderr: one line
+// redrawn in place ("\r"), its last count "3 of 3 files, 1 failed", cleared
+// before the report. Where stderr is not a terminal there is none, whatever
+// stdout is.
+TEST(BatchProgressLine, OnlyWhenStderrIsATerminal) {
+    TempDir dir;
+    WriteFile(dir.path() / "in/a.csv", kSimpleBoard);
+    WriteFile(dir.path() / "in/b.csv", kKeyPointBoard);
+    WriteFile(dir.path() / "in/bad.csv", kOverflowBoard);
+    const std::vector<std::string> args{"solve", "in", "--output-dir", "out"};
+    const CliResult plain = RunCli(args, dir.path());
+    ASSERT_EQ(plain.exitCode, 1);
+    ASSERT_EQ(Lines(plain.err).size(), 1u) << plain.err;  // the failure line alone
+    ASSERT_EQ(TableRows(plain.out).size(), 3u) << plain.out;
+
+    // What the terminal shows after the progress line: its last count, the
+    // rest of a line of spaces over it, and the cursor back at the start.
+    auto afterProgress = [](const std::string& terminal) -> std::string {
+        const std::string last = "\r3 of 3 files, 1 failed";
+        const std::size_t at = terminal.rfind(last);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "no final progress count in: " << testing::PrintToString(terminal);
+            return terminal;
+        }
+        EXPECT_EQ(terminal.find_first_not_of("\r"), 1u) << "progress first";
+        std::size_t end = terminal.find_first_not_of(' ', at + last.size());
+        EXPECT_EQ(terminal.substr(end, 1), "\r");
+        const std::size_t blanks = terminal.find_first_not_of(' ', end + 1);
+        EXPECT_GE(blanks - (end + 1), last.size() - 1) << "the line is not cleared";
+        EXPECT_EQ(terminal.substr(blanks, 1), "\r");
+        return terminal.substr(blanks + 1);
+    };
+
+    {
+        SCOPED_TRACE("both on the terminal");
+        const CliResult both = RunCliOnTerminal(args, dir.path(), OnTerminal::Both);
+        EXPECT_EQ(both.exitCode, 1);
+        const std::string report = afterProgress(both.out);
+        EXPECT_EQ(report, plain.out + plain.err);
+    }
+    {
+        SCOPED_TRACE("stderr on the terminal");
+        const CliResult err = RunCliOnTerminal(args, dir.path(), OnTerminal::Stderr);
+        EXPECT_EQ(err.exitCode, 1);
+        EXPECT_EQ(err.out, plain.out);
+        EXPECT_EQ(afterProgress(err.err), plain.err);
+    }
+    {
+        SCOPED_TRACE("stdout on the terminal");
+        const CliResult out = RunCliOnTerminal(args, dir.path(), OnTerminal::Stdout);
+        EXPECT_EQ(out.exitCode, 1);
+        EXPECT_EQ(out.err, plain.err);
+        EXPECT_EQ(out.out, plain.out);
+    }
+    // And never for a single run.
+    const CliResult single = RunCliOnTerminal({"solve", "in/a.csv"}, dir.path(), OnTerminal::Stderr);
+    EXPECT_EQ(single.exitCode, 0);
+    EXPECT_EQ(single.err, "");
 }
 
 }  // namespace

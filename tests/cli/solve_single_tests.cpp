@@ -84,9 +84,8 @@ TEST_P(SolveSingleRun, TableIsOneRowThenTheMessages) {
     ASSERT_EQ(lines.size(), 2 + expected_.messages.size()) << result.out;
     const auto rows = TableRows(lines[0] + "\n" + lines[1] + "\n");
     ASSERT_EQ(rows.size(), 1u);
-    std::string lowerName = GetParam().fileName;
-    for (char& c : lowerName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_EQ(ExpectRowMatches(rows[0], lowerName, expected_), std::vector<std::string>{});
+    // The board's name as it is, case kept.
+    EXPECT_EQ(ExpectRowMatches(rows[0], GetParam().fileName, expected_), std::vector<std::string>{});
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), expected_.messages);
     ExpectOutputFilesMatch();
 }
@@ -226,6 +225,27 @@ TEST(SolveSingle, FailuresExitOneWithTheLibrarysText) {
             ExpectStatisticsMatch(objects[0], expected);
         }
     }
+}
+
+// A file name with control bytes cannot drive the terminal through a failure
+// line: every command shows them as \xNN, on one line; JSON keeps the exact
+// bytes.
+TEST(FailureLines, ControlBytesInFileNamesAreEscaped) {
+    TempDir dir;
+    const std::string name = "no\x1b]0;title\x07such\n.csv";
+    const std::string shown = "no\\x1B]0;title\\x07such\\x0A.csv";
+    for (const char* command : {"solve", "show", "probabilities"}) {
+        SCOPED_TRACE(command);
+        const CliResult result = RunCli({command, name}, dir.path());
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "brenlow3: " + shown + ": cannot open the board file: No such file or directory\n");
+    }
+    const CliResult json = RunCli({"solve", name, "--json"}, dir.path());
+    EXPECT_EQ(json.exitCode, 1);
+    const auto objects = JsonLines(json.out);
+    ASSERT_EQ(objects.size(), 1u) << json.out;
+    EXPECT_EQ(objects[0]["file"], name);
+    EXPECT_EQ(objects[0]["error"], name + ": cannot open the board file: No such file or directory");
 }
 
 }  // namespace

@@ -1,31 +1,57 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix, then builds a small program
-# against it twice: with find_package(Brenlow3) and with pkg-config.
+# Installs the build into a scratch prefix, then builds small programs against
+# it: with find_package(Brenlow3) (the solver library and the probability
+# engine) and with pkg-config, whose files must name that prefix.
 set -euo pipefail
 build_dir="$1"
 source_dir="$2"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
+prefix="$scratch/prefix"
 
-cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
+fail() { echo "install check failed: $*" >&2; exit 1; }
+
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 printf '1,?\r\n?,M\r\n' >"$scratch/board.csv"
+printf '1,?\r\n?,?\r\n' >"$scratch/open.csv"
+[ -f "$prefix/include/brenlow3/probability.hpp" ] || fail "probability.hpp is not installed"
 
 cmake -S "$source_dir/consumer" -B "$scratch/consumer" -G Ninja \
-    -DCMAKE_PREFIX_PATH="$scratch/prefix" >/dev/null
+    -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
-libdir="$(dirname "$(find "$scratch/prefix" -name 'libbrenlow3.so' | head -n 1)")"
+libdir="$(dirname "$(find "$prefix" -name 'libbrenlow3.so' | head -n 1)")"
 LD_LIBRARY_PATH="$libdir" "$scratch/consumer/consumer" "$scratch/board.csv" \
     "$scratch/out.csv" "$scratch/prob.csv" | grep -qx "combos 0 messages 0"
 [ "$(cat "$scratch/out.csv")" = "$(printf '1,N\r\nN,M\r')" ]
+LD_LIBRARY_PATH="$libdir" "$scratch/consumer/probability_consumer" "$scratch/open.csv" |
+    grep -qx "placements 3 0.333 0.333 0.333" || fail "the probability consumer's result"
 
+# The pkg-config files name the prefix installed to, not the one configured.
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
+for module in brenlow3 brenlow3-probability; do
+    cflags="$(pkg-config --cflags "$module")"
+    case " $cflags " in
+        *" -I$prefix/include "*) ;;
+        *) fail "pkg-config --cflags $module gives '$cflags', not -I$prefix/include" ;;
+    esac
+    libs="$(pkg-config --libs "$module")"
+    case " $libs " in
+        *" -L$libdir "*) ;;
+        *) fail "pkg-config --libs $module gives '$libs', not -L$libdir" ;;
+    esac
+done
 # shellcheck disable=SC2046
-g++ -o "$scratch/pc-consumer" "$source_dir/consumer/main.cpp" $(pkg-config --define-prefix --cflags --libs brenlow3)
+g++ -o "$scratch/pc-consumer" "$source_dir/consumer/main.cpp" $(pkg-config --cflags --libs brenlow3)
 LD_LIBRARY_PATH="$libdir" "$scratch/pc-consumer" "$scratch/board.csv" \
     "$scratch/out2.csv" "$scratch/prob2.csv" | grep -qx "combos 0 messages 0"
+# shellcheck disable=SC2046
+g++ -std=c++20 -o "$scratch/pc-probability-consumer" "$source_dir/consumer/probability_main.cpp" \
+    $(pkg-config --cflags --libs brenlow3-probability)
+LD_LIBRARY_PATH="$libdir" "$scratch/pc-probability-consumer" "$scratch/open.csv" |
+    grep -qx "placements 3 0.333 0.333 0.333" || fail "the pkg-config probability consumer's result"
 
 # The installed command line, when it was built, runs against the installed library.
-if [ -x "$scratch/prefix/bin/brenlow3" ]; then
-    "$scratch/prefix/bin/brenlow3" --version | grep -q "3.13"
+if [ -x "$prefix/bin/brenlow3" ]; then
+    "$prefix/bin/brenlow3" --version | grep -q "3.13"
 fi
 echo "install check passed"

@@ -202,7 +202,7 @@ TEST(TimeLimit, NotANumberOfSecondsAboveZeroIsAUsageError) {
         const std::string first = Lines(result.err).empty() ? "" : Lines(result.err)[0];
         EXPECT_NE(first.find("--time-limit"), std::string::npos) << result.err;
         EXPECT_NE(first.find(std::string("\"") + limit + "\""), std::string::npos) << first;
-        EXPECT_NE(result.err.find("Usage:"), std::string::npos);
+        EXPECT_EQ(Lines(result.err), (std::vector<std::string>{first, "Run 'brenlow3 solve --help' for more"}));
         EXPECT_FALSE(fs::exists(dir.path() / "outboard.csv"));
         EXPECT_FALSE(fs::exists(dir.path() / "outprob.csv"));
     }

@@ -1,0 +1,93 @@
+#include "batch_progress.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+
+namespace brenlow3_cli {
+namespace {
+
+constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
+
+// "12 s", "4 min 05 s", "2 h 07 min", rounded up to the unit shown.
+std::string Duration(double seconds) {
+    const auto whole = static_cast<long long>(std::ceil(seconds));
+    if (whole < 60) return std::to_string(whole) + " s";
+    auto twoDigits = [](long long n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    if (whole < 3600) return std::to_string(whole / 60) + " min " + twoDigits(whole % 60) + " s";
+    const long long minutes = (whole + 59) / 60;
+    return std::to_string(minutes / 60) + " h " + twoDigits(minutes % 60) + " min";
+}
+
+}  // namespace
+
+std::string FormatProgress(std::size_t done, std::size_t total, std::size_t failed,
+                           std::chrono::duration<double> elapsed) {
+    std::string text = std::to_string(done) + " of " + std::to_string(total) +
+                       (total == 1 ? " file, " : " files, ") + std::to_string(failed) + " failed";
+    if (done > 0 && done < total) {
+        const double left = elapsed.count() / static_cast<double>(done) *
+                            static_cast<double>(total - done);
+        // A clock gone wrong must not print nonsense; a century is "a long time".
+        text += std::isfinite(left) && left < 3.2e9 ? ", about " + Duration(left) + " left"
+                                                    : ", a long time left";
+    }
+    return text;
+}
+
+ProgressLine::ProgressLine(const BatchProgress& progress, int fd)
+    : progress_(progress),
+      fd_(fd),
+      start_(std::chrono::steady_clock::now()),
+      drawer_([this](std::stop_token stop) { Run(stop); }) {}
+
+void ProgressLine::Run(std::stop_token stop) {
+    auto current = [this] {
+        return FormatProgress(progress_.Done(), progress_.Total(), progress_.Failed(),
+                              std::chrono::steady_clock::now() - start_);
+    };
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    while (!stop.stop_requested()) {
+        Draw(current());
+        wake.wait_for(lock, stop, kRedrawEvery, [] { return false; });
+    }
+    Draw(current());
+    Clear();
+}
+
+void ProgressLine::Draw(const std::string& text) {
+    std::string bytes = "\r" + text;
+    // Spaces over what is left of a longer line drawn before.
+    if (text.size() < shown_) bytes.append(shown_ - text.size(), ' ');
+    shown_ = std::max(shown_, text.size());
+    Write(bytes);
+}
+
+void ProgressLine::Clear() {
+    Write("\r" + std::string(shown_, ' ') + "\r");
+    shown_ = 0;
+}
+
+void ProgressLine::Write(const std::string& bytes) const {
+    // A terminal that fails to take the line (closed, full) only loses the
+    // display; the batch goes on.
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;
+        }
+    }
+}
+
+}  // namespace brenlow3_cli
