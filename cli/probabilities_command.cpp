@@ -169,6 +169,8 @@ int RunProbabilitiesCommand(const ProbabilitiesOptions& options) {
     const Board board = brenlow3::ReadBoardFile(options.Board);
     brenlow3::ProbabilityOptions engine;
     engine.MineTotal = options.Mines;
+    engine.TimeLimit = options.TimeLimit;
+    engine.MemoryBudget = options.MaxMemory;
     MineProbabilities result;
     try {
         result = brenlow3::ComputeMineProbabilities(board, engine);
