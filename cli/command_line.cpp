@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +75,40 @@ CLI::Validator PositiveSeconds() {
 }
 
 constexpr int kUsageExit = 2;
+
+// A number of bytes above 0, in digits, with an optional K, M or G (1024,
+// 1024^2, 1024^3); nothing when the text is not one.
+std::optional<std::uint64_t> ParseBytes(const std::string& text) {
+    std::uint64_t value = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (i == 0 || value == 0) return std::nullopt;
+    int shift = 0;
+    if (i + 1 == text.size()) {
+        switch (text[i]) {
+            case 'K': case 'k': shift = 10; break;
+            case 'M': case 'm': shift = 20; break;
+            case 'G': case 'g': shift = 30; break;
+            default: return std::nullopt;
+        }
+    } else if (i != text.size()) {
+        return std::nullopt;
+    }
+    if (value > (std::numeric_limits<std::uint64_t>::max() >> shift)) return std::nullopt;
+    return value << shift;
+}
+
+// The memory a count may hold when none is given: a quarter of the machine's.
+std::uint64_t DefaultMaxMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return std::uint64_t{1} << 30;
+    return static_cast<std::uint64_t>(pages) / 4 * static_cast<std::uint64_t>(pageSize);
+}
 
 }  // namespace
 
@@ -148,6 +184,20 @@ CommandLine::CommandLine()
         ->type_name("T")
         ->transform(WholeNumber("mine total", std::numeric_limits<std::int64_t>::max()));
     probabilitiesCommand_
+        ->add_option("--time-limit", probabilities_.TimeLimit, "Stop a count that takes longer than SECONDS")
+        ->type_name("SECONDS")
+        ->check(PositiveSeconds());
+    probabilitiesCommand_
+        ->add_option("--max-memory", maxMemory_,
+                     "Stop a count that would hold more than BYTES (K, M, G: times 1024, 1024^2, 1024^3; "
+                     "default: a quarter of the physical memory)")
+        ->type_name("BYTES")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                return ParseBytes(text) ? "" : "\"" + text + "\" is not a number of bytes above 0 (K, M, G allowed)";
+            },
+            "", "above 0"));
+    probabilitiesCommand_
         ->add_option("--out", out_,
                      "Write the board with every \"?\" replaced by its probability (six decimals) to FILE")
         ->type_name("FILE");
@@ -190,6 +240,8 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
                                         : ColourMode::Auto;
     if (probabilitiesCommand_->count("--mines") > 0) probabilities_.Mines = mines_;
     if (probabilitiesCommand_->count("--out") > 0) probabilities_.Out = out_;
+    probabilities_.MaxMemory = probabilitiesCommand_->count("--max-memory") > 0 ? *ParseBytes(maxMemory_)
+                                                                                : DefaultMaxMemory();
     probabilities_.Colour = probabilitiesColour_ == "always"  ? ColourMode::Always
                             : probabilitiesColour_ == "never" ? ColourMode::Never
                                                               : ColourMode::Auto;

@@ -37,6 +37,8 @@ struct ProbabilitiesOptions {
     std::string Board;
     std::optional<std::int64_t> Mines;  // the mine total, "M" cells included
     std::optional<std::string> Out;     // board file of the probabilities
+    std::optional<double> TimeLimit;    // seconds the count may take; none: no limit
+    std::uint64_t MaxMemory = 0;        // bytes the count may hold; 0 until resolved
     bool Json = false;
     ColourMode Colour = ColourMode::Auto;
 };
@@ -73,6 +75,7 @@ private:
     ShowOptions show_;
     ProbabilitiesOptions probabilities_;
     std::int64_t mines_ = 0;
+    std::string maxMemory_;
     std::string out_;
     std::string probabilitiesColour_ = "auto";
     std::string outputDir_;

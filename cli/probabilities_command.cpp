@@ -164,6 +164,8 @@ int ReportProbabilities(const ProbabilitiesOptions& options, const std::stop_tok
     brenlow3::ProbabilityOptions engine;
     engine.MineTotal = options.Mines;
     engine.Cancellation = stop;
+    engine.TimeLimit = options.TimeLimit;
+    engine.MemoryBudget = options.MaxMemory;
     MineProbabilities result;
     try {
         result = brenlow3::ComputeMineProbabilities(board, engine);

@@ -137,7 +137,14 @@ std::vector<mpz_class> MultiplyPolys(const std::vector<mpz_class>& a, const std:
     return c;
 }
 
-Combined CombineWithTotal(const std::vector<const MinePoly*>& parts, std::int64_t freeCells, std::int64_t mines) {
+Combined CombineWithTotal(const std::vector<const MinePoly*>& parts, std::int64_t freeCells, std::int64_t mines,
+                          WorkGuard* guard) {
+    WorkGuard unlimited;
+    WorkGuard& work = guard != nullptr ? *guard : unlimited;
+    auto charge = [&work](const std::vector<mpz_class>& coef) {  // kept until the count ends
+        work.CheckNow();
+        work.Acquire(BytesOf(coef));
+    };
     // The tree, level by level: level 0 holds the parts, the last the product.
     struct Node {
         std::int64_t offset = 0;
@@ -151,6 +158,7 @@ Combined CombineWithTotal(const std::vector<const MinePoly*>& parts, std::int64_
         std::vector<Node> above;
         for (std::size_t i = 0; i + 1 < below.size(); i += 2) {
             above.push_back(Node{below[i].offset + below[i + 1].offset, MultiplyPolys(below[i].coef, below[i + 1].coef)});
+            charge(above.back().coef);
         }
         if (below.size() % 2 == 1) above.push_back(below.back());
         levels.push_back(std::move(above));
@@ -187,6 +195,8 @@ Combined CombineWithTotal(const std::vector<const MinePoly*>& parts, std::int64_
             const std::vector<mpz_class>& parent = duals[i / 2];
             next[i] = Correlate(parent, below[i + 1].coef, below[i].coef.size());
             next[i + 1] = Correlate(parent, below[i].coef, below[i + 1].coef.size());
+            charge(next[i]);
+            charge(next[i + 1]);
         }
         if (below.size() % 2 == 1) next.back() = std::move(duals.back());
         duals = std::move(next);

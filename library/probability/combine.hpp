@@ -47,6 +47,8 @@ struct Combined {
 
 // `parts` are the parts' total polynomials (none empty); `freeCells` the
 // cells beside no number; `mines` the mines these must hold together.
-Combined CombineWithTotal(const std::vector<const MinePoly*>& parts, std::int64_t freeCells, std::int64_t mines);
+// `guard` (none: no limits) is looked at between products and charged for them.
+Combined CombineWithTotal(const std::vector<const MinePoly*>& parts, std::int64_t freeCells, std::int64_t mines,
+                          WorkGuard* guard = nullptr);
 
 }  // namespace brenlow3::probability

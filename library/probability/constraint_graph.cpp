@@ -145,7 +145,9 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model) {
 }
 
 ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector<std::int32_t>& component,
-                                 ReduceScratch& scratch) {
+                                 ReduceScratch& scratch, WorkGuard* guard) {
+    WorkGuard unlimited;
+    WorkGuard& work = guard != nullptr ? *guard : unlimited;
     const std::size_t columns = static_cast<std::size_t>(std::max<std::int32_t>(graph.columns, 1));
     ReducedComponent result;
     std::vector<std::int32_t>& lo = scratch.lo;
@@ -178,6 +180,7 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector
         sums.push_back({constraint.groups, constraint.residual});
     }
     for (const std::int32_t a : component) {
+        work.Tick(8);
         const Constraint& inner = graph.constraints[static_cast<std::size_t>(a)];
         if (inner.groups.empty()) continue;
         std::vector<std::int32_t> seen;
@@ -212,6 +215,7 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector
     while (head < queue.size()) {
         const std::int32_t k = queue[head++];
         queuedSum[static_cast<std::size_t>(k)] = 0;
+        work.Tick(static_cast<std::uint32_t>(sums[static_cast<std::size_t>(k)].groups.size()) + 1);
         if (head > 4096 && head * 2 > queue.size()) {
             queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(head));
             head = 0;
@@ -312,6 +316,7 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector
         const Constraint& constraint = graph.constraints[static_cast<std::size_t>(k)];
         SubProblem::Con con;
         con.residual = constraint.residual;
+        con.constraint = k;
         std::int32_t partNumber = -1;
         for (const std::int32_t g : constraint.groups) {
             const std::size_t p = position(g);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cell_model.hpp"
+#include "work_guard.hpp"
 
 namespace brenlow3::probability {
 
@@ -59,6 +60,7 @@ struct SubProblem {
     struct Con {
         std::int32_t residual = 0;
         std::vector<std::int32_t> vars;  // local variable numbers
+        std::int32_t constraint = -1;    // in the graph, when it comes from one
     };
     std::vector<Var> vars;
     std::vector<Con> cons;
@@ -86,8 +88,8 @@ struct ReduceScratch {
 // Tightens the bounds of every group of the component against every
 // constraint, and against what is left of a constraint once another whose
 // groups it holds all is taken out, until nothing changes; then splits what
-// is still open.
+// is still open. `guard` (none: no limits) is ticked as the bounds narrow.
 ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector<std::int32_t>& component,
-                                 ReduceScratch& scratch);
+                                 ReduceScratch& scratch, WorkGuard* guard = nullptr);
 
 }  // namespace brenlow3::probability

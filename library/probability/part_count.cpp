@@ -10,7 +10,13 @@
 //
 // The order comes from a greedy walk that keeps few constraints open; for the
 // rare part where that walk passes many states, other walks and sweeps across
-// the board are tried on the keys alone, and the cheapest is taken.
+// the board are tried on the keys alone, and the cheapest is taken. A part
+// that no order fits within the limits (kMaxOpenConstraints open at once,
+// kMaxStatesAtOnce states at a step, kMaxStatesInAll in all) is refused with
+// a TooWideError rather than swept for ever.
+//
+// The states of a step are numbered through a hash table, in the order they
+// are met, so that no step needs a sort that a stop could not cut short.
 //
 // Every sum counts placements of some of the part's cells, so it lies below
 // 2^cells: the sums live in flat arrays of fixed-width GMP limbs, as wide as
@@ -22,6 +28,7 @@
 #include <array>
 #include <climits>
 #include <queue>
+#include <string>
 #include <tuple>
 
 namespace brenlow3::probability {
@@ -31,8 +38,8 @@ static_assert(sizeof(unsigned long) == sizeof(std::uint64_t), "GMP's unsigned lo
 
 __extension__ using Key = unsigned __int128;
 constexpr int kSlotBits = 4;
-constexpr int kMaxSlots = 128 / kSlotBits;
-constexpr std::size_t kMaxStates = std::size_t{1} << 22;
+static_assert(kMaxOpenConstraints * kSlotBits <= 128, "the open constraints must fit a key");
+static_assert(kMaxStatesAtOnce < (std::int64_t{1} << 31), "state numbers must fit 32 bits");
 
 // Binomial coefficients C(n, k) for groups of up to 8 cells.
 constexpr std::array<std::array<std::uint64_t, 9>, 9> kBinomial = [] {
@@ -74,8 +81,9 @@ struct Step {
 };
 
 struct Plan {
-    std::vector<Step> steps;
-    std::int32_t width = 0;
+    std::vector<Step> steps;  // empty when too wide
+    std::int32_t width = 0;   // most constraints open at once along the order
+    bool tooWide = false;     // more open at once than a key holds
 };
 
 Plan MakePlan(const SubProblem& part, const std::vector<std::int32_t>& order) {
@@ -107,30 +115,31 @@ Plan MakePlan(const SubProblem& part, const std::vector<std::int32_t>& order) {
     }
 
     Plan plan;
-    plan.steps.resize(n);
     std::vector<std::int32_t> freeSlots;
     std::int32_t slotsUsed = 0;
     std::int32_t open = 0;
     for (std::size_t i = 0; i < n; ++i) {
         for (const std::int32_t c : opening[i]) {
             ConPlan& con = cons[static_cast<std::size_t>(c)];
-            if (freeSlots.empty()) {
-                if (slotsUsed == kMaxSlots) {
-                    throw TooWideError("a group of constrained cells keeps more than 32 numbers open at once");
-                }
-                con.slot = slotsUsed++;
-            } else {
+            if (!freeSlots.empty()) {
                 con.slot = freeSlots.back();
                 freeSlots.pop_back();
+            } else if (slotsUsed < kMaxOpenConstraints) {
+                con.slot = slotsUsed++;
+            } else {
+                plan.tooWide = true;  // the width is still measured to the end
             }
             ++open;
         }
         plan.width = std::max(plan.width, open);
         for (const std::int32_t c : closing[i]) {
-            freeSlots.push_back(cons[static_cast<std::size_t>(c)].slot);
+            if (cons[static_cast<std::size_t>(c)].slot >= 0) freeSlots.push_back(cons[static_cast<std::size_t>(c)].slot);
             --open;
         }
     }
+    if (plan.tooWide) return plan;
+
+    plan.steps.resize(n);
 
     for (std::size_t i = 0; i < n; ++i) {
         Step& step = plan.steps[i];
@@ -239,11 +248,17 @@ mpz_class ToMpz(const mp_limb_t* x, std::size_t n) {
 // off[s] .. off[s] + len[s] - 1 (len 0: nothing), each a number of `width`
 // limbs from limbs[start[s] + k * width].
 struct Sums {
+    explicit Sums(WorkGuard& guard)
+        : off(GuardedAllocator<std::int32_t>(guard)),
+          len(GuardedAllocator<std::int32_t>(guard)),
+          start(GuardedAllocator<std::size_t>(guard)),
+          limbs(GuardedAllocator<mp_limb_t>(guard)) {}
+
     std::size_t width = 1;
-    std::vector<std::int32_t> off;
-    std::vector<std::int32_t> len;
-    std::vector<std::size_t> start;
-    std::vector<mp_limb_t> limbs;
+    GuardedVector<std::int32_t> off;
+    GuardedVector<std::int32_t> len;
+    GuardedVector<std::size_t> start;
+    GuardedVector<mp_limb_t> limbs;
 
     struct Range {
         std::int32_t lo = INT_MAX;
@@ -255,7 +270,7 @@ struct Sums {
     };
 
     // Lays out `ranges.size()` states, all sums 0.
-    void Allocate(const std::vector<Range>& ranges, std::size_t limbsEach) {
+    void Allocate(const GuardedVector<Range>& ranges, std::size_t limbsEach, WorkGuard& guard) {
         width = limbsEach;
         const std::size_t n = ranges.size();
         off.assign(n, 0);
@@ -263,6 +278,7 @@ struct Sums {
         start.assign(n, 0);
         std::size_t total = 0;
         for (std::size_t s = 0; s < n; ++s) {
+            guard.Tick();
             if (ranges[s].lo > ranges[s].hi) continue;
             off[s] = ranges[s].lo;
             len[s] = ranges[s].hi - ranges[s].lo + 1;
@@ -271,17 +287,22 @@ struct Sums {
         }
         limbs.assign(total, 0);
     }
+    // One state tallying `range` only.
+    void AllocateOne(Range range, std::size_t limbsEach, WorkGuard& guard) {
+        GuardedVector<Range> ranges(1, range, GuardedAllocator<Range>(guard));
+        Allocate(ranges, limbsEach, guard);
+    }
     mp_limb_t* At(std::size_t s, std::int32_t mines) {
         return limbs.data() + start[s] + static_cast<std::size_t>(mines - off[s]) * width;
     }
     const mp_limb_t* At(std::size_t s, std::int32_t mines) const {
         return limbs.data() + start[s] + static_cast<std::size_t>(mines - off[s]) * width;
     }
-    void Release() {
-        off = {};
-        len = {};
-        start = {};
-        limbs = {};
+    void Release() noexcept {
+        FreeMemory(off);
+        FreeMemory(len);
+        FreeMemory(start);
+        FreeMemory(limbs);
     }
 };
 
@@ -294,6 +315,72 @@ void AddScaled(Sums& dst, std::size_t d, const Sums& src, std::size_t s, std::ui
     }
 }
 
+// ---- The states of a step ----------------------------------------------------
+
+// The distinct keys of one step, numbered in the order they are met: open
+// addressing over a power-of-two table, at most half full, each slot holding
+// its key so that a look-up touches one place in memory.
+class StateTable {
+public:
+    StateTable(WorkGuard& guard, std::size_t expected)
+        : guard_(guard), keys_(GuardedAllocator<Key>(guard)), slots_(GuardedAllocator<Slot>(guard)) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * expected) capacity *= 2;
+        slots_.assign(capacity, Slot{});
+    }
+
+    // The number of `key`, a new one when it was not there.
+    std::uint32_t Insert(Key key) {
+        if (2 * (keys_.size() + 1) > slots_.size()) Grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.number == kEmpty) {
+                slot = Slot{key, static_cast<std::uint32_t>(keys_.size())};
+                keys_.push_back(key);
+                return slot.number;
+            }
+            if (slot.key == key) return slot.number;
+        }
+    }
+    std::size_t Size() const noexcept { return keys_.size(); }
+    // The keys by number; the table is done with once they are taken.
+    GuardedVector<Key> TakeKeys() {
+        FreeMemory(slots_);
+        return std::move(keys_);
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
+    struct Slot {
+        Key key = 0;
+        std::uint32_t number = kEmpty;
+    };
+
+    static std::size_t Hash(Key key) {
+        std::uint64_t x = static_cast<std::uint64_t>(key) ^ (static_cast<std::uint64_t>(key >> 64) * 0x9E3779B97F4A7C15ULL);
+        x ^= x >> 32;
+        x *= 0xD6E8FEB86659FD93ULL;
+        x ^= x >> 32;
+        return static_cast<std::size_t>(x);
+    }
+    void Grow() {
+        GuardedVector<Slot> slots(slots_.size() * 2, Slot{}, slots_.get_allocator());
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t s = 0; s < keys_.size(); ++s) {
+            guard_.Tick();
+            std::size_t i = Hash(keys_[s]) & mask;
+            while (slots[i].number != kEmpty) i = (i + 1) & mask;
+            slots[i] = Slot{keys_[s], static_cast<std::uint32_t>(s)};
+        }
+        slots_.swap(slots);
+    }
+
+    WorkGuard& guard_;
+    GuardedVector<Key> keys_;
+    GuardedVector<Slot> slots_;
+};
+
 // ---- The sweep --------------------------------------------------------------
 
 struct Transition {
@@ -302,56 +389,68 @@ struct Transition {
     std::int32_t m = 0;
 };
 
-PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info) {
+// Orders a step's transitions by the state they lead to (a counting sort,
+// stable), so that the sums of the new states fill up one after another.
+void SortByDestination(GuardedVector<Transition>& transitions, std::size_t states, WorkGuard& guard) {
+    GuardedVector<std::uint32_t> first(states + 1, 0, GuardedAllocator<std::uint32_t>(guard));
+    for (const Transition& t : transitions) ++first[t.dst + 1];
+    for (std::size_t s = 0; s < states; ++s) first[s + 1] += first[s];
+    GuardedVector<Transition> sorted(transitions.size(), Transition{}, transitions.get_allocator());
+    for (const Transition& t : transitions) {
+        guard.Tick();
+        sorted[first[t.dst]++] = t;
+    }
+    transitions.swap(sorted);
+}
+
+[[noreturn]] void TooManyStates(std::int32_t width) {
+    throw TooWideError("a part of " + std::to_string(width) + " numbers open at once has more than " +
+                           std::to_string(kMaxStatesAtOnce) + " states at one step",
+                       width, true);
+}
+
+PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& guard) {
     const std::size_t n = plan.steps.size();
     // Cells taken before each step and after it: the widths of the sums.
     std::vector<std::int64_t> cellsBefore(n + 1, 0);
     for (std::size_t i = 0; i < n; ++i) cellsBefore[i + 1] = cellsBefore[i] + plan.steps[i].size;
     const std::int64_t cells = cellsBefore[n];
     auto shiftOf = [tallied](std::int32_t m) { return tallied ? m : 0; };
+    const GuardedAllocator<Transition> transitionMemory(guard);
+    const GuardedAllocator<Sums::Range> rangeMemory(guard);
 
-    std::vector<std::vector<Transition>> transitions(n);
+    std::vector<GuardedVector<Transition>> transitions(n, GuardedVector<Transition>(transitionMemory));
     std::vector<std::size_t> statesBefore(n);
-    std::vector<Sums> minedForward(n);  // after step i: sums with one cell of step i's variable mined
-    std::vector<Key> keys{0};
-    Sums forward;
-    forward.Allocate({Sums::Range{0, 0}}, 1);
+    std::vector<Sums> minedForward(n, Sums(guard));  // after step i: sums with one cell of step i's variable mined
+    GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(guard));
+    Sums forward(guard);
+    forward.AllocateOne(Sums::Range{0, 0}, 1, guard);
     forward.limbs[0] = 1;
 
-    struct Emitted {
-        Key key;
-        std::uint32_t src;
-        std::int32_t m;
-    };
-    std::vector<Emitted> emitted;
     std::int64_t maxStates = 1;
     for (std::size_t i = 0; i < n; ++i) {
         const Step& step = plan.steps[i];
         statesBefore[i] = keys.size();
-        emitted.clear();
+        StateTable table(guard, keys.size());
+        GuardedVector<Transition>& stepTransitions = transitions[i];
         for (std::size_t s = 0; s < keys.size(); ++s) {
             for (std::int32_t m = step.lo; m <= step.hi; ++m) {
+                guard.Tick();
                 Key key = keys[s];
-                if (Advance(step, m, key)) emitted.push_back({key, static_cast<std::uint32_t>(s), m});
+                if (!Advance(step, m, key)) continue;
+                const std::uint32_t dst = table.Insert(key);
+                if (static_cast<std::int64_t>(table.Size()) > kMaxStatesAtOnce) TooManyStates(plan.width);
+                stepTransitions.push_back({static_cast<std::uint32_t>(s), dst, m});
             }
         }
-        std::sort(emitted.begin(), emitted.end(), [](const Emitted& a, const Emitted& b) { return a.key < b.key; });
-
-        std::vector<Key> nextKeys;
-        std::vector<Transition>& stepTransitions = transitions[i];
-        stepTransitions.reserve(emitted.size());
-        for (const Emitted& e : emitted) {
-            if (nextKeys.empty() || nextKeys.back() != e.key) nextKeys.push_back(e.key);
-            stepTransitions.push_back({e.src, static_cast<std::uint32_t>(nextKeys.size() - 1), e.m});
-        }
-        if (nextKeys.size() > kMaxStates) {
-            throw TooWideError("a group of constrained cells has too many states to count");
-        }
+        GuardedVector<Key> nextKeys = table.TakeKeys();
         maxStates = std::max(maxStates, static_cast<std::int64_t>(nextKeys.size()));
+        SortByDestination(stepTransitions, nextKeys.size(), guard);
 
-        std::vector<Sums::Range> ranges(nextKeys.size());
-        std::vector<Sums::Range> minedRanges(nextKeys.size());
+        GuardedVector<Sums::Range> ranges(nextKeys.size(), Sums::Range{}, rangeMemory);
+        GuardedVector<Sums::Range> minedRanges(nextKeys.size(), Sums::Range{}, rangeMemory);
         for (const Transition& t : stepTransitions) {
+            guard.Tick();
             if (forward.len[t.src] == 0) continue;
             const std::int32_t lo = forward.off[t.src] + shiftOf(t.m);
             const std::int32_t hi = lo + forward.len[t.src] - 1;
@@ -359,11 +458,14 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info) {
             if (t.m > 0) minedRanges[t.dst].Cover(lo, hi);
         }
         const std::size_t width = LimbsFor(cellsBefore[i + 1]);
-        Sums next;
-        next.Allocate(ranges, width);
+        Sums next(guard);
+        next.Allocate(ranges, width, guard);
         Sums& mined = minedForward[i];
-        mined.Allocate(minedRanges, width);
+        mined.Allocate(minedRanges, width, guard);
+        FreeMemory(ranges);
+        FreeMemory(minedRanges);
         for (const Transition& t : stepTransitions) {
+            guard.Tick(static_cast<std::uint32_t>(forward.len[t.src]) + 1);
             AddScaled(next, t.dst, forward, t.src, Ways(step.size, t.m), shiftOf(t.m));
             AddScaled(mined, t.dst, forward, t.src, MinedWays(step.size, t.m), shiftOf(t.m));
         }
@@ -376,7 +478,7 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info) {
         info->big = LimbsFor(cells) > 1;
     }
 
-    auto toPoly = [](const Sums& sums, std::size_t s) {
+    auto toPoly = [&guard](const Sums& sums, std::size_t s) {
         MinePoly poly;
         std::int32_t first = 0;
         std::int32_t last = sums.len[s];
@@ -384,6 +486,8 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info) {
         while (last > first && Significant(sums.At(s, sums.off[s] + last - 1), sums.width) == 0) --last;
         poly.offset = sums.off[s] + first;
         for (std::int32_t k = first; k < last; ++k) poly.coef.push_back(ToMpz(sums.At(s, sums.off[s] + k), sums.width));
+        // The counts are kept until the whole board is done.
+        guard.Acquire(BytesOf(poly));
         return poly;
     };
 
@@ -396,23 +500,26 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info) {
 
     const std::size_t allWidth = LimbsFor(cells);
     std::vector<mp_limb_t> scratch(2 * allWidth + 2);
-    Sums backward;
-    backward.Allocate({Sums::Range{0, 0}}, 1);
+    Sums backward(guard);
+    backward.AllocateOne(Sums::Range{0, 0}, 1, guard);
     backward.limbs[0] = 1;
     for (std::size_t i = n; i-- > 0;) {
         const Step& step = plan.steps[i];
         Sums& mined = minedForward[i];
         Sums::Range range;
         for (std::size_t d = 0; d < backward.len.size(); ++d) {
+            guard.Tick();
             if (mined.len[d] == 0 || backward.len[d] == 0) continue;
             range.Cover(mined.off[d] + backward.off[d], mined.off[d] + backward.off[d] + mined.len[d] + backward.len[d] - 2);
         }
-        Sums sum;
-        sum.Allocate({range}, allWidth);
+        Sums sum(guard);
+        sum.AllocateOne(range, allWidth, guard);
         for (std::size_t d = 0; d < backward.len.size(); ++d) {
+            guard.Tick();
             for (std::int32_t a = 0; a < mined.len[d]; ++a) {
                 const mp_limb_t* x = mined.At(d, mined.off[d] + a);
                 if (Significant(x, mined.width) == 0) continue;
+                guard.Tick(static_cast<std::uint32_t>(backward.len[d]));
                 for (std::int32_t b = 0; b < backward.len[d]; ++b) {
                     const std::int32_t mines = mined.off[d] + a + backward.off[d] + b;
                     AddMulFull(sum.At(0, mines), sum.width, x, mined.width, backward.At(d, backward.off[d] + b),
@@ -423,20 +530,23 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info) {
         counts.mined[static_cast<std::size_t>(step.var)] = sum.len[0] > 0 ? toPoly(sum, 0) : MinePoly{};
         mined.Release();
 
-        const std::vector<Transition>& stepTransitions = transitions[i];
-        std::vector<Sums::Range> ranges(statesBefore[i]);
+        const GuardedVector<Transition>& stepTransitions = transitions[i];
+        GuardedVector<Sums::Range> ranges(statesBefore[i], Sums::Range{}, rangeMemory);
         for (const Transition& t : stepTransitions) {
+            guard.Tick();
             if (backward.len[t.dst] == 0) continue;
             const std::int32_t lo = backward.off[t.dst] + shiftOf(t.m);
             ranges[t.src].Cover(lo, lo + backward.len[t.dst] - 1);
         }
-        Sums previous;
-        previous.Allocate(ranges, LimbsFor(cells - cellsBefore[i]));
+        Sums previous(guard);
+        previous.Allocate(ranges, LimbsFor(cells - cellsBefore[i]), guard);
+        FreeMemory(ranges);
         for (const Transition& t : stepTransitions) {
+            guard.Tick(static_cast<std::uint32_t>(backward.len[t.dst]) + 1);
             AddScaled(previous, t.src, backward, t.dst, Ways(step.size, t.m), shiftOf(t.m));
         }
         backward = std::move(previous);
-        transitions[i] = {};
+        FreeMemory(transitions[i]);
     }
     return counts;
 }
@@ -528,49 +638,64 @@ bool SmallEnoughToBacktrack(const SubProblem& part) {
 // orders for.
 constexpr std::int64_t kTrialThreshold = 4000;
 
-// The states a sweep along `order` passes through, counted without sums;
-// gives `budget` as soon as the count reaches it.
-std::int64_t TrialCost(const SubProblem& part, const std::vector<std::int32_t>& order, std::int64_t budget) {
-    Plan plan;
-    try {
-        plan = MakePlan(part, order);
-    } catch (const TooWideError&) {
-        return budget;
-    }
-    std::vector<Key> keys{0};
-    std::vector<Key> next;
+// The states a sweep along `plan` passes through, counted without sums;
+// gives `budget` as soon as the count reaches it, or as soon as a step has
+// more states than a sweep may hold.
+std::int64_t TrialCost(const Plan& plan, std::int64_t budget, WorkGuard& guard) {
+    if (plan.tooWide) return budget;
+    GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(guard));
     std::int64_t total = 0;
     for (const Step& step : plan.steps) {
-        next.clear();
+        StateTable table(guard, keys.size());
         for (const Key start : keys) {
             for (std::int32_t m = step.lo; m <= step.hi; ++m) {
+                guard.Tick();
                 Key key = start;
-                if (Advance(step, m, key)) next.push_back(key);
+                if (Advance(step, m, key)) table.Insert(key);
             }
+            if (static_cast<std::int64_t>(table.Size()) > kMaxStatesAtOnce) return budget;
         }
-        std::sort(next.begin(), next.end());
-        next.erase(std::unique(next.begin(), next.end()), next.end());
-        total += static_cast<std::int64_t>(next.size()) * (step.hi - step.lo + 1);
+        total += static_cast<std::int64_t>(table.Size()) * (step.hi - step.lo + 1);
         if (total >= budget) return budget;
-        keys.swap(next);
+        keys = table.TakeKeys();
     }
     return total;
 }
 
+// The fewest constraints open at once among `plans`, counting only those
+// that fit a key when `fitting`.
+std::int32_t NarrowestWidth(const std::vector<Plan>& plans, bool fitting) {
+    std::int32_t width = INT32_MAX;
+    for (const Plan& plan : plans) {
+        if (!fitting || !plan.tooWide) width = std::min(width, plan.width);
+    }
+    return width;
+}
+
 }  // namespace
 
-std::vector<std::int32_t> SweepOrder(const SubProblem& part) {
+std::size_t BytesOf(const std::vector<mpz_class>& coef) {
+    std::size_t bytes = coef.capacity() * sizeof(mpz_class);
+    for (const mpz_class& c : coef) bytes += mpz_size(c.get_mpz_t()) * sizeof(mp_limb_t);
+    return bytes;
+}
+
+std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard) {
     if (part.vars.empty()) return {};
+    WorkGuard unlimited;
+    WorkGuard& work = guard != nullptr ? *guard : unlimited;
     std::vector<std::int32_t> level;
     const std::int32_t far = Levels(part, 0, level);
     const std::int32_t start = Levels(part, far, level);
     std::vector<std::int32_t> greedy = GreedyOrder(part, start, level);
-    if (TrialCost(part, greedy, kTrialThreshold) < kTrialThreshold) return greedy;
+    std::vector<Plan> plans;
+    plans.push_back(MakePlan(part, greedy));
+    if (TrialCost(plans.front(), kTrialThreshold, work) < kTrialThreshold) return greedy;
 
     // An expensive part: try other orders too. Each runs only as long as it
     // stays below a budget that grows fourfold until some order fits it, so
     // a bad order (which may pass millions of states) never costs much more
-    // than the good one.
+    // than the good one. Past kMaxStatesInAll no order is taken.
     std::vector<std::vector<std::int32_t>> candidates;
     candidates.push_back(std::move(greedy));
     const std::int32_t other = Levels(part, start, level);  // the far end
@@ -594,25 +719,53 @@ std::vector<std::int32_t> SweepOrder(const SubProblem& part) {
     using Var = SubProblem::Var;
     candidates.push_back(geometric([](const Var& v) { return std::pair(v.row, v.column); }));
     candidates.push_back(geometric([](const Var& v) { return std::pair(v.column, v.row); }));
-    for (std::int64_t budget = 4 * kTrialThreshold;; budget *= 4) {
+    for (std::size_t k = 1; k < candidates.size(); ++k) {
+        work.Tick(static_cast<std::uint32_t>(std::min<std::size_t>(part.vars.size(), UINT32_MAX)));
+        plans.push_back(MakePlan(part, candidates[k]));
+    }
+
+    const std::int32_t narrowest = NarrowestWidth(plans, true);
+    if (narrowest == INT32_MAX) {
+        const std::int32_t width = NarrowestWidth(plans, false);
+        throw TooWideError("a part keeps " + std::to_string(width) + " numbers open at once, more than the " +
+                               std::to_string(kMaxOpenConstraints) + " a sweep can hold",
+                           width, false);
+    }
+    // With one order that fits a key, there is nothing to compare it with.
+    const bool alone = std::count_if(plans.begin(), plans.end(), [](const Plan& plan) { return !plan.tooWide; }) == 1;
+    for (std::int64_t round = alone ? kMaxStatesInAll : 4 * kTrialThreshold;; round = std::min(round * 4, kMaxStatesInAll)) {
+        std::int64_t budget = round;
         std::size_t chosen = candidates.size();
         for (std::size_t k = 0; k < candidates.size(); ++k) {
-            const std::int64_t cost = TrialCost(part, candidates[k], budget);
+            const std::int64_t cost = TrialCost(plans[k], budget, work);
             if (cost < budget) {
                 budget = cost;
                 chosen = k;
             }
         }
         if (chosen < candidates.size()) return std::move(candidates[chosen]);
+        if (round == kMaxStatesInAll) {
+            throw TooWideError("a part of " + std::to_string(narrowest) +
+                                   " numbers open at once passes more than " + std::to_string(kMaxStatesInAll) +
+                                   " states in every order tried",
+                               narrowest, true);
+        }
     }
 }
 
-PartCounts CountBySweep(const SubProblem& part, Tally tally, CountInfo* info) {
-    const Plan plan = MakePlan(part, SweepOrder(part));
-    return Sweep(plan, tally == Tally::ByMines, info);
+PartCounts CountBySweep(const SubProblem& part, Tally tally, CountInfo* info, WorkGuard* guard) {
+    WorkGuard unlimited;
+    WorkGuard& work = guard != nullptr ? *guard : unlimited;
+    const Plan plan = MakePlan(part, SweepOrder(part, &work));
+    if (plan.tooWide) {
+        throw TooWideError("a part keeps " + std::to_string(plan.width) + " numbers open at once", plan.width, false);
+    }
+    return Sweep(plan, tally == Tally::ByMines, info, work);
 }
 
-PartCounts CountByBacktracking(const SubProblem& part, Tally tally) {
+PartCounts CountByBacktracking(const SubProblem& part, Tally tally, WorkGuard* guard) {
+    WorkGuard unlimited;
+    WorkGuard& work = guard != nullptr ? *guard : unlimited;
     const std::size_t n = part.vars.size();
     std::int32_t minMines = 0;
     std::int32_t maxMines = 0;
@@ -637,6 +790,7 @@ PartCounts CountByBacktracking(const SubProblem& part, Tally tally) {
     std::vector<std::int32_t> value(n, 0);
 
     auto record = [&]() {
+        work.Tick(static_cast<std::uint32_t>(n));
         std::int32_t mines = 0;
         std::uint64_t weight = 1;
         for (std::size_t v = 0; v < n; ++v) {
@@ -700,12 +854,12 @@ PartCounts CountByBacktracking(const SubProblem& part, Tally tally) {
     return counts;
 }
 
-PartCounts CountPart(const SubProblem& part, Tally tally, CountInfo* info) {
+PartCounts CountPart(const SubProblem& part, Tally tally, CountInfo* info, WorkGuard* guard) {
     if (SmallEnoughToBacktrack(part)) {
         if (info != nullptr) info->backtracked = true;
-        return CountByBacktracking(part, tally);
+        return CountByBacktracking(part, tally, guard);
     }
-    return CountBySweep(part, tally, info);
+    return CountBySweep(part, tally, info, guard);
 }
 
 }  // namespace brenlow3::probability

@@ -6,10 +6,12 @@
 #include <gmpxx.h>
 
 #include <cstdint>
-#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "brenlow3/errors.hpp"
 #include "constraint_graph.hpp"
+#include "work_guard.hpp"
 
 namespace brenlow3::probability {
 
@@ -40,21 +42,43 @@ struct CountInfo {
     std::int64_t maxStates = 0;    // most states at one step of the sweep
 };
 
-// A part too entangled to sweep: more constraints open at once than a state
-// key holds, or more states than memory allows.
-class TooWideError : public std::runtime_error {
+// A part too entangled to count exactly: in every order tried, more
+// constraints are open at once than a state key holds, or the sweep would
+// pass more states than it may. A CapacityError to the caller.
+class TooWideError : public CapacityError {
 public:
-    using std::runtime_error::runtime_error;
+    TooWideError(std::string detail, std::int32_t width, bool tooManyStates)
+        : CapacityError(std::move(detail)), width_(width), tooManyStates_(tooManyStates) {}
+    // The fewest constraints open at once in any order tried.
+    std::int32_t Width() const noexcept { return width_; }
+    // True when an order keeps few enough open but passes too many states.
+    bool TooManyStates() const noexcept { return tooManyStates_; }
+
+private:
+    std::int32_t width_;
+    bool tooManyStates_;
 };
 
+// The limits of the sweep: constraints open at once (4 bits each in a
+// 128-bit key), states at one step, and states passed in all.
+inline constexpr std::int32_t kMaxOpenConstraints = 32;
+inline constexpr std::int64_t kMaxStatesAtOnce = std::int64_t{1} << 22;
+inline constexpr std::int64_t kMaxStatesInAll = std::int64_t{1} << 26;
+
 // Picks the method: backtracking over small parts, the sweep otherwise.
-PartCounts CountPart(const SubProblem& part, Tally tally, CountInfo* info = nullptr);
+// `guard` (none: no limits) is ticked all along and charged for the tables.
+PartCounts CountPart(const SubProblem& part, Tally tally, CountInfo* info = nullptr, WorkGuard* guard = nullptr);
 
 // The two methods themselves (the tests hold them against each other).
-PartCounts CountBySweep(const SubProblem& part, Tally tally, CountInfo* info = nullptr);
-PartCounts CountByBacktracking(const SubProblem& part, Tally tally);
+PartCounts CountBySweep(const SubProblem& part, Tally tally, CountInfo* info = nullptr, WorkGuard* guard = nullptr);
+PartCounts CountByBacktracking(const SubProblem& part, Tally tally, WorkGuard* guard = nullptr);
 
-// The sweep order: every variable once. Exposed for tests.
-std::vector<std::int32_t> SweepOrder(const SubProblem& part);
+// The sweep order: every variable once. Exposed for tests. Fails with a
+// TooWideError when no order it tries keeps within the sweep's limits.
+std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard = nullptr);
+
+// Bytes a polynomial holds, for the memory budget.
+std::size_t BytesOf(const std::vector<mpz_class>& coef);
+inline std::size_t BytesOf(const MinePoly& poly) { return sizeof(MinePoly) + BytesOf(poly.coef); }
 
 }  // namespace brenlow3::probability

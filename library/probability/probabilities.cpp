@@ -16,6 +16,7 @@
 #include "constraint_graph.hpp"
 #include "exact_text.hpp"
 #include "part_count.hpp"
+#include "work_guard.hpp"
 
 namespace brenlow3 {
 
@@ -75,9 +76,9 @@ struct CountedPart {
     PartCounts counts;
 };
 
-std::string CellList(const std::vector<CellPosition>& cells) {
+std::string CellList(const std::vector<CellPosition>& cells, std::size_t most = 12) {
     std::ostringstream text;
-    const std::size_t shown = std::min<std::size_t>(cells.size(), 12);
+    const std::size_t shown = std::min<std::size_t>(cells.size(), most);
     for (std::size_t i = 0; i < shown; ++i) {
         text << (i == 0 ? "" : " ") << cells[i].Row + 1 << ',' << cells[i].Column + 1;
     }
@@ -95,9 +96,38 @@ std::vector<CellPosition> NumberedCells(const CellModel& model, const Constraint
     return cells;
 }
 
+// The numbered cells of a part, in reading order.
+std::vector<CellPosition> NumberedCellsOf(const CellModel& model, const ConstraintGraph& graph, const SubProblem& part) {
+    std::vector<std::int32_t> constraints;
+    for (const SubProblem::Con& con : part.cons) constraints.push_back(con.constraint);
+    std::sort(constraints.begin(), constraints.end());
+    return NumberedCells(model, graph, constraints);
+}
+
+// A part that no sweep can count: the failure names its numbered cells (a
+// few of them) and says how wide the part was found.
+[[noreturn]] void RefuseWidePart(const CellModel& model, const ConstraintGraph& graph, const SubProblem& part,
+                                 const TooWideError& error) {
+    constexpr std::size_t kCellsNamed = 6;
+    const std::vector<CellPosition> cells = NumberedCellsOf(model, graph, part);
+    std::string text = "the numbers at " + CellList(cells, kCellsNamed) +
+                       " form a part too wide to count exactly: ";
+    if (error.TooManyStates()) {
+        text += "at best " + std::to_string(error.Width()) + " of them open at once, and more than " +
+                std::to_string(kMaxStatesInAll) + " states to pass";
+    } else {
+        text += "at best " + std::to_string(error.Width()) + " of them open at once, more than the " +
+                std::to_string(kMaxOpenConstraints) + " a count can hold";
+    }
+    throw TooWideError(std::move(text), error.Width(), error.TooManyStates());
+}
+
 void Compute(const CellModel& model, const ProbabilityOptions& options, MineProbabilities& result) {
+    WorkGuard guard(options);
+    guard.CheckNow();
     ResultBuilder builder(model, result);
     const ConstraintGraph graph = BuildConstraintGraph(model);
+    guard.CheckNow();
     ProbabilityStatistics& statistics = builder.Statistics();
     statistics.groups = static_cast<std::int64_t>(graph.groups.size());
     statistics.components = static_cast<std::int64_t>(graph.components.size());
@@ -109,13 +139,19 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
     std::vector<FixedGroup> fixed;
     std::vector<CountedPart> parts;
     for (const std::vector<std::int32_t>& component : graph.components) {
-        ReducedComponent reduced = ReduceComponent(graph, component, scratch);
+        guard.Tick(static_cast<std::uint32_t>(component.size()));
+        ReducedComponent reduced = ReduceComponent(graph, component, scratch, &guard);
         bool consistent = reduced.consistent;
         std::vector<CountedPart> counted;
         if (consistent) {
             for (SubProblem& part : reduced.parts) {
                 CountInfo info;
-                PartCounts counts = CountPart(part, tally, &info);
+                PartCounts counts;
+                try {
+                    counts = CountPart(part, tally, &info, &guard);
+                } catch (const TooWideError& error) {
+                    RefuseWidePart(model, graph, part, error);
+                }
                 statistics.backtracked += info.backtracked ? 1 : 0;
                 statistics.bigParts += info.big ? 1 : 0;
                 statistics.maxWidth = std::max(statistics.maxWidth, info.width);
@@ -149,6 +185,7 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
     std::vector<std::int32_t> denominatorOfSize(9, -1);
     std::vector<std::vector<std::int32_t>> settledShare(9, std::vector<std::int32_t>(9, -1));
     for (const FixedGroup& f : fixed) {
+        guard.Tick();
         const std::int32_t size = graph.groups[static_cast<std::size_t>(f.group)].size;
         mpz_class ways;
         mpz_bin_uiui(ways.get_mpz_t(), static_cast<unsigned long>(size), static_cast<unsigned long>(f.mines));
@@ -174,6 +211,7 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
         mpz_ui_pow_ui(freeWays.get_mpz_t(), 2, static_cast<unsigned long>(graph.freeCells));
         factors.push_back(freeWays);
         for (CountedPart& counted : parts) {
+            guard.Tick(static_cast<std::uint32_t>(counted.part.vars.size()));
             const std::int32_t denominator = builder.Denominator(counted.counts.total.coef.front());
             factors.push_back(counted.counts.total.coef.front());
             for (std::size_t v = 0; v < counted.part.vars.size(); ++v) {
@@ -182,7 +220,9 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
                     builder.Share(mined.Empty() ? mpz_class(0) : mined.coef.front(), denominator);
             }
         }
+        guard.CheckNow();
         builder.Placements(ProductOf(std::move(factors)));
+        guard.CheckNow();
         if (graph.freeCells > 0) freeShare = builder.Share(mpz_class(1), builder.Denominator(mpz_class(2)));
     } else {
         const std::int64_t total = *options.MineTotal;
@@ -210,7 +250,7 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
             fewest += counted.counts.total.offset;
             most += counted.counts.total.offset + static_cast<std::int64_t>(counted.counts.total.coef.size()) - 1;
         }
-        Combined combined = CombineWithTotal(polys, graph.freeCells, total - marked - settledMines);
+        Combined combined = CombineWithTotal(polys, graph.freeCells, total - marked - settledMines, &guard);
         if (sgn(combined.total) == 0) {
             const std::string range = fewest == most ? "exactly " + std::to_string(fewest)
                                                      : "from " + std::to_string(fewest) + " to " + std::to_string(most);
@@ -228,6 +268,7 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
             const std::int32_t offset = counted.counts.total.offset;
             for (std::size_t v = 0; v < counted.part.vars.size(); ++v) {
                 const MinePoly& mined = counted.counts.mined[v];
+                guard.Tick(static_cast<std::uint32_t>(mined.coef.size()) + 1);
                 mpz_class numerator;
                 for (std::size_t j = 0; j < mined.coef.size(); ++j) {
                     const auto at = static_cast<std::size_t>(mined.offset - offset) + j;
@@ -242,6 +283,7 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
     }
 
     for (std::size_t cell = 0; cell < model.kinds.size(); ++cell) {
+        guard.Tick();
         const std::int32_t group = graph.groupOfCell[cell];
         if (group == kNotUnknown) continue;
         builder.Assign(cell, group == kFreeCell ? freeShare : shareOfGroup[static_cast<std::size_t>(group)]);
@@ -311,10 +353,14 @@ std::vector<CellPosition> MineProbabilities::SafeCells() const { return CertainC
 std::vector<CellPosition> MineProbabilities::MineCells() const { return CertainCells(true); }
 
 MineProbabilities ComputeMineProbabilities(const Board& board, const ProbabilityOptions& options) {
-    const probability::CellModel model = probability::ReadCellModel(board);
-    MineProbabilities result;
-    probability::Compute(model, options, result);
-    return result;
+    try {
+        const probability::CellModel model = probability::ReadCellModel(board);
+        MineProbabilities result;
+        probability::Compute(model, options, result);
+        return result;
+    } catch (const std::bad_alloc&) {
+        throw MemoryError("out of memory while counting the probabilities");
+    }
 }
 
 MineProbabilities ComputeMineProbabilities(const BoardTexts& board, const ProbabilityOptions& options) {

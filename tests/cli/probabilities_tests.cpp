@@ -11,6 +11,7 @@
 #include "brenlow3/board_file.hpp"
 #include "brenlow3/probability.hpp"
 #include "cli_fixture.hpp"
+#include "hard_boards.hpp"
 
 namespace fs = std::filesystem;
 
@@ -201,12 +202,15 @@ TEST_P(ProbabilitiesFailures, ExitWithTheirStatus) {
     TempDir dir;
     WriteFile(dir.path() / "board.csv", kBoard);
     WriteFile(dir.path() / "overflow.csv", kOverflowBoard);
+    WriteFile(dir.path() / "wide.csv", brenlow3_probability_tests::StripedBoard(35));
+    WriteFile(dir.path() / "slow.csv", brenlow3_probability_tests::RandomlyOpenedBoard(60, 0.15, 0.40, 1));
     const CliResult result = RunCli(GetParam().args, dir.path());
     EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
     EXPECT_NE(result.err.find(GetParam().errPart), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
     // Nothing was written beside the inputs.
-    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"board.csv", "overflow.csv"}));
+    EXPECT_EQ(FolderEntries(dir.path()),
+              (std::vector<std::string>{"board.csv", "overflow.csv", "slow.csv", "wide.csv"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,7 +223,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot write the output file"},
         FailureCase{"NegativeTotal", {"probabilities", "board.csv", "--mines", "-1"}, 2, "cannot be negative"},
         FailureCase{"NoBoard", {"probabilities"}, 2, "board is required"},
-        FailureCase{"BadColour", {"probabilities", "board.csv", "--color", "pink"}, 2, "--color"}),
+        FailureCase{"BadColour", {"probabilities", "board.csv", "--color", "pink"}, 2, "--color"},
+        FailureCase{"TooWide", {"probabilities", "wide.csv", "--out", "p.csv"}, 1,
+                    "brenlow3: wide.csv: the numbers at 2,1 2,2 2,3 2,4 2,5 2,6 and 589 more form a part too wide "
+                    "to count exactly"},
+        FailureCase{"TimeLimit", {"probabilities", "slow.csv", "--time-limit", "0.2", "--out", "p.csv"}, 1,
+                    "brenlow3: slow.csv: the run was cancelled: its time limit of 0.2 s was up\n"},
+        FailureCase{"MaxMemory", {"probabilities", "slow.csv", "--max-memory", "1K", "--json"}, 1,
+                    "brenlow3: slow.csv: the count needs more than its memory budget of 1024 bytes\n"},
+        FailureCase{"ZeroTimeLimit", {"probabilities", "board.csv", "--time-limit", "0"}, 2, "--time-limit"},
+        FailureCase{"NanTimeLimit", {"probabilities", "board.csv", "--time-limit", "nan"}, 2, "--time-limit"},
+        FailureCase{"ZeroMaxMemory", {"probabilities", "board.csv", "--max-memory", "0"}, 2, "--max-memory"},
+        FailureCase{"BadSuffix", {"probabilities", "board.csv", "--max-memory", "5x"}, 2, "--max-memory"},
+        FailureCase{"NegativeMaxMemory", {"probabilities", "board.csv", "--max-memory", "-5"}, 2, "--max-memory"},
+        FailureCase{"HugeMaxMemory", {"probabilities", "board.csv", "--max-memory", "99999999999G"}, 2,
+                    "--max-memory"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,220 @@
+// The limits of a count: boards too wide to count end with a CapacityError
+// that names their numbers, a stop token and a time limit end a long count
+// with a CancelledError, and a memory budget ends one with a MemoryError;
+// none of them changes what a count gives when it is not reached.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <stop_token>
+#include <thread>
+
+#include "brenlow3/errors.hpp"
+#include "brenlow3/probability.hpp"
+#include "brute_force.hpp"
+#include "hard_boards.hpp"
+#include "work_guard.hpp"
+
+namespace brenlow3_probability_tests {
+namespace {
+
+using brenlow3::ComputeMineProbabilities;
+using brenlow3::ErrorKind;
+using brenlow3::MineProbabilities;
+using brenlow3::ProbabilityOptions;
+
+// What a count ended with: its result, or the kind and text of its failure.
+struct Outcome {
+    std::optional<MineProbabilities> result;
+    std::optional<ErrorKind> kind;
+    std::string text;
+};
+
+Outcome Count(const std::string& path, const ProbabilityOptions& options) {
+    Outcome outcome;
+    try {
+        outcome.result = ComputeMineProbabilities(path, options);
+    } catch (const brenlow3::Error& error) {
+        outcome.kind = error.Kind();
+        outcome.text = error.what();
+    }
+    return outcome;
+}
+
+// A board whose count takes many seconds before it finds the board too
+// wide: a long count to stop.
+std::string SlowBoard() { return RandomlyOpenedBoard(60, 0.15, 0.40, 1); }
+
+struct WideCase {
+    const char* name;
+    std::string board;
+};
+
+void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
+
+class WideBoards : public testing::TestWithParam<WideCase> {};
+
+// Each board ends, with or without a mine total, in bounded memory: with a
+// result, with one line that names numbered cells (1-based, a few and how
+// many more) and how wide their part was found, or at the memory budget.
+TEST_P(WideBoards, EndWithAResultOrNameTheirWidePart) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("wide.csv", GetParam().board);
+    for (const std::optional<std::int64_t> total : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{400}}) {
+        SCOPED_TRACE(total ? "with a mine total" : "without a mine total");
+        ProbabilityOptions options;
+        options.MineTotal = total;
+        options.MemoryBudget = std::uint64_t{512} << 20;
+        const Outcome outcome = Count(path, options);
+        if (outcome.result) continue;
+        if (outcome.kind == ErrorKind::Memory) {
+            EXPECT_NE(outcome.text.find("the count needs more than its memory budget of 536870912 bytes"),
+                      std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(outcome.kind, ErrorKind::Capacity) << outcome.text;
+        const std::regex line(
+            "[^ ]*wide\\.csv: the numbers at( [0-9]+,[0-9]+){6} and [0-9]+ more form a part too wide to count "
+            "exactly: at best [0-9]+ of them open at once, (more than the 32 a count can hold|and more than "
+            "[0-9]+ states to pass)");
+        EXPECT_TRUE(std::regex_match(outcome.text, line)) << outcome.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, WideBoards,
+    testing::Values(WideCase{"StripedRows", StripedBoard(35)},
+                    WideCase{"Open50At20Percent", RandomlyOpenedBoard(60, 0.20, 0.50, 1)},
+                    WideCase{"Open40At15Percent", RandomlyOpenedBoard(60, 0.15, 0.40, 1)},
+                    WideCase{"Open50At20PercentSeed2", RandomlyOpenedBoard(60, 0.20, 0.50, 2)}),
+    [](const testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
+
+TEST(WideBoards, ThoseWiderThanAKeyAreRefusedAtOnce) {
+    ScratchFolder folder;
+    const Outcome striped = Count(folder.Write("stripes.csv", StripedBoard(35)), {});
+    ASSERT_EQ(striped.kind, ErrorKind::Capacity) << striped.text;
+    // Row 2 is the first row of numbers; 17 rows of 35 numbers in all.
+    EXPECT_NE(striped.text.find("the numbers at 2,1 2,2 2,3 2,4 2,5 2,6 and 589 more form a part too wide"),
+              std::string::npos)
+        << striped.text;
+    const Outcome opened = Count(folder.Write("opened.csv", RandomlyOpenedBoard(60, 0.20, 0.50, 1)), {});
+    ASSERT_EQ(opened.kind, ErrorKind::Capacity) << opened.text;
+    EXPECT_NE(opened.text.find("more than the 32 a count can hold"), std::string::npos) << opened.text;
+}
+
+TEST(Cancellation, AStopAskedBeforeTheCountEndsItAtOnce) {
+    ScratchFolder folder;
+    std::stop_source stop;
+    stop.request_stop();
+    ProbabilityOptions options;
+    options.Cancellation = stop.get_token();
+    const Outcome outcome = Count(folder.Write("board.csv", "1,?\r\n?,?\r\n"), options);
+    ASSERT_EQ(outcome.kind, ErrorKind::Cancelled) << outcome.text;
+    EXPECT_EQ(outcome.text, folder.Path() + "/board.csv: the run was cancelled");
+}
+
+TEST(Cancellation, AStopFromAnotherThreadEndsALongCount) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("slow.csv", SlowBoard());
+    for (const std::optional<std::int64_t> total : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{540}}) {
+        std::stop_source stop;
+        ProbabilityOptions options;
+        options.MineTotal = total;
+        options.Cancellation = stop.get_token();
+        std::jthread canceller([&stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            stop.request_stop();
+        });
+        const Outcome outcome = Count(path, options);
+        EXPECT_EQ(outcome.kind, ErrorKind::Cancelled) << outcome.text;
+        EXPECT_EQ(outcome.text, path + ": the run was cancelled");
+    }
+}
+
+TEST(TimeLimit, EndsALongCountSayingSo) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("slow.csv", SlowBoard());
+    ProbabilityOptions options;
+    options.TimeLimit = 0.25;
+    const Outcome outcome = Count(path, options);
+    ASSERT_EQ(outcome.kind, ErrorKind::Cancelled) << outcome.text;
+    EXPECT_EQ(outcome.text, path + ": the run was cancelled: its time limit of 0.25 s was up");
+}
+
+TEST(TimeLimit, ALimitNotAboveZeroIsUpAtOnce) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("board.csv", "1,?\r\n?,?\r\n");
+    for (const double seconds : {0.0, -1.0}) {
+        ProbabilityOptions options;
+        options.TimeLimit = seconds;
+        EXPECT_EQ(Count(path, options).kind, ErrorKind::Cancelled) << seconds;
+    }
+}
+
+// A board that the sweep counts, with counts past 64 bits.
+std::string CountedBoard() { return RandomlyOpenedBoard(30, 0.20, 0.60, 3); }
+
+TEST(MemoryBudget, ATinyBudgetFailsWithAMemoryError) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("board.csv", CountedBoard());
+    for (const std::optional<std::int64_t> total : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{180}}) {
+        ProbabilityOptions options;
+        options.MineTotal = total;
+        options.MemoryBudget = 4096;
+        const Outcome outcome = Count(path, options);
+        ASSERT_EQ(outcome.kind, ErrorKind::Memory) << outcome.text;
+        EXPECT_EQ(outcome.text, path + ": the count needs more than its memory budget of 4096 bytes");
+    }
+}
+
+// Limits that are not reached leave the result as it is.
+TEST(Limits, NotReachedChangeNothing) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("board.csv", CountedBoard());
+    for (const std::optional<std::int64_t> total : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{180}}) {
+        ProbabilityOptions plain;
+        plain.MineTotal = total;
+        const MineProbabilities expected = ComputeMineProbabilities(path, plain);
+        ASSERT_TRUE(expected.Consistent());
+        ASSERT_GT(expected.Statistics().parts - expected.Statistics().backtracked, 0) << "no part was swept";
+        std::stop_source stop;
+        ProbabilityOptions limited = plain;
+        limited.TimeLimit = 3600;
+        limited.MemoryBudget = std::uint64_t{1} << 30;
+        limited.Cancellation = stop.get_token();
+        const MineProbabilities got = ComputeMineProbabilities(path, limited);
+        EXPECT_EQ(got.Placements(), expected.Placements());
+        for (std::int32_t y = 0; y < got.Rows(); ++y) {
+            for (std::int32_t x = 0; x < got.Columns(); ++x) {
+                if (got.IsUnknown(y, x)) {
+                    ASSERT_EQ(got.Exact(y, x), expected.Exact(y, x)) << y << "," << x;
+                }
+            }
+        }
+    }
+}
+
+// The budget is charged as the tables grow and given back as they go, so a
+// count that keeps taking and freeing memory never runs out of budget.
+TEST(MemoryBudget, TablesGiveTheirMemoryBack) {
+    using brenlow3::probability::GuardedAllocator;
+    using brenlow3::probability::GuardedVector;
+    using brenlow3::probability::WorkGuard;
+    ProbabilityOptions options;
+    options.MemoryBudget = 4 << 20;  // room for 100,000 words, and the copy while they grow
+    WorkGuard guard(options);
+    for (int round = 0; round < 100; ++round) {
+        GuardedVector<std::uint64_t> table{GuardedAllocator<std::uint64_t>(guard)};
+        for (int i = 0; i < 100000; ++i) table.push_back(static_cast<std::uint64_t>(i));
+        GuardedVector<std::uint64_t> moved = std::move(table);
+        EXPECT_GE(guard.Held(), moved.capacity() * sizeof(std::uint64_t));
+        brenlow3::probability::FreeMemory(moved);
+        EXPECT_EQ(guard.Held(), 0U);
+    }
+    GuardedVector<std::uint64_t> tooLarge{GuardedAllocator<std::uint64_t>(guard)};
+    EXPECT_THROW(tooLarge.resize(1000000), brenlow3::MemoryError);
+    EXPECT_EQ(guard.Held(), 0U);
+}
+
+}  // namespace
+}  // namespace brenlow3_probability_tests
