@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "brenlow3/board_file.hpp"
 #include "brenlow3/errors.hpp"
 #include "brenlow3/probability.hpp"
 #include "brute_force.hpp"
@@ -187,6 +188,41 @@ TEST(ReadingFailures, NameTheFileAndTheCell) {
     // The edges of the 16-bit range read; a number that big is just unmet.
     const MineProbabilities edge = brenlow3::ComputeMineProbabilities(folder.Write("edge.csv", "32767,?\r\n-32768,?\r\n"));
     EXPECT_FALSE(edge.Consistent());
+}
+
+// A board file is read with the limits of a solve run, each failure naming
+// the file; the compact texts and a Board give the same probabilities.
+TEST(ReadingFailures, TheLimitsOfARun) {
+    ScratchFolder folder;
+    struct Limit {
+        std::string content;
+        brenlow3::ErrorKind kind;
+    };
+    for (const Limit& limit : {Limit{std::string(32768, '\n') + "?", brenlow3::ErrorKind::Overflow},
+                               Limit{std::string(89478484, ','), brenlow3::ErrorKind::Capacity}}) {
+        const std::string path = folder.Write("large.csv", limit.content);
+        try {
+            static_cast<void>(brenlow3::ComputeMineProbabilities(path));
+            ADD_FAILURE() << "no failure";
+        } catch (const brenlow3::Error& e) {
+            EXPECT_EQ(limit.kind, e.Kind()) << e.what();
+            EXPECT_EQ(path, e.File());
+        }
+    }
+    const std::string path = folder.Write("b.csv", "1,?,?\r\n?,?\r\n,,2,?\r\n");
+    const MineProbabilities fromTexts = brenlow3::ComputeMineProbabilities(brenlow3::ReadBoardTexts(path));
+    const MineProbabilities fromBoard = brenlow3::ComputeMineProbabilities(brenlow3::ReadBoardFile(path));
+    ASSERT_EQ(fromBoard.Rows(), fromTexts.Rows());
+    ASSERT_EQ(fromBoard.Columns(), fromTexts.Columns());
+    EXPECT_EQ(fromBoard.Placements(), fromTexts.Placements());
+    for (std::int32_t y = 0; y < fromBoard.Rows(); ++y) {
+        for (std::int32_t x = 0; x < fromBoard.Columns(); ++x) {
+            ASSERT_EQ(fromBoard.IsUnknown(y, x), fromTexts.IsUnknown(y, x));
+            if (fromBoard.IsUnknown(y, x)) {
+                EXPECT_EQ(fromBoard.Exact(y, x), fromTexts.Exact(y, x));
+            }
+        }
+    }
 }
 
 TEST(CellQueries, RefuseCellsWithoutAProbability) {
