@@ -143,7 +143,7 @@ TEST(BoardTexts, OutsideTheBoardIsASubscriptErrorNamingTheCell) {
     EXPECT_EQ("M", texts.Text(1, 0));
     EXPECT_EQ("", texts.Text(1, 1));
     for (const auto& [y, x] : std::vector<std::pair<std::int32_t, std::int32_t>>{
-             {-1, 0}, {0, -1}, {2, 0}, {0, 2}, {std::numeric_limits<std::int32_t>::max(), 0}}) {
+             {-1, 0}, {0, -1}, {2, 0}, {0, 2}}) {
         try {
             static_cast<void>(texts.Text(y, x));
             ADD_FAILURE() << "no failure at " << y << "," << x;
@@ -151,6 +151,14 @@ TEST(BoardTexts, OutsideTheBoardIsASubscriptErrorNamingTheCell) {
             EXPECT_EQ(y + 1, error.Row());
             EXPECT_EQ(x + 1, error.Column());
         }
+    }
+    // A cell whose 1-based row does not fit 32 bits is named in the text.
+    try {
+        static_cast<void>(texts.Text(std::numeric_limits<std::int32_t>::max(), 0));
+        ADD_FAILURE() << "no failure";
+    } catch (const SubscriptError& error) {
+        EXPECT_EQ(0, error.Row());
+        EXPECT_EQ("cell 2147483648,1 is outside the board", std::string(error.what()));
     }
     EXPECT_THROW(static_cast<void>(texts.FieldCount(2)), SubscriptError);
 }
