@@ -4,6 +4,10 @@
 // the failures of reading a board.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <sstream>
 
 #include "brenlow3/board_file.hpp"
@@ -223,6 +227,45 @@ TEST(ReadingFailures, TheLimitsOfARun) {
             }
         }
     }
+}
+
+// Memory that runs out while a board file is read or counted is a
+// MemoryError naming the file. Run in a child whose address space is limited.
+TEST(ReadingFailures, OutOfMemoryIsAMemoryErrorNamingTheFile) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "address space limits do not work with the sanitizers";
+#endif
+    ScratchFolder folder;
+    std::string board;
+    for (int i = 0; i < (1 << 22); ++i) board += "?,";
+    const std::string path = folder.Write("wide.csv", board);
+    int report[2];
+    ASSERT_EQ(0, ::pipe(report));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        const struct rlimit limit {48u << 20, 48u << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+        std::string text = "no failure";
+        try {
+            static_cast<void>(brenlow3::ComputeMineProbabilities(path));
+        } catch (const brenlow3::Error& e) {
+            text = std::string(e.KindName()) + ": " + e.what();
+        } catch (const std::exception& e) {
+            text = std::string("other: ") + e.what();
+        }
+        const ssize_t put = ::write(report[1], text.data(), text.size());
+        ::_exit(put == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(0u, text.rfind("memory: " + path + ": out of memory", 0)) << text;
 }
 
 TEST(CellQueries, RefuseCellsWithoutAProbability) {
