@@ -233,6 +233,22 @@ TEST(BoardFileDescriptorRead, ReadsAPipeToItsEnd) {
     ::close(ends[0]);
 }
 
+TEST(BoardFileDescriptorRead, CompactTextsOfAPipe) {
+    int ends[2];
+    ASSERT_EQ(0, ::pipe(ends));
+    const std::string content = "1,?\r\n\r\n?,M,x";
+    ASSERT_EQ(static_cast<ssize_t>(content.size()), ::write(ends[1], content.data(), content.size()));
+    ::close(ends[1]);
+    const BoardTexts texts = ReadBoardTexts(ends[0], "-");
+    ::close(ends[0]);
+    EXPECT_EQ("-", texts.File());
+    EXPECT_EQ(3, texts.Rows());
+    EXPECT_EQ(3, texts.Columns());
+    EXPECT_EQ(0, texts.FieldCount(1));
+    EXPECT_EQ("x", texts.Text(2, 2));
+    EXPECT_EQ("", texts.Text(0, 2));
+}
+
 TEST(BoardFileDescriptorRead, FailuresNameTheInput) {
     ScratchDir dir;
     const int folder = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
