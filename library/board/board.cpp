@@ -12,9 +12,7 @@ namespace {
 
 SubscriptError OutOfRange(std::int32_t y, std::int32_t x) {
     // The cell is named from 1, as messages name cells.
-    SubscriptError error("cell outside the board");
-    error.SetCell(y + 1, x + 1);
-    return error;
+    return limits::CellOutsideFailure(y, x);
 }
 
 // Room for the cells of rows 0..y and columns 0..x: a board larger than a

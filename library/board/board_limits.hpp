@@ -33,6 +33,21 @@ inline CapacityError CellsFailure(std::int64_t rows, std::int64_t columns) {
                          std::to_string(kMaxCells) + " cells");
 }
 
+// A cell outside a board, named from 1 as messages name cells. A cell whose
+// 1-based row or column does not fit 32 bits is named in the text alone.
+inline SubscriptError CellOutsideFailure(std::int32_t row, std::int32_t column) {
+    const std::int64_t y = std::int64_t{row} + 1;
+    const std::int64_t x = std::int64_t{column} + 1;
+    constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+    if (y > kMost || x > kMost) {
+        return SubscriptError("cell " + std::to_string(y) + "," + std::to_string(x) +
+                              " is outside the board");
+    }
+    SubscriptError error("cell outside the board");
+    error.SetCell(static_cast<std::int32_t>(y), static_cast<std::int32_t>(x));
+    return error;
+}
+
 inline CapacityError FileSizeFailure() { return CapacityError("board file larger than 4 GiB"); }
 
 inline OverflowError LinesFailure() {

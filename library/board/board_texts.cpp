@@ -12,9 +12,7 @@ namespace brenlow3 {
 namespace {
 
 SubscriptError CellOutside(std::int32_t row, std::int32_t column) {
-    SubscriptError error("cell outside the board");
-    error.SetCell(row + 1, column + 1);
-    return error;
+    return limits::CellOutsideFailure(row, column);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <limits>
 #include <thread>
+#include <utility>
 
 #include "board/board_file_io.hpp"
 #include "support/test_support.hpp"
@@ -34,6 +36,31 @@ TEST_P(BoardFileRead, GivesOneRowPerLineAndOneColumnPerField) {
     ScratchDir dir;
     const Board board = ReadBoardFile(dir.Write("in.csv", GetParam().content));
     EXPECT_EQ(GetParam().rows, RowsOf(board));
+}
+
+// The compact texts of a file hold the same board, cell for cell.
+TEST_P(BoardFileRead, CompactTextsHoldTheSameBoard) {
+    ScratchDir dir;
+    const std::string path = dir.Write("in.csv", GetParam().content);
+    const Board board = ReadBoardFile(path);
+    const BoardTexts texts = ReadBoardTexts(path);
+    EXPECT_EQ(path, texts.File());
+    ASSERT_EQ(board.SizeOfY() + 1, texts.Rows());
+    ASSERT_EQ(board.SizeOfX() + 1, texts.Columns());
+    for (std::int32_t y = 0; y < texts.Rows(); ++y) {
+        std::vector<std::string> fields;
+        texts.ForEachField(y, [&](std::int32_t x, std::string_view text) {
+            EXPECT_EQ(static_cast<std::int32_t>(fields.size()), x);
+            fields.emplace_back(text);
+        });
+        EXPECT_EQ(static_cast<std::int32_t>(fields.size()), texts.FieldCount(y));
+        for (std::int32_t x = 0; x < texts.Columns(); ++x) {
+            EXPECT_EQ(board.Value(y, x), texts.Text(y, x)) << y << "," << x;
+            if (x >= texts.FieldCount(y)) {
+                EXPECT_EQ("", texts.Text(y, x));
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,6 +137,66 @@ INSTANTIATE_TEST_SUITE_P(
                                       ErrorKind::Overflow}),
     [](const auto& info) { return info.param.name; });
 
+TEST(BoardTexts, OutsideTheBoardIsASubscriptErrorNamingTheCell) {
+    ScratchDir dir;
+    const BoardTexts texts = ReadBoardTexts(dir.Write("in.csv", "1,?\r\nM\r\n"));
+    EXPECT_EQ("M", texts.Text(1, 0));
+    EXPECT_EQ("", texts.Text(1, 1));
+    for (const auto& [y, x] : std::vector<std::pair<std::int32_t, std::int32_t>>{
+             {-1, 0}, {0, -1}, {2, 0}, {0, 2}}) {
+        try {
+            static_cast<void>(texts.Text(y, x));
+            ADD_FAILURE() << "no failure at " << y << "," << x;
+        } catch (const SubscriptError& error) {
+            EXPECT_EQ(y + 1, error.Row());
+            EXPECT_EQ(x + 1, error.Column());
+        }
+    }
+    // A cell whose 1-based row does not fit 32 bits is named in the text.
+    try {
+        static_cast<void>(texts.Text(std::numeric_limits<std::int32_t>::max(), 0));
+        ADD_FAILURE() << "no failure";
+    } catch (const SubscriptError& error) {
+        EXPECT_EQ(0, error.Row());
+        EXPECT_EQ("cell 2147483648,1 is outside the board", std::string(error.what()));
+    }
+    EXPECT_THROW(static_cast<void>(texts.FieldCount(2)), SubscriptError);
+}
+
+// A moved-from BoardTexts has no cells; the texts went with the move.
+TEST(BoardTexts, MovedFromTextsHaveNoCells) {
+    ScratchDir dir;
+    BoardTexts source = ReadBoardTexts(dir.Write("in.csv", "1,?\r\n?,M\r\n"));
+    BoardTexts target(std::move(source));
+    // NOLINTBEGIN(bugprone-use-after-move): the state after a move is the point.
+    EXPECT_EQ(0, source.Rows());
+    EXPECT_EQ(0, source.Columns());
+    EXPECT_EQ("", source.File());
+    EXPECT_THROW(static_cast<void>(source.Text(0, 0)), SubscriptError);
+    source = std::move(target);
+    EXPECT_EQ(0, target.Rows());
+    EXPECT_THROW(static_cast<void>(target.FieldCount(0)), SubscriptError);
+    // NOLINTEND(bugprone-use-after-move)
+    EXPECT_EQ("M", source.Text(1, 1));
+    EXPECT_EQ(2, source.Rows());
+}
+
+TEST(BoardTexts, FailLikeReadBoardFile) {
+    ScratchDir dir;
+    EXPECT_THROW(static_cast<void>(ReadBoardTexts(dir.Write("empty.csv", ""))), FileError);
+    EXPECT_THROW(static_cast<void>(ReadBoardTexts(dir.File("missing.csv"))), FileError);
+    EXPECT_THROW(static_cast<void>(ReadBoardTexts(dir.Path().string())), FileError);
+    const std::string lines = dir.Write("lines.csv", Lines(32768, "1,?"));
+    try {
+        static_cast<void>(ReadBoardTexts(lines));
+        FAIL() << "no failure";
+    } catch (const OverflowError& error) {
+        EXPECT_EQ(lines, error.File());
+    }
+    // The 32767 lines before it are a board.
+    EXPECT_EQ(32767, ReadBoardTexts(dir.Write("most.csv", Lines(32767, "1,?"))).Rows());
+}
+
 TEST(BoardFileRead, AFolderIsNotABoardFile) {
     ScratchDir dir;
     EXPECT_THROW(ReadBoardFile(dir.Path().string()), FileError);
@@ -144,6 +231,22 @@ TEST(BoardFileDescriptorRead, ReadsAPipeToItsEnd) {
     EXPECT_TRUE(reader.AtEnd());
     EXPECT_GE(::fcntl(ends[0], F_GETFD), 0);  // still open
     ::close(ends[0]);
+}
+
+TEST(BoardFileDescriptorRead, CompactTextsOfAPipe) {
+    int ends[2];
+    ASSERT_EQ(0, ::pipe(ends));
+    const std::string content = "1,?\r\n\r\n?,M,x";
+    ASSERT_EQ(static_cast<ssize_t>(content.size()), ::write(ends[1], content.data(), content.size()));
+    ::close(ends[1]);
+    const BoardTexts texts = ReadBoardTexts(ends[0], "-");
+    ::close(ends[0]);
+    EXPECT_EQ("-", texts.File());
+    EXPECT_EQ(3, texts.Rows());
+    EXPECT_EQ(3, texts.Columns());
+    EXPECT_EQ(0, texts.FieldCount(1));
+    EXPECT_EQ("x", texts.Text(2, 2));
+    EXPECT_EQ("", texts.Text(0, 2));
 }
 
 TEST(BoardFileDescriptorRead, FailuresNameTheInput) {

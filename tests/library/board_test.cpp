@@ -299,5 +299,26 @@ TEST(Board, SizeBeyondTheLargestBoardIsACapacityError) {
     EXPECT_EQ(5, board.SizeOfX());
 }
 
+// The cell of a failure is named from 1; one whose 1-based row or column does
+// not fit 32 bits is named in the text, with no arithmetic past 32 bits.
+TEST(Board, CellOutsideIsNamedFromOne) {
+    Board board = BoardOf({"1,?"});
+    try {
+        static_cast<void>(board.Value(1, 0));
+        ADD_FAILURE() << "no failure";
+    } catch (const SubscriptError& error) {
+        EXPECT_EQ(2, error.Row());
+        EXPECT_EQ(1, error.Column());
+    }
+    constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+    try {
+        board.Value(0, kMost, "x");
+        ADD_FAILURE() << "no failure";
+    } catch (const SubscriptError& error) {
+        EXPECT_EQ(0, error.Row());
+        EXPECT_EQ("cell 1,2147483648 is outside the board", std::string(error.what()));
+    }
+}
+
 }  // namespace
 }  // namespace brenlow3

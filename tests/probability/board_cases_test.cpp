@@ -4,8 +4,13 @@
 // the failures of reading a board.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <sstream>
 
+#include "brenlow3/board_file.hpp"
 #include "brenlow3/errors.hpp"
 #include "brenlow3/probability.hpp"
 #include "brute_force.hpp"
@@ -187,6 +192,80 @@ TEST(ReadingFailures, NameTheFileAndTheCell) {
     // The edges of the 16-bit range read; a number that big is just unmet.
     const MineProbabilities edge = brenlow3::ComputeMineProbabilities(folder.Write("edge.csv", "32767,?\r\n-32768,?\r\n"));
     EXPECT_FALSE(edge.Consistent());
+}
+
+// A board file is read with the limits of a solve run, each failure naming
+// the file; the compact texts and a Board give the same probabilities.
+TEST(ReadingFailures, TheLimitsOfARun) {
+    ScratchFolder folder;
+    struct Limit {
+        std::string content;
+        brenlow3::ErrorKind kind;
+    };
+    for (const Limit& limit : {Limit{std::string(32768, '\n') + "?", brenlow3::ErrorKind::Overflow},
+                               Limit{std::string(89478484, ','), brenlow3::ErrorKind::Capacity}}) {
+        const std::string path = folder.Write("large.csv", limit.content);
+        try {
+            static_cast<void>(brenlow3::ComputeMineProbabilities(path));
+            ADD_FAILURE() << "no failure";
+        } catch (const brenlow3::Error& e) {
+            EXPECT_EQ(limit.kind, e.Kind()) << e.what();
+            EXPECT_EQ(path, e.File());
+        }
+    }
+    const std::string path = folder.Write("b.csv", "1,?,?\r\n?,?\r\n,,2,?\r\n");
+    const MineProbabilities fromTexts = brenlow3::ComputeMineProbabilities(brenlow3::ReadBoardTexts(path));
+    const MineProbabilities fromBoard = brenlow3::ComputeMineProbabilities(brenlow3::ReadBoardFile(path));
+    ASSERT_EQ(fromBoard.Rows(), fromTexts.Rows());
+    ASSERT_EQ(fromBoard.Columns(), fromTexts.Columns());
+    EXPECT_EQ(fromBoard.Placements(), fromTexts.Placements());
+    for (std::int32_t y = 0; y < fromBoard.Rows(); ++y) {
+        for (std::int32_t x = 0; x < fromBoard.Columns(); ++x) {
+            ASSERT_EQ(fromBoard.IsUnknown(y, x), fromTexts.IsUnknown(y, x));
+            if (fromBoard.IsUnknown(y, x)) {
+                EXPECT_EQ(fromBoard.Exact(y, x), fromTexts.Exact(y, x));
+            }
+        }
+    }
+}
+
+// Memory that runs out while a board file is read or counted is a
+// MemoryError naming the file. Run in a child whose address space is limited.
+TEST(ReadingFailures, OutOfMemoryIsAMemoryErrorNamingTheFile) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "address space limits do not work with the sanitizers";
+#endif
+    ScratchFolder folder;
+    std::string board;
+    for (int i = 0; i < (1 << 22); ++i) board += "?,";
+    const std::string path = folder.Write("wide.csv", board);
+    int report[2];
+    ASSERT_EQ(0, ::pipe(report));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        const struct rlimit limit {48u << 20, 48u << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+        std::string text = "no failure";
+        try {
+            static_cast<void>(brenlow3::ComputeMineProbabilities(path));
+        } catch (const brenlow3::Error& e) {
+            text = std::string(e.KindName()) + ": " + e.what();
+        } catch (const std::exception& e) {
+            text = std::string("other: ") + e.what();
+        }
+        const ssize_t put = ::write(report[1], text.data(), text.size());
+        ::_exit(put == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(0u, text.rfind("memory: " + path + ": out of memory", 0)) << text;
 }
 
 TEST(CellQueries, RefuseCellsWithoutAProbability) {

@@ -179,8 +179,13 @@ void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
 class EndlessInput : public ::testing::TestWithParam<LimitCase> {};
 
+// Without the sanitizers, in 1 GiB of address space: the input is not read
+// past the limit.
+std::optional<rlim_t> EndlessLimit() {
+    return kSanitized ? std::nullopt : std::optional<rlim_t>(1024 * kMiB);
+}
+
 TEST_P(EndlessInput, EveryReaderFailsAtTheLimit) {
-    if (kSanitized) GTEST_SKIP() << "address space limits do not work with the sanitizers";
     const LimitCase& c = GetParam();
     for (const Reader& reader : Readers()) {
         SCOPED_TRACE(reader.name);
@@ -188,8 +193,7 @@ TEST_P(EndlessInput, EveryReaderFailsAtTheLimit) {
         const std::string fifo = dir.File("endless.csv");
         ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
         EndlessWriter writer(fifo, c.pattern);
-        const ChildOutcome outcome =
-            InChild([&] { return reader.read(fifo, dir); }, 1024 * kMiB);
+        const ChildOutcome outcome = InChild([&] { return reader.read(fifo, dir); }, EndlessLimit());
         EXPECT_EQ(0, outcome.status);
         EXPECT_EQ(c.kind + ": " + fifo + ": " + c.text, outcome.report);
     }
@@ -296,14 +300,13 @@ const std::vector<std::vector<std::string>> kCommands = {
     {"show", "in.csv"}, {"probabilities", "in.csv"}, {"solve", "in.csv"}};
 
 TEST(ProgramLimits, EveryCommandFailsOnAnEndlessInputAtTheLimit) {
-    if (kSanitized) GTEST_SKIP() << "address space limits do not work with the sanitizers";
     for (const auto& command : kCommands) {
         SCOPED_TRACE(command[0]);
         ScratchDir dir;
         const std::string fifo = dir.File("in.csv");
         ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
         EndlessWriter writer(fifo, "?,");
-        const ChildOutcome outcome = RunProgram(command, dir.Path().string(), 1024 * kMiB);
+        const ChildOutcome outcome = RunProgram(command, dir.Path().string(), EndlessLimit());
         EXPECT_EQ(1, outcome.status);
         EXPECT_EQ(
             "brenlow3: in.csv: a board of 1 rows and 89478484 columns has more than 268435456 "
