@@ -11,8 +11,10 @@
 //   (and its owner and group where the process may set them); a file that did
 //   not exist gets 0666 less the umask.
 // - A regular file with more than one hard link is written in place instead
-//   (opened, truncated, written, closed) once the content is complete, so
-//   that every one of its names sees the new content.
+//   once the content is complete (room for all of it taken first, then the
+//   content written over the old and the file cut to its length), so that
+//   every one of its names sees the new content. So is a file that may be
+//   written in a folder where no new file may be made.
 // - A symbolic link is followed, through a chain of links too: the content
 //   lands in the final target (the temporary file is made beside the target)
 //   and the links stay as they are. A link to a folder, or a folder, is a

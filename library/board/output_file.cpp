@@ -258,10 +258,10 @@ void WriteInPlace(const Target& target, std::string_view content, const std::str
 }
 
 // A temporary file beside the target, removed when it goes unless it was
-// renamed to the target.
+// renamed to the target. Error() is the reason when it could not be made.
 class TemporaryFile {
 public:
-    TemporaryFile(const std::string& target, const std::string& name, mode_t mode) {
+    TemporaryFile(const std::string& target, mode_t mode) {
         // A name no other writer uses at the same time: this object's address
         // and thread, the time, and the attempt; a name that exists is never
         // opened. The target's own name is shortened if the suffix would make
@@ -284,9 +284,8 @@ public:
             if (fd_ >= 0 || errno != EEXIST) break;
         }
         if (fd_ < 0) {
-            const int error = errno;
+            error_ = errno;
             path_.clear();
-            Fail(name, "cannot write the output file", error);
         }
     }
     ~TemporaryFile() {
@@ -297,6 +296,7 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     int Get() const noexcept { return fd_; }
+    int Error() const noexcept { return error_; }
     const std::string& Path() const noexcept { return path_; }
     void Close(const std::string& name) { CloseChecked(std::exchange(fd_, -1), name); }
     // Renamed to the target: nothing is left to remove.
@@ -305,6 +305,7 @@ public:
 private:
     std::string path_;
     int fd_ = -1;
+    int error_ = 0;
 };
 
 void WriteReplacing(const Target& target, std::string_view content, const std::string& name,
@@ -314,7 +315,18 @@ void WriteReplacing(const Target& target, std::string_view content, const std::s
     // owner clears the set-user-ID bits). Only the process's own rights keep
     // it from taking the owner over; that is not a failure.
     const bool replacing = target.way == Way::Replace;
-    TemporaryFile temp(target.path, name, replacing ? 0600 : 0666);
+    TemporaryFile temp(target.path, replacing ? 0600 : 0666);
+    if (temp.Get() < 0) {
+        // A file that may be written in a folder that may not (or one that
+        // refuses new names): written in place, as with several hard links.
+        const int error = temp.Error();
+        if (replacing && (error == EACCES || error == EPERM || error == EROFS) &&
+            ::access(target.path.c_str(), W_OK) == 0) {
+            WriteInPlace(target, content, name);
+            return;
+        }
+        Fail(name, "cannot write the output file", error);
+    }
     if (replacing) {
         if (::fchown(temp.Get(), target.status.st_uid, target.status.st_gid) != 0 &&
             errno != EPERM) {

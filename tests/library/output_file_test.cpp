@@ -242,6 +242,21 @@ TEST(OutputFile, HardLinksAllSeeTheNewContent) {
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"first.csv", "second.csv"}));
 }
 
+// A file that may be written, in a folder where no file may be made, is
+// written in place (a process with every right makes its temporary file
+// there all the same).
+TEST(OutputFile, WritableFileInAFolderThatIsNot) {
+    ScratchDir dir;
+    fs::create_directory(dir.Path() / "locked");
+    const std::string path = dir.Write("locked/out.csv", kOld);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((dir.Path() / "locked").c_str(), 0555), 0);
+    OutputFile(path).Write(kNew);
+    EXPECT_EQ(ReadFile(path), kNew);
+    EXPECT_EQ(FilesIn(dir.Path() / "locked"), std::vector<std::string>{"out.csv"});
+    ::chmod((dir.Path() / "locked").c_str(), 0755);
+}
+
 // A link into /proc stands for an open file (/dev/stdout leads to
 // /proc/self/fd/1): it is written directly, so the file open there gets the
 // content, even a regular file, which is not replaced.
