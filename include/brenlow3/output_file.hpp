@@ -20,8 +20,11 @@
 //   and the links stay as they are. A link to a folder, or a folder, is a
 //   FileError.
 // - A name that is not a regular file (a character device such as /dev/null,
-//   a named pipe, a socket, /dev/stdout and the other links into /proc) is
-//   opened and written directly: never renamed over, no temporary file beside it.
+//   a named pipe, a socket, the links into /proc) is opened and written
+//   directly: never renamed over, no temporary file beside it. A name of one
+//   of the process's own descriptors (/dev/stdout, /dev/fd/N,
+//   /proc/self/fd/N) is written to that descriptor, as it was opened
+//   (appending, for instance), whatever it is open on.
 // - An OutputFile may also stand for an open file descriptor, such as
 //   standard output: the content is written to it and it stays open.
 //

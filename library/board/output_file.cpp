@@ -55,13 +55,33 @@ enum class Way {
     Replace,  // a regular file: a temporary file renamed over it
     InPlace,  // a regular file with more than one hard link: rewritten in place
     Direct,   // a device, a pipe, a socket, a link into /proc: opened and written
+    OwnDescriptor,  // one of this process's open descriptors (/dev/stdout): written to it
 };
 
 struct Target {
     std::string path;  // the last link's target, or the name itself
     Way way = Way::Create;
     struct stat status {};  // of the existing file (Replace, InPlace, Direct)
+    int descriptor = -1;    // OwnDescriptor
 };
+
+// The descriptor a name of this process's own descriptors stands for
+// ("/proc/self/fd/1", "/dev/fd/1", "/proc/<this process>/fd/1"); -1 for any
+// other name.
+int OwnDescriptorOf(const std::string& path) {
+    const std::string prefixes[] = {"/proc/self/fd/", "/dev/fd/",
+                                    "/proc/" + std::to_string(::getpid()) + "/fd/"};
+    for (const std::string& prefix : prefixes) {
+        if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) continue;
+        int descriptor = 0;
+        for (std::size_t i = prefix.size(); i < path.size(); ++i) {
+            if (path[i] < '0' || path[i] > '9' || descriptor > 100000000) return -1;
+            descriptor = descriptor * 10 + (path[i] - '0');
+        }
+        return descriptor;
+    }
+    return -1;
+}
 
 // The folder part of a path ("." for a bare name), as the system reads it.
 std::string FolderOf(const std::string& path) {
@@ -125,7 +145,10 @@ Target Resolve(const std::string& name) {
                 if (S_ISDIR(target.status.st_mode)) {
                     FailWithout(name, "is a folder, not an output file");
                 }
-                target.way = Way::Direct;
+                // Writing to the descriptor itself keeps what it was opened
+                // for (appending, say, or at the offset reached so far).
+                target.descriptor = OwnDescriptorOf(target.path);
+                target.way = target.descriptor >= 0 ? Way::OwnDescriptor : Way::Direct;
                 return target;
             }
             const std::string text = ReadLink(name, target.path);
@@ -362,6 +385,9 @@ void OutputFile::Write(std::string_view content, const std::stop_token& cancel) 
     if (cancel.stop_requested()) throw CancelledError("the run was cancelled");
     const Target target = Resolve(name_);
     switch (target.way) {
+    case Way::OwnDescriptor:
+        WriteAll(target.descriptor, content, name_, nullptr);
+        return;
     case Way::Direct:
         WriteDirect(target, content, name_);
         return;

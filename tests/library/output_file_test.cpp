@@ -258,21 +258,28 @@ TEST(OutputFile, WritableFileInAFolderThatIsNot) {
 }
 
 // A link into /proc stands for an open file (/dev/stdout leads to
-// /proc/self/fd/1): it is written directly, so the file open there gets the
-// content, even a regular file, which is not replaced.
-TEST(OutputFile, LinkToAnOpenDescriptorWritesThatFile) {
-    ScratchDir dir;
-    const std::string captured = dir.Write("captured", kOld);
-    const int fd = ::open(captured.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    const ino_t inode = StatusOf(captured).st_ino;
-    fs::create_symlink("/proc/self/fd/" + std::to_string(fd), dir.Path() / "stdout");
-    OutputFile(dir.File("stdout")).Write(kNew);
-    ::close(fd);
-    EXPECT_EQ(ReadFile(captured), kNew);
-    EXPECT_EQ(StatusOf(captured).st_ino, inode);
-    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.Path() / "stdout")));
-    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"captured", "stdout"}));
+// /proc/self/fd/1): one of the process's own descriptors is written to
+// itself, as it was opened (truncated, or appending), so even a regular file
+// there is not replaced.
+TEST(OutputFile, LinkToAnOpenDescriptorWritesThatDescriptor) {
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "appending" : "truncated");
+        ScratchDir dir;
+        const std::string captured = dir.Write("captured", kOld);
+        const int fd = ::open(captured.c_str(), O_WRONLY | (append ? O_APPEND : O_TRUNC));
+        ASSERT_GE(fd, 0);
+        const ino_t inode = StatusOf(captured).st_ino;
+        fs::create_symlink("/proc/self/fd/" + std::to_string(fd), dir.Path() / "stdout");
+        for (const std::string& name :
+             {dir.File("stdout"), "/dev/fd/" + std::to_string(fd), "/proc/self/fd/" + std::to_string(fd)}) {
+            OutputFile(name).Write(kNew);
+        }
+        ::close(fd);
+        EXPECT_EQ(ReadFile(captured), (append ? kOld : "") + kNew + kNew + kNew);
+        EXPECT_EQ(StatusOf(captured).st_ino, inode);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.Path() / "stdout")));
+        EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"captured", "stdout"}));
+    }
 }
 
 TEST(OutputFile, DescriptorGetsTheContentAndStaysOpen) {
