@@ -430,5 +430,19 @@ TEST(BatchOutputFolder, EarlierOutputsAreNotTakenAsBoards) {
     EXPECT_EQ(JsonLines(named.out).size(), 3u);
 }
 
+// Nor does a folder inside the output folder; a folder beside it does.
+TEST(BatchOutputFolder, FolderInsideItGivesNoEarlierOutputs) {
+    TempDir dir;
+    WriteFile(dir.path() / "out/in/a.csv", kSimpleBoard);
+    WriteFile(dir.path() / "out/in/old.outprob.csv", kSimpleBoard);
+    WriteFile(dir.path() / "outside/b.outboard.csv", kSimpleBoard);
+    const CliResult result =
+        RunCli({"solve", "out/in", "outside", "--output-dir", "out", "--json"}, dir.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> files;
+    for (const auto& object : JsonLines(result.out)) files.push_back(object.at("file"));
+    EXPECT_EQ(files, (std::vector<std::string>{"out/in/a.csv", "outside/b.outboard.csv"}));
+}
+
 }  // namespace
 }  // namespace brenlow3_cli_tests
