@@ -59,10 +59,18 @@ BoardFileReader::BoardFileReader(const std::string& path) : path_(path) {
 }
 
 BoardFileReader::BoardFileReader(int descriptor, std::string name) : path_(std::move(name)) {
+    // A stream has no size to check first: it is read up to the largest
+    // board file a run takes, and fails past it (an endless stream included).
+    constexpr std::size_t kLargest = std::size_t{1} << 32;
     char buffer[1 << 16];
     for (;;) {
         const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
         if (got > 0) {
+            if (data_.size() + static_cast<std::size_t>(got) > kLargest) {
+                CapacityError error("board file larger than 4 GiB");
+                error.SetFile(path_);
+                throw error;
+            }
             data_.append(buffer, static_cast<std::size_t>(got));
         } else if (got == 0) {
             return;
