@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <map>
 #include <set>
 #include <system_error>
@@ -33,6 +34,16 @@ fs::path CanonicalFolder(const fs::path& folder) {
 const char* const kBoardSuffix = ".outboard.csv";
 const char* const kCountsSuffix = ".outprob.csv";
 
+// Whether canonical `folder` is `outer` or lies inside it.
+bool IsWithin(const fs::path& folder, const fs::path& outer) {
+    auto f = folder.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++f) {
+        if (o->empty() && std::next(o) == outer.end()) break;  // a trailing "/"
+        if (f == folder.end() || *f != *o) return false;
+    }
+    return true;
+}
+
 // A name a batch gives its outputs (compared without case, as the names
 // taken in the output folder are).
 bool IsBatchOutput(const std::string& name) {
@@ -49,11 +60,11 @@ std::vector<BatchFile> CollectBatchFiles(const std::vector<std::string>& paths,
     for (const auto& path : paths) {
         std::error_code ec;
         if (fs::is_directory(path, ec)) {
-            const bool isOutputFolder = !outCanonical.empty() && CanonicalFolder(path) == outCanonical;
+            const bool inOutputFolder = !outCanonical.empty() && IsWithin(CanonicalFolder(path), outCanonical);
             for (const auto& entry : fs::directory_iterator(path)) {
                 std::error_code entryEc;
                 if (!entry.is_regular_file(entryEc)) continue;
-                if (isOutputFolder && IsBatchOutput(entry.path().filename().string())) continue;
+                if (inOutputFolder && IsBatchOutput(entry.path().filename().string())) continue;
                 files.push_back({entry.path().string(), {}, {}});
             }
         } else {

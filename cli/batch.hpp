@@ -26,8 +26,9 @@ struct BatchFile {
 // order a folder lists its entries in. Throws std::filesystem::filesystem_error
 // when a folder cannot be read.
 // A folder that is the output folder (`outputDir`, compared as canonical
-// paths) does not give the outputs of an earlier batch ("*.outboard.csv",
-// "*.outprob.csv", in any case) as boards; such a file named by itself does.
+// paths) or lies inside it does not give the outputs of an earlier batch
+// ("*.outboard.csv", "*.outprob.csv", in any case) as boards; such a file
+// named by itself does.
 std::vector<BatchFile> CollectBatchFiles(const std::vector<std::string>& paths,
                                          const std::filesystem::path& outputDir = {});
 

@@ -21,14 +21,16 @@
 
 namespace {
 
-int RunCommand(int argc, char** argv, const std::stop_token& stop) {
+int RunCommand(int argc, char** argv, brenlow3_cli::SignalWatcher& signals) {
     brenlow3_cli::CommandLine commandLine;
     if (const auto done = commandLine.Parse(argc, argv)) return *done;
 
+    const std::stop_token stop = signals.Token();
     switch (commandLine.Selected()) {
         case brenlow3_cli::Command::Solve:
             return brenlow3_cli::RunSolveCommand(commandLine.Solve(), stop);
         case brenlow3_cli::Command::Show:
+            signals.ExitAtOnce();  // it only reads and prints
             return brenlow3_cli::RunShowCommand(commandLine.Show());
         case brenlow3_cli::Command::Probabilities:
             return brenlow3_cli::RunProbabilitiesCommand(commandLine.Probabilities(), stop);
@@ -51,9 +53,9 @@ int Interrupted(const brenlow3_cli::SignalWatcher& signals) {
 int main(int argc, char** argv) {
     // First of all, before any thread starts: every thread then leaves the
     // two signals to the watcher.
-    const brenlow3_cli::SignalWatcher signals;
+    brenlow3_cli::SignalWatcher signals;
     try {
-        const int code = RunCommand(argc, argv, signals.Token());
+        const int code = RunCommand(argc, argv, signals);
         return signals.Caught() != 0 ? Interrupted(signals) : code;
     } catch (const brenlow3_cli::UsageError& e) {
         std::cout.flush();

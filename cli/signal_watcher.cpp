@@ -42,6 +42,7 @@ void SignalWatcher::Watch() {
     while (sigwait(&set, &signal) != 0) {
     }
     if (finishing_.load()) return;
+    if (atOnce_.load()) ::_exit(128 + signal);
     caught_.store(signal);
     stop_.request_stop();
 

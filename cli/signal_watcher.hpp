@@ -28,6 +28,9 @@ public:
     int Caught() const noexcept { return caught_.load(); }
     // The exit status for the signal that came.
     int ExitCode() const noexcept { return 128 + Caught(); }
+    // For work that writes nothing (and so has nothing to undo): a signal
+    // ends the program at once.
+    void ExitAtOnce() noexcept { atOnce_.store(true); }
 
 private:
     void Watch();
@@ -35,6 +38,7 @@ private:
     std::stop_source stop_;
     std::atomic<int> caught_{0};
     std::atomic<bool> finishing_{false};
+    std::atomic<bool> atOnce_{false};
     std::thread thread_;
 };
 

@@ -11,15 +11,20 @@
 //   (and its owner and group where the process may set them); a file that did
 //   not exist gets 0666 less the umask.
 // - A regular file with more than one hard link is written in place instead
-//   (opened, truncated, written, closed) once the content is complete, so
-//   that every one of its names sees the new content.
+//   once the content is complete (room for all of it taken first, then the
+//   content written over the old and the file cut to its length), so that
+//   every one of its names sees the new content. So is a file that may be
+//   written in a folder where no new file may be made.
 // - A symbolic link is followed, through a chain of links too: the content
 //   lands in the final target (the temporary file is made beside the target)
 //   and the links stay as they are. A link to a folder, or a folder, is a
 //   FileError.
 // - A name that is not a regular file (a character device such as /dev/null,
-//   a named pipe, a socket, /dev/stdout and the other links into /proc) is
-//   opened and written directly: never renamed over, no temporary file beside it.
+//   a named pipe, a socket, the links into /proc) is opened and written
+//   directly: never renamed over, no temporary file beside it. A name of one
+//   of the process's own descriptors (/dev/stdout, /dev/fd/N,
+//   /proc/self/fd/N) is written to that descriptor, as it was opened
+//   (appending, for instance), whatever it is open on.
 // - An OutputFile may also stand for an open file descriptor, such as
 //   standard output: the content is written to it and it stays open.
 //

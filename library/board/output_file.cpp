@@ -55,13 +55,33 @@ enum class Way {
     Replace,  // a regular file: a temporary file renamed over it
     InPlace,  // a regular file with more than one hard link: rewritten in place
     Direct,   // a device, a pipe, a socket, a link into /proc: opened and written
+    OwnDescriptor,  // one of this process's open descriptors (/dev/stdout): written to it
 };
 
 struct Target {
     std::string path;  // the last link's target, or the name itself
     Way way = Way::Create;
     struct stat status {};  // of the existing file (Replace, InPlace, Direct)
+    int descriptor = -1;    // OwnDescriptor
 };
+
+// The descriptor a name of this process's own descriptors stands for
+// ("/proc/self/fd/1", "/dev/fd/1", "/proc/<this process>/fd/1"); -1 for any
+// other name.
+int OwnDescriptorOf(const std::string& path) {
+    const std::string prefixes[] = {"/proc/self/fd/", "/dev/fd/",
+                                    "/proc/" + std::to_string(::getpid()) + "/fd/"};
+    for (const std::string& prefix : prefixes) {
+        if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) continue;
+        int descriptor = 0;
+        for (std::size_t i = prefix.size(); i < path.size(); ++i) {
+            if (path[i] < '0' || path[i] > '9' || descriptor > 100000000) return -1;
+            descriptor = descriptor * 10 + (path[i] - '0');
+        }
+        return descriptor;
+    }
+    return -1;
+}
 
 // The folder part of a path ("." for a bare name), as the system reads it.
 std::string FolderOf(const std::string& path) {
@@ -125,7 +145,10 @@ Target Resolve(const std::string& name) {
                 if (S_ISDIR(target.status.st_mode)) {
                     FailWithout(name, "is a folder, not an output file");
                 }
-                target.way = Way::Direct;
+                // Writing to the descriptor itself keeps what it was opened
+                // for (appending, say, or at the offset reached so far).
+                target.descriptor = OwnDescriptorOf(target.path);
+                target.way = target.descriptor >= 0 ? Way::OwnDescriptor : Way::Direct;
                 return target;
             }
             const std::string text = ReadLink(name, target.path);
@@ -258,10 +281,10 @@ void WriteInPlace(const Target& target, std::string_view content, const std::str
 }
 
 // A temporary file beside the target, removed when it goes unless it was
-// renamed to the target.
+// renamed to the target. Error() is the reason when it could not be made.
 class TemporaryFile {
 public:
-    TemporaryFile(const std::string& target, const std::string& name, mode_t mode) {
+    TemporaryFile(const std::string& target, mode_t mode) {
         // A name no other writer uses at the same time: this object's address
         // and thread, the time, and the attempt; a name that exists is never
         // opened. The target's own name is shortened if the suffix would make
@@ -284,9 +307,8 @@ public:
             if (fd_ >= 0 || errno != EEXIST) break;
         }
         if (fd_ < 0) {
-            const int error = errno;
+            error_ = errno;
             path_.clear();
-            Fail(name, "cannot write the output file", error);
         }
     }
     ~TemporaryFile() {
@@ -297,6 +319,7 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     int Get() const noexcept { return fd_; }
+    int Error() const noexcept { return error_; }
     const std::string& Path() const noexcept { return path_; }
     void Close(const std::string& name) { CloseChecked(std::exchange(fd_, -1), name); }
     // Renamed to the target: nothing is left to remove.
@@ -305,6 +328,7 @@ public:
 private:
     std::string path_;
     int fd_ = -1;
+    int error_ = 0;
 };
 
 void WriteReplacing(const Target& target, std::string_view content, const std::string& name,
@@ -314,7 +338,18 @@ void WriteReplacing(const Target& target, std::string_view content, const std::s
     // owner clears the set-user-ID bits). Only the process's own rights keep
     // it from taking the owner over; that is not a failure.
     const bool replacing = target.way == Way::Replace;
-    TemporaryFile temp(target.path, name, replacing ? 0600 : 0666);
+    TemporaryFile temp(target.path, replacing ? 0600 : 0666);
+    if (temp.Get() < 0) {
+        // A file that may be written in a folder that may not (or one that
+        // refuses new names): written in place, as with several hard links.
+        const int error = temp.Error();
+        if (replacing && (error == EACCES || error == EPERM || error == EROFS) &&
+            ::access(target.path.c_str(), W_OK) == 0) {
+            WriteInPlace(target, content, name);
+            return;
+        }
+        Fail(name, "cannot write the output file", error);
+    }
     if (replacing) {
         if (::fchown(temp.Get(), target.status.st_uid, target.status.st_gid) != 0 &&
             errno != EPERM) {
@@ -350,6 +385,9 @@ void OutputFile::Write(std::string_view content, const std::stop_token& cancel) 
     if (cancel.stop_requested()) throw CancelledError("the run was cancelled");
     const Target target = Resolve(name_);
     switch (target.way) {
+    case Way::OwnDescriptor:
+        WriteAll(target.descriptor, content, name_, nullptr);
+        return;
     case Way::Direct:
         WriteDirect(target, content, name_);
         return;

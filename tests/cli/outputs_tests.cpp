@@ -271,6 +271,21 @@ TEST(OutputNames, NamedPipeGetsTheOutputAndStaysAPipe) {
     }
 }
 
+// A link to the program's own standard output (what /dev/stdout is; a link
+// of the test's own here, so that nothing of the machine is at stake) writes
+// to it: here a regular file, which gets the board and then the table.
+TEST(OutputNames, LinkToStandardOutputWritesToIt) {
+    TempDir dir;
+    WriteFile(dir.path() / "b.csv", kSimpleBoard);
+    fs::create_symlink("/proc/self/fd/1", dir.path() / "stdout");
+    const CliResult result = RunCli({"solve", "b.csv", "--board-out", "stdout"}, dir.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(result.out.rfind(kSimpleSolved, 0), 0u) << result.out;
+    EXPECT_EQ(TableRows(result.out.substr(kSimpleSolved.size())).size(), 1u) << result.out;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.path() / "stdout")));
+    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"b.csv", "outprob.csv", "stdout"}));
+}
+
 TEST(OutputNames, LinkToAFolderFails) {
     TempDir dir;
     WriteFile(dir.path() / "b.csv", kSimpleBoard);
@@ -413,6 +428,20 @@ TEST(BatchOutputFolder, EarlierOutputsAreNotTakenAsBoards) {
         {"solve", "work", "work/a.csv.outboard.csv", "--output-dir", "work", "--json"}, dir.path());
     ASSERT_EQ(named.exitCode, 0) << named.err;
     EXPECT_EQ(JsonLines(named.out).size(), 3u);
+}
+
+// Nor does a folder inside the output folder; a folder beside it does.
+TEST(BatchOutputFolder, FolderInsideItGivesNoEarlierOutputs) {
+    TempDir dir;
+    WriteFile(dir.path() / "out/in/a.csv", kSimpleBoard);
+    WriteFile(dir.path() / "out/in/old.outprob.csv", kSimpleBoard);
+    WriteFile(dir.path() / "outside/b.outboard.csv", kSimpleBoard);
+    const CliResult result =
+        RunCli({"solve", "out/in", "outside", "--output-dir", "out", "--json"}, dir.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> files;
+    for (const auto& object : JsonLines(result.out)) files.push_back(object.at("file"));
+    EXPECT_EQ(files, (std::vector<std::string>{"out/in/a.csv", "outside/b.outboard.csv"}));
 }
 
 }  // namespace

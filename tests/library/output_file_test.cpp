@@ -242,22 +242,44 @@ TEST(OutputFile, HardLinksAllSeeTheNewContent) {
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"first.csv", "second.csv"}));
 }
 
-// A link into /proc stands for an open file (/dev/stdout leads to
-// /proc/self/fd/1): it is written directly, so the file open there gets the
-// content, even a regular file, which is not replaced.
-TEST(OutputFile, LinkToAnOpenDescriptorWritesThatFile) {
+// A file that may be written, in a folder where no file may be made, is
+// written in place (a process with every right makes its temporary file
+// there all the same).
+TEST(OutputFile, WritableFileInAFolderThatIsNot) {
     ScratchDir dir;
-    const std::string captured = dir.Write("captured", kOld);
-    const int fd = ::open(captured.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    const ino_t inode = StatusOf(captured).st_ino;
-    fs::create_symlink("/proc/self/fd/" + std::to_string(fd), dir.Path() / "stdout");
-    OutputFile(dir.File("stdout")).Write(kNew);
-    ::close(fd);
-    EXPECT_EQ(ReadFile(captured), kNew);
-    EXPECT_EQ(StatusOf(captured).st_ino, inode);
-    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.Path() / "stdout")));
-    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"captured", "stdout"}));
+    fs::create_directory(dir.Path() / "locked");
+    const std::string path = dir.Write("locked/out.csv", kOld);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((dir.Path() / "locked").c_str(), 0555), 0);
+    OutputFile(path).Write(kNew);
+    EXPECT_EQ(ReadFile(path), kNew);
+    EXPECT_EQ(FilesIn(dir.Path() / "locked"), std::vector<std::string>{"out.csv"});
+    ::chmod((dir.Path() / "locked").c_str(), 0755);
+}
+
+// A link into /proc stands for an open file (/dev/stdout leads to
+// /proc/self/fd/1): one of the process's own descriptors is written to
+// itself, as it was opened (truncated, or appending), so even a regular file
+// there is not replaced.
+TEST(OutputFile, LinkToAnOpenDescriptorWritesThatDescriptor) {
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "appending" : "truncated");
+        ScratchDir dir;
+        const std::string captured = dir.Write("captured", kOld);
+        const int fd = ::open(captured.c_str(), O_WRONLY | (append ? O_APPEND : O_TRUNC));
+        ASSERT_GE(fd, 0);
+        const ino_t inode = StatusOf(captured).st_ino;
+        fs::create_symlink("/proc/self/fd/" + std::to_string(fd), dir.Path() / "stdout");
+        for (const std::string& name :
+             {dir.File("stdout"), "/dev/fd/" + std::to_string(fd), "/proc/self/fd/" + std::to_string(fd)}) {
+            OutputFile(name).Write(kNew);
+        }
+        ::close(fd);
+        EXPECT_EQ(ReadFile(captured), (append ? kOld : "") + kNew + kNew + kNew);
+        EXPECT_EQ(StatusOf(captured).st_ino, inode);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.Path() / "stdout")));
+        EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"captured", "stdout"}));
+    }
 }
 
 TEST(OutputFile, DescriptorGetsTheContentAndStaysOpen) {

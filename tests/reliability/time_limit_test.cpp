@@ -287,23 +287,35 @@ TEST(Signals, EndASingleRunKeepingTheOldBoardFile) {
 }
 
 // Work that cannot see the cancel (here a read of a pipe that never ends)
-// does not hold the program: a second signal ends it at once.
-TEST(Signals, SecondSignalEndsTheProgramAtOnce) {
-    TempDir dir;
-    const fs::path pipe = dir.path() / "pipe";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    // Held open for writing, never written: the program's read waits.
-    const int writer = ::open(pipe.c_str(), O_RDWR);
-    ASSERT_GE(writer, 0);
-    brenlow3_cli_tests::RunningCli running({"solve", "-"}, dir.path(), pipe);
-    ASSERT_TRUE(WaitFor({}, running));
-    running.Signal(SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    running.Signal(SIGTERM);
-    const CliResult result = running.Wait();
-    ::close(writer);
-    EXPECT_EQ(result.exitCode, 143);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+// does not hold the program: a second signal ends it at once; `show`, which
+// writes nothing, ends at the first.
+TEST(Signals, WorkThatCannotSeeTheCancelDoesNotHoldTheProgram) {
+    struct Case {
+        std::vector<std::string> args;
+        int signal;
+        int times;
+        int exitCode;
+    };
+    for (const Case& c : {Case{{"solve", "-"}, SIGTERM, 2, 143}, Case{{"probabilities", "-"}, SIGINT, 2, 130},
+                          Case{{"show", "-"}, SIGINT, 1, 130}}) {
+        SCOPED_TRACE(c.args[0]);
+        TempDir dir;
+        const fs::path pipe = dir.path() / "pipe";
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        // Held open for writing, never written: the program's read waits.
+        const int writer = ::open(pipe.c_str(), O_RDWR);
+        ASSERT_GE(writer, 0);
+        brenlow3_cli_tests::RunningCli running(c.args, dir.path(), pipe);
+        ASSERT_TRUE(WaitFor({}, running));
+        for (int i = 0; i < c.times; ++i) {
+            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            running.Signal(c.signal);
+        }
+        const CliResult result = running.Wait();
+        ::close(writer);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    }
 }
 
 }  // namespace
