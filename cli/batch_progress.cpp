@@ -13,9 +13,10 @@ namespace {
 
 constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
 
-// "12 s", "4 min 05 s", "2 h 07 min", rounded up to the unit shown.
+// "12 s", "4 min 05 s", "2 h 07 min", rounded up to the unit shown; at
+// least "1 s".
 std::string Duration(double seconds) {
-    const auto whole = static_cast<long long>(std::ceil(seconds));
+    const auto whole = std::max(1LL, static_cast<long long>(std::ceil(seconds)));
     if (whole < 60) return std::to_string(whole) + " s";
     auto twoDigits = [](long long n) { return (n < 10 ? "0" : "") + std::to_string(n); };
     if (whole < 3600) return std::to_string(whole / 60) + " min " + twoDigits(whole % 60) + " s";

@@ -11,14 +11,19 @@ prefix="$scratch/prefix"
 
 fail() { echo "install check failed: $*" >&2; exit 1; }
 
+# The consumers are compiled as the build was (a sanitizer build installs a
+# static library whose code needs the sanitizer's run time at link time).
+cxx_flags="$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$build_dir/CMakeCache.txt")"
+read -r -a cxx_flag_words <<<"$cxx_flags"
+
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 printf '1,?\r\n?,M\r\n' >"$scratch/board.csv"
 printf '1,?\r\n?,?\r\n' >"$scratch/open.csv"
 [ -f "$prefix/include/brenlow3/probability.hpp" ] || fail "probability.hpp is not installed"
 
 cmake -S "$source_dir/consumer" -B "$scratch/consumer" -G Ninja \
-    -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-cmake --build "$scratch/consumer" >/dev/null
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$cxx_flags" >/dev/null
+cmake --build "$scratch/consumer" >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log" >&2; fail "the consumer does not build"; }
 libdir="$(dirname "$(find "$prefix" -name 'libbrenlow3.so' | head -n 1)")"
 LD_LIBRARY_PATH="$libdir" "$scratch/consumer/consumer" "$scratch/board.csv" \
     "$scratch/out.csv" "$scratch/prob.csv" | grep -qx "combos 0 messages 0"
@@ -41,11 +46,11 @@ for module in brenlow3 brenlow3-probability; do
     esac
 done
 # shellcheck disable=SC2046
-g++ -o "$scratch/pc-consumer" "$source_dir/consumer/main.cpp" $(pkg-config --cflags --libs brenlow3)
+g++ "${cxx_flag_words[@]}" -o "$scratch/pc-consumer" "$source_dir/consumer/main.cpp" $(pkg-config --cflags --libs brenlow3)
 LD_LIBRARY_PATH="$libdir" "$scratch/pc-consumer" "$scratch/board.csv" \
     "$scratch/out2.csv" "$scratch/prob2.csv" | grep -qx "combos 0 messages 0"
 # shellcheck disable=SC2046
-g++ -std=c++20 -o "$scratch/pc-probability-consumer" "$source_dir/consumer/probability_main.cpp" \
+g++ "${cxx_flag_words[@]}" -std=c++20 -o "$scratch/pc-probability-consumer" "$source_dir/consumer/probability_main.cpp" \
     $(pkg-config --cflags --libs brenlow3-probability)
 LD_LIBRARY_PATH="$libdir" "$scratch/pc-probability-consumer" "$scratch/open.csv" |
     grep -qx "placements 3 0.333 0.333 0.333" || fail "the pkg-config probability consumer's result"
