@@ -66,7 +66,9 @@ private:
 
 }  // namespace
 
-ConstraintGraph BuildConstraintGraph(const CellModel& model) {
+ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
+    WorkGuard unlimited;
+    WorkGuard& work = guard != nullptr ? *guard : unlimited;
     ConstraintGraph graph;
     graph.columns = model.columns;
     const std::size_t cells = model.kinds.size();
@@ -75,6 +77,7 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model) {
     // Groups: a cell joins the group of an earlier cell with the same
     // numbered neighbours. Such a cell is a neighbour of the first of them.
     for (std::size_t c = 0; c < cells; ++c) {
+        work.Tick();
         if (model.kinds[c] == CellKind::Mine) ++graph.markedMines;
         if (model.kinds[c] != CellKind::Unknown) continue;
         ++graph.unknownCells;
@@ -102,6 +105,7 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model) {
     // Constraints, in reading order.
     std::vector<std::int32_t> constraintOfCell(cells, -1);
     for (std::size_t c = 0; c < cells; ++c) {
+        work.Tick();
         if (model.kinds[c] != CellKind::Numbered) continue;
         std::int32_t mines = 0;
         Constraint constraint;
@@ -134,6 +138,7 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model) {
     }
     std::vector<std::int32_t> componentOfRoot(graph.constraints.size(), -1);
     for (std::size_t k = 0; k < graph.constraints.size(); ++k) {
+        work.Tick();
         const auto root = static_cast<std::size_t>(sets.Find(static_cast<std::int32_t>(k)));
         if (componentOfRoot[root] < 0) {
             componentOfRoot[root] = static_cast<std::int32_t>(graph.components.size());

@@ -43,7 +43,8 @@ struct ConstraintGraph {
     std::int64_t markedMines = 0;   // "M"
 };
 
-ConstraintGraph BuildConstraintGraph(const CellModel& model);
+// `guard` (none: no limits) is ticked cell by cell.
+ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard = nullptr);
 
 // One component after bounds propagation: the groups whose mine count it
 // fixed, and what is left, split into independent parts.

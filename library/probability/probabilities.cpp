@@ -125,8 +125,12 @@ std::vector<CellPosition> NumberedCellsOf(const CellModel& model, const Constrai
 void Compute(const CellModel& model, const ProbabilityOptions& options, MineProbabilities& result) {
     WorkGuard guard(options);
     guard.CheckNow();
+    // What the count holds for every cell of the board: the result's share
+    // of it, the graph's group and, while it is built, constraint.
+    constexpr std::size_t kBytesPerCell = 3 * sizeof(std::int32_t);
+    guard.Acquire(model.kinds.size() * kBytesPerCell);
     ResultBuilder builder(model, result);
-    const ConstraintGraph graph = BuildConstraintGraph(model);
+    const ConstraintGraph graph = BuildConstraintGraph(model, &guard);
     guard.CheckNow();
     ProbabilityStatistics& statistics = builder.Statistics();
     statistics.groups = static_cast<std::int64_t>(graph.groups.size());

@@ -328,7 +328,9 @@ TEST(OutputFile, FailedWriteLeavesTheOldFileWhole) {
         SCOPED_TRACE(hardLinked ? "in place" : "replaced");
         ScratchDir dir;
         const std::string path = dir.Write("out.csv", kOld);
-        if (hardLinked) ASSERT_EQ(::link(path.c_str(), dir.File("other.csv").c_str()), 0);
+        if (hardLinked) {
+            ASSERT_EQ(::link(path.c_str(), dir.File("other.csv").c_str()), 0);
+        }
         const std::string content(100000, 'x');
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
