@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <system_error>
 
 namespace brenlow3_cli {
 namespace {
@@ -26,10 +27,16 @@ sigset_t Watched() {
 SignalWatcher::SignalWatcher() {
     const sigset_t set = Watched();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    thread_ = std::thread([this] { Watch(); });
+    try {
+        thread_ = std::thread([this] { Watch(); });
+    } catch (const std::system_error&) {
+        // No thread to wait for them: the signals keep their usual effect.
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    }
 }
 
 SignalWatcher::~SignalWatcher() {
+    if (!thread_.joinable()) return;
     finishing_.store(true);
     // Wakes the watching thread, which then sees that the program is ending.
     pthread_kill(thread_.native_handle(), SIGTERM);

@@ -151,10 +151,14 @@ Target Resolve(const std::string& name) {
                 target.way = target.descriptor >= 0 ? Way::OwnDescriptor : Way::Direct;
                 return target;
             }
+            // A relative link is read from the folder that holds it.
             const std::string text = ReadLink(name, target.path);
-            target.path = (!text.empty() && text[0] == '/') || FolderOf(target.path) == "."
-                              ? text
-                              : FolderOf(target.path) + "/" + text;
+            const std::string folder = FolderOf(target.path);
+            if ((!text.empty() && text[0] == '/') || folder == ".") {
+                target.path = text;
+            } else {
+                target.path = folder == "/" ? "/" + text : folder + "/" + text;
+            }
             continue;
         }
         target.status = status;

@@ -116,6 +116,10 @@ void RunningCli::Signal(int signal) const {
 }
 
 bool RunningCli::Blocks(int signal) const {
+    // Until the program itself runs, the process is the test's own copy.
+    std::error_code ec;
+    const fs::path running = fs::read_symlink("/proc/" + std::to_string(pid_) + "/exe", ec);
+    if (ec || running != fs::canonical(BRENLOW3_CLI_PATH, ec)) return false;
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("SigBlk:", 0) == 0) {

@@ -58,8 +58,8 @@ public:
     RunningCli& operator=(const RunningCli&) = delete;
 
     void Signal(int signal) const;
-    // Whether the program blocks `signal` in its main thread (it does once
-    // it has set its signals up).
+    // Whether the program runs and blocks `signal` in its main thread (it
+    // does once it has set its signals up).
     bool Blocks(int signal) const;
     // Waits for the program to end.
     CliResult Wait();
