@@ -273,9 +273,9 @@ struct Sums {
     void Allocate(const GuardedVector<Range>& ranges, std::size_t limbsEach, WorkGuard& guard) {
         width = limbsEach;
         const std::size_t n = ranges.size();
-        off.assign(n, 0);
-        len.assign(n, 0);
-        start.assign(n, 0);
+        AssignGuarded(off, n, 0, guard);
+        AssignGuarded(len, n, 0, guard);
+        AssignGuarded(start, n, std::size_t{0}, guard);
         std::size_t total = 0;
         for (std::size_t s = 0; s < n; ++s) {
             guard.Tick();
@@ -285,7 +285,7 @@ struct Sums {
             start[s] = total;
             total += static_cast<std::size_t>(len[s]) * width;
         }
-        limbs.assign(total, 0);
+        AssignGuarded(limbs, total, mp_limb_t{0}, guard);
     }
     // One state tallying `range` only.
     void AllocateOne(Range range, std::size_t limbsEach, WorkGuard& guard) {
@@ -326,7 +326,7 @@ public:
         : guard_(guard), keys_(GuardedAllocator<Key>(guard)), slots_(GuardedAllocator<Slot>(guard)) {
         std::size_t capacity = 16;
         while (capacity < 2 * expected) capacity *= 2;
-        slots_.assign(capacity, Slot{});
+        AssignGuarded(slots_, capacity, Slot{}, guard);
     }
 
     // The number of `key`, a new one when it was not there.
@@ -365,7 +365,8 @@ private:
         return static_cast<std::size_t>(x);
     }
     void Grow() {
-        GuardedVector<Slot> slots(slots_.size() * 2, Slot{}, slots_.get_allocator());
+        GuardedVector<Slot> slots(slots_.get_allocator());
+        AssignGuarded(slots, slots_.size() * 2, Slot{}, guard_);
         const std::size_t mask = slots.size() - 1;
         for (std::size_t s = 0; s < keys_.size(); ++s) {
             guard_.Tick();
@@ -392,10 +393,12 @@ struct Transition {
 // Orders a step's transitions by the state they lead to (a counting sort,
 // stable), so that the sums of the new states fill up one after another.
 void SortByDestination(GuardedVector<Transition>& transitions, std::size_t states, WorkGuard& guard) {
-    GuardedVector<std::uint32_t> first(states + 1, 0, GuardedAllocator<std::uint32_t>(guard));
+    GuardedVector<std::uint32_t> first{GuardedAllocator<std::uint32_t>(guard)};
+    AssignGuarded(first, states + 1, std::uint32_t{0}, guard);
     for (const Transition& t : transitions) ++first[t.dst + 1];
     for (std::size_t s = 0; s < states; ++s) first[s + 1] += first[s];
-    GuardedVector<Transition> sorted(transitions.size(), Transition{}, transitions.get_allocator());
+    GuardedVector<Transition> sorted(transitions.get_allocator());
+    AssignGuarded(sorted, transitions.size(), Transition{}, guard);
     for (const Transition& t : transitions) {
         guard.Tick();
         sorted[first[t.dst]++] = t;
@@ -447,8 +450,10 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
         maxStates = std::max(maxStates, static_cast<std::int64_t>(nextKeys.size()));
         SortByDestination(stepTransitions, nextKeys.size(), guard);
 
-        GuardedVector<Sums::Range> ranges(nextKeys.size(), Sums::Range{}, rangeMemory);
-        GuardedVector<Sums::Range> minedRanges(nextKeys.size(), Sums::Range{}, rangeMemory);
+        GuardedVector<Sums::Range> ranges(rangeMemory);
+        GuardedVector<Sums::Range> minedRanges(rangeMemory);
+        AssignGuarded(ranges, nextKeys.size(), Sums::Range{}, guard);
+        AssignGuarded(minedRanges, nextKeys.size(), Sums::Range{}, guard);
         for (const Transition& t : stepTransitions) {
             guard.Tick();
             if (forward.len[t.src] == 0) continue;
@@ -531,7 +536,8 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
         mined.Release();
 
         const GuardedVector<Transition>& stepTransitions = transitions[i];
-        GuardedVector<Sums::Range> ranges(statesBefore[i], Sums::Range{}, rangeMemory);
+        GuardedVector<Sums::Range> ranges(rangeMemory);
+        AssignGuarded(ranges, statesBefore[i], Sums::Range{}, guard);
         for (const Transition& t : stepTransitions) {
             guard.Tick();
             if (backward.len[t.dst] == 0) continue;

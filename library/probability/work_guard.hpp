@@ -102,6 +102,20 @@ private:
 template <typename T>
 using GuardedVector = std::vector<T, GuardedAllocator<T>>;
 
+// Sets `v` to `n` copies of `value`, looking at the guard as it goes: a large
+// table's memory is touched for the first time here, which takes a while.
+template <typename T, typename A>
+void AssignGuarded(std::vector<T, A>& v, std::size_t n, const T& value, WorkGuard& guard) {
+    constexpr std::size_t kChunk = std::size_t{1} << 14;
+    v.clear();
+    v.reserve(n);
+    while (v.size() < n) {
+        const std::size_t k = n - v.size() < kChunk ? n - v.size() : kChunk;
+        v.insert(v.end(), k, value);
+        guard.Tick(static_cast<std::uint32_t>(k / 16 + 1));
+    }
+}
+
 // Gives a vector's memory back (clear() keeps it).
 template <typename T, typename A>
 void FreeMemory(std::vector<T, A>& v) noexcept {
