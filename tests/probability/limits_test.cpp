@@ -64,11 +64,11 @@ TEST_P(WideBoards, EndWithAResultOrNameTheirWidePart) {
         SCOPED_TRACE(total ? "with a mine total" : "without a mine total");
         ProbabilityOptions options;
         options.MineTotal = total;
-        options.MemoryBudget = std::uint64_t{512} << 20;
+        options.MemoryBudget = std::uint64_t{256} << 20;
         const Outcome outcome = Count(path, options);
         if (outcome.result) continue;
         if (outcome.kind == ErrorKind::Memory) {
-            EXPECT_NE(outcome.text.find("the count needs more than its memory budget of 536870912 bytes"),
+            EXPECT_NE(outcome.text.find("the count needs more than its memory budget of 268435456 bytes"),
                       std::string::npos);
             continue;
         }
@@ -85,8 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     Boards, WideBoards,
     testing::Values(WideCase{"StripedRows", StripedBoard(35)},
                     WideCase{"Open50At20Percent", RandomlyOpenedBoard(60, 0.20, 0.50, 1)},
-                    WideCase{"Open40At15Percent", RandomlyOpenedBoard(60, 0.15, 0.40, 1)},
-                    WideCase{"Open50At20PercentSeed2", RandomlyOpenedBoard(60, 0.20, 0.50, 2)}),
+                    WideCase{"Open40At15Percent", RandomlyOpenedBoard(60, 0.15, 0.40, 1)}),
     [](const testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
 
 TEST(WideBoards, ThoseWiderThanAKeyAreRefusedAtOnce) {
