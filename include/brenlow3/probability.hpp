@@ -141,6 +141,10 @@ private:
 // A negative number, or one above the cell's neighbours, simply admits no
 // placement. A mine total below the "M" cells, or above the "M" and "?"
 // cells together, admits none either (Cause() MineTotal).
+// Other failures: a CapacityError for numbers that form a part too wide to
+// count exactly (the text names a few of its cells and the width found), a
+// CancelledError once options.Cancellation asks to stop or the time limit is
+// up, a MemoryError at the memory budget or when memory runs out.
 [[nodiscard]] MineProbabilities ComputeMineProbabilities(const Board& board,
                                                          const ProbabilityOptions& options = {});
 

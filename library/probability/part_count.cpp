@@ -686,7 +686,7 @@ std::size_t BytesOf(const std::vector<mpz_class>& coef) {
     return bytes;
 }
 
-std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard) {
+std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard, std::int64_t maxStatesInAll) {
     if (part.vars.empty()) return {};
     WorkGuard unlimited;
     WorkGuard& work = guard != nullptr ? *guard : unlimited;
@@ -701,7 +701,7 @@ std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard) {
     // An expensive part: try other orders too. Each runs only as long as it
     // stays below a budget that grows fourfold until some order fits it, so
     // a bad order (which may pass millions of states) never costs much more
-    // than the good one. Past kMaxStatesInAll no order is taken.
+    // than the good one. Past `maxStatesInAll` no order is taken.
     std::vector<std::vector<std::int32_t>> candidates;
     candidates.push_back(std::move(greedy));
     const std::int32_t other = Levels(part, start, level);  // the far end
@@ -739,7 +739,8 @@ std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard) {
     }
     // With one order that fits a key, there is nothing to compare it with.
     const bool alone = std::count_if(plans.begin(), plans.end(), [](const Plan& plan) { return !plan.tooWide; }) == 1;
-    for (std::int64_t round = alone ? kMaxStatesInAll : 4 * kTrialThreshold;; round = std::min(round * 4, kMaxStatesInAll)) {
+    const std::int64_t most = std::max(maxStatesInAll, kTrialThreshold);
+    for (std::int64_t round = alone ? most : std::min(4 * kTrialThreshold, most);; round = std::min(round * 4, most)) {
         std::int64_t budget = round;
         std::size_t chosen = candidates.size();
         for (std::size_t k = 0; k < candidates.size(); ++k) {
@@ -750,9 +751,9 @@ std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard) {
             }
         }
         if (chosen < candidates.size()) return std::move(candidates[chosen]);
-        if (round == kMaxStatesInAll) {
+        if (round == most) {
             throw TooWideError("a part of " + std::to_string(narrowest) +
-                                   " numbers open at once passes more than " + std::to_string(kMaxStatesInAll) +
+                                   " numbers open at once passes more than " + std::to_string(most) +
                                    " states in every order tried",
                                narrowest, true);
         }

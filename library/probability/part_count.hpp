@@ -74,8 +74,10 @@ PartCounts CountBySweep(const SubProblem& part, Tally tally, CountInfo* info = n
 PartCounts CountByBacktracking(const SubProblem& part, Tally tally, WorkGuard* guard = nullptr);
 
 // The sweep order: every variable once. Exposed for tests. Fails with a
-// TooWideError when no order it tries keeps within the sweep's limits.
-std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard = nullptr);
+// TooWideError when no order it tries keeps within the sweep's limits
+// (`maxStatesInAll` lower than kMaxStatesInAll for the tests).
+std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard = nullptr,
+                                     std::int64_t maxStatesInAll = kMaxStatesInAll);
 
 // Bytes a polynomial holds, for the memory budget.
 std::size_t BytesOf(const std::vector<mpz_class>& coef);

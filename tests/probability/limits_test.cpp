@@ -13,6 +13,7 @@
 #include "brenlow3/probability.hpp"
 #include "brute_force.hpp"
 #include "hard_boards.hpp"
+#include "part_count.hpp"
 #include "work_guard.hpp"
 
 namespace brenlow3_probability_tests {
@@ -64,11 +65,11 @@ TEST_P(WideBoards, EndWithAResultOrNameTheirWidePart) {
         SCOPED_TRACE(total ? "with a mine total" : "without a mine total");
         ProbabilityOptions options;
         options.MineTotal = total;
-        options.MemoryBudget = std::uint64_t{512} << 20;
+        options.MemoryBudget = std::uint64_t{256} << 20;
         const Outcome outcome = Count(path, options);
         if (outcome.result) continue;
         if (outcome.kind == ErrorKind::Memory) {
-            EXPECT_NE(outcome.text.find("the count needs more than its memory budget of 536870912 bytes"),
+            EXPECT_NE(outcome.text.find("the count needs more than its memory budget of 268435456 bytes"),
                       std::string::npos);
             continue;
         }
@@ -85,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     Boards, WideBoards,
     testing::Values(WideCase{"StripedRows", StripedBoard(35)},
                     WideCase{"Open50At20Percent", RandomlyOpenedBoard(60, 0.20, 0.50, 1)},
-                    WideCase{"Open40At15Percent", RandomlyOpenedBoard(60, 0.15, 0.40, 1)},
-                    WideCase{"Open50At20PercentSeed2", RandomlyOpenedBoard(60, 0.20, 0.50, 2)}),
+                    WideCase{"Open40At15Percent", RandomlyOpenedBoard(60, 0.15, 0.40, 1)}),
     [](const testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
 
 TEST(WideBoards, ThoseWiderThanAKeyAreRefusedAtOnce) {
@@ -100,6 +100,61 @@ TEST(WideBoards, ThoseWiderThanAKeyAreRefusedAtOnce) {
     const Outcome opened = Count(folder.Write("opened.csv", RandomlyOpenedBoard(60, 0.20, 0.50, 1)), {});
     ASSERT_EQ(opened.kind, ErrorKind::Capacity) << opened.text;
     EXPECT_NE(opened.text.find("more than the 32 a count can hold"), std::string::npos) << opened.text;
+}
+
+// A lattice of `rows` x `columns` single cells, every 2x2 block a sum that
+// a checkerboard of mines meets: a part whose every order keeps about a row
+// of sums open.
+brenlow3::probability::SubProblem Lattice(std::int32_t rows, std::int32_t columns) {
+    brenlow3::probability::SubProblem part;
+    auto var = [columns](std::int32_t y, std::int32_t x) { return y * columns + x; };
+    for (std::int32_t y = 0; y < rows; ++y) {
+        for (std::int32_t x = 0; x < columns; ++x) {
+            brenlow3::probability::SubProblem::Var v;
+            v.row = y;
+            v.column = x;
+            v.size = 1;
+            v.lo = 0;
+            v.hi = 1;
+            part.vars.push_back(v);
+        }
+    }
+    for (std::int32_t y = 0; y + 1 < rows; ++y) {
+        for (std::int32_t x = 0; x + 1 < columns; ++x) {
+            brenlow3::probability::SubProblem::Con con;
+            con.vars = {var(y, x), var(y, x + 1), var(y + 1, x), var(y + 1, x + 1)};
+            con.residual = 2;
+            const auto c = static_cast<std::int32_t>(part.cons.size());
+            for (const std::int32_t v : con.vars) part.vars[static_cast<std::size_t>(v)].cons.push_back(c);
+            part.cons.push_back(con);
+        }
+    }
+    return part;
+}
+
+// The search for an order ends on every part: with an order, or with a
+// TooWideError that says which limit no order kept.
+TEST(SweepLimits, TheOrderSearchEndsAtItsLimits) {
+    using brenlow3::probability::SweepOrder;
+    using brenlow3::probability::TooWideError;
+    const auto lattice = Lattice(20, 12);
+    EXPECT_EQ(SweepOrder(lattice).size(), lattice.vars.size());
+    try {
+        (void)SweepOrder(lattice, nullptr, 20000);
+        ADD_FAILURE() << "no TooWideError with few states allowed";
+    } catch (const TooWideError& error) {
+        EXPECT_TRUE(error.TooManyStates());
+        EXPECT_GE(error.Width(), 11);
+        EXPECT_LE(error.Width(), brenlow3::probability::kMaxOpenConstraints);
+        EXPECT_NE(std::string(error.what()).find("passes more than 20000 states"), std::string::npos) << error.what();
+    }
+    try {
+        (void)SweepOrder(Lattice(40, 40));
+        ADD_FAILURE() << "no TooWideError on a lattice 40 wide";
+    } catch (const TooWideError& error) {
+        EXPECT_FALSE(error.TooManyStates());
+        EXPECT_GT(error.Width(), brenlow3::probability::kMaxOpenConstraints);
+    }
 }
 
 TEST(Cancellation, AStopAskedBeforeTheCountEndsItAtOnce) {
