@@ -9,6 +9,7 @@
 
 #include "file_system.hpp"
 #include "frm_main.hpp"
+#include "interface_window.hpp"
 #include "recording_prompts.hpp"
 #include "results_grid.hpp"
 #include "solver_library.hpp"

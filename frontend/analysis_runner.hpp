@@ -1,0 +1,92 @@
+// The analysis behind the board view: a solve run of the board as it stands,
+// on a worker thread, through the solver library's component layer. The
+// board goes to a temporary file, one Solver runs it, and the two output
+// files and the Solver's statistics and messages come back as one
+// AnalysisResult on the window's thread.
+//
+// Each Start supersedes the analyses before it: they are cancelled, and only
+// the newest one's result is delivered.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <list>
+#include <memory>
+#include <optional>
+
+#include "board_grid.hpp"
+#include "board_view_model.hpp"
+
+class QThread;
+
+namespace interface {
+
+class RunControl;
+class SolverLibrary;
+
+struct AnalysisResult {
+    quint64 generation = 0;  // which Start it answers
+    BoardGrid input;         // the board that was analysed
+    bool solved = false;     // the run ended without a failure
+    std::optional<BoardGrid> solvedBoard;
+    std::optional<BoardGrid> counts;
+    RunReport report;  // statistics, messages and the failure's text
+};
+
+// Runs one analysis on the calling thread; with a control, it can be
+// cancelled through it. `folder` holds the run's three files, which are
+// removed before it returns.
+AnalysisResult Analyse(const SolverLibrary& library, const BoardGrid& board, bool validate,
+                       const QString& folder, quint64 generation, RunControl* control = nullptr);
+
+class AnalysisRunner : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AnalysisRunner(const SolverLibrary& library, QObject* parent = nullptr);
+    // Cancels every analysis and waits for them.
+    ~AnalysisRunner() override;
+
+    // Starts analysing `board`, cancelling the analyses in flight; gives the
+    // new analysis's generation.
+    quint64 Start(const BoardGrid& board, bool validate);
+    // Cancels every analysis; none delivers a result.
+    void CancelAll();
+    // Whether the newest analysis is still under way.
+    bool IsBusy() const noexcept { return busy_; }
+    // Analyses whose threads have not ended yet (cancelled ones included).
+    int ThreadsAlive() const noexcept { return int(jobs_.size()); }
+
+signals:
+    void Started(quint64 generation);
+    // The newest analysis ended; superseded ones never say so.
+    void Finished(const interface::AnalysisResult& result);
+    // Every thread has ended.
+    void Idle();
+
+private:
+    struct Job {
+        quint64 generation;
+        QThread* thread;
+        std::shared_ptr<RunControl> control;
+    };
+    void OnResult(const AnalysisResult& result);
+    void OnThreadFinished(QThread* thread);
+
+    const SolverLibrary& library_;
+    QTemporaryDir scratch_;
+    std::list<Job> jobs_;
+    quint64 latest_ = 0;
+    bool busy_ = false;
+    // Repeats the cancels until the threads end: a run whose Solver was
+    // handed over just before SolveBoard began misses the first one.
+    QTimer cancelRepeat_;
+};
+
+}  // namespace interface
+
+Q_DECLARE_METATYPE(interface::AnalysisResult)
