@@ -89,6 +89,7 @@ void BoardViewModel::SetGrid(BoardGrid grid) {
     grid_ = std::move(grid);
     selection_.clear();
     marks_.clear();
+    std::fill(std::begin(marked_), std::end(marked_), false);
     counts_.clear();
     maxCount_ = 0;
     keyPoints_.clear();
@@ -134,6 +135,8 @@ bool BoardViewModel::HasLayerData(Layer layer) const {
 
 void BoardViewModel::SetSolveMarks(std::vector<SolveMark> marks) {
     marks_ = Fits(marks.size()) ? std::move(marks) : std::vector<SolveMark>();
+    std::fill(std::begin(marked_), std::end(marked_), false);
+    for (const SolveMark mark : marks_) marked_[int(mark)] = true;
     emit OverlaysChanged();
 }
 
@@ -238,6 +241,7 @@ void BoardViewModel::ApplyRunOutputs(const BoardGrid& input, const BoardGrid* so
 
 void BoardViewModel::ClearOverlays() {
     marks_.clear();
+    std::fill(std::begin(marked_), std::end(marked_), false);
     counts_.clear();
     maxCount_ = 0;
     keyPoints_.clear();
@@ -421,11 +425,18 @@ QString BoardViewModel::ToolTip(int row, int column) const {
 QList<LegendEntry> BoardViewModel::Legend() const {
     QList<LegendEntry> entries;
     if (visible_[int(Layer::Solve)] && !marks_.empty()) {
-        entries.append({kMineTint, QStringLiteral("M: deduced mine")});
-        entries.append({kSafeTint, QStringLiteral("S: deduced safe")});
-        entries.append({kGuessMineTint, QStringLiteral("gM: guessed mine")});
-        entries.append({kGuessSafeTint, QStringLiteral("gS: guessed safe")});
-        entries.append({kConflictFrame, QStringLiteral("!: contradiction"), true});
+        // The marks that occur on this board.
+        auto has = [this](SolveMark mark) { return marked_[int(mark)]; };
+        if (has(SolveMark::Mine)) entries.append({kMineTint, QStringLiteral("M: deduced mine")});
+        if (has(SolveMark::Safe)) entries.append({kSafeTint, QStringLiteral("S: deduced safe")});
+        if (has(SolveMark::GuessMine))
+            entries.append({kGuessMineTint, QStringLiteral("gM: guessed mine")});
+        if (has(SolveMark::GuessSafe))
+            entries.append({kGuessSafeTint, QStringLiteral("gS: guessed safe")});
+        if (has(SolveMark::Unknown))
+            entries.append({QColor(0xBD, 0xBD, 0xBD), QStringLiteral("still unknown")});
+        if (has(SolveMark::Conflict))
+            entries.append({kConflictFrame, QStringLiteral("!: contradiction"), true});
     }
     if (visible_[int(Layer::KeyPoints)] && !counts_.empty()) {
         entries.append({kHeatColour, QStringLiteral("combinations (darker: more)")});

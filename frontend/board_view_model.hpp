@@ -185,6 +185,7 @@ private:
     QUndoStack undo_;
     bool visible_[kLayerCount] = {true, true, true};
     std::vector<SolveMark> marks_;
+    bool marked_[7] = {};  // which SolveMark values occur in marks_
     std::vector<int> counts_;
     int maxCount_ = 0;
     QSet<CellPos> keyPoints_;

@@ -224,6 +224,7 @@ void BoardWindow::CreateToolBars() {
     mineTotal_->setValue(99);
     layers->addWidget(useMineTotal_);
     layers->addWidget(mineTotal_);
+    connect(useMineTotal_, &QCheckBox::toggled, this, &BoardWindow::UpdateLayerActions);
     layers->addSeparator();
     layers->addAction(Action(QStringLiteral("EditMode")));
     layers->addAction(Action(QStringLiteral("EditUndo")));
