@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -196,25 +195,57 @@ void BoardCanvas::PaintSmall(QPainter& painter, int row0, int row1, int column0,
 
 void BoardCanvas::PaintDetailed(QPainter& painter, int row0, int row1, int column0,
                                 int column1) const {
+    // In passes, so that each font and pen is set once: the faces with their
+    // tints and texts, then the corner badges, then the frames.
     QFont font = painter.font();
     font.setPixelSize(std::max(6, cellSize_ * 3 / 5));
     font.setBold(true);
     painter.setFont(font);
+    const QFontMetrics metrics = painter.fontMetrics();
+    std::vector<std::pair<CellPos, CellLook>> looks;
+    looks.reserve(std::size_t(row1 - row0 + 1) * std::size_t(column1 - column0 + 1));
     for (int y = row0; y <= row1; ++y) {
-        for (int x = column0; x <= column1; ++x) {
-            PaintCell(painter, CellRect({y, x}), model_.Look(y, x));
-        }
+        for (int x = column0; x <= column1; ++x) looks.emplace_back(CellPos{y, x}, model_.Look(y, x));
     }
+    for (const auto& [cell, look] : looks) PaintCell(painter, CellRect(cell), look, metrics);
+
+    if (cellSize_ >= 16) {
+        QFont small = font;
+        small.setPixelSize(std::max(6, cellSize_ / 3));
+        painter.setFont(small);
+        painter.setPen(Qt::black);
+        for (const auto& [cell, look] : looks) {
+            if (look.badge.isEmpty()) continue;
+            painter.drawText(CellRect(cell).adjusted(2, 1, -1, -1), Qt::AlignLeft | Qt::AlignTop,
+                             look.badge);
+        }
+        painter.setFont(font);
+    }
+    // Frames as four filled strips: a wide pen is far slower to draw.
+    auto frameRect = [&painter](const QRect& r, int width, const QColor& colour) {
+        painter.fillRect(r.left(), r.top(), r.width(), width, colour);
+        painter.fillRect(r.left(), r.bottom() - width + 1, r.width(), width, colour);
+        painter.fillRect(r.left(), r.top(), width, r.height(), colour);
+        painter.fillRect(r.right() - width + 1, r.top(), width, r.height(), colour);
+    };
+    const int inset = std::max(1, cellSize_ / 20);
+    const int width = std::max(2, cellSize_ / 10);
+    for (const auto& [cell, look] : looks) {
+        if (look.frame.isValid())
+            frameRect(CellRect(cell).adjusted(inset, inset, -inset, -inset), width, look.frame);
+        if (look.selected) frameRect(CellRect(cell), 2, kSelection);
+    }
+    painter.setBrush(Qt::NoBrush);
     if (editMode_ && cursor_ && cursor_->row >= row0 && cursor_->row <= row1 &&
         cursor_->column >= column0 && cursor_->column <= column1) {
         QPen pen(Qt::black, 2, Qt::DashLine);
         painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
         painter.drawRect(CellRect(*cursor_).adjusted(1, 1, -1, -1));
     }
 }
 
-void BoardCanvas::PaintCell(QPainter& painter, const QRect& rect, const CellLook& look) const {
+void BoardCanvas::PaintCell(QPainter& painter, const QRect& rect, const CellLook& look,
+                            const QFontMetrics& metrics) const {
     const int s = rect.width();
     switch (look.face) {
         case CellLook::Face::Closed:
@@ -229,9 +260,8 @@ void BoardCanvas::PaintCell(QPainter& painter, const QRect& rect, const CellLook
         }
         case CellLook::Face::Open:
             painter.fillRect(rect, kOpenFace);
-            painter.setPen(kGridLine);
-            painter.drawLine(rect.topRight(), rect.bottomRight());
-            painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+            painter.fillRect(rect.right(), rect.top(), 1, s, kGridLine);
+            painter.fillRect(rect.left(), rect.bottom(), s, 1, kGridLine);
             break;
     }
     if (look.tint.isValid()) painter.fillRect(rect.adjusted(1, 1, -1, -1), look.tint);
@@ -240,46 +270,31 @@ void BoardCanvas::PaintCell(QPainter& painter, const QRect& rect, const CellLook
         const QPointF base(rect.left() + s * 0.55, rect.top() + s * 0.8);
         painter.setPen(QPen(Qt::black, std::max(1.0, s / 14.0)));
         painter.drawLine(base, QPointF(base.x(), rect.top() + s * 0.2));
-        QPainterPath flag;
-        flag.moveTo(base.x(), rect.top() + s * 0.2);
-        flag.lineTo(rect.left() + s * 0.22, rect.top() + s * 0.36);
-        flag.lineTo(base.x(), rect.top() + s * 0.52);
-        flag.closeSubpath();
-        painter.fillPath(flag, QColor(0xD0, 0x10, 0x10));
+        const QPointF flag[] = {{base.x(), rect.top() + s * 0.2},
+                                {rect.left() + s * 0.22, rect.top() + s * 0.36},
+                                {base.x(), rect.top() + s * 0.52}};
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xD0, 0x10, 0x10));
+        painter.drawPolygon(flag, 3);
+        painter.setBrush(Qt::NoBrush);
         painter.fillRect(QRectF(rect.left() + s * 0.3, base.y(), s * 0.5, std::max(1.0, s / 12.0)),
                          Qt::black);
     }
     if (look.safeDot) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x90, 0x90, 0x90));
-        const double r = std::max(1.0, s / 10.0);
-        painter.drawEllipse(QPointF(rect.center()) + QPointF(0.5, 0.5), r, r);
-        painter.setBrush(Qt::NoBrush);
+        const int r = std::max(1, s / 10);
+        painter.fillRect(QRect(rect.center() - QPoint(r / 2, r / 2), QSize(r, r)), QColor(0x90, 0x90, 0x90));
     }
     if (!look.text.isEmpty()) {
         painter.setPen(look.textColour);
-        const QString shown = painter.fontMetrics().elidedText(look.text, Qt::ElideRight, s - 2);
-        painter.drawText(rect, Qt::AlignCenter, shown);
-    }
-    if (!look.badge.isEmpty() && s >= 16) {
-        const QFont font = painter.font();
-        QFont small = font;
-        small.setPixelSize(std::max(6, s / 3));
-        painter.setFont(small);
-        painter.setPen(Qt::black);
-        painter.drawText(rect.adjusted(2, 1, -1, -1), Qt::AlignLeft | Qt::AlignTop, look.badge);
-        painter.setFont(font);
-    }
-    if (look.frame.isValid()) {
-        painter.setPen(QPen(look.frame, std::max(2, s / 10)));
-        painter.setBrush(Qt::NoBrush);
-        const int inset = std::max(1, s / 20) + 1;
-        painter.drawRect(rect.adjusted(inset, inset, -inset, -inset));
-    }
-    if (look.selected) {
-        painter.setPen(QPen(kSelection, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect.adjusted(1, 1, -1, -1));
+        if (look.text.size() == 1) {
+            // A single character: placed by its advance, without a layout.
+            const int width = metrics.horizontalAdvance(look.text);
+            const int baseline = rect.top() + (s + metrics.ascent() - metrics.descent()) / 2;
+            painter.drawText(QPoint(rect.left() + (s - width) / 2, baseline), look.text);
+        } else {
+            const QString shown = metrics.elidedText(look.text, Qt::ElideRight, s - 2);
+            painter.drawText(rect, Qt::AlignCenter, shown);
+        }
     }
 }
 

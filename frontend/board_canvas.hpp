@@ -9,6 +9,7 @@
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
+#include <QFontMetrics>
 #include <QPoint>
 #include <optional>
 
@@ -24,7 +25,7 @@ public:
     static constexpr int kCellSizes[] = {1, 2, 3, 4, 6, 8, 10, 12, 16, 20, 24, 32, 40, 48, 64};
     static constexpr int kDefaultCellSize = 24;
     // Below this size cells are drawn as one colour each, without texts.
-    static constexpr int kSmallestDetailedSize = 8;
+    static constexpr int kSmallestDetailedSize = 10;
 
     explicit BoardCanvas(BoardViewModel& model, QWidget* parent = nullptr);
 
@@ -75,7 +76,8 @@ private:
     void ZoomTo(int pixels, const QPoint& anchor);
     void PaintSmall(QPainter& painter, int row0, int row1, int column0, int column1) const;
     void PaintDetailed(QPainter& painter, int row0, int row1, int column0, int column1) const;
-    void PaintCell(QPainter& painter, const QRect& rect, const CellLook& look) const;
+    void PaintCell(QPainter& painter, const QRect& rect, const CellLook& look,
+                   const QFontMetrics& metrics) const;
     void SetAlong(CellPos from, CellPos to);
     void RepaintCells(const QRect& cells);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace interface {
 
@@ -29,19 +30,32 @@ const QColor kCertainMineFrame(150, 0, 0);
 const QColor kSafestFrame(255, 200, 0);
 const QColor kSelectionFrame(0, 90, 255);
 
-// A probability on one scale from green (safe) through yellow to red (mine).
-QColor ProbabilityColour(double p) {
-    p = std::clamp(p, 0.0, 1.0);
-    const double hue = 120.0 * (1.0 - p);  // 120 green, 60 yellow, 0 red
-    return QColor::fromHsvF(float(hue / 360.0), 0.85f, 0.95f, 0.75f);
+// A probability on one scale from green (safe) through yellow to red (mine),
+// in 257 steps computed once.
+QRgb ProbabilityRgba(double p) {
+    static const auto scale = [] {
+        std::array<QRgb, 257> colours{};
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const double hue = 120.0 * (1.0 - double(i) / 256.0);  // 120 green, 60 yellow, 0 red
+            colours[i] = QColor::fromHsvF(float(hue / 360.0), 0.85f, 0.95f, 0.75f).rgba();
+        }
+        return colours;
+    }();
+    return scale[std::size_t(std::lround(std::clamp(p, 0.0, 1.0) * 256.0))];
+}
+
+QColor ProbabilityColour(double p) { return QColor::fromRgba(ProbabilityRgba(p)); }
+
+// `over` laid on `under` by its alpha.
+QRgb Blend(QRgb under, QRgb over) {
+    const int a = qAlpha(over);
+    auto mix = [a](int u, int o) { return (u * (255 - a) + o * a + 127) / 255; };
+    return qRgb(mix(qRed(under), qRed(over)), mix(qGreen(under), qGreen(over)),
+                mix(qBlue(under), qBlue(over)));
 }
 
 QRgb Blend(QRgb under, const QColor& over) {
-    if (!over.isValid()) return under;
-    const double a = over.alphaF();
-    auto mix = [a](int u, int o) { return int(std::lround(u * (1 - a) + o * a)); };
-    return qRgb(mix(qRed(under), over.red()), mix(qGreen(under), over.green()),
-                mix(qBlue(under), over.blue()));
+    return over.isValid() ? Blend(under, over.rgba()) : under;
 }
 
 const QString& DigitText(int digit) {
@@ -94,6 +108,7 @@ void BoardViewModel::SetGrid(BoardGrid grid) {
     maxCount_ = 0;
     keyPoints_.clear();
     probabilities_.clear();
+    probabilityValues_.clear();
     safest_.reset();
     report_ = RunReport();
     emit GridReplaced();
@@ -159,6 +174,10 @@ void BoardViewModel::SetCombinationCounts(std::vector<int> counts, QList<CellPos
 void BoardViewModel::SetProbabilities(std::vector<std::optional<CellProbability>> probabilities) {
     probabilities_ = Fits(probabilities.size()) ? std::move(probabilities)
                                                : std::vector<std::optional<CellProbability>>();
+    probabilityValues_.assign(probabilities_.size(), std::numeric_limits<float>::quiet_NaN());
+    for (std::size_t i = 0; i < probabilities_.size(); ++i) {
+        if (probabilities_[i]) probabilityValues_[i] = float(probabilities_[i]->value);
+    }
     FindSafest();
     emit OverlaysChanged();
 }
@@ -246,6 +265,7 @@ void BoardViewModel::ClearOverlays() {
     maxCount_ = 0;
     keyPoints_.clear();
     probabilities_.clear();
+    probabilityValues_.clear();
     safest_.reset();
     report_ = RunReport();
     emit OverlaysChanged();
@@ -337,13 +357,16 @@ CellLook BoardViewModel::Look(int row, int column) const {
 QRgb BoardViewModel::Colour(int row, int column) const {
     // The same layers as Look, without any text: this runs for every cell of
     // a view zoomed out far.
-    if (!grid_.Contains(row, column)) return kOpenFace.rgb();
+    static const QRgb openFace = kOpenFace.rgb();
+    static const QRgb closedFace = kClosedFace.rgb();
+    static const QRgb flagFace = kFlagColour.rgb();
+    if (!grid_.Contains(row, column)) return openFace;
     const std::size_t i = Index(row, column);
     const CellKind kind = grid_.Kind(row, column);
-    QRgb base = kOpenFace.rgb();
+    QRgb base = openFace;
     switch (kind) {
-        case CellKind::Unknown: base = kClosedFace.rgb(); break;
-        case CellKind::Mine: base = kFlagColour.rgb(); break;
+        case CellKind::Unknown: base = closedFace; break;
+        case CellKind::Mine: base = flagFace; break;
         case CellKind::Digit: {
             static const auto digitFaces = [] {
                 std::array<QRgb, 9> faces{};
@@ -360,35 +383,53 @@ QRgb BoardViewModel::Colour(int row, int column) const {
         case CellKind::Other: base = qRgb(0xB0, 0xB0, 0xB0); break;
         default: break;
     }
-    QColor tint;
-    QColor frame;
+    // Tints and frames as plain values: no colour object per cell.
+    static const QRgb mineTint = kMineTint.rgba();
+    static const QRgb safeTint = kSafeTint.rgba();
+    static const QRgb guessMineTint = kGuessMineTint.rgba();
+    static const QRgb guessSafeTint = kGuessSafeTint.rgba();
+    QRgb tint = 0;  // alpha 0: none
+    QRgb frame = 0;
+    bool framed = false;
     if (visible_[int(Layer::KeyPoints)] && !counts_.empty()) {
         const int count = counts_[i];
         if (count > 0 && maxCount_ > 0) {
-            tint = kHeatColour;
-            tint.setAlphaF(float(0.15 + 0.65 * double(count) / double(maxCount_)));
+            const int alpha = int(std::lround(255.0 * (0.15 + 0.65 * double(count) / double(maxCount_))));
+            tint = qRgba(kHeatColour.red(), kHeatColour.green(), kHeatColour.blue(), alpha);
         }
-        if (!keyPoints_.isEmpty() && keyPoints_.contains({row, column})) frame = kKeyPointFrame;
+        if (!keyPoints_.isEmpty() && count > 0 && keyPoints_.contains({row, column})) {
+            frame = kKeyPointFrame.rgb();
+            framed = true;
+        }
     }
-    if (visible_[int(Layer::Probabilities)] && !probabilities_.empty() && probabilities_[i]) {
-        const double p = probabilities_[i]->value;
-        tint = ProbabilityColour(p);
-        if (p == 0.0) frame = kCertainSafeFrame;
-        if (p == 1.0) frame = kCertainMineFrame;
-        if (safest_ && *safest_ == CellPos{row, column}) frame = kSafestFrame;
+    if (visible_[int(Layer::Probabilities)] && !probabilityValues_.empty() &&
+        !std::isnan(probabilityValues_[i])) {
+        const double p = probabilityValues_[i];
+        tint = ProbabilityRgba(p);
+        if (p == 0.0 || p == 1.0) {
+            frame = (p == 0.0 ? kCertainSafeFrame : kCertainMineFrame).rgb();
+            framed = true;
+        }
+        if (safest_ && *safest_ == CellPos{row, column}) {
+            frame = kSafestFrame.rgb();
+            framed = true;
+        }
     }
     if (visible_[int(Layer::Solve)] && !marks_.empty()) {
         const SolveMark mark = marks_[i];
         if (kind == CellKind::Unknown) {
-            if (mark == SolveMark::Mine) tint = kMineTint;
-            if (mark == SolveMark::Safe) tint = kSafeTint;
-            if (mark == SolveMark::GuessMine) tint = kGuessMineTint;
-            if (mark == SolveMark::GuessSafe) tint = kGuessSafeTint;
+            if (mark == SolveMark::Mine) tint = mineTint;
+            if (mark == SolveMark::Safe) tint = safeTint;
+            if (mark == SolveMark::GuessMine) tint = guessMineTint;
+            if (mark == SolveMark::GuessSafe) tint = guessSafeTint;
         }
-        if (mark == SolveMark::Conflict) frame = kConflictFrame;
+        if (mark == SolveMark::Conflict) {
+            frame = kConflictFrame.rgb();
+            framed = true;
+        }
     }
-    base = Blend(base, tint);
-    if (frame.isValid()) base = frame.rgb();
+    if (qAlpha(tint) > 0) base = Blend(base, tint);
+    if (framed) base = frame;
     if (!selection_.isEmpty() && selection_.contains({row, column})) base = kSelectionFrame.rgb();
     return base;
 }

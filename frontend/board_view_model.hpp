@@ -190,6 +190,7 @@ private:
     int maxCount_ = 0;
     QSet<CellPos> keyPoints_;
     std::vector<std::optional<CellProbability>> probabilities_;
+    std::vector<float> probabilityValues_;  // the same values, compact; NaN for none
     std::optional<CellPos> safest_;
     RunReport report_;
     QSet<CellPos> selection_;

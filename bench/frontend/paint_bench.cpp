@@ -1,0 +1,122 @@
+// How long the board view takes to paint a full view of a 1000x1000 game
+// state: at the default zoom (a screen of cells with their texts), zoomed out
+// so far that the whole board is in sight (a colour a cell), with and without
+// the overlays, and after a scroll. Runs on the offscreen platform.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <memory>
+
+#include "board_canvas.hpp"
+#include "board_grid.hpp"
+#include "board_view_model.hpp"
+#include "common/board_generator.hpp"
+
+using namespace interface;
+
+namespace {
+
+// A million-cell game state, with overlays of the sizes a run gives.
+struct Scene {
+    BoardViewModel model;
+    std::unique_ptr<BoardCanvas> canvas;
+
+    explicit Scene(bool overlays) {
+        brenlow3::bench::GameParameters parameters;
+        parameters.rows = 1000;
+        parameters.columns = 1000;
+        parameters.density = 0.2;
+        parameters.openShare = 0.5;
+        const std::string text = brenlow3::bench::GameState(parameters);
+        QString error;
+        auto grid = BoardGrid::FromBytes(QByteArray::fromStdString(text), &error);
+        if (!grid) qFatal("%s", qPrintable(error));
+        model.SetGrid(std::move(*grid));
+        if (overlays) {
+            const BoardGrid& g = model.Grid();
+            const std::size_t size = std::size_t(g.Rows()) * std::size_t(g.Columns());
+            std::vector<SolveMark> marks(size, SolveMark::None);
+            std::vector<int> counts(size, -1);
+            std::vector<std::optional<CellProbability>> probabilities(size);
+            for (int y = 0; y < g.Rows(); ++y) {
+                for (int x = 0; x < g.Columns(); ++x) {
+                    const std::size_t i = std::size_t(y) * std::size_t(g.Columns()) + std::size_t(x);
+                    if (g.Kind(y, x) == CellKind::Unknown) {
+                        marks[i] = (x + y) % 3 == 0 ? SolveMark::Mine
+                                   : (x + y) % 3 == 1 ? SolveMark::Safe
+                                                      : SolveMark::Unknown;
+                        probabilities[i] = CellProbability{"1/3", ((x * 7 + y) % 10) / 10.0};
+                    } else if (g.Kind(y, x) == CellKind::Digit) {
+                        counts[i] = (x * 31 + y) % 71;
+                    }
+                }
+            }
+            model.SetSolveMarks(std::move(marks));
+            model.SetCombinationCounts(std::move(counts), {{500, 500}});
+            model.SetProbabilities(std::move(probabilities));
+        }
+        canvas = std::make_unique<BoardCanvas>(model);
+        canvas->show();
+        canvas->resize(1920, 1080);
+    }
+};
+
+// Made on first use and destroyed before the application object goes.
+std::unique_ptr<Scene> scenes[2];
+
+Scene& SceneFor(bool overlays) {
+    std::unique_ptr<Scene>& scene = scenes[overlays ? 1 : 0];
+    if (!scene) scene = std::make_unique<Scene>(overlays);
+    return *scene;
+}
+
+void Paint(benchmark::State& state, int cellSize, bool overlays, bool scrolling) {
+    Scene& scene = SceneFor(overlays);
+    BoardCanvas& canvas = *scene.canvas;
+    canvas.SetCellSize(cellSize);
+    QWidget* viewport = canvas.viewport();
+    QImage image(viewport->size(), QImage::Format_RGB32);
+    const int cells = (viewport->width() / cellSize + 1) * (viewport->height() / cellSize + 1);
+    int step = 0;
+    for (auto _ : state) {
+        if (scrolling) {
+            canvas.horizontalScrollBar()->setValue((step * 97) % (canvas.horizontalScrollBar()->maximum() + 1));
+            canvas.verticalScrollBar()->setValue((step * 61) % (canvas.verticalScrollBar()->maximum() + 1));
+            ++step;
+        }
+        QPainter painter(&image);
+        canvas.PaintCells(painter, viewport->rect());
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["cells"] = std::min(cells, 1000 * 1000);
+    state.counters["width"] = viewport->width();
+    state.counters["height"] = viewport->height();
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Paint, default_zoom_plain, BoardCanvas::kDefaultCellSize, false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paint, default_zoom_overlays, BoardCanvas::kDefaultCellSize, true, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paint, default_zoom_scrolling, BoardCanvas::kDefaultCellSize, true, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paint, smallest_cells_detailed, BoardCanvas::kSmallestDetailedSize, true, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paint, whole_board_1px_plain, 1, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paint, whole_board_1px_overlays, 1, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paint, whole_board_2px_scrolling, 2, true, true)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (auto& scene : scenes) scene.reset();
+    return 0;
+}
