@@ -1,10 +1,13 @@
 // Interface: the desktop front end of the Brenlow3 solver. It loads
 // libbrenlow3.so from its own folder (or, installed, from the library folder
 // beside it) and opens the window; board files named on the command line
-// open in board views.
+// open in board views. `Interface --print-library` only says which library
+// it would load (for installation checks), and ends.
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <cstdio>
+#include <cstring>
 
 #include "board_window.hpp"
 #include "desktop.hpp"
@@ -16,7 +19,31 @@
 #define BRENLOW3_RELATIVE_LIBDIR ""
 #endif
 
+namespace {
+
+QStringList Candidates() {
+    return interface::LibraryCandidates(QCoreApplication::applicationDirPath(),
+                                        QStringLiteral(BRENLOW3_RELATIVE_LIBDIR));
+}
+
+// Says which library the program would load, without a display.
+int PrintLibrary(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    interface::SolverLibrary library;
+    for (const QString& path : Candidates()) {
+        if (library.Load(path)) {
+            std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
+            return 0;
+        }
+        std::fprintf(stderr, "Interface: %s\n", qPrintable(library.ErrorString()));
+    }
+    return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--print-library") == 0) return PrintLibrary(argc, argv);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Brenlow3"));
     QCoreApplication::setApplicationName(QStringLiteral("Interface"));
@@ -28,9 +55,7 @@ int main(int argc, char** argv) {
     const QString folder = QCoreApplication::applicationDirPath();
     const interface::OutputPlace outputs = interface::ChooseOutputFolder(
         folder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    auto window = interface::OpenInterface(
-        library, interface::LibraryCandidates(folder, QStringLiteral(BRENLOW3_RELATIVE_LIBDIR)),
-        folder, outputs, prompts);
+    auto window = interface::OpenInterface(library, Candidates(), folder, outputs, prompts);
     if (!window) return 1;
     window->show();
     // The board files named on the command line, each in a view of its own.

@@ -71,8 +71,15 @@ private slots:
     }
 
     void mainWindow() {
-        QTemporaryDir bin;
-        InterfaceWindow window(library_, bin.path(), OutputPlace{bin.path(), false}, prompts_);
+        // A folder of a fixed name, so that the status bar reads the same
+        // at every run.
+        const QString bin = QDir(QDir::tempPath()).filePath("brenlow3-interface/bin");
+        QVERIFY(QDir().mkpath(bin));
+        struct Remove {
+            QString folder;
+            ~Remove() { QDir(folder).removeRecursively(); }
+        } remove{QFileInfo(bin).absolutePath()};
+        InterfaceWindow window(library_, bin, OutputPlace{bin, false}, prompts_);
         window.resize(window.minimumSizeHint().expandedTo(QSize(500, 330)));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
