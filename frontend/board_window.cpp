@@ -85,8 +85,11 @@ void BoardWindow::CreateActions() {
                 if (const auto size = prompts_.BoardSize(this)) {
                     auto* window = new BoardWindow(library_, prompts_);
                     window->setAttribute(Qt::WA_DeleteOnClose);
-                    window->NewBoard(size->height(), size->width());
-                    window->show();
+                    if (window->NewBoard(size->height(), size->width())) {
+                        window->show();
+                    } else {
+                        delete window;
+                    }
                 }
             });
     connect(AddAction(QStringLiteral("FileOpen"), QStringLiteral("&Open board..."), QKeySequence::Open),
@@ -316,12 +319,24 @@ bool BoardWindow::Open(const QString& path) {
     return true;
 }
 
-void BoardWindow::NewBoard(int rows, int columns) {
+bool BoardWindow::NewBoard(int rows, int columns) {
+    columns = std::max(columns, 2);
+    if (rows < 1 || qint64(rows) * columns > BoardGrid::kMaxCells || rows > BoardGrid::kMaxRows) {
+        prompts_.Message(this, Prompts::Icon::Critical, QStringLiteral("New board"),
+                         QStringLiteral("A board of %1 x %2 cells is too large (at most %3 rows and "
+                                        "%4 cells).")
+                             .arg(rows)
+                             .arg(columns)
+                             .arg(BoardGrid::kMaxRows)
+                             .arg(BoardGrid::kMaxCells));
+        return false;
+    }
     path_.clear();
-    model_.SetGrid(BoardGrid(rows, std::max(columns, 2)));
+    model_.SetGrid(BoardGrid(rows, columns));
     UpdateTitle();
     SetEditMode(true);
     StartAnalysis();
+    return true;
 }
 
 bool BoardWindow::Save() {

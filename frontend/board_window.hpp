@@ -39,8 +39,9 @@ public:
 
     // Opens a board file; false, after saying why, when it cannot be read.
     bool Open(const QString& path);
-    // A new board of `rows` x `columns` unknown cells, without a file yet.
-    void NewBoard(int rows, int columns);
+    // A new board of `rows` x `columns` unknown cells, without a file yet;
+    // false, after saying why, for a size past the limits.
+    bool NewBoard(int rows, int columns);
     // Saves to the board's file, or asks for one; false when not saved.
     bool Save();
     bool SaveAs(const QString& path);

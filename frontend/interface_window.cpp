@@ -87,8 +87,11 @@ void InterfaceWindow::CreateMenus() {
         if (const auto size = prompts_.BoardSize(this)) {
             auto* window = new BoardWindow(library_, prompts_);
             window->setAttribute(Qt::WA_DeleteOnClose);
-            window->NewBoard(size->height(), size->width());
-            window->show();
+            if (window->NewBoard(size->height(), size->width())) {
+                window->show();
+            } else {
+                delete window;
+            }
         }
     });
     file->addSeparator();

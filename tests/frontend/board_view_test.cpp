@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -439,6 +440,18 @@ private slots:
                           QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(canvas.viewport(), &wheel);
         QCOMPARE(canvas.CellSize(), 2);
+        // The middle button drags the board along.
+        canvas.ResetZoom();
+        canvas.horizontalScrollBar()->setValue(1000);
+        canvas.verticalScrollBar()->setValue(1000);
+        QTest::mousePress(canvas.viewport(), Qt::MiddleButton, {}, QPoint(100, 100));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(50, 60), canvas.viewport()->mapToGlobal(QPointF(50, 60)),
+                         Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas.viewport(), &drag);
+        QTest::mouseRelease(canvas.viewport(), Qt::MiddleButton, {}, QPoint(50, 60));
+        QCOMPARE(canvas.horizontalScrollBar()->value(), 1050);
+        QCOMPARE(canvas.verticalScrollBar()->value(), 1040);
+        canvas.ZoomOut();
         // Drawing a zoomed-out view of the whole board works cell by colour.
         QImage image(canvas.viewport()->size(), QImage::Format_RGB32);
         QPainter painter(&image);
@@ -578,7 +591,10 @@ private slots:
     void newBoardAndOpenFailure() {
         RecordingPrompts prompts;
         BoardWindow window(library_, prompts);
-        window.NewBoard(16, 30);
+        QVERIFY(!window.NewBoard(32767, 8192));  // past the cells a board may take
+        QCOMPARE(prompts.messages.size(), 1);
+        prompts.messages.clear();
+        QVERIFY(window.NewBoard(16, 30));
         QCOMPARE(window.windowTitle(), QString("Untitled[*]"));
         QCOMPARE(window.Model().Grid().Rows(), 16);
         QCOMPARE(window.Model().Grid().Columns(), 30);
