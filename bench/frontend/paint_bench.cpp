@@ -1,10 +1,20 @@
 // How long the board view takes to paint a full view of a 1000x1000 game
 // state: at the default zoom (a screen of cells with their texts), zoomed out
 // so far that the whole board is in sight (a colour a cell), with and without
-// the overlays, and after a scroll. Runs on the offscreen platform.
+// the overlays, and after a scroll. And how long the batch window takes for
+// a folder of 400 expert game states, from the click to the last row.
+// Runs on the offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -14,6 +24,9 @@
 #include "board_grid.hpp"
 #include "board_view_model.hpp"
 #include "common/board_generator.hpp"
+#include "frm_main.hpp"
+#include "prompts.hpp"
+#include "solver_library.hpp"
 
 using namespace interface;
 
@@ -110,6 +123,52 @@ BENCHMARK_CAPTURE(Paint, smallest_cells_detailed, BoardCanvas::kSmallestDetailed
 BENCHMARK_CAPTURE(Paint, whole_board_1px_plain, 1, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Paint, whole_board_1px_overlays, 1, true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Paint, whole_board_2px_scrolling, 2, true, true)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// Dialogs that answer at once.
+class SilentPrompts final : public Prompts {
+public:
+    QString OpenFile(QWidget*, const QString&, const QString&) override { return {}; }
+    void Message(QWidget*, Icon, const QString&, const QString&, const QString&) override {}
+    QString SaveFile(QWidget*, const QString&, const QString&) override { return {}; }
+    std::optional<QSize> BoardSize(QWidget*) override { return std::nullopt; }
+    Unsaved AskUnsaved(QWidget*, const QString&) override { return Unsaved::Discard; }
+};
+
+void FolderBatch(benchmark::State& state) {
+    SolverLibrary library;
+    if (!library.Load(SolverLibrary::PathIn(BRENLOW3_LIBRARY_DIR))) {
+        state.SkipWithError("no solver library");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString boards = dir.filePath("boards");
+    QDir().mkpath(boards);
+    brenlow3::bench::GameParameters parameters;  // 16 x 30, as an expert game
+    for (int i = 0; i < 400; ++i) {
+        parameters.seed = std::uint64_t(i + 1);
+        QFile file(QDir(boards).filePath(QString::number(i)));
+        if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write a board");
+        file.write(QByteArray::fromStdString(brenlow3::bench::GameState(parameters)));
+    }
+    SilentPrompts prompts;
+    FrmMain window(library, dir.filePath("bin"), prompts);
+    QDir().mkpath(dir.filePath("bin"));
+    window.show();
+    window.findChild<QLineEdit*>("TxtInputDir")->setText(QDir(boards).filePath("0"));
+    window.findChild<QCheckBox*>("ChkAnalyzeFolder")->setChecked(true);
+    for (auto _ : state) {
+        QSignalSpy finished(&window, &FrmMain::BatchFinished);
+        window.findChild<QPushButton*>("CmdExecute")->click();
+        if (!finished.wait(600000)) state.SkipWithError("the batch did not end");
+    }
+    state.counters["boards"] = 400;
+}
+
+}  // namespace
+
+BENCHMARK(FolderBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
