@@ -117,13 +117,30 @@ AnalysisResult Analyse(const SolverLibrary& library, const BoardGrid& board, boo
     return result;
 }
 
+ProbabilityOutcome AnalyseProbabilities(const ProbabilityLibrary& library, const BoardGrid& board,
+                                        std::optional<qint64> mineTotal, const QString& folder,
+                                        quint64 generation, ProbabilityControl* control) {
+    const QString path = QDir(folder).filePath(QStringLiteral("probabilities-%1.csv").arg(generation));
+    ProbabilityOutcome outcome;
+    QString error;
+    if (!board.WriteFile(path, &error)) {
+        outcome.error = error;
+        return outcome;
+    }
+    outcome = library.Compute(path, board.Rows(), board.Columns(), mineTotal, control);
+    QFile::remove(path);
+    return outcome;
+}
+
 AnalysisRunner::AnalysisRunner(const SolverLibrary& library, QObject* parent)
     : QObject(parent), library_(library) {
     qRegisterMetaType<AnalysisResult>();
+    qRegisterMetaType<ProbabilityOutcome>();
     cancelRepeat_.setInterval(50);
     connect(&cancelRepeat_, &QTimer::timeout, this, [this] {
         for (const Job& job : jobs_) {
             if (job.control->CancelRequested()) job.control->Cancel();
+            if (job.probabilityControl->CancelRequested()) job.probabilityControl->Cancel();
         }
     });
 }
@@ -132,22 +149,36 @@ AnalysisRunner::~AnalysisRunner() {
     for (Job& job : jobs_) {
         do {
             job.control->Cancel();
+            job.probabilityControl->Cancel();
         } while (!job.thread->wait(50));
         delete job.thread;
     }
 }
 
-quint64 AnalysisRunner::Start(const BoardGrid& board, bool validate) {
+quint64 AnalysisRunner::Start(const BoardGrid& board, bool validate,
+                              std::optional<qint64> mineTotal) {
     CancelAll();
     const quint64 generation = ++latest_;
     auto control = std::make_shared<RunControl>();
+    auto probabilityControl = std::make_shared<ProbabilityControl>();
     const QString folder = scratch_.isValid() ? scratch_.path() : QDir::tempPath();
-    QThread* thread = QThread::create([this, board, validate, folder, generation, control] {
+    const ProbabilityLibrary* probabilities = HasProbabilities() ? probabilities_ : nullptr;
+    QThread* thread = QThread::create([this, board, validate, folder, generation, control,
+                                       probabilities, mineTotal, probabilityControl] {
         AnalysisResult result = Analyse(library_, board, validate, folder, generation, control.get());
+        const bool more = probabilities != nullptr;
         QMetaObject::invokeMethod(
-            this, [this, result = std::move(result)] { OnResult(result); }, Qt::QueuedConnection);
+            this, [this, result = std::move(result), more] { OnResult(result, more); },
+            Qt::QueuedConnection);
+        if (!probabilities) return;
+        ProbabilityOutcome outcome = AnalyseProbabilities(*probabilities, board, mineTotal, folder,
+                                                          generation, probabilityControl.get());
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, outcome = std::move(outcome)] { OnProbabilities(generation, outcome); },
+            Qt::QueuedConnection);
     });
-    jobs_.push_back(Job{generation, thread, control});
+    jobs_.push_back(Job{generation, thread, control, probabilityControl});
     connect(thread, &QThread::finished, this, [this, thread] { OnThreadFinished(thread); },
             Qt::QueuedConnection);
     busy_ = true;
@@ -160,17 +191,24 @@ void AnalysisRunner::CancelAll() {
     bool any = false;
     for (const Job& job : jobs_) {
         job.control->Cancel();
+        job.probabilityControl->Cancel();
         any = true;
     }
     busy_ = false;
     if (any) cancelRepeat_.start();
 }
 
-void AnalysisRunner::OnResult(const AnalysisResult& result) {
+void AnalysisRunner::OnResult(const AnalysisResult& result, bool more) {
     // A superseded or cancelled analysis says nothing.
     if (result.generation != latest_ || !busy_) return;
-    busy_ = false;
+    if (!more) busy_ = false;
     emit Finished(result);
+}
+
+void AnalysisRunner::OnProbabilities(quint64 generation, const ProbabilityOutcome& outcome) {
+    if (generation != latest_ || !busy_) return;
+    busy_ = false;
+    emit ProbabilitiesReady(generation, outcome);
 }
 
 void AnalysisRunner::OnThreadFinished(QThread* thread) {

@@ -20,11 +20,13 @@
 
 #include "board_grid.hpp"
 #include "board_view_model.hpp"
+#include "probability_library.hpp"
 
 class QThread;
 
 namespace interface {
 
+class ProbabilityLibrary;
 class RunControl;
 class SolverLibrary;
 
@@ -43,6 +45,12 @@ struct AnalysisResult {
 AnalysisResult Analyse(const SolverLibrary& library, const BoardGrid& board, bool validate,
                        const QString& folder, quint64 generation, RunControl* control = nullptr);
 
+// The mine probabilities of `board` through the probability module, the
+// same way (its file is removed before it returns).
+ProbabilityOutcome AnalyseProbabilities(const ProbabilityLibrary& library, const BoardGrid& board,
+                                        std::optional<qint64> mineTotal, const QString& folder,
+                                        quint64 generation, ProbabilityControl* control = nullptr);
+
 class AnalysisRunner : public QObject {
     Q_OBJECT
 
@@ -51,9 +59,15 @@ public:
     // Cancels every analysis and waits for them.
     ~AnalysisRunner() override;
 
+    // With a probability module, every analysis computes the mine
+    // probabilities too, after the solve run. The module must outlive the runner.
+    void SetProbabilityLibrary(const ProbabilityLibrary* library) { probabilities_ = library; }
+    bool HasProbabilities() const { return probabilities_ && probabilities_->IsLoaded(); }
+
     // Starts analysing `board`, cancelling the analyses in flight; gives the
-    // new analysis's generation.
-    quint64 Start(const BoardGrid& board, bool validate);
+    // new analysis's generation. `mineTotal` is for the probabilities.
+    quint64 Start(const BoardGrid& board, bool validate,
+                  std::optional<qint64> mineTotal = std::nullopt);
     // Cancels every analysis; none delivers a result.
     void CancelAll();
     // Whether the newest analysis is still under way.
@@ -63,8 +77,10 @@ public:
 
 signals:
     void Started(quint64 generation);
-    // The newest analysis ended; superseded ones never say so.
+    // The newest analysis's solve run ended; superseded ones never say so.
     void Finished(const interface::AnalysisResult& result);
+    // Then its probabilities, when there is a probability module.
+    void ProbabilitiesReady(quint64 generation, const interface::ProbabilityOutcome& outcome);
     // Every thread has ended.
     void Idle();
 
@@ -73,11 +89,14 @@ private:
         quint64 generation;
         QThread* thread;
         std::shared_ptr<RunControl> control;
+        std::shared_ptr<ProbabilityControl> probabilityControl;
     };
-    void OnResult(const AnalysisResult& result);
+    void OnResult(const AnalysisResult& result, bool more);
+    void OnProbabilities(quint64 generation, const ProbabilityOutcome& outcome);
     void OnThreadFinished(QThread* thread);
 
     const SolverLibrary& library_;
+    const ProbabilityLibrary* probabilities_ = nullptr;
     QTemporaryDir scratch_;
     std::list<Job> jobs_;
     quint64 latest_ = 0;
@@ -90,3 +109,4 @@ private:
 }  // namespace interface
 
 Q_DECLARE_METATYPE(interface::AnalysisResult)
+Q_DECLARE_METATYPE(interface::ProbabilityOutcome)

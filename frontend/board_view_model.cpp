@@ -307,7 +307,8 @@ CellLook BoardViewModel::Look(int row, int column) const {
             break;
     }
 
-    // The layers, lowest first: the key points, the probabilities, the solve.
+    // The layers, lowest first: the key points, the solve, the probabilities
+    // (the solve's badges stay), the cells of a contradiction.
     if (visible_[int(Layer::KeyPoints)] && !counts_.empty()) {
         const int count = counts_[Index(row, column)];
         if (count > 0 && maxCount_ > 0) {
@@ -316,14 +317,6 @@ CellLook BoardViewModel::Look(int row, int column) const {
             look.tint = heat;
         }
         if (keyPoints_.contains({row, column})) look.frame = kKeyPointFrame;
-    }
-    if (visible_[int(Layer::Probabilities)] && !probabilities_.empty()) {
-        if (const auto& p = probabilities_[Index(row, column)]) {
-            look.tint = ProbabilityColour(p->value);
-            if (p->value == 0.0) look.frame = kCertainSafeFrame;
-            if (p->value == 1.0) look.frame = kCertainMineFrame;
-            if (safest_ && *safest_ == CellPos{row, column}) look.frame = kSafestFrame;
-        }
     }
     if (visible_[int(Layer::Solve)] && !marks_.empty() && kind == CellKind::Unknown) {
         switch (marks_[Index(row, column)]) {
@@ -344,6 +337,14 @@ CellLook BoardViewModel::Look(int row, int column) const {
                 look.badge = QStringLiteral("gS");
                 break;
             default: break;
+        }
+    }
+    if (visible_[int(Layer::Probabilities)] && !probabilities_.empty()) {
+        if (const auto& p = probabilities_[Index(row, column)]) {
+            look.tint = ProbabilityColour(p->value);
+            if (p->value == 0.0) look.frame = kCertainSafeFrame;
+            if (p->value == 1.0) look.frame = kCertainMineFrame;
+            if (safest_ && *safest_ == CellPos{row, column}) look.frame = kSafestFrame;
         }
     }
     if (visible_[int(Layer::Solve)] && Mark(row, column) == SolveMark::Conflict) {
@@ -402,6 +403,13 @@ QRgb BoardViewModel::Colour(int row, int column) const {
             framed = true;
         }
     }
+    const SolveMark mark = visible_[int(Layer::Solve)] && !marks_.empty() ? marks_[i] : SolveMark::None;
+    if (kind == CellKind::Unknown) {
+        if (mark == SolveMark::Mine) tint = mineTint;
+        if (mark == SolveMark::Safe) tint = safeTint;
+        if (mark == SolveMark::GuessMine) tint = guessMineTint;
+        if (mark == SolveMark::GuessSafe) tint = guessSafeTint;
+    }
     if (visible_[int(Layer::Probabilities)] && !probabilityValues_.empty() &&
         !std::isnan(probabilityValues_[i])) {
         const double p = probabilityValues_[i];
@@ -415,18 +423,9 @@ QRgb BoardViewModel::Colour(int row, int column) const {
             framed = true;
         }
     }
-    if (visible_[int(Layer::Solve)] && !marks_.empty()) {
-        const SolveMark mark = marks_[i];
-        if (kind == CellKind::Unknown) {
-            if (mark == SolveMark::Mine) tint = mineTint;
-            if (mark == SolveMark::Safe) tint = safeTint;
-            if (mark == SolveMark::GuessMine) tint = guessMineTint;
-            if (mark == SolveMark::GuessSafe) tint = guessSafeTint;
-        }
-        if (mark == SolveMark::Conflict) {
-            frame = kConflictFrame.rgb();
-            framed = true;
-        }
+    if (mark == SolveMark::Conflict) {
+        frame = kConflictFrame.rgb();
+        framed = true;
     }
     if (qAlpha(tint) > 0) base = Blend(base, tint);
     if (framed) base = frame;
@@ -443,7 +442,8 @@ QString BoardViewModel::ToolTip(int row, int column) const {
                      .arg(ShownText(grid_.Text(row, column))));
     if (const auto p = Probability(row, column)) {
         lines.append(QStringLiteral("Chance of a mine: %1 = %2")
-                         .arg(p->fraction, QString::number(p->value, 'f', 6)));
+                         .arg(p->fraction, p->decimal.isEmpty() ? QString::number(p->value, 'f', 6)
+                                                                : p->decimal));
         if (safest_ && *safest_ == CellPos{row, column}) lines.append(QStringLiteral("The safest cell"));
     }
     switch (Mark(row, column)) {

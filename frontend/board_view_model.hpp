@@ -60,6 +60,7 @@ inline constexpr int kLayerCount = 3;
 struct CellProbability {
     QString fraction;  // "3/7", "0", "1"
     double value = 0;
+    QString decimal;   // as the engine writes it; empty: from `value`
 };
 
 // The statistics and messages of one analysis, for the side pane.

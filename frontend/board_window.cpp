@@ -35,15 +35,18 @@ constexpr char kBoardFilter[] = "Comma Delimited Board (*.csv)";
 
 }  // namespace
 
-BoardWindow::BoardWindow(const SolverLibrary& library, Prompts& prompts, QWidget* parent)
+BoardWindow::BoardWindow(const SolverLibrary& library, Prompts& prompts, QWidget* parent,
+                         const ProbabilityLibrary* probabilities)
     : QMainWindow(parent),
       library_(library),
+      probabilities_(probabilities),
       prompts_(prompts),
       canvas_(new BoardCanvas(model_, this)),
       runner_(library) {
     setObjectName(QStringLiteral("BoardWindow"));
     canvas_->setObjectName(QStringLiteral("BoardCanvas"));
     setCentralWidget(canvas_);
+    runner_.SetProbabilityLibrary(probabilities_);
     setWindowIcon(AppIcon());
     CreateActions();
     CreateMenus();
@@ -59,6 +62,7 @@ BoardWindow::BoardWindow(const SolverLibrary& library, Prompts& prompts, QWidget
     connect(&model_, &BoardViewModel::OverlaysChanged, this, &BoardWindow::UpdateLayerActions);
     connect(model_.UndoStack(), &QUndoStack::cleanChanged, this, &BoardWindow::UpdateTitle);
     connect(&runner_, &AnalysisRunner::Finished, this, &BoardWindow::OnAnalysisFinished);
+    connect(&runner_, &AnalysisRunner::ProbabilitiesReady, this, &BoardWindow::OnProbabilities);
     connect(canvas_, &BoardCanvas::HoveredCell, this, &BoardWindow::ShowHovered);
     UpdateTitle();
     UpdateLayerActions();
@@ -83,7 +87,7 @@ void BoardWindow::CreateActions() {
     connect(AddAction(QStringLiteral("FileNew"), QStringLiteral("&New board..."), QKeySequence::New),
             &QAction::triggered, this, [this] {
                 if (const auto size = prompts_.BoardSize(this)) {
-                    auto* window = new BoardWindow(library_, prompts_);
+                    auto* window = new BoardWindow(library_, prompts_, nullptr, probabilities_);
                     window->setAttribute(Qt::WA_DeleteOnClose);
                     if (window->NewBoard(size->height(), size->width())) {
                         window->show();
@@ -96,7 +100,7 @@ void BoardWindow::CreateActions() {
             &QAction::triggered, this, [this] {
                 const QString folder = path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
                 const QString chosen = prompts_.OpenFile(this, QString::fromLatin1(kBoardFilter), folder);
-                if (!chosen.isEmpty()) ShowBoard(library_, prompts_, chosen);
+                if (!chosen.isEmpty()) ShowBoard(library_, prompts_, chosen, probabilities_);
             });
     connect(AddAction(QStringLiteral("FileSave"), QStringLiteral("&Save"), QKeySequence::Save),
             &QAction::triggered, this, &BoardWindow::Save);
@@ -184,7 +188,7 @@ void BoardWindow::CreateMenus() {
     file->addAction(Action(QStringLiteral("FileNew")));
     file->addAction(Action(QStringLiteral("FileOpen")));
     file->addMenu(RecentFilesMenu(file, [this](const QString& path) {
-        ShowBoard(library_, prompts_, path);
+        ShowBoard(library_, prompts_, path, probabilities_);
     }));
     file->addSeparator();
     file->addAction(Action(QStringLiteral("FileSave")));
@@ -227,7 +231,13 @@ void BoardWindow::CreateToolBars() {
     mineTotal_->setValue(99);
     layers->addWidget(useMineTotal_);
     layers->addWidget(mineTotal_);
-    connect(useMineTotal_, &QCheckBox::toggled, this, &BoardWindow::UpdateLayerActions);
+    connect(useMineTotal_, &QCheckBox::toggled, this, [this] {
+        UpdateLayerActions();
+        StartAnalysis();
+    });
+    connect(mineTotal_, &QSpinBox::editingFinished, this, [this] {
+        if (useMineTotal_->isChecked()) StartAnalysis();
+    });
     layers->addSeparator();
     layers->addAction(Action(QStringLiteral("EditMode")));
     layers->addAction(Action(QStringLiteral("EditUndo")));
@@ -379,26 +389,25 @@ void BoardWindow::SetValidate(bool on) {
 void BoardWindow::StartAnalysis() {
     analyseSoon_.stop();
     if (model_.Grid().IsEmpty() || !library_.IsLoaded()) return;
-    runner_.Start(model_.Grid(), validate_);
+    std::optional<qint64> mines;
+    if (useMineTotal_->isChecked()) mines = mineTotal_->value();
+    runner_.Start(model_.Grid(), validate_, mines);
     analysisState_->setText(QStringLiteral("Analysing..."));
     progress_->show();
 }
 
 void BoardWindow::OnAnalysisFinished(const AnalysisResult& result) {
-    progress_->hide();
+    if (!runner_.IsBusy()) progress_->hide();
     model_.ApplyRunOutputs(result.input, result.solvedBoard ? &*result.solvedBoard : nullptr,
                            result.counts ? &*result.counts : nullptr, result.report);
     const RunReport& report = result.report;
-    analysisState_->setText(report.error.isEmpty() ? QStringLiteral("Analysed")
-                                                   : QStringLiteral("The run failed"));
+    analysisState_->setText(report.error.isEmpty()
+                                ? (runner_.IsBusy() ? QStringLiteral("Solved; counting probabilities...")
+                                                    : QStringLiteral("Analysed"))
+                                : QStringLiteral("The run failed"));
     analysisState_->setToolTip(report.error);
-
-    statistics_->setRowCount(0);
-    statistics_->setRowCount(int(report.statistics.size()));
-    for (int i = 0; i < report.statistics.size(); ++i) {
-        statistics_->setItem(i, 0, new QTableWidgetItem(report.statistics[i].first));
-        statistics_->setItem(i, 1, new QTableWidgetItem(report.statistics[i].second));
-    }
+    lastProbabilities_ = ProbabilityOutcome();
+    ShowStatistics();
     const QSignalBlocker quiet(messages_);
     messages_->clear();
     if (!report.error.isEmpty()) {
@@ -408,6 +417,41 @@ void BoardWindow::OnAnalysisFinished(const AnalysisResult& result) {
     }
     for (const QString& message : report.messages) messages_->addItem(message);
     emit AnalysisShown();
+}
+
+void BoardWindow::ShowStatistics() {
+    QList<std::pair<QString, QString>> rows = model_.Report().statistics;
+    if (lastProbabilities_.computed) {
+        rows.append({QStringLiteral("Placements"), lastProbabilities_.consistent
+                                                       ? lastProbabilities_.placements
+                                                       : QStringLiteral("0")});
+    }
+    statistics_->setRowCount(0);
+    statistics_->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        statistics_->setItem(i, 0, new QTableWidgetItem(rows[i].first));
+        statistics_->setItem(i, 1, new QTableWidgetItem(rows[i].second));
+    }
+}
+
+void BoardWindow::OnProbabilities(quint64, const ProbabilityOutcome& outcome) {
+    progress_->hide();
+    lastProbabilities_ = outcome;
+    model_.SetProbabilities(outcome.consistent ? outcome.cells
+                                               : std::vector<std::optional<CellProbability>>());
+    ShowStatistics();
+    if (!outcome.computed) {
+        analysisState_->setText(QStringLiteral("No probabilities"));
+        analysisState_->setToolTip(outcome.error);
+    } else if (!outcome.consistent) {
+        analysisState_->setText(QStringLiteral("No consistent placement"));
+        analysisState_->setToolTip(outcome.reason);
+        const QSignalBlocker quiet(messages_);
+        messages_->addItem(QStringLiteral("No placement of mines fits: %1").arg(outcome.reason));
+    } else if (model_.Report().error.isEmpty()) {
+        analysisState_->setText(QStringLiteral("Analysed"));
+    }
+    emit ProbabilitiesShown();
 }
 
 void BoardWindow::OnMessageClicked(int row) {
@@ -429,9 +473,12 @@ void BoardWindow::UpdateLayerActions() {
     const bool has = model_.HasLayerData(Layer::Probabilities);
     probabilities->setEnabled(has);
     probabilities->setToolTip(has ? QStringLiteral("Chance of a mine of each unknown cell")
-                                  : QStringLiteral("No mine probabilities for this board"));
-    useMineTotal_->setEnabled(has);
-    mineTotal_->setEnabled(has && useMineTotal_->isChecked());
+                              : runner_.HasProbabilities()
+                                  ? QStringLiteral("No mine probabilities for this board")
+                                  : QStringLiteral("The probability module is not there"));
+    const bool engine = runner_.HasProbabilities();
+    useMineTotal_->setEnabled(engine);
+    mineTotal_->setEnabled(engine && useMineTotal_->isChecked());
 }
 
 void BoardWindow::ShowHovered(const std::optional<CellPos>& cell) {
@@ -506,8 +553,9 @@ void Legend::paintEvent(QPaintEvent*) {
     }
 }
 
-BoardWindow* ShowBoard(const SolverLibrary& library, Prompts& prompts, const QString& path) {
-    auto* window = new BoardWindow(library, prompts);
+BoardWindow* ShowBoard(const SolverLibrary& library, Prompts& prompts, const QString& path,
+                       const ProbabilityLibrary* probabilities) {
+    auto* window = new BoardWindow(library, prompts, nullptr, probabilities);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (!window->Open(path)) {
         delete window;

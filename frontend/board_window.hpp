@@ -27,6 +27,7 @@ namespace interface {
 
 class BoardCanvas;
 class Legend;
+class ProbabilityLibrary;
 class Prompts;
 class SolverLibrary;
 
@@ -34,7 +35,10 @@ class BoardWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    BoardWindow(const SolverLibrary& library, Prompts& prompts, QWidget* parent = nullptr);
+    // With a probability module, the board's mine probabilities are computed
+    // with every analysis; the module must outlive the window.
+    BoardWindow(const SolverLibrary& library, Prompts& prompts, QWidget* parent = nullptr,
+                const ProbabilityLibrary* probabilities = nullptr);
     ~BoardWindow() override;
 
     // Opens a board file; false, after saying why, when it cannot be read.
@@ -59,6 +63,8 @@ public:
 signals:
     // After each analysis has been shown.
     void AnalysisShown();
+    // After the probabilities of an analysis have been shown.
+    void ProbabilitiesShown();
     // A file was opened or saved (for the recent files).
     void FileUsed(const QString& path);
 
@@ -76,6 +82,8 @@ private:
 
     void StartAnalysis();
     void OnAnalysisFinished(const AnalysisResult& result);
+    void OnProbabilities(quint64 generation, const ProbabilityOutcome& outcome);
+    void ShowStatistics();
     void OnMessageClicked(int row);
     void UpdateTitle();
     void UpdateLayerActions();
@@ -84,8 +92,10 @@ private:
     QAction* AddAction(const QString& name, const QString& text, const QKeySequence& keys = {});
 
     const SolverLibrary& library_;
+    const ProbabilityLibrary* probabilities_;
     Prompts& prompts_;
     BoardViewModel model_;
+    ProbabilityOutcome lastProbabilities_;
     BoardCanvas* canvas_;
     AnalysisRunner runner_;
     QTimer analyseSoon_;  // gathers the edits of one event-loop turn into one analysis
@@ -120,6 +130,7 @@ private:
 
 // Opens a board file in a new board view that is deleted when closed;
 // null, after saying why, when the file cannot be read.
-BoardWindow* ShowBoard(const SolverLibrary& library, Prompts& prompts, const QString& path);
+BoardWindow* ShowBoard(const SolverLibrary& library, Prompts& prompts, const QString& path,
+                       const ProbabilityLibrary* probabilities = nullptr);
 
 }  // namespace interface

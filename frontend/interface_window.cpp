@@ -41,9 +41,11 @@ QStringList LocalFiles(const QMimeData* data) {
 }  // namespace
 
 InterfaceWindow::InterfaceWindow(const SolverLibrary& library, const QString& programFolder,
-                                 const OutputPlace& outputs, Prompts& prompts, QWidget* parent)
+                                 const OutputPlace& outputs, Prompts& prompts, QWidget* parent,
+                                 const ProbabilityLibrary* probabilities)
     : QMainWindow(parent),
       library_(library),
+      probabilities_(probabilities),
       prompts_(prompts),
       outputs_(outputs),
       frm_(new FrmMain(library, programFolder, prompts, this, outputs.folder)) {
@@ -85,7 +87,7 @@ void InterfaceWindow::CreateMenus() {
     file->addMenu(RecentFilesMenu(file, [this](const QString& path) { OpenBoard(path); }));
     add(file, QStringLiteral("FileNewBoard"), QStringLiteral("&New board..."), QKeySequence::New, [this] {
         if (const auto size = prompts_.BoardSize(this)) {
-            auto* window = new BoardWindow(library_, prompts_);
+            auto* window = new BoardWindow(library_, prompts_, nullptr, probabilities_);
             window->setAttribute(Qt::WA_DeleteOnClose);
             if (window->NewBoard(size->height(), size->width())) {
                 window->show();
@@ -131,7 +133,7 @@ void InterfaceWindow::ReadSettings() {
 }
 
 BoardWindow* InterfaceWindow::OpenBoard(const QString& path) {
-    return ShowBoard(library_, prompts_, path);
+    return ShowBoard(library_, prompts_, path, probabilities_);
 }
 
 bool InterfaceWindow::ExportResults(const QString& path) {
@@ -180,11 +182,13 @@ void InterfaceWindow::dropEvent(QDropEvent* event) {
 std::unique_ptr<InterfaceWindow> OpenInterface(SolverLibrary& library,
                                                const QStringList& libraryPaths,
                                                const QString& programFolder,
-                                               const OutputPlace& outputs, Prompts& prompts) {
+                                               const OutputPlace& outputs, Prompts& prompts,
+                                               const ProbabilityLibrary* probabilities) {
     QString firstError;
     for (const QString& path : libraryPaths) {
         if (library.Load(path)) {
-            return std::make_unique<InterfaceWindow>(library, programFolder, outputs, prompts);
+            return std::make_unique<InterfaceWindow>(library, programFolder, outputs, prompts,
+                                                     nullptr, probabilities);
         }
         if (firstError.isEmpty()) firstError = library.ErrorString();
     }

@@ -15,6 +15,7 @@ namespace interface {
 
 class BoardWindow;
 class FrmMain;
+class ProbabilityLibrary;
 class Prompts;
 class SolverLibrary;
 
@@ -23,7 +24,8 @@ class InterfaceWindow : public QMainWindow {
 
 public:
     InterfaceWindow(const SolverLibrary& library, const QString& programFolder,
-                    const OutputPlace& outputs, Prompts& prompts, QWidget* parent = nullptr);
+                    const OutputPlace& outputs, Prompts& prompts, QWidget* parent = nullptr,
+                    const ProbabilityLibrary* probabilities = nullptr);
     ~InterfaceWindow() override;
 
     FrmMain& Batch() const noexcept { return *frm_; }
@@ -44,6 +46,7 @@ private:
     void ReadSettings();
 
     const SolverLibrary& library_;
+    const ProbabilityLibrary* probabilities_;
     Prompts& prompts_;
     OutputPlace outputs_;
     FrmMain* frm_;
@@ -55,7 +58,8 @@ private:
 std::unique_ptr<InterfaceWindow> OpenInterface(SolverLibrary& library,
                                                const QStringList& libraryPaths,
                                                const QString& programFolder,
-                                               const OutputPlace& outputs, Prompts& prompts);
+                                               const OutputPlace& outputs, Prompts& prompts,
+                                               const ProbabilityLibrary* probabilities = nullptr);
 std::unique_ptr<InterfaceWindow> OpenInterface(SolverLibrary& library, const QString& libraryPath,
                                                const QString& programFolder, Prompts& prompts);
 

@@ -5,6 +5,7 @@
 // it would load (for installation checks), and ends.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "board_window.hpp"
 #include "desktop.hpp"
 #include "interface_window.hpp"
+#include "probability_library.hpp"
 #include "prompts.hpp"
 #include "solver_library.hpp"
 
@@ -55,11 +57,24 @@ int main(int argc, char** argv) {
     const QString folder = QCoreApplication::applicationDirPath();
     const interface::OutputPlace outputs = interface::ChooseOutputFolder(
         folder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    auto window = interface::OpenInterface(library, Candidates(), folder, outputs, prompts);
+    // The probability module is optional: without it there is no probability layer.
+    interface::ProbabilityLibrary probabilities;
+    for (const QString& path : Candidates()) {
+        const QString module = interface::ProbabilityLibrary::PathIn(QFileInfo(path).absolutePath());
+        if (probabilities.Load(module)) break;
+    }
+    auto window = interface::OpenInterface(library, Candidates(), folder, outputs, prompts,
+                                           probabilities.IsLoaded() ? &probabilities : nullptr);
     if (!window) return 1;
     window->show();
     // The board files named on the command line, each in a view of its own.
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     for (const QString& path : arguments) window->OpenBoard(QDir::current().absoluteFilePath(path));
-    return app.exec();
+    const int status = app.exec();
+    // The board views go before the libraries their analyses use.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<interface::BoardWindow*>(widget)) delete widget;
+    }
+    window.reset();
+    return status;
 }

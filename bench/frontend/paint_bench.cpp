@@ -61,7 +61,7 @@ struct Scene {
                         marks[i] = (x + y) % 3 == 0 ? SolveMark::Mine
                                    : (x + y) % 3 == 1 ? SolveMark::Safe
                                                       : SolveMark::Unknown;
-                        probabilities[i] = CellProbability{"1/3", ((x * 7 + y) % 10) / 10.0};
+                        probabilities[i] = CellProbability{"1/3", ((x * 7 + y) % 10) / 10.0, {}};
                     } else if (g.Kind(y, x) == CellKind::Digit) {
                         counts[i] = (x * 31 + y) % 71;
                     }

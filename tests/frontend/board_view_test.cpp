@@ -319,9 +319,9 @@ private slots:
         BoardViewModel model;
         model.SetGrid(Grid("?,?,?\r\n"));
         std::vector<std::optional<CellProbability>> p(3);
-        p[0] = CellProbability{"1/3", 1.0 / 3};
-        p[1] = CellProbability{"1", 1.0};
-        p[2] = CellProbability{"0", 0.0};
+        p[0] = CellProbability{"1/3", 1.0 / 3, {}};
+        p[1] = CellProbability{"1", 1.0, "1.000000"};
+        p[2] = CellProbability{"0", 0.0, "0.000000"};
         model.SetProbabilities(p);
         QVERIFY(model.HasLayerData(Layer::Probabilities));
         QVERIFY(model.SafestCell());

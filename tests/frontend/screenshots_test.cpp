@@ -1,9 +1,8 @@
 // Takes the screenshots of the documentation on the offscreen platform, so
 // that they show the windows as they are: the main window after a folder
 // batch over the examples, and a game state in the board view with the
-// probability overlay, with the solve overlay, and in edit mode. The mine
-// probabilities come from the probability engine, linked here and handed to
-// the view model.
+// probability overlay (from the probability module, as the program loads
+// it), with the solve overlay, and in edit mode.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,34 +19,15 @@
 #include "board_canvas.hpp"
 #include "board_view_model.hpp"
 #include "board_window.hpp"
-#include "brenlow3/probability.hpp"
 #include "frm_main.hpp"
 #include "interface_window.hpp"
+#include "probability_library.hpp"
 #include "recording_prompts.hpp"
 #include "solver_library.hpp"
 
 using namespace interface;
 
 namespace {
-
-// The model's probability layer from the engine's exact results.
-std::vector<std::optional<CellProbability>> EngineProbabilities(const QString& path, int mines) {
-    brenlow3::ProbabilityOptions options;
-    options.MineTotal = mines;
-    const auto result =
-        brenlow3::ComputeMineProbabilities(QFile::encodeName(path).toStdString(), options);
-    std::vector<std::optional<CellProbability>> cells(std::size_t(result.Rows()) *
-                                                      std::size_t(result.Columns()));
-    if (!result.Consistent()) return cells;
-    for (int y = 0; y < result.Rows(); ++y) {
-        for (int x = 0; x < result.Columns(); ++x) {
-            if (!result.IsUnknown(y, x)) continue;
-            cells[std::size_t(y) * std::size_t(result.Columns()) + std::size_t(x)] = CellProbability{
-                QString::fromStdString(result.Exact(y, x).get_str()), result.Probability(y, x)};
-        }
-    }
-    return cells;
-}
 
 void Save(QWidget& widget, const QString& name) {
     const QString path = QDir(BRENLOW3_SCREENSHOT_DIR).filePath(name);
@@ -60,6 +41,7 @@ class ScreenshotsTest : public QObject {
 
 private:
     SolverLibrary library_;
+    ProbabilityLibrary probabilities_;
     RecordingPrompts prompts_;
 
 private slots:
@@ -68,6 +50,8 @@ private slots:
         QVERIFY2(library_.Load(SolverLibrary::PathIn(BRENLOW3_LIBRARY_DIR)),
                  qPrintable(library_.ErrorString()));
         QVERIFY(QDir().mkpath(BRENLOW3_SCREENSHOT_DIR));
+        QVERIFY2(probabilities_.Load(ProbabilityLibrary::PathIn(BRENLOW3_LIBRARY_DIR)),
+                 qPrintable(probabilities_.ErrorString()));
     }
 
     void mainWindow() {
@@ -97,22 +81,22 @@ private slots:
 
     void boardView() {
         const QString board = QDir(BRENLOW3_EXAMPLES).filePath("expert-16x30.csv");
-        BoardWindow window(library_, prompts_);
+        BoardWindow window(library_, prompts_, nullptr, &probabilities_);
         QSignalSpy shown(&window, &BoardWindow::AnalysisShown);
+        QSignalSpy counted(&window, &BoardWindow::ProbabilitiesShown);
+        // An expert game: 99 mines on the board.
+        window.findChild<QSpinBox*>("MineTotal")->setValue(99);
+        window.findChild<QCheckBox*>("UseMineTotal")->setChecked(true);
         QVERIFY(window.Open(board));
         window.Canvas().SetCellSize(20);
         window.resize(1100, 560);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(shown.wait(60000));
-
-        // An expert game: 99 mines on the board.
-        window.Model().SetProbabilities(EngineProbabilities(board, 99));
+        QVERIFY(counted.wait(60000));
         QVERIFY(window.Model().HasLayerData(Layer::Probabilities));
         QVERIFY(window.Action("LayerProbabilities")->isEnabled());
         window.Action("LayerSolve")->setChecked(false);
         window.Action("LayerKeyPoints")->setChecked(false);
-        window.findChild<QCheckBox*>("UseMineTotal")->setChecked(true);
         QCoreApplication::processEvents();
         Save(window, "board-probabilities.png");
 
@@ -126,7 +110,7 @@ private slots:
         window.Canvas().SetCursor({7, 12});
         for (int x = 10; x < 16; ++x) window.Model().SetCell(8, x, "N");
         window.Model().SetCell(7, 12, "2");
-        QVERIFY(shown.wait(60000));
+        QVERIFY(counted.wait(60000));
         QCoreApplication::processEvents();
         Save(window, "board-edit.png");
         window.Model().UndoStack()->setClean();
