@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
+#include <QCheckBox>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -21,6 +23,7 @@
 #include "board_grid.hpp"
 #include "board_view_model.hpp"
 #include "board_window.hpp"
+#include "probability_library.hpp"
 #include "brenlow3/brenlow3.hpp"
 #include "recording_prompts.hpp"
 #include "solver_library.hpp"
@@ -68,6 +71,7 @@ class BoardViewTest : public QObject {
 
 private:
     SolverLibrary library_;
+    ProbabilityLibrary probabilities_;
     std::unique_ptr<QTemporaryDir> scratch_;
     QString Scratch(const QString& name) const { return scratch_->filePath(name); }
 
@@ -84,6 +88,8 @@ private slots:
         QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         QVERIFY2(library_.Load(SolverLibrary::PathIn(BRENLOW3_LIBRARY_DIR)),
                  qPrintable(library_.ErrorString()));
+        QVERIFY2(probabilities_.Load(ProbabilityLibrary::PathIn(BRENLOW3_LIBRARY_DIR)),
+                 qPrintable(probabilities_.ErrorString()));
     }
 
     void init() {
@@ -609,6 +615,136 @@ private slots:
         QCOMPARE(prompts.messages.size(), 1);
         QVERIFY(prompts.messages[0].text.contains("nothing-here.csv"));
         QCOMPARE(window.FilePath(), QFileInfo(Scratch("new.csv")).absoluteFilePath());
+    }
+
+    // The module's answer for a small board: every "?" beside the 1 has
+    // 1/3; with a mine total the far cell counts too.
+    void probabilitiesThroughTheModule_data() {
+        QTest::addColumn<QByteArray>("board");
+        QTest::addColumn<qint64>("mines");  // -1: no total
+        QTest::addColumn<QStringList>("fractions");  // per cell in reading order, "" for none
+        QTest::addColumn<QString>("placements");
+        QTest::newRow("no total") << QByteArray("1,?\r\n?,?\r\n") << qint64(-1)
+                                  << QStringList{"", "1/3", "1/3", "1/3"} << "3";
+        QTest::newRow("a free cell is a half")
+            << QByteArray("1,?,,?\r\n?,?,,N\r\n") << qint64(-1)
+            << QStringList{"", "1/3", "", "1/2", "1/3", "1/3", "", ""} << "6";
+        QTest::newRow("mine total") << QByteArray("1,?,,?\r\n?,?,,N\r\n") << qint64(1)
+                                    << QStringList{"", "1/3", "", "0", "1/3", "1/3", "", ""} << "3";
+        QTest::newRow("certain cells") << QByteArray("1,?\r\nN,N\r\n") << qint64(-1)
+                                       << QStringList{"", "1", "", ""} << "1";
+    }
+
+    void probabilitiesThroughTheModule() {
+        QFETCH(QByteArray, board);
+        QFETCH(qint64, mines);
+        QFETCH(QStringList, fractions);
+        QFETCH(QString, placements);
+        const BoardGrid grid = Grid(board);
+        const ProbabilityOutcome outcome = AnalyseProbabilities(
+            probabilities_, grid, mines < 0 ? std::nullopt : std::optional<qint64>(mines),
+            scratch_->path(), 1);
+        QVERIFY2(outcome.computed, qPrintable(outcome.error));
+        QVERIFY(outcome.consistent);
+        QCOMPARE(outcome.placements, placements);
+        QCOMPARE(qsizetype(outcome.cells.size()), fractions.size());
+        for (std::size_t i = 0; i < outcome.cells.size(); ++i) {
+            QCOMPARE(outcome.cells[i] ? outcome.cells[i]->fraction : QString(), fractions[qsizetype(i)]);
+        }
+        QCOMPARE(QDir(scratch_->path()).entryList(QDir::Files), QStringList());
+    }
+
+    void moduleResultsRead_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("computed");
+        QTest::addColumn<bool>("consistent");
+        QTest::addColumn<QString>("said");  // error or reason
+        QTest::addColumn<int>("cells");     // cells with a probability
+        QTest::newRow("a failure") << QByteArray("error\nboard.csv: the board file is empty\n") << false
+                                   << false << "board.csv: the board file is empty" << 0;
+        QTest::newRow("inconsistent")
+            << QByteArray("inconsistent\nno placement\nconflict 0,0\nconflict 9,9\n") << true << false
+            << "no placement" << 0;
+        QTest::newRow("consistent") << QByteArray("ok\nplacements 3\n0,1,1/3,0.333333,0.33333333333333331\n")
+                                    << true << true << "" << 1;
+        QTest::newRow("cells off the board are dropped")
+            << QByteArray("ok\nplacements 3\n5,1,1/3,0.333333,0.3\n0,1,x\n") << true << true << "" << 0;
+        QTest::newRow("nonsense") << QByteArray("what\n") << false << false << "cannot read" << 0;
+    }
+
+    void moduleResultsRead() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, computed);
+        QFETCH(bool, consistent);
+        QFETCH(QString, said);
+        QFETCH(int, cells);
+        const ProbabilityOutcome outcome = ProbabilityLibrary::Parse(text, 2, 2);
+        QCOMPARE(outcome.computed, computed);
+        QCOMPARE(outcome.consistent, consistent);
+        if (!said.isEmpty()) QVERIFY((outcome.consistent ? outcome.error : outcome.reason + outcome.error).contains(said));
+        int with = 0;
+        for (const auto& cell : outcome.cells) with += cell ? 1 : 0;
+        QCOMPARE(with, cells);
+        if (computed && !consistent) QCOMPARE(outcome.conflict.size(), 1);  // 9,9 is off the board
+    }
+
+    // The board window with the module: the probabilities come after the
+    // solve, the safest cell is found, the mine total counts them again,
+    // and a newer change cancels a long count.
+    void boardWindowWithProbabilities() {
+        RecordingPrompts prompts;
+        const QString path = WriteFile(Scratch("p.csv"), "1,?,,?\r\n?,?,,N\r\n");
+        BoardWindow window(library_, prompts, nullptr, &probabilities_);
+        QSignalSpy counted(&window, &BoardWindow::ProbabilitiesShown);
+        QVERIFY(window.Open(path));
+        QVERIFY(counted.wait(20000));
+        QVERIFY(!window.IsAnalysing());
+        QVERIFY(window.Action("LayerProbabilities")->isEnabled());
+        QCOMPARE(window.Model().Probability(0, 3)->fraction, QString("1/2"));
+        QVERIFY(window.Model().ToolTip(0, 1).contains("1/3 = 0.333333"));
+        QCOMPARE(window.Model().SafestCell()->column, 1);  // 1/3, the first in reading order
+
+        auto* total = window.findChild<QCheckBox*>("UseMineTotal");
+        QVERIFY(total->isEnabled());
+        window.findChild<QSpinBox*>("MineTotal")->setValue(1);
+        total->setChecked(true);
+        QVERIFY(counted.wait(20000));
+        QCOMPARE(window.Model().Probability(0, 3)->fraction, QString("0"));
+        QCOMPARE(*window.Model().SafestCell(), (CellPos{0, 3}));
+        auto* statistics = window.findChild<QTableWidget*>("Statistics");
+        QCOMPARE(statistics->item(statistics->rowCount() - 1, 0)->text(), QString("Placements"));
+        QCOMPARE(statistics->item(statistics->rowCount() - 1, 1)->text(), QString("3"));
+
+        // A mine total that cannot be met: no layer, and the reason is shown.
+        window.findChild<QSpinBox*>("MineTotal")->setValue(50);
+        emit window.findChild<QSpinBox*>("MineTotal")->editingFinished();
+        QVERIFY(counted.wait(20000));
+        QVERIFY(!window.Model().HasLayerData(Layer::Probabilities));
+        auto* messages = window.findChild<QListWidget*>("Messages");
+        QVERIFY(messages->item(messages->count() - 1)->text().contains("50"));
+    }
+
+    void longCountIsCancelled() {
+        // A larger board with a mine total takes the engine a while; the
+        // next change asks it to stop (through its stop token) and only the
+        // newest answer comes.
+        AnalysisRunner runner(library_);
+        runner.SetProbabilityLibrary(&probabilities_);
+        QSignalSpy counted(&runner, &AnalysisRunner::ProbabilitiesReady);
+        QSignalSpy idle(&runner, &AnalysisRunner::Idle);
+        BoardGrid big(120, 120);
+        for (int y = 1; y < 120; y += 3) {
+            for (int x = 1; x < 120; x += 2) big.SetText(y, x, "3");
+        }
+        runner.Start(big, false, 3000);
+        QTest::qWait(100);
+        const BoardGrid small = Grid("1,?\r\n?,?\r\n");
+        const quint64 last = runner.Start(small, false);
+        QVERIFY(idle.wait(60000));
+        QCOMPARE(counted.size(), 1);
+        QCOMPARE(counted[0][0].value<quint64>(), last);
+        const auto outcome = counted[0][1].value<ProbabilityOutcome>();
+        QCOMPARE(outcome.placements, QString("3"));
     }
 };
 

@@ -34,5 +34,6 @@ if [ -x "$scratch/prefix/bin/Interface" ]; then
     QT_QPA_PLATFORM=offscreen "$scratch/prefix/bin/Interface" --print-library | grep -q "^$scratch/prefix/lib"
     [ -f "$scratch/prefix/share/applications/brenlow3-interface.desktop" ]
     [ -f "$scratch/prefix/share/icons/hicolor/scalable/apps/brenlow3-interface.svg" ]
+    [ -f "$libdir/libbrenlow3probability.so" ]
 fi
 echo "install check passed"
