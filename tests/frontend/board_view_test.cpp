@@ -594,6 +594,33 @@ private slots:
         QVERIFY(messages->item(0)->text().startsWith("The run failed"));
     }
 
+    // The zoom keys, shown in the menus.
+    void zoomShortcuts_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("size");  // after the shortcut, from the default
+        QTest::newRow("zoom in") << "ViewZoomIn" << "Ctrl++" << 32;
+        QTest::newRow("zoom in, = key") << "ViewZoomIn" << "Ctrl+=" << 32;
+        QTest::newRow("zoom out") << "ViewZoomOut" << "Ctrl+-" << 20;
+        QTest::newRow("actual size") << "ViewZoomReset" << "Ctrl+0" << 24;
+    }
+
+    void zoomShortcuts() {
+        QFETCH(QString, action);
+        QFETCH(QString, keys);
+        QFETCH(int, size);
+        RecordingPrompts prompts;
+        BoardWindow window(library_, prompts);
+        window.NewBoard(30, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.Action(action)->shortcuts().contains(QKeySequence(keys)));
+        QVERIFY(!window.Action(action)->shortcut().isEmpty());
+        if (action == "ViewZoomReset") window.Canvas().SetCellSize(48);
+        QTest::keySequence(&window, QKeySequence(keys));
+        QCOMPARE(window.Canvas().CellSize(), size);
+    }
+
     void newBoardAndOpenFailure() {
         RecordingPrompts prompts;
         BoardWindow window(library_, prompts);

@@ -4,6 +4,8 @@
 // the same boards.
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
+#include <QUrl>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QCheckBox>
@@ -666,6 +668,46 @@ private slots:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         main.close();
+    }
+
+    // Board files dropped on the main window open in board views; anything
+    // else is refused.
+    void droppingBoardFiles() {
+        window_.reset();
+        const QString a = WriteFile(Scratch("a.csv"), kSmallBoard);
+        const QString b = WriteFile(Scratch("b.csv"), kContradicted);
+        InterfaceWindow main(library_, Scratch("bin"), OutputPlace{Scratch("bin"), false}, prompts_);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto boards = [] {
+            QStringList titles;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* board = qobject_cast<BoardWindow*>(widget); board && board->isVisible())
+                    titles.append(board->windowTitle());
+            }
+            titles.sort();
+            return titles;
+        };
+
+        QMimeData folder;
+        folder.setUrls({QUrl::fromLocalFile(Scratch())});
+        QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &folder, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main, &refused);
+        QVERIFY(!refused.isAccepted());
+
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main, &drop);
+        QCOMPARE(boards(), (QStringList{"a.csv[*]", "b.csv[*]"}));
+
+        // Closing the main window closes the board views with it.
+        QVERIFY(main.close());
+        QCOMPARE(boards(), QStringList());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
