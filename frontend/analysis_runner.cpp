@@ -159,35 +159,51 @@ quint64 AnalysisRunner::Start(const BoardGrid& board, bool validate,
                               std::optional<qint64> mineTotal) {
     CancelAll();
     const quint64 generation = ++latest_;
+    busy_ = true;
+    Request request{generation, board, validate, mineTotal};
+    if (jobs_.empty()) {
+        Launch(std::move(request));
+    } else {
+        // Starts when the cancelled one has ended; a newer Start replaces it.
+        pending_ = std::move(request);
+    }
+    emit Started(generation);
+    return generation;
+}
+
+void AnalysisRunner::Launch(Request request) {
     auto control = std::make_shared<RunControl>();
     auto probabilityControl = std::make_shared<ProbabilityControl>();
     const QString folder = scratch_.isValid() ? scratch_.path() : QDir::tempPath();
     const ProbabilityLibrary* probabilities = HasProbabilities() ? probabilities_ : nullptr;
-    QThread* thread = QThread::create([this, board, validate, folder, generation, control,
-                                       probabilities, mineTotal, probabilityControl] {
-        AnalysisResult result = Analyse(library_, board, validate, folder, generation, control.get());
+    const quint64 generation = request.generation;
+    QThread* thread = QThread::create([this, request = std::move(request), folder, control,
+                                       probabilities, probabilityControl] {
+        AnalysisResult result = Analyse(library_, request.board, request.validate, folder,
+                                        request.generation, control.get());
         const bool more = probabilities != nullptr;
         QMetaObject::invokeMethod(
             this, [this, result = std::move(result), more] { OnResult(result, more); },
             Qt::QueuedConnection);
-        if (!probabilities) return;
-        ProbabilityOutcome outcome = AnalyseProbabilities(*probabilities, board, mineTotal, folder,
-                                                          generation, probabilityControl.get());
+        if (!probabilities || control->CancelRequested()) return;
+        ProbabilityOutcome outcome =
+            AnalyseProbabilities(*probabilities, request.board, request.mineTotal, folder,
+                                 request.generation, probabilityControl.get());
         QMetaObject::invokeMethod(
             this,
-            [this, generation, outcome = std::move(outcome)] { OnProbabilities(generation, outcome); },
+            [this, generation = request.generation, outcome = std::move(outcome)] {
+                OnProbabilities(generation, outcome);
+            },
             Qt::QueuedConnection);
     });
     jobs_.push_back(Job{generation, thread, control, probabilityControl});
     connect(thread, &QThread::finished, this, [this, thread] { OnThreadFinished(thread); },
             Qt::QueuedConnection);
-    busy_ = true;
     thread->start();
-    emit Started(generation);
-    return generation;
 }
 
 void AnalysisRunner::CancelAll() {
+    pending_.reset();
     bool any = false;
     for (const Job& job : jobs_) {
         job.control->Cancel();
@@ -219,10 +235,15 @@ void AnalysisRunner::OnThreadFinished(QThread* thread) {
         jobs_.erase(it);
         break;
     }
-    if (jobs_.empty()) {
-        cancelRepeat_.stop();
-        emit Idle();
+    if (!jobs_.empty()) return;
+    cancelRepeat_.stop();
+    if (pending_) {
+        Request next = std::move(*pending_);
+        pending_.reset();
+        Launch(std::move(next));
+        return;
     }
+    emit Idle();
 }
 
 }  // namespace interface

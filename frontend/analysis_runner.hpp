@@ -5,7 +5,9 @@
 // AnalysisResult on the window's thread.
 //
 // Each Start supersedes the analyses before it: they are cancelled, and only
-// the newest one's result is delivered.
+// the newest one's result is delivered. One analysis runs at a time: a Start
+// while one is in flight cancels it and waits, holding only the newest
+// board, so quick changes never pile up threads.
 #pragma once
 
 #include <QList>
@@ -74,6 +76,8 @@ public:
     bool IsBusy() const noexcept { return busy_; }
     // Analyses whose threads have not ended yet (cancelled ones included).
     int ThreadsAlive() const noexcept { return int(jobs_.size()); }
+    // Whether an analysis waits for the one in flight to end.
+    bool HasPending() const noexcept { return pending_.has_value(); }
 
 signals:
     void Started(quint64 generation);
@@ -91,6 +95,13 @@ private:
         std::shared_ptr<RunControl> control;
         std::shared_ptr<ProbabilityControl> probabilityControl;
     };
+    struct Request {
+        quint64 generation;
+        BoardGrid board;
+        bool validate;
+        std::optional<qint64> mineTotal;
+    };
+    void Launch(Request request);
     void OnResult(const AnalysisResult& result, bool more);
     void OnProbabilities(quint64 generation, const ProbabilityOutcome& outcome);
     void OnThreadFinished(QThread* thread);
@@ -99,6 +110,7 @@ private:
     const ProbabilityLibrary* probabilities_ = nullptr;
     QTemporaryDir scratch_;
     std::list<Job> jobs_;
+    std::optional<Request> pending_;
     quint64 latest_ = 0;
     bool busy_ = false;
     // Repeats the cancels until the threads end: a run whose Solver was

@@ -499,6 +499,9 @@ private slots:
             grid.SetText(0, i, "M");
             runner.Start(grid, i < 9);
         }
+        // One thread at a time: the first, cancelled; the newest waits for it.
+        QCOMPARE(runner.ThreadsAlive(), 1);
+        QVERIFY(runner.HasPending());
         QVERIFY(idle.wait(30000));
         QCOMPARE(finished.size(), 1);
         const auto result = finished.front().front().value<AnalysisResult>();
