@@ -389,8 +389,16 @@ void BoardWindow::SetValidate(bool on) {
 void BoardWindow::StartAnalysis() {
     analyseSoon_.stop();
     if (model_.Grid().IsEmpty() || !library_.IsLoaded()) return;
+    // With a mine total the count grows faster than the board: past this
+    // size it could run for minutes, so the total is left out there.
+    constexpr qint64 kMaxCellsWithTotal = 250000;
+    const qint64 cells = qint64(model_.Grid().Rows()) * model_.Grid().Columns();
     std::optional<qint64> mines;
-    if (useMineTotal_->isChecked()) mines = mineTotal_->value();
+    if (useMineTotal_->isChecked() && cells <= kMaxCellsWithTotal) mines = mineTotal_->value();
+    useMineTotal_->setToolTip(cells <= kMaxCellsWithTotal
+                                  ? QStringLiteral("Count only the placements with this many mines")
+                                  : QStringLiteral("Not used on boards of more than %1 cells")
+                                        .arg(kMaxCellsWithTotal));
     runner_.Start(model_.Grid(), validate_, mines);
     analysisState_->setText(QStringLiteral("Analysing..."));
     progress_->show();

@@ -624,6 +624,22 @@ private slots:
         QCOMPARE(window.Canvas().CellSize(), size);
     }
 
+    // A board window opens at the size the last one closed with.
+    void windowSizeRemembered() {
+        RecordingPrompts prompts;
+        {
+            BoardWindow first(library_, prompts);
+            first.NewBoard(5, 5);
+            first.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&first));
+            first.resize(777, 555);
+            first.Model().UndoStack()->setClean();
+            QVERIFY(first.close());
+        }
+        BoardWindow second(library_, prompts);
+        QCOMPARE(second.size(), QSize(777, 555));
+    }
+
     void newBoardAndOpenFailure() {
         RecordingPrompts prompts;
         BoardWindow window(library_, prompts);
