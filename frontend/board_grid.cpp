@@ -126,7 +126,7 @@ std::optional<BoardGrid> BoardGrid::ReadFile(const QString& path, QString* error
     }
     // A board of the largest size has a byte a cell at least; a file much
     // larger than that is refused before it is read whole.
-    constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+    constexpr qint64 kMaxFileBytes = qint64(1) << 28;
     if (file.size() > kMaxFileBytes) {
         *error = QStringLiteral("%1: the file is too large to show.").arg(shown);
         return std::nullopt;

@@ -302,7 +302,9 @@ CellLook BoardViewModel::Look(int row, int column) const {
             break;
         }
         case CellKind::Other:
-            look.text = ShownText(grid_.Text(row, column));
+            // A cell shows a few characters at most: a long text is cut
+            // before it is made readable.
+            look.text = ShownText(grid_.Text(row, column).left(32));
             look.textColour = kOtherText;
             break;
     }
