@@ -301,6 +301,33 @@ private slots:
         QCOMPARE(model.Look(named[0].row, named[0].column).badge, QString("!"));
     }
 
+    // The marks a solve can give, each with its own look and legend entry;
+    // a mark on a cell that is no longer unknown shows nothing.
+    void everySolveMarkLooksApart() {
+        BoardViewModel model;
+        model.SetGrid(Grid("?,?,?,?,?,1\r\n"));
+        model.SetSolveMarks({SolveMark::Unknown, SolveMark::Mine, SolveMark::Safe, SolveMark::GuessMine,
+                             SolveMark::GuessSafe, SolveMark::Conflict});
+        const QStringList badges = {"", "M", "S", "gM", "gS", "!"};
+        QSet<QRgb> tints;
+        for (int x = 0; x < 6; ++x) {
+            QCOMPARE(model.Look(0, x).badge, badges[x]);
+            if (x >= 1 && x <= 4) tints.insert(model.Look(0, x).tint.rgba());
+        }
+        QCOMPARE(tints.size(), 4);
+        QVERIFY(model.Look(0, 5).frame.isValid());
+        QCOMPARE(model.Legend().size(), 6);
+        QVERIFY(model.ToolTip(0, 3).contains("Guessed: a mine"));
+        // The colour of a far-out view tells them apart too.
+        QSet<QRgb> colours;
+        for (int x = 0; x < 6; ++x) colours.insert(model.Colour(0, x));
+        QCOMPARE(colours.size(), 6);
+        // Edited to a number, the cell drops its mark's tint.
+        model.SetCell(0, 1, "2");
+        QVERIFY(model.Look(0, 1).badge.isEmpty());
+        QVERIFY(!model.Look(0, 1).tint.isValid());
+    }
+
     void cellsOfMessages_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QList<int>>("cells");  // row, column pairs from 0

@@ -645,14 +645,22 @@ private slots:
         QVERIFY(csv.startsWith("Board,Combos,KPoints,Cycles,Rtime,MsgCtr,Success,Failed\r\n"));
         QVERIFY(csv.contains("\r\na.csv,"));
         QVERIFY(csv.contains("\r\n\"b,c.csv\","));
-        QVERIFY(main.ExportResults(Scratch("results.csv")));
+        // File > Export results asks where, then writes the file.
+        prompts_.nextSaveFile = Scratch("results.csv");
+        QAction* exportAction = main.findChild<QAction*>("FileExportResults");
+        QVERIFY(exportAction);
+        QCOMPARE(exportAction->shortcut(), QKeySequence("Ctrl+Shift+E"));
+        exportAction->trigger();
         QFile exported(Scratch("results.csv"));
         QVERIFY(exported.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(exported.readAll()), csv);
         QVERIFY(!main.ExportResults(Scratch("missing/results.csv")));
         QVERIFY(prompts_.messages.back().text.contains("missing"));
 
-        main.CopyResults();
+        QGuiApplication::clipboard()->clear();
+        QAction* copy = main.findChild<QAction*>("EditCopyResults");
+        QCOMPARE(copy->shortcut(), QKeySequence(QKeySequence::Copy));
+        copy->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), csv);
 
         // A double click on a row shows its board.
