@@ -223,6 +223,7 @@ void BoardViewModel::ApplyRunOutputs(const BoardGrid& input, const BoardGrid* so
         for (int x = 0; x < input.Columns(); ++x) {
             const std::size_t i = Index(y, x);
             const CellKind kind = input.Kind(y, x);
+            if (!marks.empty()) marks[i] = SolveMark::Given;
             if (solvedFits && kind == CellKind::Unknown) {
                 switch (solved->Kind(y, x)) {
                     case CellKind::Mine: marks[i] = SolveMark::Mine; break;
@@ -455,6 +456,7 @@ QString BoardViewModel::ToolTip(int row, int column) const {
         case SolveMark::GuessSafe: lines.append(QStringLiteral("Guessed: safe")); break;
         case SolveMark::Unknown: lines.append(QStringLiteral("Solved: still unknown")); break;
         case SolveMark::Conflict: lines.append(QStringLiteral("In the contradiction")); break;
+        case SolveMark::Given:
         case SolveMark::None: break;
     }
     if (const int count = CombinationCount(row, column); count >= 0) {

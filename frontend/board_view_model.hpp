@@ -44,7 +44,8 @@ inline size_t qHash(CellPos cell, size_t seed = 0) {
 
 // What the solve made of a cell.
 enum class SolveMark : std::uint8_t {
-    None,       // no solve shown, or a cell that was not unknown
+    None,       // no solve shown
+    Given,      // not an unknown cell of the board the run was given
     Unknown,    // still unknown after the run
     Mine,       // deduced to be a mine
     Safe,       // deduced to be safe
@@ -186,7 +187,7 @@ private:
     QUndoStack undo_;
     bool visible_[kLayerCount] = {true, true, true};
     std::vector<SolveMark> marks_;
-    bool marked_[7] = {};  // which SolveMark values occur in marks_
+    bool marked_[8] = {};  // which SolveMark values occur in marks_
     std::vector<int> counts_;
     int maxCount_ = 0;
     QSet<CellPos> keyPoints_;

@@ -255,7 +255,7 @@ private slots:
             for (int x = 0; x < input.Columns(); ++x) {
                 const CellKind before = input.Kind(y, x);
                 const CellKind after = result.solvedBoard->Kind(y, x);
-                const SolveMark expected = before != CellKind::Unknown ? SolveMark::None
+                const SolveMark expected = before != CellKind::Unknown ? SolveMark::Given
                                            : after == CellKind::Mine   ? SolveMark::Mine
                                            : after == CellKind::Safe   ? SolveMark::Safe
                                                                        : SolveMark::Unknown;
