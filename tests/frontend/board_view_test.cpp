@@ -75,13 +75,6 @@ private:
     std::unique_ptr<QTemporaryDir> scratch_;
     QString Scratch(const QString& name) const { return scratch_->filePath(name); }
 
-    // Waits for the newest analysis of a runner to be delivered.
-    static AnalysisResult WaitForResult(AnalysisRunner& runner) {
-        QSignalSpy finished(&runner, &AnalysisRunner::Finished);
-        if (!finished.wait(60000)) qFatal("no analysis result");
-        return finished.front().front().value<AnalysisResult>();
-    }
-
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
@@ -549,12 +542,13 @@ private slots:
         BoardWindow window(library_, prompts);
         QSignalSpy shown(&window, &BoardWindow::AnalysisShown);
         QVERIFY(window.Open(path));
+        QVERIFY(window.IsAnalysing());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowTitle(), QString("Small Board.csv[*]"));
         QVERIFY(!window.isWindowModified());
-        QVERIFY(window.IsAnalysing());
-        QVERIFY(shown.wait(20000));
+        // The analysis may end while the window is being shown.
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() == 1, 20000);
         QVERIFY(window.Model().HasLayerData(Layer::Solve));
         auto* statistics = window.findChild<QTableWidget*>("Statistics");
         QVERIFY(statistics && statistics->rowCount() >= 13);

@@ -73,7 +73,7 @@ private slots:
         batch.findChild<QCheckBox*>("ChkAnalyzeFolder")->setChecked(true);
         QSignalSpy finished(&batch, &FrmMain::BatchFinished);
         QTest::mouseClick(batch.findChild<QPushButton*>("CmdExecute"), Qt::LeftButton);
-        QVERIFY(finished.wait(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 60000);
         // The path as a user would have typed it.
         batch.findChild<QLineEdit*>("TxtInputDir")->setText("examples/beginner-9x9.csv");
         Save(window, "interface.png");
@@ -82,7 +82,6 @@ private slots:
     void boardView() {
         const QString board = QDir(BRENLOW3_EXAMPLES).filePath("expert-16x30.csv");
         BoardWindow window(library_, prompts_, nullptr, &probabilities_);
-        QSignalSpy shown(&window, &BoardWindow::AnalysisShown);
         QSignalSpy counted(&window, &BoardWindow::ProbabilitiesShown);
         // An expert game: 99 mines on the board.
         window.findChild<QSpinBox*>("MineTotal")->setValue(99);
@@ -92,7 +91,7 @@ private slots:
         window.resize(1100, 560);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(counted.wait(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(counted.size() == 1, 60000);
         QVERIFY(window.Model().HasLayerData(Layer::Probabilities));
         QVERIFY(window.Action("LayerProbabilities")->isEnabled());
         window.Action("LayerSolve")->setChecked(false);

@@ -637,7 +637,7 @@ private slots:
         batch.findChild<QCheckBox*>("ChkAnalyzeFolder")->setChecked(true);
         QSignalSpy finished(&batch, &FrmMain::BatchFinished);
         QTest::mouseClick(batch.findChild<QPushButton*>("CmdExecute"), Qt::LeftButton);
-        QVERIFY(finished.wait(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 60000);
         QVERIFY(QFile::exists(QDir(Scratch("out")).filePath("outboard.csv")));
         QVERIFY(!QFile::exists(QDir(Scratch("bin")).filePath("outboard.csv")));
 
