@@ -2,7 +2,8 @@
 // state: at the default zoom (a screen of cells with their texts), zoomed out
 // so far that the whole board is in sight (a colour a cell), with and without
 // the overlays, and after a scroll. And how long the batch window takes for
-// a folder of 400 expert game states, from the click to the last row.
+// a folder of 400 expert game states, from the click to the last row, and
+// one analysis of an expert game state, as after each edit.
 // Runs on the offscreen platform.
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,9 @@
 #include "board_canvas.hpp"
 #include "board_grid.hpp"
 #include "board_view_model.hpp"
+#include "analysis_runner.hpp"
 #include "common/board_generator.hpp"
+#include "probability_library.hpp"
 #include "frm_main.hpp"
 #include "prompts.hpp"
 #include "solver_library.hpp"
@@ -166,8 +169,43 @@ void FolderBatch(benchmark::State& state) {
     state.counters["boards"] = 400;
 }
 
+// One analysis of the board view on an expert game state: the solve run on
+// temporary files and the probabilities, as after each edit.
+void AnalyseExpert(benchmark::State& state, bool probabilities) {
+    SolverLibrary library;
+    ProbabilityLibrary module;
+    if (!library.Load(SolverLibrary::PathIn(BRENLOW3_LIBRARY_DIR)) ||
+        !module.Load(ProbabilityLibrary::PathIn(BRENLOW3_LIBRARY_DIR))) {
+        state.SkipWithError("no solver library or probability module");
+        return;
+    }
+    QTemporaryDir dir;
+    std::vector<BoardGrid> boards;
+    brenlow3::bench::GameParameters parameters;  // 16 x 30, 20 % mines, half open
+    for (int i = 0; i < 50; ++i) {
+        parameters.seed = std::uint64_t(i + 1);
+        QString error;
+        boards.push_back(
+            *BoardGrid::FromBytes(QByteArray::fromStdString(brenlow3::bench::GameState(parameters)), &error));
+    }
+    std::size_t next = 0;
+    quint64 generation = 0;
+    for (auto _ : state) {
+        const BoardGrid& board = boards[next++ % boards.size()];
+        const AnalysisResult result = Analyse(library, board, false, dir.path(), ++generation);
+        benchmark::DoNotOptimize(result.solved);
+        if (probabilities) {
+            const ProbabilityOutcome outcome =
+                AnalyseProbabilities(module, board, 99, dir.path(), generation);
+            benchmark::DoNotOptimize(outcome.computed);
+        }
+    }
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(AnalyseExpert, solve, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AnalyseExpert, solve_and_probabilities, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(FolderBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
