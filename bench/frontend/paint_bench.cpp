@@ -80,17 +80,21 @@ struct Scene {
     }
 };
 
-// Made on first use and destroyed before the application object goes.
-std::unique_ptr<Scene> scenes[2];
+// The two scenes, made on first use and destroyed before the application
+// object goes; main owns them.
+struct Scenes {
+    std::unique_ptr<Scene> plain;
+    std::unique_ptr<Scene> layered;
 
-Scene& SceneFor(bool overlays) {
-    std::unique_ptr<Scene>& scene = scenes[overlays ? 1 : 0];
-    if (!scene) scene = std::make_unique<Scene>(overlays);
-    return *scene;
-}
+    Scene& For(bool overlays) {
+        std::unique_ptr<Scene>& scene = overlays ? layered : plain;
+        if (!scene) scene = std::make_unique<Scene>(overlays);
+        return *scene;
+    }
+};
 
-void Paint(benchmark::State& state, int cellSize, bool overlays, bool scrolling) {
-    Scene& scene = SceneFor(overlays);
+void Paint(benchmark::State& state, Scenes& scenes, int cellSize, bool overlays, bool scrolling) {
+    Scene& scene = scenes.For(overlays);
     BoardCanvas& canvas = *scene.canvas;
     canvas.SetCellSize(cellSize);
     QWidget* viewport = canvas.viewport();
@@ -114,18 +118,6 @@ void Paint(benchmark::State& state, int cellSize, bool overlays, bool scrolling)
 }
 
 }  // namespace
-
-BENCHMARK_CAPTURE(Paint, default_zoom_plain, BoardCanvas::kDefaultCellSize, false, false)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Paint, default_zoom_overlays, BoardCanvas::kDefaultCellSize, true, false)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Paint, default_zoom_scrolling, BoardCanvas::kDefaultCellSize, true, true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Paint, smallest_cells_detailed, BoardCanvas::kSmallestDetailedSize, true, false)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Paint, whole_board_1px_plain, 1, false, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Paint, whole_board_1px_overlays, 1, true, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Paint, whole_board_2px_scrolling, 2, true, true)->Unit(benchmark::kMillisecond);
 
 namespace {
 
@@ -211,9 +203,30 @@ BENCHMARK(FolderBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Scenes scenes;
+    struct PaintCase {
+        const char* name;
+        int cellSize;
+        bool overlays;
+        bool scrolling;
+    };
+    for (const PaintCase& c : {
+             PaintCase{"default_zoom_plain", BoardCanvas::kDefaultCellSize, false, false},
+             PaintCase{"default_zoom_overlays", BoardCanvas::kDefaultCellSize, true, false},
+             PaintCase{"default_zoom_scrolling", BoardCanvas::kDefaultCellSize, true, true},
+             PaintCase{"smallest_cells_detailed", BoardCanvas::kSmallestDetailedSize, true, false},
+             PaintCase{"whole_board_1px_plain", 1, false, false},
+             PaintCase{"whole_board_1px_overlays", 1, true, false},
+             PaintCase{"whole_board_2px_scrolling", 2, true, true},
+         }) {
+        benchmark::RegisterBenchmark((std::string("Paint/") + c.name).c_str(),
+                                     [&scenes, c](benchmark::State& state) {
+                                         Paint(state, scenes, c.cellSize, c.overlays, c.scrolling);
+                                     })
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (auto& scene : scenes) scene.reset();
     return 0;
 }
