@@ -40,10 +40,11 @@ constexpr int kFailuresShown = 20;
 }  // namespace
 
 FrmMain::FrmMain(const SolverLibrary& library, const QString& programFolder, Prompts& prompts,
-                 QWidget* parent)
+                 QWidget* parent, const QString& outputFolder)
     : QWidget(parent),
       library_(library),
       programFolder_(programFolder),
+      outputFolder_(outputFolder.isEmpty() ? programFolder : outputFolder),
       prompts_(prompts),
       frame1_(new QGroupBox(QStringLiteral("Input Directory"), this)),
       txtInputDir_(new QLineEdit(frame1_)),
@@ -107,16 +108,19 @@ FrmMain::FrmMain(const SolverLibrary& library, const QString& programFolder, Pro
     connect(cmdCancel_, &QPushButton::clicked, this, &FrmMain::CmdCancelClick);
     connect(&runner_, &BatchRunner::FileDone, this, &FrmMain::OnFileDone);
     connect(&runner_, &BatchRunner::Finished, this, &FrmMain::OnRunnerFinished);
+    connect(mfgResults_, &ResultsGrid::BoardRequested, this, &FrmMain::BoardRequested);
+    flushRows_.setInterval(100);
+    connect(&flushRows_, &QTimer::timeout, this, &FrmMain::FlushRows);
 }
 
 FrmMain::~FrmMain() = default;
 
 QString FrmMain::OutBoardFile() const {
-    return QDir::toNativeSeparators(QDir(programFolder_).filePath(QStringLiteral("outboard.csv")));
+    return QDir::toNativeSeparators(QDir(outputFolder_).filePath(QStringLiteral("outboard.csv")));
 }
 
 QString FrmMain::OutProbFile() const {
-    return QDir::toNativeSeparators(QDir(programFolder_).filePath(QStringLiteral("outprob.csv")));
+    return QDir::toNativeSeparators(QDir(outputFolder_).filePath(QStringLiteral("outprob.csv")));
 }
 
 bool FrmMain::IsBusy() const { return runner_.IsRunning(); }
@@ -183,12 +187,20 @@ void FrmMain::CmdBrowseClick() {
     if (!chosen.isEmpty()) txtInputDir_->setText(QDir::toNativeSeparators(chosen));
 }
 
-void FrmMain::InitOutput() { mfgResults_->Reset(ResultColumns()); }
+void FrmMain::InitOutput() {
+    pendingRows_.clear();
+    mfgResults_->Reset(ResultColumns());
+}
 
 void FrmMain::WriteOutput(const QString& name, const RunStatistics& statistics) {
     QStringList row{name.toLower()};
     for (const qint32 value : statistics) row.append(QString::number(value));
-    mfgResults_->AppendRow(row);
+    pendingRows_.append(ResultsGrid::Row{row, QString(), QString()});
+}
+
+void FrmMain::FlushRows() {
+    mfgResults_->AppendRows(pendingRows_);
+    pendingRows_.clear();
 }
 
 void FrmMain::Report(const QString& text, const QString& details) {
@@ -234,6 +246,7 @@ void FrmMain::CmdExecuteClick() {
     prgBatch_->setRange(0, static_cast<int>(files.size()));
     prgBatch_->setValue(0);
     SetBusy(true);
+    flushRows_.start();
     runner_.Start(files, BatchSettings{OutBoardFile(), OutProbFile(), validate});
 }
 
@@ -261,12 +274,19 @@ void FrmMain::OnFileDone(const FileOutcome& outcome) {
     prgBatch_->setValue(prgBatch_->value() + 1);
     if (outcome.solved) {
         WriteOutput(outcome.file.name, outcome.statistics);
+        pendingRows_.back().path = outcome.file.path;
     } else {
         failures_.append(outcome);
+        if (showFailedRows_) {
+            pendingRows_.append(ResultsGrid::Row{QStringList{outcome.file.name.toLower()},
+                                                 outcome.file.path, outcome.error});
+        }
     }
 }
 
 void FrmMain::OnRunnerFinished(bool cancelled) {
+    flushRows_.stop();
+    FlushRows();
     SetBusy(false);
     mfgResults_->SortGenericAscending(0, 0);
     if (closing_) {
@@ -319,17 +339,6 @@ void FrmMain::OnRunnerFinished(bool cancelled) {
     prompts_.Message(this, Prompts::Icon::Information, QString::fromLatin1(kStatusTitle),
                      QString::fromLatin1(kCompleteText));
     emit BatchFinished();
-}
-
-std::unique_ptr<FrmMain> OpenInterface(SolverLibrary& library, const QString& libraryPath,
-                                       const QString& programFolder, Prompts& prompts) {
-    if (!library.Load(libraryPath)) {
-        prompts.Message(nullptr, Prompts::Icon::Critical, QString::fromLatin1(kWindowCaption),
-                        QStringLiteral("The solver library could not be loaded.\n\n%1")
-                            .arg(library.ErrorString()));
-        return nullptr;
-    }
-    return std::make_unique<FrmMain>(library, programFolder, prompts);
 }
 
 }  // namespace interface

@@ -9,11 +9,13 @@
 
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
 #include "batch_runner.hpp"
+#include "results_grid.hpp"
 
 class QCheckBox;
 class QGroupBox;
@@ -38,20 +40,30 @@ class FrmMain : public QWidget {
     Q_OBJECT
 
 public:
-    // `programFolder` holds the two output files and is the path field's
-    // first text. The library must be loaded and outlive the window.
+    // `programFolder` is the path field's first text and, unless
+    // `outputFolder` names another, holds the two output files. The library
+    // must be loaded and outlive the window.
     FrmMain(const SolverLibrary& library, const QString& programFolder, Prompts& prompts,
-            QWidget* parent = nullptr);
+            QWidget* parent = nullptr, const QString& outputFolder = QString());
     ~FrmMain() override;
 
     QString OutBoardFile() const;
     QString OutProbFile() const;
+    QString OutputFolder() const { return outputFolder_; }
     // Whether a batch is under way.
     bool IsBusy() const;
+
+    ResultsGrid* Results() const { return mfgResults_; }
+    // Whether a file that fails gets a row (its error as the row's
+    // tooltip); off at start.
+    void SetShowFailedRows(bool show) { showFailedRows_ = show; }
+    bool ShowFailedRows() const { return showFailedRows_; }
 
 signals:
     // At the end of every click of "Execute", after its last message box.
     void BatchFinished();
+    // A double click on a result row: show that board.
+    void BoardRequested(const QString& path);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -63,6 +75,7 @@ private:
     void CmdCancelClick();
     void InitOutput();
     void WriteOutput(const QString& name, const RunStatistics& statistics);
+    void FlushRows();
     void OnFileDone(const FileOutcome& outcome);
     void OnRunnerFinished(bool cancelled);
     void SetBusy(bool busy);
@@ -72,6 +85,7 @@ private:
 
     const SolverLibrary& library_;
     QString programFolder_;
+    QString outputFolder_;
     Prompts& prompts_;
 
     QGroupBox* frame1_;
@@ -90,12 +104,12 @@ private:
     bool closing_ = false;  // the window was closed during the batch: no more boxes
     QList<FileOutcome> failures_;
     std::optional<BoardFile> stopped_;  // the file a cancel stopped
+    bool showFailedRows_ = false;
+    // Rows of finished files not yet in the table: they go in together, a
+    // few times a second, so a folder of small boards is not slowed down by
+    // a repaint per file.
+    QList<ResultsGrid::Row> pendingRows_;
+    QTimer flushRows_;
 };
-
-// Loads the solver library at `libraryPath` and opens the window; when the
-// library is missing or is not the expected one, says so through `prompts`
-// and gives null.
-std::unique_ptr<FrmMain> OpenInterface(SolverLibrary& library, const QString& libraryPath,
-                                       const QString& programFolder, Prompts& prompts);
 
 }  // namespace interface

@@ -3,7 +3,9 @@
 // can answer them without anything blocking.
 #pragma once
 
+#include <QSize>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -23,6 +25,16 @@ public:
     // `details`, when given, can be unfolded below the text.
     virtual void Message(QWidget* parent, Icon icon, const QString& title, const QString& text,
                          const QString& details = QString()) = 0;
+
+    // The save-file dialog with one filter entry; the chosen path, or empty.
+    virtual QString SaveFile(QWidget* parent, const QString& filter, const QString& path) = 0;
+
+    // Asks for the rows and columns of a new board; none when cancelled.
+    virtual std::optional<QSize> BoardSize(QWidget* parent) = 0;
+
+    enum class Unsaved { Save, Discard, Cancel };
+    // Asks what to do with the unsaved changes of `name` before it closes.
+    virtual Unsaved AskUnsaved(QWidget* parent, const QString& name) = 0;
 };
 
 // The real dialogs: QFileDialog and QMessageBox.
@@ -31,6 +43,9 @@ public:
     QString OpenFile(QWidget* parent, const QString& filter, const QString& folder) override;
     void Message(QWidget* parent, Icon icon, const QString& title, const QString& text,
                  const QString& details = QString()) override;
+    QString SaveFile(QWidget* parent, const QString& filter, const QString& path) override;
+    std::optional<QSize> BoardSize(QWidget* parent) override;
+    Unsaved AskUnsaved(QWidget* parent, const QString& name) override;
 };
 
 }  // namespace interface

@@ -1,5 +1,6 @@
 #include "results_grid.hpp"
 
+#include <QColor>
 #include <QHeaderView>
 #include <algorithm>
 #include <optional>
@@ -18,9 +19,17 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &ResultsGrid::OnHeaderClicked);
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        const QString path = PathOf(row + 1);
+        if (!path.isEmpty()) emit BoardRequested(path);
+    });
 }
 
 void ResultsGrid::Reset(const QList<Column>& columns) {
+    sortColumn_ = -1;
+    horizontalHeader()->setSortIndicatorShown(false);
     clearContents();
     setRowCount(0);
     setColumnCount(static_cast<int>(columns.size()));
@@ -45,12 +54,47 @@ QTableWidgetItem* ResultsGrid::MakeItem(int column, const QString& text) const {
     return item;
 }
 
-void ResultsGrid::AppendRow(const QStringList& texts) {
-    const int row = rowCount();
-    setRowCount(row + 1);
+void ResultsGrid::AppendRow(const QStringList& texts) { AppendRows({Row{texts, QString(), QString()}}); }
+
+void ResultsGrid::SetRow(int row, const Row& data) {
     for (int i = 0; i < columnCount(); ++i) {
-        setItem(row, i, MakeItem(i, i < texts.size() ? texts[i] : QString()));
+        QTableWidgetItem* item = MakeItem(i, i < data.texts.size() ? data.texts[i] : QString());
+        if (i == 0 && !data.path.isEmpty()) item->setData(Qt::UserRole, data.path);
+        if (!data.error.isEmpty()) {
+            item->setToolTip(data.error);
+            item->setForeground(QColor(0xA0, 0x00, 0x00));
+        }
+        setItem(row, i, item);
     }
+}
+
+void ResultsGrid::AppendRows(const QList<Row>& rows) {
+    if (rows.isEmpty()) return;
+    setUpdatesEnabled(false);
+    const int first = rowCount();
+    setRowCount(first + int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) SetRow(first + r, rows[r]);
+    setUpdatesEnabled(true);
+}
+
+ResultsGrid::Row ResultsGrid::RowAt(int row) const {
+    Row data;
+    for (int c = 0; c < columnCount(); ++c) data.texts.append(item(row, c) ? item(row, c)->text() : QString());
+    if (const QTableWidgetItem* first = item(row, 0)) {
+        data.path = first->data(Qt::UserRole).toString();
+        data.error = first->toolTip();
+    }
+    return data;
+}
+
+QString ResultsGrid::PathOf(int row) const {
+    const QTableWidgetItem* first = row >= 1 ? item(row - 1, 0) : nullptr;
+    return first ? first->data(Qt::UserRole).toString() : QString();
+}
+
+QString ResultsGrid::ErrorOf(int row) const {
+    const QTableWidgetItem* first = row >= 1 ? item(row - 1, 0) : nullptr;
+    return first ? first->toolTip() : QString();
 }
 
 QString ResultsGrid::Text(int row, int column) const {
@@ -58,26 +102,64 @@ QString ResultsGrid::Text(int row, int column) const {
     return cell ? cell->text() : QString();
 }
 
+void ResultsGrid::SortRows(const std::function<bool(const Row&, const Row&)>& less) {
+    QList<Row> rows;
+    rows.reserve(rowCount());
+    for (int r = 0; r < rowCount(); ++r) rows.append(RowAt(r));
+    std::stable_sort(rows.begin(), rows.end(), less);
+    setUpdatesEnabled(false);
+    for (int r = 0; r < rows.size(); ++r) SetRow(r, rows[r]);
+    setUpdatesEnabled(true);
+}
+
 void ResultsGrid::SortGenericAscending(int firstColumn, int lastColumn) {
     const int columns = columnCount();
     firstColumn = std::clamp(firstColumn, 0, columns - 1);
     lastColumn = std::clamp(lastColumn, firstColumn, columns - 1);
-    QList<QStringList> rows;
-    rows.reserve(rowCount());
-    for (int r = 0; r < rowCount(); ++r) {
-        QStringList texts;
-        for (int c = 0; c < columns; ++c) texts.append(item(r, c) ? item(r, c)->text() : QString());
-        rows.append(texts);
-    }
-    std::stable_sort(rows.begin(), rows.end(), [&](const QStringList& a, const QStringList& b) {
+    SortRows([&](const Row& a, const Row& b) {
         for (int c = firstColumn; c <= lastColumn; ++c) {
-            if (const int order = CompareGeneric(a[c], b[c]); order != 0) return order < 0;
+            if (const int order = CompareGeneric(a.texts[c], b.texts[c]); order != 0) return order < 0;
         }
         return false;
     });
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < columns; ++c) setItem(r, c, MakeItem(c, rows[r][c]));
+}
+
+void ResultsGrid::SortByColumn(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= columnCount()) return;
+    SortRows([&](const Row& a, const Row& b) {
+        const int compared = CompareGeneric(a.texts[column], b.texts[column]);
+        return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+    });
+    sortColumn_ = column;
+    sortOrder_ = order;
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(column, order);
+}
+
+void ResultsGrid::OnHeaderClicked(int column) {
+    const Qt::SortOrder order = column == sortColumn_ && sortOrder_ == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    SortByColumn(column, order);
+}
+
+QString ResultsGrid::ToCsv() const {
+    auto field = [](const QString& text) {
+        if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+            !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+            return text;
+        QString quoted = text;
+        quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        return QStringLiteral("\"%1\"").arg(quoted);
+    };
+    QString csv;
+    for (int r = 0; r < Rows(); ++r) {
+        QStringList fields;
+        for (int c = 0; c < columnCount(); ++c) fields.append(field(Text(r, c)));
+        csv += fields.join(QLatin1Char(','));
+        csv += QStringLiteral("\r\n");
     }
+    return csv;
 }
 
 namespace {

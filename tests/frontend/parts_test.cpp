@@ -3,12 +3,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QSet>
+#include <QStandardPaths>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "desktop.hpp"
 #include "file_system.hpp"
 #include "frm_main.hpp"
+#include "interface_window.hpp"
 #include "recording_prompts.hpp"
 #include "results_grid.hpp"
 #include "solver_library.hpp"
@@ -30,6 +36,8 @@ class PartsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
     void genericOrder_data() {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
@@ -94,6 +102,112 @@ private slots:
         }
         grid.Reset({{"Board", 1400}, {"Combos", 750}});
         QCOMPARE(grid.Rows(), 1);
+    }
+
+    // A click on a header sorts by that column in generic order; a second
+    // click reverses it; equal keys keep their order and every row moves
+    // whole, with its file.
+    void headerClickSorts() {
+        ResultsGrid grid;
+        grid.Reset({{"Board", 1400}, {"Combos", 750}, {"Rtime", 650}});
+        grid.AppendRows({
+            {{"b.csv", "10", "1"}, "/x/b.csv", ""},
+            {{"a.csv", "9", "1"}, "/x/a.csv", ""},
+            {{"c.csv", "100", "0"}, "/x/c.csv", ""},
+            {{"d.csv", "x", "1"}, "/x/d.csv", "it failed"},
+        });
+        grid.resize(600, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QHeaderView* header = grid.horizontalHeader();
+        auto click = [&](int column) {
+            const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        };
+        auto column = [&](int c) {
+            QStringList texts;
+            for (int r = 1; r < grid.Rows(); ++r) texts.append(grid.Text(r, c));
+            return texts;
+        };
+        click(1);
+        QCOMPARE(column(1), (QStringList{"9", "10", "100", "x"}));
+        QCOMPARE(column(0), (QStringList{"a.csv", "b.csv", "c.csv", "d.csv"}));
+        QCOMPARE(grid.PathOf(2), QString("/x/b.csv"));
+        QCOMPARE(grid.ErrorOf(4), QString("it failed"));
+        QCOMPARE(header->sortIndicatorSection(), 1);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        click(1);
+        QCOMPARE(column(1), (QStringList{"x", "100", "10", "9"}));
+        QCOMPARE(grid.PathOf(1), QString("/x/d.csv"));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        // Another column starts ascending; rows of equal keys keep their order.
+        click(2);
+        QCOMPARE(column(2), (QStringList{"0", "1", "1", "1"}));
+        QCOMPARE(column(0), (QStringList{"c.csv", "d.csv", "b.csv", "a.csv"}));
+        QCOMPARE(grid.Text(0, 2), QString("Rtime"));
+
+        // A double click on a row asks for its board.
+        QSignalSpy requested(&grid, &ResultsGrid::BoardRequested);
+        emit grid.cellDoubleClicked(2, 0);
+        QCOMPARE(requested.size(), 1);
+        QCOMPARE(requested[0][0].toString(), QString("/x/b.csv"));
+    }
+
+    void resultsAsCsv_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("plain") << "a.csv" << "a.csv";
+        QTest::newRow("comma quoted") << "a,b.csv" << "\"a,b.csv\"";
+        QTest::newRow("quote doubled") << "say \"hi\".csv" << "\"say \"\"hi\"\".csv\"";
+        QTest::newRow("line end quoted") << "a\nb" << "\"a\nb\"";
+        QTest::newRow("blanks kept") << " x " << " x ";
+    }
+
+    void resultsAsCsv() {
+        QFETCH(QString, name);
+        QFETCH(QString, field);
+        ResultsGrid grid;
+        grid.Reset({{"Board", 1400}, {"Combos", 750}});
+        grid.AppendRow({name, "-5"});
+        QCOMPARE(grid.ToCsv(), "Board,Combos\r\n" + field + ",-5\r\n");
+        grid.Reset({{"Board", 1400}, {"Combos", 750}});
+        QCOMPARE(grid.ToCsv(), QString("Board,Combos\r\n"));
+    }
+
+    void outputFolder() {
+        QTemporaryDir dir;
+        const OutputPlace writable = ChooseOutputFolder(dir.path(), dir.filePath("data"));
+        QCOMPARE(writable.folder, dir.path());
+        QVERIFY(!writable.fallback);
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());  // no probe left
+        // A folder that cannot be written (here: below a file, so it cannot
+        // even exist) sends the outputs to the data folder, made on the way.
+        WriteFile(dir.filePath("file"), "x");
+        const OutputPlace fallback =
+            ChooseOutputFolder(dir.filePath("file/bin"), dir.filePath("data/Interface"));
+        QCOMPARE(fallback.folder, dir.filePath("data/Interface"));
+        QVERIFY(fallback.fallback);
+        QVERIFY(QFileInfo(fallback.folder).isDir());
+    }
+
+    void libraryCandidates() {
+        QCOMPARE(LibraryCandidates("/opt/b/bin", ""), QStringList{"/opt/b/bin/libbrenlow3.so"});
+        QCOMPARE(LibraryCandidates("/opt/b/bin", "../lib/x86_64-linux-gnu"),
+                 (QStringList{"/opt/b/bin/libbrenlow3.so", "/opt/b/lib/x86_64-linux-gnu/libbrenlow3.so",
+                              "/opt/b/lib/x86_64-linux-gnu/libbrenlow3.so.3"}));
+    }
+
+    void recentFiles() {
+        QSettings().remove("recentFiles");
+        for (int i = 0; i < 10; ++i) AddRecentFile(QString("/b/%1.csv").arg(i));
+        AddRecentFile("/b/5.csv");
+        const QStringList files = RecentFiles();
+        QCOMPARE(files.size(), kRecentFilesKept);
+        QCOMPARE(files.front(), QString("/b/5.csv"));
+        QCOMPARE(files[1], QString("/b/9.csv"));
+        QCOMPARE(files.count("/b/5.csv"), 1);
+        QVERIFY(!files.contains("/b/0.csv"));
+        QSettings().remove("recentFiles");
     }
 
     void twips_data() {

@@ -3,6 +3,11 @@
 // rows are checked against what the library's own Solver class reports for
 // the same boards.
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QUrl>
+#include <QStandardPaths>
+#include <QStatusBar>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -18,8 +23,10 @@
 #include <algorithm>
 
 #include "brenlow3/brenlow3.hpp"
+#include "board_window.hpp"
 #include "file_system.hpp"
 #include "frm_main.hpp"
+#include "interface_window.hpp"
 #include "recording_prompts.hpp"
 #include "results_grid.hpp"
 #include "solver_library.hpp"
@@ -151,6 +158,7 @@ private:
 
 private slots:
     void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
         QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         QVERIFY2(library_.Load(SolverLibrary::PathIn(BRENLOW3_LIBRARY_DIR)),
                  qPrintable(library_.ErrorString()));
@@ -571,6 +579,147 @@ private slots:
             QCOMPARE(prompts_.messages[0].icon, Prompts::Icon::Critical);
             QVERIFY(prompts_.messages[0].text.contains("/nonexistent-brenlow3/sub"));
         }
+    }
+
+    // With failed files shown as rows, a failing file gets a row whose
+    // tooltip is its error; every row knows its board file.
+    void failedFilesAsRows() {
+        WriteFile(Scratch("good.csv"), kSmallBoard);
+        WriteFile(Scratch("big.csv"), "40000,?\r\n?,?\r\n");
+        window_->SetShowFailedRows(true);
+        SetPath(Scratch("good.csv"));
+        SetModes(false, true);
+        Execute();
+        QCOMPARE(Grid()->Rows(), 3);
+        QCOMPARE(Grid()->Text(1, 0), QString("big.csv"));
+        QVERIFY2(Grid()->ErrorOf(1).contains("40000"), qPrintable(Grid()->ErrorOf(1)));
+        QCOMPARE(Grid()->item(0, 3)->toolTip(), Grid()->ErrorOf(1));
+        QCOMPARE(Grid()->PathOf(1), QDir::toNativeSeparators(Scratch("big.csv")));
+        QCOMPARE(Grid()->Rows() - 1, 2);
+        QCOMPARE(Rows()[1], ExpectedRow(Scratch("good.csv"), false, Scratch("bin")));
+        QVERIFY(Grid()->ErrorOf(2).isEmpty());
+        QCOMPARE(Grid()->PathOf(2), QDir::toNativeSeparators(Scratch("good.csv")));
+        // The failure box still comes, as without the rows.
+        QCOMPARE(prompts_.messages.size(), 2);
+    }
+
+    // A folder of many small boards: every row arrives, in the sorted order.
+    void manyFilesArriveInBatches() {
+        const QString folder = Scratch("many");
+        QDir().mkpath(folder);
+        // Names that read as numbers sort as numbers.
+        for (int i = 0; i < 400; ++i) WriteFile(QDir(folder).filePath(QString::number(i)), kSmallBoard);
+        SetPath(QDir(folder).filePath("0"));
+        SetModes(false, true);
+        Execute();
+        QCOMPARE(Grid()->Rows(), 401);
+        for (int i = 0; i < 400; ++i) QCOMPARE(Grid()->Text(i + 1, 0), QString::number(i));
+    }
+
+    // The main window around the batch window: export and copy of the
+    // results, where the outputs go, and a row's board on a double click.
+    void mainWindowResults() {
+        window_.reset();
+        WriteFile(Scratch("a.csv"), kSmallBoard);
+        WriteFile(Scratch("b,c.csv"), kContradicted);
+        QDir().mkpath(Scratch("out"));
+        InterfaceWindow main(library_, Scratch("bin"), OutputPlace{Scratch("out"), true}, prompts_);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCOMPARE(main.windowTitle(), QString("Brenlow Interface Version 3.13"));
+        QVERIFY2(main.statusBar()->currentMessage().contains(QDir::toNativeSeparators(Scratch("out"))),
+                 qPrintable(main.statusBar()->currentMessage()));
+        QVERIFY(main.statusBar()->currentMessage().contains("cannot be written"));
+        FrmMain& batch = main.Batch();
+        QCOMPARE(QFileInfo(batch.OutBoardFile()).absolutePath(), Scratch("out"));
+        // The batch window keeps its drawn client area inside the main window.
+        const qreal dx = batch.logicalDpiX();
+        const qreal dy = batch.logicalDpiY();
+        QVERIFY(batch.width() >= TwipsRect(0, 0, 7170, 3630, dx, dy).width());
+
+        batch.findChild<QLineEdit*>("TxtInputDir")->setText(Scratch("a.csv"));
+        batch.findChild<QCheckBox*>("ChkAnalyzeFolder")->setChecked(true);
+        QSignalSpy finished(&batch, &FrmMain::BatchFinished);
+        QTest::mouseClick(batch.findChild<QPushButton*>("CmdExecute"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 60000);
+        QVERIFY(QFile::exists(QDir(Scratch("out")).filePath("outboard.csv")));
+        QVERIFY(!QFile::exists(QDir(Scratch("bin")).filePath("outboard.csv")));
+
+        const QString csv = batch.Results()->ToCsv();
+        QVERIFY(csv.startsWith("Board,Combos,KPoints,Cycles,Rtime,MsgCtr,Success,Failed\r\n"));
+        QVERIFY(csv.contains("\r\na.csv,"));
+        QVERIFY(csv.contains("\r\n\"b,c.csv\","));
+        // File > Export results asks where, then writes the file.
+        prompts_.nextSaveFile = Scratch("results.csv");
+        QAction* exportAction = main.findChild<QAction*>("FileExportResults");
+        QVERIFY(exportAction);
+        QCOMPARE(exportAction->shortcut(), QKeySequence("Ctrl+Shift+E"));
+        exportAction->trigger();
+        QFile exported(Scratch("results.csv"));
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(exported.readAll()), csv);
+        QVERIFY(!main.ExportResults(Scratch("missing/results.csv")));
+        QVERIFY(prompts_.messages.back().text.contains("missing"));
+
+        QGuiApplication::clipboard()->clear();
+        QAction* copy = main.findChild<QAction*>("EditCopyResults");
+        QCOMPARE(copy->shortcut(), QKeySequence(QKeySequence::Copy));
+        copy->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), csv);
+
+        // A double click on a row shows its board.
+        BoardWindow* board = nullptr;
+        const int row = batch.Results()->Text(1, 0) == "a.csv" ? 0 : 1;
+        emit batch.Results()->cellDoubleClicked(row, 0);
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<BoardWindow*>(widget)) board = found;
+        }
+        QVERIFY(board);
+        QCOMPARE(board->windowTitle(), QString("a.csv[*]"));
+        QVERIFY(board->close());
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main.close();
+    }
+
+    // Board files dropped on the main window open in board views; anything
+    // else is refused.
+    void droppingBoardFiles() {
+        window_.reset();
+        const QString a = WriteFile(Scratch("a.csv"), kSmallBoard);
+        const QString b = WriteFile(Scratch("b.csv"), kContradicted);
+        InterfaceWindow main(library_, Scratch("bin"), OutputPlace{Scratch("bin"), false}, prompts_);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto boards = [] {
+            QStringList titles;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* board = qobject_cast<BoardWindow*>(widget); board && board->isVisible())
+                    titles.append(board->windowTitle());
+            }
+            titles.sort();
+            return titles;
+        };
+
+        QMimeData folder;
+        folder.setUrls({QUrl::fromLocalFile(Scratch())});
+        QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &folder, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main, &refused);
+        QVERIFY(!refused.isAccepted());
+
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main, &drop);
+        QCOMPARE(boards(), (QStringList{"a.csv[*]", "b.csv[*]"}));
+
+        // Closing the main window closes the board views with it.
+        QVERIFY(main.close());
+        QCOMPARE(boards(), QStringList());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 

@@ -59,4 +59,12 @@ LD_LIBRARY_PATH="$libdir" "$scratch/pc-probability-consumer" "$scratch/open.csv"
 if [ -x "$prefix/bin/brenlow3" ]; then
     "$prefix/bin/brenlow3" --version | grep -q "3.13"
 fi
+# The installed window, when it was built: it finds the installed library
+# beside it, and comes with its desktop entry and icon.
+if [ -x "$scratch/prefix/bin/Interface" ]; then
+    QT_QPA_PLATFORM=offscreen "$scratch/prefix/bin/Interface" --print-library | grep -q "^$scratch/prefix/lib"
+    [ -f "$scratch/prefix/share/applications/brenlow3-interface.desktop" ]
+    [ -f "$scratch/prefix/share/icons/hicolor/scalable/apps/brenlow3-interface.svg" ]
+    [ -f "$libdir/libbrenlow3probability.so" ]
+fi
 echo "install check passed"

@@ -1,0 +1,124 @@
+// The analysis behind the board view: a solve run of the board as it stands,
+// on a worker thread, through the solver library's component layer. The
+// board goes to a temporary file, one Solver runs it, and the two output
+// files and the Solver's statistics and messages come back as one
+// AnalysisResult on the window's thread.
+//
+// Each Start supersedes the analyses before it: they are cancelled, and only
+// the newest one's result is delivered. One analysis runs at a time: a Start
+// while one is in flight cancels it and waits, holding only the newest
+// board, so quick changes never pile up threads.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <list>
+#include <memory>
+#include <optional>
+
+#include "board_grid.hpp"
+#include "board_view_model.hpp"
+#include "probability_library.hpp"
+
+class QThread;
+
+namespace interface {
+
+class ProbabilityLibrary;
+class RunControl;
+class SolverLibrary;
+
+struct AnalysisResult {
+    quint64 generation = 0;  // which Start it answers
+    BoardGrid input;         // the board that was analysed
+    bool solved = false;     // the run ended without a failure
+    std::optional<BoardGrid> solvedBoard;
+    std::optional<BoardGrid> counts;
+    RunReport report;  // statistics, messages and the failure's text
+};
+
+// Runs one analysis on the calling thread; with a control, it can be
+// cancelled through it. `folder` holds the run's three files, which are
+// removed before it returns.
+AnalysisResult Analyse(const SolverLibrary& library, const BoardGrid& board, bool validate,
+                       const QString& folder, quint64 generation, RunControl* control = nullptr);
+
+// The mine probabilities of `board` through the probability module, the
+// same way (its file is removed before it returns).
+ProbabilityOutcome AnalyseProbabilities(const ProbabilityLibrary& library, const BoardGrid& board,
+                                        std::optional<qint64> mineTotal, const QString& folder,
+                                        quint64 generation, ProbabilityControl* control = nullptr);
+
+class AnalysisRunner : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AnalysisRunner(const SolverLibrary& library, QObject* parent = nullptr);
+    // Cancels every analysis and waits for them.
+    ~AnalysisRunner() override;
+
+    // With a probability module, every analysis computes the mine
+    // probabilities too, after the solve run. The module must outlive the runner.
+    void SetProbabilityLibrary(const ProbabilityLibrary* library) { probabilities_ = library; }
+    bool HasProbabilities() const { return probabilities_ && probabilities_->IsLoaded(); }
+
+    // Starts analysing `board`, cancelling the analyses in flight; gives the
+    // new analysis's generation. `mineTotal` is for the probabilities.
+    quint64 Start(const BoardGrid& board, bool validate,
+                  std::optional<qint64> mineTotal = std::nullopt);
+    // Cancels every analysis; none delivers a result.
+    void CancelAll();
+    // Whether the newest analysis is still under way.
+    bool IsBusy() const noexcept { return busy_; }
+    // Analyses whose threads have not ended yet (cancelled ones included).
+    int ThreadsAlive() const noexcept { return int(jobs_.size()); }
+    // Whether an analysis waits for the one in flight to end.
+    bool HasPending() const noexcept { return pending_.has_value(); }
+
+signals:
+    void Started(quint64 generation);
+    // The newest analysis's solve run ended; superseded ones never say so.
+    void Finished(const interface::AnalysisResult& result);
+    // Then its probabilities, when there is a probability module.
+    void ProbabilitiesReady(quint64 generation, const interface::ProbabilityOutcome& outcome);
+    // Every thread has ended.
+    void Idle();
+
+private:
+    struct Job {
+        quint64 generation;
+        QThread* thread;
+        std::shared_ptr<RunControl> control;
+        std::shared_ptr<ProbabilityControl> probabilityControl;
+    };
+    struct Request {
+        quint64 generation;
+        BoardGrid board;
+        bool validate;
+        std::optional<qint64> mineTotal;
+    };
+    void Launch(Request request);
+    void OnResult(const AnalysisResult& result, bool more);
+    void OnProbabilities(quint64 generation, const ProbabilityOutcome& outcome);
+    void OnThreadFinished(QThread* thread);
+
+    const SolverLibrary& library_;
+    const ProbabilityLibrary* probabilities_ = nullptr;
+    QTemporaryDir scratch_;
+    std::list<Job> jobs_;
+    std::optional<Request> pending_;
+    quint64 latest_ = 0;
+    bool busy_ = false;
+    // Repeats the cancels until the threads end: a run whose Solver was
+    // handed over just before SolveBoard began misses the first one.
+    QTimer cancelRepeat_;
+};
+
+}  // namespace interface
+
+Q_DECLARE_METATYPE(interface::AnalysisResult)
+Q_DECLARE_METATYPE(interface::ProbabilityOutcome)

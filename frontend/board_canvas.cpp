@@ -1,0 +1,423 @@
+#include "board_canvas.hpp"
+
+#include <QHelpEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <climits>
+#include <cstdlib>
+
+namespace interface {
+
+namespace {
+
+const QColor kGridLine(0x9A, 0x9A, 0x9A);
+const QColor kBevelLight(0xF4, 0xF4, 0xF4);
+const QColor kBevelDark(0x80, 0x80, 0x80);
+const QColor kClosedFace(0xBD, 0xBD, 0xBD);
+const QColor kOpenFace(0xEC, 0xEC, 0xEC);
+const QColor kSelection(0, 90, 255);
+
+}  // namespace
+
+std::optional<QByteArray> TextForKey(int key, const QString& text) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_8) return QByteArray(1, char('0' + (key - Qt::Key_0)));
+    if (key == Qt::Key_M) return QByteArrayLiteral("M");
+    if (key == Qt::Key_N) return QByteArrayLiteral("N");
+    if (key == Qt::Key_Question || text == QStringLiteral("?")) return QByteArrayLiteral("?");
+    if (key == Qt::Key_Space || key == Qt::Key_Delete || key == Qt::Key_Backspace)
+        return QByteArray();
+    return std::nullopt;
+}
+
+BoardCanvas::BoardCanvas(BoardViewModel& model, QWidget* parent)
+    : QAbstractScrollArea(parent), model_(model) {
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setBackgroundRole(QPalette::Dark);
+    horizontalScrollBar()->setSingleStep(kDefaultCellSize);
+    verticalScrollBar()->setSingleStep(kDefaultCellSize);
+    connect(&model_, &BoardViewModel::CellsChanged, this, &BoardCanvas::RepaintCells);
+    connect(&model_, &BoardViewModel::OverlaysChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&model_, &BoardViewModel::GridReplaced, this, [this] {
+        cursor_.reset();
+        UpdateScrollBars();
+        viewport()->update();
+    });
+    UpdateScrollBars();
+}
+
+QSize BoardCanvas::sizeHint() const {
+    const BoardGrid& grid = model_.Grid();
+    const int frame = 2 * frameWidth() + 20;
+    return QSize(std::clamp(grid.Columns() * cellSize_ + frame, 240, 1400),
+                 std::clamp(grid.Rows() * cellSize_ + frame, 200, 900));
+}
+
+void BoardCanvas::SetCellSize(int pixels) { ZoomTo(pixels, viewport()->rect().center()); }
+
+void BoardCanvas::ZoomIn() {
+    const int* next = std::upper_bound(std::begin(kCellSizes), std::end(kCellSizes), cellSize_);
+    if (next != std::end(kCellSizes)) SetCellSize(*next);
+}
+
+void BoardCanvas::ZoomOut() {
+    const int* at = std::lower_bound(std::begin(kCellSizes), std::end(kCellSizes), cellSize_);
+    if (at != std::begin(kCellSizes)) SetCellSize(*(at - 1));
+}
+
+void BoardCanvas::ResetZoom() { SetCellSize(kDefaultCellSize); }
+
+void BoardCanvas::ZoomTo(int pixels, const QPoint& anchor) {
+    pixels = std::clamp(pixels, kCellSizes[0], kCellSizes[std::size(kCellSizes) - 1]);
+    if (pixels == cellSize_) return;
+    // The board point under the anchor stays under it.
+    const double boardX = (horizontalScrollBar()->value() + anchor.x()) / double(cellSize_);
+    const double boardY = (verticalScrollBar()->value() + anchor.y()) / double(cellSize_);
+    cellSize_ = pixels;
+    UpdateScrollBars();
+    horizontalScrollBar()->setValue(int(std::lround(boardX * cellSize_)) - anchor.x());
+    verticalScrollBar()->setValue(int(std::lround(boardY * cellSize_)) - anchor.y());
+    horizontalScrollBar()->setSingleStep(std::max(cellSize_, 8));
+    verticalScrollBar()->setSingleStep(std::max(cellSize_, 8));
+    viewport()->update();
+    emit CellSizeChanged(cellSize_);
+}
+
+void BoardCanvas::SetEditMode(bool on) {
+    editMode_ = on;
+    if (on && !cursor_ && !model_.Grid().IsEmpty()) cursor_ = CellPos{0, 0};
+    viewport()->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
+    viewport()->update();
+}
+
+void BoardCanvas::SetCursor(CellPos cell) {
+    if (!model_.Grid().Contains(cell.row, cell.column)) return;
+    if (cursor_) viewport()->update(CellRect(*cursor_).adjusted(-2, -2, 2, 2));
+    cursor_ = cell;
+    EnsureVisible(cell);
+    viewport()->update(CellRect(cell).adjusted(-2, -2, 2, 2));
+}
+
+void BoardCanvas::UpdateScrollBars() {
+    const BoardGrid& grid = model_.Grid();
+    const QSize area = viewport()->size();
+    const qint64 width = qint64(grid.Columns()) * cellSize_;
+    const qint64 height = qint64(grid.Rows()) * cellSize_;
+    horizontalScrollBar()->setRange(0, int(std::clamp<qint64>(width - area.width(), 0, INT_MAX)));
+    verticalScrollBar()->setRange(0, int(std::clamp<qint64>(height - area.height(), 0, INT_MAX)));
+    horizontalScrollBar()->setPageStep(area.width());
+    verticalScrollBar()->setPageStep(area.height());
+}
+
+std::optional<CellPos> BoardCanvas::CellAt(const QPoint& point) const {
+    const qint64 x = qint64(horizontalScrollBar()->value()) + point.x();
+    const qint64 y = qint64(verticalScrollBar()->value()) + point.y();
+    if (x < 0 || y < 0) return std::nullopt;
+    const CellPos cell{int(y / cellSize_), int(x / cellSize_)};
+    if (!model_.Grid().Contains(cell.row, cell.column)) return std::nullopt;
+    return cell;
+}
+
+QRect BoardCanvas::CellRect(CellPos cell) const {
+    return QRect(cell.column * cellSize_ - horizontalScrollBar()->value(),
+                 cell.row * cellSize_ - verticalScrollBar()->value(), cellSize_, cellSize_);
+}
+
+void BoardCanvas::EnsureVisible(CellPos cell) {
+    const QRect rect = CellRect(cell);
+    const QRect area = viewport()->rect();
+    if (rect.left() < 0) horizontalScrollBar()->setValue(horizontalScrollBar()->value() + rect.left());
+    if (rect.right() > area.right())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + rect.right() - area.right());
+    if (rect.top() < 0) verticalScrollBar()->setValue(verticalScrollBar()->value() + rect.top());
+    if (rect.bottom() > area.bottom())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + rect.bottom() - area.bottom());
+}
+
+void BoardCanvas::RepaintCells(const QRect& cells) {
+    const QRect first = CellRect({cells.top(), cells.left()});
+    const QRect last = CellRect({cells.bottom(), cells.right()});
+    viewport()->update(first.united(last).adjusted(-2, -2, 2, 2));
+}
+
+void BoardCanvas::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void BoardCanvas::scrollContentsBy(int, int) { viewport()->update(); }
+
+void BoardCanvas::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    PaintCells(painter, event->rect());
+}
+
+void BoardCanvas::PaintCells(QPainter& painter, const QRect& area) const {
+    const BoardGrid& grid = model_.Grid();
+    painter.fillRect(area, palette().color(QPalette::Dark));
+    if (grid.IsEmpty()) return;
+    const int scrollX = horizontalScrollBar()->value();
+    const int scrollY = verticalScrollBar()->value();
+    // The cells that meet the area, and no others.
+    const int column0 = std::max(0, (scrollX + area.left()) / cellSize_);
+    const int row0 = std::max(0, (scrollY + area.top()) / cellSize_);
+    const int column1 = std::min(grid.Columns() - 1, (scrollX + area.right()) / cellSize_);
+    const int row1 = std::min(grid.Rows() - 1, (scrollY + area.bottom()) / cellSize_);
+    if (column0 > column1 || row0 > row1) return;
+    if (cellSize_ < kSmallestDetailedSize) {
+        PaintSmall(painter, row0, row1, column0, column1);
+    } else {
+        PaintDetailed(painter, row0, row1, column0, column1);
+    }
+}
+
+void BoardCanvas::PaintSmall(QPainter& painter, int row0, int row1, int column0, int column1) const {
+    // One pixel a cell, scaled up without smoothing.
+    QImage image(column1 - column0 + 1, row1 - row0 + 1, QImage::Format_RGB32);
+    for (int y = row0; y <= row1; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y - row0));
+        for (int x = column0; x <= column1; ++x) line[x - column0] = model_.Colour(y, x);
+    }
+    const QRect target(column0 * cellSize_ - horizontalScrollBar()->value(),
+                       row0 * cellSize_ - verticalScrollBar()->value(), image.width() * cellSize_,
+                       image.height() * cellSize_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(target, image);
+}
+
+void BoardCanvas::PaintDetailed(QPainter& painter, int row0, int row1, int column0,
+                                int column1) const {
+    // In passes, so that each font and pen is set once: the faces with their
+    // tints and texts, then the corner badges, then the frames.
+    QFont font = painter.font();
+    font.setPixelSize(std::max(6, cellSize_ * 3 / 5));
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetrics metrics = painter.fontMetrics();
+    std::vector<std::pair<CellPos, CellLook>> looks;
+    looks.reserve(std::size_t(row1 - row0 + 1) * std::size_t(column1 - column0 + 1));
+    for (int y = row0; y <= row1; ++y) {
+        for (int x = column0; x <= column1; ++x) looks.emplace_back(CellPos{y, x}, model_.Look(y, x));
+    }
+    for (const auto& [cell, look] : looks) PaintCell(painter, CellRect(cell), look, metrics);
+
+    if (cellSize_ >= 16) {
+        QFont small = font;
+        small.setPixelSize(std::max(6, cellSize_ / 3));
+        painter.setFont(small);
+        painter.setPen(Qt::black);
+        for (const auto& [cell, look] : looks) {
+            if (look.badge.isEmpty()) continue;
+            painter.drawText(CellRect(cell).adjusted(2, 1, -1, -1), Qt::AlignLeft | Qt::AlignTop,
+                             look.badge);
+        }
+        painter.setFont(font);
+    }
+    // Frames as four filled strips: a wide pen is far slower to draw.
+    auto frameRect = [&painter](const QRect& r, int width, const QColor& colour) {
+        painter.fillRect(r.left(), r.top(), r.width(), width, colour);
+        painter.fillRect(r.left(), r.bottom() - width + 1, r.width(), width, colour);
+        painter.fillRect(r.left(), r.top(), width, r.height(), colour);
+        painter.fillRect(r.right() - width + 1, r.top(), width, r.height(), colour);
+    };
+    const int inset = std::max(1, cellSize_ / 20);
+    const int width = std::max(2, cellSize_ / 10);
+    for (const auto& [cell, look] : looks) {
+        if (look.frame.isValid())
+            frameRect(CellRect(cell).adjusted(inset, inset, -inset, -inset), width, look.frame);
+        if (look.selected) frameRect(CellRect(cell), 2, kSelection);
+    }
+    painter.setBrush(Qt::NoBrush);
+    if (editMode_ && cursor_ && cursor_->row >= row0 && cursor_->row <= row1 &&
+        cursor_->column >= column0 && cursor_->column <= column1) {
+        QPen pen(Qt::black, 2, Qt::DashLine);
+        painter.setPen(pen);
+        painter.drawRect(CellRect(*cursor_).adjusted(1, 1, -1, -1));
+    }
+}
+
+void BoardCanvas::PaintCell(QPainter& painter, const QRect& rect, const CellLook& look,
+                            const QFontMetrics& metrics) const {
+    const int s = rect.width();
+    switch (look.face) {
+        case CellLook::Face::Closed:
+        case CellLook::Face::Flag: {
+            painter.fillRect(rect, kClosedFace);
+            const int bevel = std::max(1, s / 10);
+            painter.fillRect(rect.left(), rect.top(), s, bevel, kBevelLight);
+            painter.fillRect(rect.left(), rect.top(), bevel, s, kBevelLight);
+            painter.fillRect(rect.left(), rect.bottom() - bevel + 1, s, bevel, kBevelDark);
+            painter.fillRect(rect.right() - bevel + 1, rect.top(), bevel, s, kBevelDark);
+            break;
+        }
+        case CellLook::Face::Open:
+            painter.fillRect(rect, kOpenFace);
+            painter.fillRect(rect.right(), rect.top(), 1, s, kGridLine);
+            painter.fillRect(rect.left(), rect.bottom(), s, 1, kGridLine);
+            break;
+    }
+    if (look.tint.isValid()) painter.fillRect(rect.adjusted(1, 1, -1, -1), look.tint);
+    if (look.face == CellLook::Face::Flag) {
+        // A red flag on a black pole.
+        const QPointF base(rect.left() + s * 0.55, rect.top() + s * 0.8);
+        painter.setPen(QPen(Qt::black, std::max(1.0, s / 14.0)));
+        painter.drawLine(base, QPointF(base.x(), rect.top() + s * 0.2));
+        const QPointF flag[] = {{base.x(), rect.top() + s * 0.2},
+                                {rect.left() + s * 0.22, rect.top() + s * 0.36},
+                                {base.x(), rect.top() + s * 0.52}};
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xD0, 0x10, 0x10));
+        painter.drawPolygon(flag, 3);
+        painter.setBrush(Qt::NoBrush);
+        painter.fillRect(QRectF(rect.left() + s * 0.3, base.y(), s * 0.5, std::max(1.0, s / 12.0)),
+                         Qt::black);
+    }
+    if (look.safeDot) {
+        const int r = std::max(1, s / 10);
+        painter.fillRect(QRect(rect.center() - QPoint(r / 2, r / 2), QSize(r, r)), QColor(0x90, 0x90, 0x90));
+    }
+    if (!look.text.isEmpty()) {
+        painter.setPen(look.textColour);
+        if (look.text.size() == 1) {
+            // A single character: placed by its advance, without a layout.
+            const int width = metrics.horizontalAdvance(look.text);
+            const int baseline = rect.top() + (s + metrics.ascent() - metrics.descent()) / 2;
+            painter.drawText(QPoint(rect.left() + (s - width) / 2, baseline), look.text);
+        } else {
+            const QString shown = metrics.elidedText(look.text, Qt::ElideRight, s - 2);
+            painter.drawText(rect, Qt::AlignCenter, shown);
+        }
+    }
+}
+
+void BoardCanvas::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int steps = event->angleDelta().y();
+        if (steps > 0) {
+            const int* next = std::upper_bound(std::begin(kCellSizes), std::end(kCellSizes), cellSize_);
+            if (next != std::end(kCellSizes)) ZoomTo(*next, event->position().toPoint());
+        } else if (steps < 0) {
+            const int* at = std::lower_bound(std::begin(kCellSizes), std::end(kCellSizes), cellSize_);
+            if (at != std::begin(kCellSizes)) ZoomTo(*(at - 1), event->position().toPoint());
+        }
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+void BoardCanvas::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton) {
+        panning_ = true;
+        panFrom_ = event->position().toPoint();
+        viewport()->setCursor(Qt::ClosedHandCursor);
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && editMode_) {
+        const auto cell = CellAt(event->position().toPoint());
+        if (!cell) return;
+        stroking_ = true;
+        lastStroke_ = cell;
+        model_.BeginStroke();
+        model_.SetCell(cell->row, cell->column, tool_);
+        SetCursor(*cell);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void BoardCanvas::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if (panning_) {
+        const QPoint delta = point - panFrom_;
+        panFrom_ = point;
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - delta.y());
+        return;
+    }
+    const auto cell = CellAt(point);
+    emit HoveredCell(cell);
+    if (stroking_ && cell && lastStroke_ && !(*cell == *lastStroke_)) {
+        SetAlong(*lastStroke_, *cell);
+        lastStroke_ = cell;
+    }
+}
+
+void BoardCanvas::SetAlong(CellPos from, CellPos to) {
+    // Every cell on the line between two pointer positions, so a quick drag
+    // leaves no gaps.
+    const int steps = std::max(std::abs(to.row - from.row), std::abs(to.column - from.column));
+    for (int i = 1; i <= steps; ++i) {
+        const int row = from.row + int(std::lround(double(to.row - from.row) * i / steps));
+        const int column = from.column + int(std::lround(double(to.column - from.column) * i / steps));
+        model_.SetCell(row, column, tool_);
+    }
+}
+
+void BoardCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton && panning_) {
+        panning_ = false;
+        viewport()->setCursor(editMode_ ? Qt::CrossCursor : Qt::ArrowCursor);
+        return;
+    }
+    if (event->button() == Qt::LeftButton && stroking_) {
+        stroking_ = false;
+        lastStroke_.reset();
+        model_.EndStroke();
+        return;
+    }
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void BoardCanvas::keyPressEvent(QKeyEvent* event) {
+    if (editMode_ && cursor_) {
+        CellPos next = *cursor_;
+        switch (event->key()) {
+            case Qt::Key_Left: next.column -= 1; break;
+            case Qt::Key_Right: next.column += 1; break;
+            case Qt::Key_Up: next.row -= 1; break;
+            case Qt::Key_Down: next.row += 1; break;
+            default:
+                if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) break;
+                if (const auto text = TextForKey(event->key(), event->text())) {
+                    model_.SetCell(cursor_->row, cursor_->column, *text);
+                    event->accept();
+                    return;
+                }
+                break;
+        }
+        if (!(next == *cursor_)) {
+            SetCursor(next);
+            event->accept();
+            return;
+        }
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool BoardCanvas::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (const auto cell = CellAt(help->pos())) {
+            QToolTip::showText(help->globalPos(), model_.ToolTip(cell->row, cell->column),
+                               viewport(), CellRect(*cell));
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    if (event->type() == QEvent::Leave) emit HoveredCell(std::nullopt);
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+}  // namespace interface

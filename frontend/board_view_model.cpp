@@ -1,0 +1,533 @@
+#include "board_view_model.hpp"
+
+#include <QRegularExpression>
+#include <QUndoCommand>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace interface {
+
+namespace {
+
+// Faces and overlay colours.
+const QColor kClosedFace(0xBD, 0xBD, 0xBD);
+const QColor kOpenFace(0xEC, 0xEC, 0xEC);
+const QColor kFlagColour(0xD0, 0x10, 0x10);
+const QColor kOtherText(0x40, 0x40, 0x40);
+const QColor kZeroText(0xA8, 0xA8, 0xA8);
+
+const QColor kMineTint(220, 40, 40, 150);
+const QColor kSafeTint(40, 170, 60, 150);
+const QColor kGuessMineTint(235, 130, 40, 150);
+const QColor kGuessSafeTint(60, 150, 230, 150);
+const QColor kConflictFrame(200, 0, 200);
+const QColor kHeatColour(255, 140, 0);
+const QColor kKeyPointFrame(120, 40, 200);
+const QColor kCertainSafeFrame(0, 110, 30);
+const QColor kCertainMineFrame(150, 0, 0);
+const QColor kSafestFrame(255, 200, 0);
+const QColor kSelectionFrame(0, 90, 255);
+
+// A probability on one scale from green (safe) through yellow to red (mine),
+// in 257 steps computed once.
+QRgb ProbabilityRgba(double p) {
+    static const auto scale = [] {
+        std::array<QRgb, 257> colours{};
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const double hue = 120.0 * (1.0 - double(i) / 256.0);  // 120 green, 60 yellow, 0 red
+            colours[i] = QColor::fromHsvF(float(hue / 360.0), 0.85f, 0.95f, 0.75f).rgba();
+        }
+        return colours;
+    }();
+    return scale[std::size_t(std::lround(std::clamp(p, 0.0, 1.0) * 256.0))];
+}
+
+QColor ProbabilityColour(double p) { return QColor::fromRgba(ProbabilityRgba(p)); }
+
+// `over` laid on `under` by its alpha.
+QRgb Blend(QRgb under, QRgb over) {
+    const int a = qAlpha(over);
+    auto mix = [a](int u, int o) { return (u * (255 - a) + o * a + 127) / 255; };
+    return qRgb(mix(qRed(under), qRed(over)), mix(qGreen(under), qGreen(over)),
+                mix(qBlue(under), qBlue(over)));
+}
+
+QRgb Blend(QRgb under, const QColor& over) {
+    return over.isValid() ? Blend(under, over.rgba()) : under;
+}
+
+const QString& DigitText(int digit) {
+    static const QString texts[] = {
+        QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+        QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+        QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+    };
+    return texts[std::clamp(digit, 0, 8)];
+}
+
+}  // namespace
+
+// One edit: a cell's text before and after.
+class BoardViewModel::SetCellCommand final : public QUndoCommand {
+public:
+    SetCellCommand(BoardViewModel& model, int row, int column, QByteArray before, QByteArray after)
+        : QUndoCommand(QStringLiteral("Set cell %1,%2").arg(row + 1).arg(column + 1)),
+          model_(model),
+          row_(row),
+          column_(column),
+          before_(std::move(before)),
+          after_(std::move(after)) {}
+
+    void redo() override { model_.Write(row_, column_, after_); }
+    void undo() override { model_.Write(row_, column_, before_); }
+
+private:
+    BoardViewModel& model_;
+    int row_;
+    int column_;
+    QByteArray before_;
+    QByteArray after_;
+};
+
+BoardViewModel::BoardViewModel(QObject* parent) : QObject(parent) {}
+
+BoardViewModel::~BoardViewModel() {
+    // The commands refer to the model: they go first.
+    undo_.clear();
+}
+
+void BoardViewModel::SetGrid(BoardGrid grid) {
+    undo_.clear();
+    grid_ = std::move(grid);
+    selection_.clear();
+    marks_.clear();
+    std::fill(std::begin(marked_), std::end(marked_), false);
+    counts_.clear();
+    maxCount_ = 0;
+    keyPoints_.clear();
+    probabilities_.clear();
+    probabilityValues_.clear();
+    safest_.reset();
+    report_ = RunReport();
+    emit GridReplaced();
+    emit OverlaysChanged();
+}
+
+bool BoardViewModel::SetCell(int row, int column, const QByteArray& text) {
+    if (!grid_.Contains(row, column)) return false;
+    QByteArray before = grid_.Text(row, column);
+    if (before == text) return false;
+    undo_.push(new SetCellCommand(*this, row, column, std::move(before), text));
+    return true;
+}
+
+void BoardViewModel::BeginStroke() { undo_.beginMacro(QStringLiteral("Set cells")); }
+
+void BoardViewModel::EndStroke() { undo_.endMacro(); }
+
+void BoardViewModel::Write(int row, int column, const QByteArray& text) {
+    if (!grid_.SetText(row, column, text)) return;
+    emit CellsChanged(QRect(column, row, 1, 1));
+    emit Edited();
+}
+
+void BoardViewModel::SetLayerVisible(Layer layer, bool visible) {
+    if (visible_[int(layer)] == visible) return;
+    visible_[int(layer)] = visible;
+    emit OverlaysChanged();
+}
+
+bool BoardViewModel::HasLayerData(Layer layer) const {
+    switch (layer) {
+        case Layer::Solve: return !marks_.empty();
+        case Layer::KeyPoints: return !counts_.empty();
+        case Layer::Probabilities: return !probabilities_.empty();
+    }
+    return false;
+}
+
+void BoardViewModel::SetSolveMarks(std::vector<SolveMark> marks) {
+    marks_ = Fits(marks.size()) ? std::move(marks) : std::vector<SolveMark>();
+    std::fill(std::begin(marked_), std::end(marked_), false);
+    for (const SolveMark mark : marks_) marked_[int(mark)] = true;
+    emit OverlaysChanged();
+}
+
+void BoardViewModel::SetCombinationCounts(std::vector<int> counts, QList<CellPos> keyPoints) {
+    keyPoints_.clear();
+    maxCount_ = 0;
+    if (!Fits(counts.size())) {
+        counts_.clear();
+        emit OverlaysChanged();
+        return;
+    }
+    counts_ = std::move(counts);
+    for (const int count : counts_) maxCount_ = std::max(maxCount_, count);
+    for (const CellPos cell : keyPoints) {
+        if (grid_.Contains(cell.row, cell.column)) keyPoints_.insert(cell);
+    }
+    emit OverlaysChanged();
+}
+
+void BoardViewModel::SetProbabilities(std::vector<std::optional<CellProbability>> probabilities) {
+    probabilities_ = Fits(probabilities.size()) ? std::move(probabilities)
+                                               : std::vector<std::optional<CellProbability>>();
+    probabilityValues_.assign(probabilities_.size(), std::numeric_limits<float>::quiet_NaN());
+    for (std::size_t i = 0; i < probabilities_.size(); ++i) {
+        if (probabilities_[i]) probabilityValues_[i] = float(probabilities_[i]->value);
+    }
+    FindSafest();
+    emit OverlaysChanged();
+}
+
+void BoardViewModel::FindSafest() {
+    safest_.reset();
+    double best = 2;
+    for (std::size_t i = 0; i < probabilities_.size(); ++i) {
+        if (probabilities_[i] && probabilities_[i]->value < best) {
+            best = probabilities_[i]->value;
+            safest_ = CellPos{int(i / std::size_t(grid_.Columns())),
+                              int(i % std::size_t(grid_.Columns()))};
+        }
+    }
+}
+
+void BoardViewModel::SetReport(RunReport report) {
+    report_ = std::move(report);
+    emit OverlaysChanged();
+}
+
+void BoardViewModel::ApplyRunOutputs(const BoardGrid& input, const BoardGrid* solved,
+                                     const BoardGrid* counts, RunReport report) {
+    if (input.Rows() != grid_.Rows() || input.Columns() != grid_.Columns()) return;
+    const bool solvedFits = solved && solved->Rows() == input.Rows() &&
+                            solved->Columns() == input.Columns();
+    const bool countsFit = counts && counts->Rows() == input.Rows() &&
+                           counts->Columns() == input.Columns();
+
+    // The cells the contradiction names.
+    QSet<CellPos> conflicts;
+    for (const QString& message : report.messages) {
+        for (const CellPos cell : CellsOfMessage(message)) conflicts.insert(cell);
+    }
+
+    const std::size_t size = std::size_t(input.Rows()) * std::size_t(input.Columns());
+    std::vector<SolveMark> marks;
+    if (solvedFits || !conflicts.isEmpty()) marks.assign(size, SolveMark::None);
+    std::vector<int> countValues;
+    if (countsFit) countValues.assign(size, -1);
+    int largest = 0;
+    for (int y = 0; y < input.Rows(); ++y) {
+        for (int x = 0; x < input.Columns(); ++x) {
+            const std::size_t i = Index(y, x);
+            const CellKind kind = input.Kind(y, x);
+            if (!marks.empty()) marks[i] = SolveMark::Given;
+            if (solvedFits && kind == CellKind::Unknown) {
+                switch (solved->Kind(y, x)) {
+                    case CellKind::Mine: marks[i] = SolveMark::Mine; break;
+                    case CellKind::Safe: marks[i] = SolveMark::Safe; break;
+                    default: marks[i] = SolveMark::Unknown; break;
+                }
+            }
+            if (!marks.empty() && conflicts.contains({y, x})) marks[i] = SolveMark::Conflict;
+            if (countsFit && (kind == CellKind::Digit || kind == CellKind::Other)) {
+                bool ok = false;
+                const int count = counts->Text(y, x).toInt(&ok);
+                countValues[i] = ok ? count : -1;
+                if (ok) largest = std::max(largest, count);
+            }
+        }
+    }
+    // The key points: the numbered cells of the largest count, when any
+    // cell has one.
+    QList<CellPos> keys;
+    if (largest > 0) {
+        for (int y = 0; y < input.Rows(); ++y) {
+            for (int x = 0; x < input.Columns(); ++x) {
+                if (countValues[Index(y, x)] == largest) keys.append({y, x});
+            }
+        }
+    }
+
+    QSignalBlocker quiet(this);
+    SetSolveMarks(std::move(marks));
+    SetCombinationCounts(std::move(countValues), keys);
+    SetReport(std::move(report));
+    quiet.unblock();
+    emit OverlaysChanged();
+}
+
+void BoardViewModel::ClearOverlays() {
+    marks_.clear();
+    std::fill(std::begin(marked_), std::end(marked_), false);
+    counts_.clear();
+    maxCount_ = 0;
+    keyPoints_.clear();
+    probabilities_.clear();
+    probabilityValues_.clear();
+    safest_.reset();
+    report_ = RunReport();
+    emit OverlaysChanged();
+}
+
+SolveMark BoardViewModel::Mark(int row, int column) const {
+    if (marks_.empty() || !grid_.Contains(row, column)) return SolveMark::None;
+    return marks_[Index(row, column)];
+}
+
+int BoardViewModel::CombinationCount(int row, int column) const {
+    if (counts_.empty() || !grid_.Contains(row, column)) return -1;
+    return counts_[Index(row, column)];
+}
+
+std::optional<CellProbability> BoardViewModel::Probability(int row, int column) const {
+    if (probabilities_.empty() || !grid_.Contains(row, column)) return std::nullopt;
+    return probabilities_[Index(row, column)];
+}
+
+CellLook BoardViewModel::Look(int row, int column) const {
+    CellLook look;
+    if (!grid_.Contains(row, column)) return look;
+    const CellKind kind = grid_.Kind(row, column);
+    switch (kind) {
+        case CellKind::Unknown: look.face = CellLook::Face::Closed; break;
+        case CellKind::Mine: look.face = CellLook::Face::Flag; break;
+        case CellKind::Safe: look.safeDot = true; break;
+        case CellKind::Blank: break;
+        case CellKind::Digit: {
+            const int digit = grid_.Digit(row, column);
+            look.text = DigitText(digit);
+            look.textColour = DigitColour(digit);
+            break;
+        }
+        case CellKind::Other:
+            // A cell shows a few characters at most: a long text is cut
+            // before it is made readable.
+            look.text = ShownText(grid_.Text(row, column).left(32));
+            look.textColour = kOtherText;
+            break;
+    }
+
+    // The layers, lowest first: the key points, the solve, the probabilities
+    // (the solve's badges stay), the cells of a contradiction.
+    if (visible_[int(Layer::KeyPoints)] && !counts_.empty()) {
+        const int count = counts_[Index(row, column)];
+        if (count > 0 && maxCount_ > 0) {
+            QColor heat = kHeatColour;
+            heat.setAlphaF(float(0.15 + 0.65 * double(count) / double(maxCount_)));
+            look.tint = heat;
+        }
+        if (keyPoints_.contains({row, column})) look.frame = kKeyPointFrame;
+    }
+    if (visible_[int(Layer::Solve)] && !marks_.empty() && kind == CellKind::Unknown) {
+        switch (marks_[Index(row, column)]) {
+            case SolveMark::Mine:
+                look.tint = kMineTint;
+                look.badge = QStringLiteral("M");
+                break;
+            case SolveMark::Safe:
+                look.tint = kSafeTint;
+                look.badge = QStringLiteral("S");
+                break;
+            case SolveMark::GuessMine:
+                look.tint = kGuessMineTint;
+                look.badge = QStringLiteral("gM");
+                break;
+            case SolveMark::GuessSafe:
+                look.tint = kGuessSafeTint;
+                look.badge = QStringLiteral("gS");
+                break;
+            default: break;
+        }
+    }
+    if (visible_[int(Layer::Probabilities)] && !probabilities_.empty()) {
+        if (const auto& p = probabilities_[Index(row, column)]) {
+            look.tint = ProbabilityColour(p->value);
+            if (p->value == 0.0) look.frame = kCertainSafeFrame;
+            if (p->value == 1.0) look.frame = kCertainMineFrame;
+            if (safest_ && *safest_ == CellPos{row, column}) look.frame = kSafestFrame;
+        }
+    }
+    if (visible_[int(Layer::Solve)] && Mark(row, column) == SolveMark::Conflict) {
+        look.frame = kConflictFrame;
+        look.badge = QStringLiteral("!");
+    }
+    look.selected = selection_.contains({row, column});
+    return look;
+}
+
+QRgb BoardViewModel::Colour(int row, int column) const {
+    // The same layers as Look, without any text: this runs for every cell of
+    // a view zoomed out far.
+    static const QRgb openFace = kOpenFace.rgb();
+    static const QRgb closedFace = kClosedFace.rgb();
+    static const QRgb flagFace = kFlagColour.rgb();
+    if (!grid_.Contains(row, column)) return openFace;
+    const std::size_t i = Index(row, column);
+    const CellKind kind = grid_.Kind(row, column);
+    QRgb base = openFace;
+    switch (kind) {
+        case CellKind::Unknown: base = closedFace; break;
+        case CellKind::Mine: base = flagFace; break;
+        case CellKind::Digit: {
+            static const auto digitFaces = [] {
+                std::array<QRgb, 9> faces{};
+                for (int d = 0; d < 9; ++d) {
+                    QColor number = DigitColour(d);
+                    number.setAlphaF(0.35f);
+                    faces[std::size_t(d)] = Blend(kOpenFace.rgb(), number);
+                }
+                return faces;
+            }();
+            base = digitFaces[std::size_t(grid_.Digit(row, column))];
+            break;
+        }
+        case CellKind::Other: base = qRgb(0xB0, 0xB0, 0xB0); break;
+        default: break;
+    }
+    // Tints and frames as plain values: no colour object per cell.
+    static const QRgb mineTint = kMineTint.rgba();
+    static const QRgb safeTint = kSafeTint.rgba();
+    static const QRgb guessMineTint = kGuessMineTint.rgba();
+    static const QRgb guessSafeTint = kGuessSafeTint.rgba();
+    QRgb tint = 0;  // alpha 0: none
+    QRgb frame = 0;
+    bool framed = false;
+    if (visible_[int(Layer::KeyPoints)] && !counts_.empty()) {
+        const int count = counts_[i];
+        if (count > 0 && maxCount_ > 0) {
+            const int alpha = int(std::lround(255.0 * (0.15 + 0.65 * double(count) / double(maxCount_))));
+            tint = qRgba(kHeatColour.red(), kHeatColour.green(), kHeatColour.blue(), alpha);
+        }
+        if (!keyPoints_.isEmpty() && count > 0 && keyPoints_.contains({row, column})) {
+            frame = kKeyPointFrame.rgb();
+            framed = true;
+        }
+    }
+    const SolveMark mark = visible_[int(Layer::Solve)] && !marks_.empty() ? marks_[i] : SolveMark::None;
+    if (kind == CellKind::Unknown) {
+        if (mark == SolveMark::Mine) tint = mineTint;
+        if (mark == SolveMark::Safe) tint = safeTint;
+        if (mark == SolveMark::GuessMine) tint = guessMineTint;
+        if (mark == SolveMark::GuessSafe) tint = guessSafeTint;
+    }
+    if (visible_[int(Layer::Probabilities)] && !probabilityValues_.empty() &&
+        !std::isnan(probabilityValues_[i])) {
+        const double p = probabilityValues_[i];
+        tint = ProbabilityRgba(p);
+        if (p == 0.0 || p == 1.0) {
+            frame = (p == 0.0 ? kCertainSafeFrame : kCertainMineFrame).rgb();
+            framed = true;
+        }
+        if (safest_ && *safest_ == CellPos{row, column}) {
+            frame = kSafestFrame.rgb();
+            framed = true;
+        }
+    }
+    if (mark == SolveMark::Conflict) {
+        frame = kConflictFrame.rgb();
+        framed = true;
+    }
+    if (qAlpha(tint) > 0) base = Blend(base, tint);
+    if (framed) base = frame;
+    if (!selection_.isEmpty() && selection_.contains({row, column})) base = kSelectionFrame.rgb();
+    return base;
+}
+
+QString BoardViewModel::ToolTip(int row, int column) const {
+    if (!grid_.Contains(row, column)) return QString();
+    QStringList lines;
+    lines.append(QStringLiteral("Cell %1,%2: \"%3\"")
+                     .arg(row + 1)
+                     .arg(column + 1)
+                     .arg(ShownText(grid_.Text(row, column))));
+    if (const auto p = Probability(row, column)) {
+        lines.append(QStringLiteral("Chance of a mine: %1 = %2")
+                         .arg(p->fraction, p->decimal.isEmpty() ? QString::number(p->value, 'f', 6)
+                                                                : p->decimal));
+        if (safest_ && *safest_ == CellPos{row, column}) lines.append(QStringLiteral("The safest cell"));
+    }
+    switch (Mark(row, column)) {
+        case SolveMark::Mine: lines.append(QStringLiteral("Solved: a mine")); break;
+        case SolveMark::Safe: lines.append(QStringLiteral("Solved: safe")); break;
+        case SolveMark::GuessMine: lines.append(QStringLiteral("Guessed: a mine")); break;
+        case SolveMark::GuessSafe: lines.append(QStringLiteral("Guessed: safe")); break;
+        case SolveMark::Unknown: lines.append(QStringLiteral("Solved: still unknown")); break;
+        case SolveMark::Conflict: lines.append(QStringLiteral("In the contradiction")); break;
+        case SolveMark::Given:
+        case SolveMark::None: break;
+    }
+    if (const int count = CombinationCount(row, column); count >= 0) {
+        lines.append(IsKeyPoint(row, column)
+                         ? QStringLiteral("Combinations: %1 (a key point)").arg(count)
+                         : QStringLiteral("Combinations: %1").arg(count));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QList<LegendEntry> BoardViewModel::Legend() const {
+    QList<LegendEntry> entries;
+    if (visible_[int(Layer::Solve)] && !marks_.empty()) {
+        // The marks that occur on this board.
+        auto has = [this](SolveMark mark) { return marked_[int(mark)]; };
+        if (has(SolveMark::Mine)) entries.append({kMineTint, QStringLiteral("M: deduced mine")});
+        if (has(SolveMark::Safe)) entries.append({kSafeTint, QStringLiteral("S: deduced safe")});
+        if (has(SolveMark::GuessMine))
+            entries.append({kGuessMineTint, QStringLiteral("gM: guessed mine")});
+        if (has(SolveMark::GuessSafe))
+            entries.append({kGuessSafeTint, QStringLiteral("gS: guessed safe")});
+        if (has(SolveMark::Unknown))
+            entries.append({QColor(0xBD, 0xBD, 0xBD), QStringLiteral("still unknown")});
+        if (has(SolveMark::Conflict))
+            entries.append({kConflictFrame, QStringLiteral("!: contradiction"), true});
+    }
+    if (visible_[int(Layer::KeyPoints)] && !counts_.empty()) {
+        entries.append({kHeatColour, QStringLiteral("combinations (darker: more)")});
+        entries.append({kKeyPointFrame, QStringLiteral("key point"), true});
+    }
+    if (visible_[int(Layer::Probabilities)] && !probabilities_.empty()) {
+        entries.append({ProbabilityColour(0), QStringLiteral("chance of a mine 0")});
+        entries.append({ProbabilityColour(0.5), QStringLiteral("1/2")});
+        entries.append({ProbabilityColour(1), QStringLiteral("1")});
+        entries.append({kCertainSafeFrame, QStringLiteral("certainly safe"), true});
+        entries.append({kCertainMineFrame, QStringLiteral("certainly a mine"), true});
+        entries.append({kSafestFrame, QStringLiteral("safest cell"), true});
+    }
+    return entries;
+}
+
+QList<CellPos> BoardViewModel::CellsOfMessage(const QString& message) {
+    static const QRegularExpression cell(QStringLiteral("\\bCell (\\d+),(\\d+)"));
+    QList<CellPos> cells;
+    auto match = cell.globalMatch(message);
+    while (match.hasNext()) {
+        const auto m = match.next();
+        bool okY = false;
+        bool okX = false;
+        const int y = m.captured(1).toInt(&okY);
+        const int x = m.captured(2).toInt(&okX);
+        if (okY && okX && y >= 1 && x >= 1) cells.append({y - 1, x - 1});
+    }
+    return cells;
+}
+
+void BoardViewModel::SelectCells(const QList<CellPos>& cells) {
+    selection_.clear();
+    for (const CellPos cell : cells) {
+        if (grid_.Contains(cell.row, cell.column)) selection_.insert(cell);
+    }
+    emit OverlaysChanged();
+}
+
+QColor BoardViewModel::DigitColour(int digit) {
+    static const QColor colours[] = {
+        kZeroText,           QColor(0, 0, 255),   QColor(0, 128, 0),
+        QColor(255, 0, 0),   QColor(0, 0, 128),   QColor(128, 0, 0),
+        QColor(0, 128, 128), QColor(0, 0, 0),     QColor(128, 128, 128),
+    };
+    return colours[std::clamp(digit, 0, 8)];
+}
+
+}  // namespace interface

@@ -1,0 +1,201 @@
+// What the board view shows, apart from how it is painted: the board's
+// cells, the edits made to them (with undo and redo), and the overlay layers
+// that an analysis of the board fills in:
+//
+// - the solve: each unknown cell as the solve run left it (a deduced mine or
+//   safe cell, one set by a guess of the key-point search, still unknown),
+//   and the cells named by the run's contradiction messages;
+// - the key points: each numbered cell's combination count as a heat map,
+//   the key points framed;
+// - the mine probabilities: each unknown cell coloured from safe to mine,
+//   the certain cells marked, the safest cell framed;
+// - the report: the run's statistics and messages, for the side pane.
+//
+// Every look is data (CellLook, Legend), so the model is tested without a
+// display; BoardCanvas only paints what it says.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUndoStack>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "board_grid.hpp"
+
+namespace interface {
+
+// A cell's place: the row and the column, from 0.
+struct CellPos {
+    int row = 0;
+    int column = 0;
+    friend bool operator==(CellPos a, CellPos b) { return a.row == b.row && a.column == b.column; }
+};
+inline size_t qHash(CellPos cell, size_t seed = 0) {
+    return ::qHash((quint64(quint32(cell.row)) << 32) | quint32(cell.column), seed);
+}
+
+// What the solve made of a cell.
+enum class SolveMark : std::uint8_t {
+    None,       // no solve shown
+    Given,      // not an unknown cell of the board the run was given
+    Unknown,    // still unknown after the run
+    Mine,       // deduced to be a mine
+    Safe,       // deduced to be safe
+    GuessMine,  // a mine placed by a guess of the key-point search
+    GuessSafe,  // left safe by a guess of the key-point search
+    Conflict,   // a cell of the first contradiction
+};
+
+enum class Layer : int { Solve, KeyPoints, Probabilities };
+inline constexpr int kLayerCount = 3;
+
+// A cell's chance of holding a mine: the exact fraction as text and its value.
+struct CellProbability {
+    QString fraction;  // "3/7", "0", "1"
+    double value = 0;
+    QString decimal;   // as the engine writes it; empty: from `value`
+};
+
+// The statistics and messages of one analysis, for the side pane.
+struct RunReport {
+    QList<std::pair<QString, QString>> statistics;  // name, value as text
+    QStringList messages;
+    QString error;  // what failed, when the run failed
+};
+
+struct CellLook {
+    enum class Face : std::uint8_t { Closed, Flag, Open };
+    Face face = Face::Open;
+    QString text;           // drawn in the middle of the cell
+    QColor textColour;
+    QColor tint;            // laid over the face; invalid for none
+    QColor frame;           // drawn around the cell; invalid for none
+    QString badge;          // drawn small in the upper left corner
+    bool selected = false;  // one of the selected cells
+    bool safeDot = false;   // an "N" cell: a small dot tells it from a blank one
+};
+
+struct LegendEntry {
+    QColor colour;
+    QString text;
+    bool frame = false;  // a framed cell rather than a filled one
+};
+
+class BoardViewModel : public QObject {
+    Q_OBJECT
+
+public:
+    explicit BoardViewModel(QObject* parent = nullptr);
+    ~BoardViewModel() override;
+
+    const BoardGrid& Grid() const noexcept { return grid_; }
+    // Replaces the board: the overlays, the selection and the undo history go.
+    void SetGrid(BoardGrid grid);
+
+    // Edits, each one step of the undo history. A stroke (a drag across
+    // cells) is one step however many cells it sets.
+    QUndoStack* UndoStack() noexcept { return &undo_; }
+    // Sets a cell's text; false when the cell is outside the board or
+    // already holds it.
+    bool SetCell(int row, int column, const QByteArray& text);
+    void BeginStroke();
+    void EndStroke();
+
+    // Which layers are shown.
+    bool LayerVisible(Layer layer) const { return visible_[int(layer)]; }
+    void SetLayerVisible(Layer layer, bool visible);
+    // Whether a layer has anything to show.
+    bool HasLayerData(Layer layer) const;
+
+    // The overlays. Each vector holds a value per cell in reading order; one
+    // of another size clears its layer.
+    void SetSolveMarks(std::vector<SolveMark> marks);
+    // The combination count of each numbered cell (-1 for every other cell),
+    // and the key points.
+    void SetCombinationCounts(std::vector<int> counts, QList<CellPos> keyPoints);
+    void SetProbabilities(std::vector<std::optional<CellProbability>> probabilities);
+    void SetReport(RunReport report);
+    // Fills the solve, the key points and the report from the outputs of a
+    // solve run on `input`: the solved board and the combination counts
+    // (either may be missing when the run failed). Guesses cannot be told
+    // from deductions in the outputs: every decided cell counts as deduced.
+    // Ignored when `input` is no longer the board's shape.
+    void ApplyRunOutputs(const BoardGrid& input, const BoardGrid* solved, const BoardGrid* counts,
+                         RunReport report);
+    // Drops every overlay.
+    void ClearOverlays();
+
+    SolveMark Mark(int row, int column) const;
+    // -1 for a cell without a count.
+    int CombinationCount(int row, int column) const;
+    bool IsKeyPoint(int row, int column) const { return keyPoints_.contains({row, column}); }
+    std::optional<CellProbability> Probability(int row, int column) const;
+    // The unknown cell least likely to hold a mine (the first in reading
+    // order among equals); none without probabilities.
+    std::optional<CellPos> SafestCell() const { return safest_; }
+    const RunReport& Report() const noexcept { return report_; }
+
+    // How a cell is drawn with the layers shown.
+    CellLook Look(int row, int column) const;
+    // One colour standing for the whole cell, for views too small for texts.
+    QRgb Colour(int row, int column) const;
+    // What hovering over a cell tells.
+    QString ToolTip(int row, int column) const;
+    // The entries explaining the layers shown.
+    QList<LegendEntry> Legend() const;
+
+    // The cells a message names ("Cell 3,5 ..." names row 2, column 4).
+    static QList<CellPos> CellsOfMessage(const QString& message);
+    void SelectCells(const QList<CellPos>& cells);
+    const QSet<CellPos>& Selection() const noexcept { return selection_; }
+
+    // The usual colour of a number.
+    static QColor DigitColour(int digit);
+
+signals:
+    // Cells within `cells` (x: columns, y: rows) changed their text.
+    void CellsChanged(const QRect& cells);
+    // Another board took the place of the old one.
+    void GridReplaced();
+    // An overlay, a layer's visibility or the selection changed.
+    void OverlaysChanged();
+    // The board's texts changed by an edit, an undo or a redo.
+    void Edited();
+
+private:
+    class SetCellCommand;
+    friend class SetCellCommand;
+
+    void Write(int row, int column, const QByteArray& text);
+    bool Fits(std::size_t size) const {
+        return size == std::size_t(grid_.Rows()) * std::size_t(grid_.Columns());
+    }
+    std::size_t Index(int row, int column) const {
+        return std::size_t(row) * std::size_t(grid_.Columns()) + std::size_t(column);
+    }
+    void FindSafest();
+
+    BoardGrid grid_;
+    QUndoStack undo_;
+    bool visible_[kLayerCount] = {true, true, true};
+    std::vector<SolveMark> marks_;
+    bool marked_[8] = {};  // which SolveMark values occur in marks_
+    std::vector<int> counts_;
+    int maxCount_ = 0;
+    QSet<CellPos> keyPoints_;
+    std::vector<std::optional<CellProbability>> probabilities_;
+    std::vector<float> probabilityValues_;  // the same values, compact; NaN for none
+    std::optional<CellPos> safest_;
+    RunReport report_;
+    QSet<CellPos> selection_;
+};
+
+}  // namespace interface

@@ -1,0 +1,576 @@
+#include "board_window.hpp"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "board_canvas.hpp"
+#include "desktop.hpp"
+#include "prompts.hpp"
+#include "solver_library.hpp"
+
+namespace interface {
+
+namespace {
+
+constexpr char kBoardFilter[] = "Comma Delimited Board (*.csv)";
+
+}  // namespace
+
+BoardWindow::BoardWindow(const SolverLibrary& library, Prompts& prompts, QWidget* parent,
+                         const ProbabilityLibrary* probabilities)
+    : QMainWindow(parent),
+      library_(library),
+      probabilities_(probabilities),
+      prompts_(prompts),
+      canvas_(new BoardCanvas(model_, this)),
+      runner_(library) {
+    setObjectName(QStringLiteral("BoardWindow"));
+    canvas_->setObjectName(QStringLiteral("BoardCanvas"));
+    setCentralWidget(canvas_);
+    runner_.SetProbabilityLibrary(probabilities_);
+    setWindowIcon(AppIcon());
+    CreateActions();
+    CreateMenus();
+    CreateToolBars();
+    CreateSidePane();
+    CreateStatusBar();
+    ReadSettings();
+
+    analyseSoon_.setSingleShot(true);
+    analyseSoon_.setInterval(0);
+    connect(&analyseSoon_, &QTimer::timeout, this, &BoardWindow::StartAnalysis);
+    connect(&model_, &BoardViewModel::Edited, &analyseSoon_, qOverload<>(&QTimer::start));
+    connect(&model_, &BoardViewModel::OverlaysChanged, this, &BoardWindow::UpdateLayerActions);
+    connect(model_.UndoStack(), &QUndoStack::cleanChanged, this, &BoardWindow::UpdateTitle);
+    connect(&runner_, &AnalysisRunner::Finished, this, &BoardWindow::OnAnalysisFinished);
+    connect(&runner_, &AnalysisRunner::ProbabilitiesReady, this, &BoardWindow::OnProbabilities);
+    connect(canvas_, &BoardCanvas::HoveredCell, this, &BoardWindow::ShowHovered);
+    UpdateTitle();
+    UpdateLayerActions();
+}
+
+BoardWindow::~BoardWindow() = default;
+
+QAction* BoardWindow::AddAction(const QString& name, const QString& text, const QKeySequence& keys) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    if (!keys.isEmpty()) action->setShortcut(keys);
+    // Shortcuts are shown in the menus, on every desktop.
+    action->setShortcutVisibleInContextMenu(true);
+    return action;
+}
+
+QAction* BoardWindow::Action(const QString& name) const {
+    return findChild<QAction*>(name);
+}
+
+void BoardWindow::CreateActions() {
+    connect(AddAction(QStringLiteral("FileNew"), QStringLiteral("&New board..."), QKeySequence::New),
+            &QAction::triggered, this, [this] {
+                if (const auto size = prompts_.BoardSize(this)) {
+                    auto* window = new BoardWindow(library_, prompts_, nullptr, probabilities_);
+                    window->setAttribute(Qt::WA_DeleteOnClose);
+                    if (window->NewBoard(size->height(), size->width())) {
+                        window->show();
+                    } else {
+                        delete window;
+                    }
+                }
+            });
+    connect(AddAction(QStringLiteral("FileOpen"), QStringLiteral("&Open board..."), QKeySequence::Open),
+            &QAction::triggered, this, [this] {
+                const QString folder = path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
+                const QString chosen = prompts_.OpenFile(this, QString::fromLatin1(kBoardFilter), folder);
+                if (!chosen.isEmpty()) ShowBoard(library_, prompts_, chosen, probabilities_);
+            });
+    connect(AddAction(QStringLiteral("FileSave"), QStringLiteral("&Save"), QKeySequence::Save),
+            &QAction::triggered, this, &BoardWindow::Save);
+    connect(AddAction(QStringLiteral("FileSaveAs"), QStringLiteral("Save &As..."),
+                      QKeySequence(QStringLiteral("Ctrl+Shift+S"))),
+            &QAction::triggered, this, [this] {
+                const QString chosen = prompts_.SaveFile(this, QString::fromLatin1(kBoardFilter), path_);
+                if (!chosen.isEmpty()) SaveAs(chosen);
+            });
+    connect(AddAction(QStringLiteral("FileClose"), QStringLiteral("&Close"), QKeySequence::Close),
+            &QAction::triggered, this, &QWidget::close);
+
+    QAction* undo = model_.UndoStack()->createUndoAction(this, QStringLiteral("&Undo"));
+    undo->setObjectName(QStringLiteral("EditUndo"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = model_.UndoStack()->createRedoAction(this, QStringLiteral("&Redo"));
+    redo->setObjectName(QStringLiteral("EditRedo"));
+    redo->setShortcuts({QKeySequence::Redo, QKeySequence(QStringLiteral("Ctrl+Y"))});
+    for (QAction* action : {undo, redo}) action->setShortcutVisibleInContextMenu(true);
+    QAction* edit = AddAction(QStringLiteral("EditMode"), QStringLiteral("&Edit mode"),
+                              QKeySequence(QStringLiteral("Ctrl+E")));
+    edit->setCheckable(true);
+    connect(edit, &QAction::toggled, this, &BoardWindow::SetEditMode);
+
+    QAction* zoomIn = AddAction(QStringLiteral("ViewZoomIn"), QStringLiteral("Zoom &in"));
+    zoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(QStringLiteral("Ctrl+="))});
+    connect(zoomIn, &QAction::triggered, canvas_, &BoardCanvas::ZoomIn);
+    connect(AddAction(QStringLiteral("ViewZoomOut"), QStringLiteral("Zoom &out"), QKeySequence::ZoomOut),
+            &QAction::triggered, canvas_, &BoardCanvas::ZoomOut);
+    connect(AddAction(QStringLiteral("ViewZoomReset"), QStringLiteral("&Actual size"),
+                      QKeySequence(QStringLiteral("Ctrl+0"))),
+            &QAction::triggered, canvas_, &BoardCanvas::ResetZoom);
+
+    struct LayerAction {
+        const char* name;
+        const char* text;
+        Layer layer;
+        const char* keys;
+    };
+    for (const LayerAction& entry : {
+             LayerAction{"LayerSolve", "&Solve", Layer::Solve, "Ctrl+1"},
+             LayerAction{"LayerKeyPoints", "&Key points", Layer::KeyPoints, "Ctrl+2"},
+             LayerAction{"LayerProbabilities", "&Probabilities", Layer::Probabilities, "Ctrl+3"},
+         }) {
+        QAction* action = AddAction(QString::fromLatin1(entry.name), QString::fromLatin1(entry.text),
+                                    QKeySequence(QString::fromLatin1(entry.keys)));
+        action->setCheckable(true);
+        action->setChecked(model_.LayerVisible(entry.layer));
+        const Layer layer = entry.layer;
+        connect(action, &QAction::toggled, this, [this, layer](bool on) {
+            model_.SetLayerVisible(layer, on);
+        });
+    }
+
+    QAction* validate = AddAction(QStringLiteral("AnalysisValidate"), QStringLiteral("&Validation mode"));
+    validate->setCheckable(true);
+    connect(validate, &QAction::toggled, this, &BoardWindow::SetValidate);
+    connect(AddAction(QStringLiteral("AnalysisRun"), QStringLiteral("&Analyse again"),
+                      QKeySequence(QStringLiteral("F5"))),
+            &QAction::triggered, this, &BoardWindow::StartAnalysis);
+
+    // The texts a click sets in edit mode.
+    tools_ = new QActionGroup(this);
+    struct Tool {
+        const char* text;
+        const char* label;
+    };
+    for (const Tool& tool : {Tool{"?", "?"}, Tool{"0", "0"}, Tool{"1", "1"}, Tool{"2", "2"},
+                             Tool{"3", "3"}, Tool{"4", "4"}, Tool{"5", "5"}, Tool{"6", "6"},
+                             Tool{"7", "7"}, Tool{"8", "8"}, Tool{"M", "M"}, Tool{"N", "N"},
+                             Tool{"", "blank"}}) {
+        auto* action = new QAction(QString::fromLatin1(tool.label), tools_);
+        action->setObjectName(QStringLiteral("Tool") + QString::fromLatin1(tool.label));
+        action->setCheckable(true);
+        action->setData(QByteArray(tool.text));
+        action->setToolTip(QStringLiteral("A click sets \"%1\"").arg(QString::fromLatin1(tool.text)));
+    }
+    tools_->actions().front()->setChecked(true);
+    connect(tools_, &QActionGroup::triggered, this,
+            [this](QAction* action) { canvas_->SetTool(action->data().toByteArray()); });
+}
+
+void BoardWindow::CreateMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(Action(QStringLiteral("FileNew")));
+    file->addAction(Action(QStringLiteral("FileOpen")));
+    file->addMenu(RecentFilesMenu(file, [this](const QString& path) {
+        ShowBoard(library_, prompts_, path, probabilities_);
+    }));
+    file->addSeparator();
+    file->addAction(Action(QStringLiteral("FileSave")));
+    file->addAction(Action(QStringLiteral("FileSaveAs")));
+    file->addSeparator();
+    file->addAction(Action(QStringLiteral("FileClose")));
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(Action(QStringLiteral("EditUndo")));
+    edit->addAction(Action(QStringLiteral("EditRedo")));
+    edit->addSeparator();
+    edit->addAction(Action(QStringLiteral("EditMode")));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->addAction(Action(QStringLiteral("ViewZoomIn")));
+    view->addAction(Action(QStringLiteral("ViewZoomOut")));
+    view->addAction(Action(QStringLiteral("ViewZoomReset")));
+    view->addSeparator();
+    view->addAction(Action(QStringLiteral("LayerSolve")));
+    view->addAction(Action(QStringLiteral("LayerKeyPoints")));
+    view->addAction(Action(QStringLiteral("LayerProbabilities")));
+
+    QMenu* analysis = menuBar()->addMenu(QStringLiteral("&Analysis"));
+    analysis->addAction(Action(QStringLiteral("AnalysisRun")));
+    analysis->addAction(Action(QStringLiteral("AnalysisValidate")));
+}
+
+void BoardWindow::CreateToolBars() {
+    QToolBar* layers = addToolBar(QStringLiteral("Layers"));
+    layers->setObjectName(QStringLiteral("LayersBar"));
+    layers->addAction(Action(QStringLiteral("LayerSolve")));
+    layers->addAction(Action(QStringLiteral("LayerKeyPoints")));
+    layers->addAction(Action(QStringLiteral("LayerProbabilities")));
+    // The mine total the probabilities are counted with, when it is given.
+    useMineTotal_ = new QCheckBox(QStringLiteral("Mine total:"), layers);
+    useMineTotal_->setObjectName(QStringLiteral("UseMineTotal"));
+    mineTotal_ = new QSpinBox(layers);
+    mineTotal_->setObjectName(QStringLiteral("MineTotal"));
+    mineTotal_->setRange(0, 1 << 28);
+    mineTotal_->setValue(99);
+    layers->addWidget(useMineTotal_);
+    layers->addWidget(mineTotal_);
+    connect(useMineTotal_, &QCheckBox::toggled, this, [this] {
+        UpdateLayerActions();
+        StartAnalysis();
+    });
+    connect(mineTotal_, &QSpinBox::editingFinished, this, [this] {
+        if (useMineTotal_->isChecked()) StartAnalysis();
+    });
+    layers->addSeparator();
+    layers->addAction(Action(QStringLiteral("EditMode")));
+    layers->addAction(Action(QStringLiteral("EditUndo")));
+    layers->addAction(Action(QStringLiteral("EditRedo")));
+
+    QToolBar* tools = addToolBar(QStringLiteral("Cell texts"));
+    tools->setObjectName(QStringLiteral("ToolsBar"));
+    tools->addActions(tools_->actions());
+    tools->setVisible(false);
+    connect(Action(QStringLiteral("EditMode")), &QAction::toggled, tools, &QWidget::setVisible);
+
+    addToolBarBreak();
+    QToolBar* legendBar = addToolBar(QStringLiteral("Legend"));
+    legendBar->setObjectName(QStringLiteral("LegendBar"));
+    legend_ = new Legend(model_, legendBar);
+    legend_->setObjectName(QStringLiteral("Legend"));
+    legendBar->addWidget(legend_);
+    connect(&model_, &BoardViewModel::OverlaysChanged, legend_, [this] {
+        legend_->updateGeometry();
+        legend_->update();
+    });
+}
+
+void BoardWindow::CreateSidePane() {
+    auto* dock = new QDockWidget(QStringLiteral("Analysis"), this);
+    dock->setObjectName(QStringLiteral("AnalysisPane"));
+    auto* pane = new QWidget(dock);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(4, 4, 4, 4);
+    statistics_ = new QTableWidget(0, 2, pane);
+    statistics_->setObjectName(QStringLiteral("Statistics"));
+    statistics_->setHorizontalHeaderLabels({QStringLiteral("Statistic"), QStringLiteral("Value")});
+    statistics_->verticalHeader()->hide();
+    statistics_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    statistics_->horizontalHeader()->setStretchLastSection(true);
+    statistics_->verticalHeader()->setDefaultSectionSize(statistics_->fontMetrics().height() + 4);
+    messages_ = new QListWidget(pane);
+    messages_->setObjectName(QStringLiteral("Messages"));
+    messages_->setWordWrap(true);
+    layout->addWidget(statistics_, 3);
+    layout->addWidget(new QLabel(QStringLiteral("Messages (a click selects their cells):"), pane));
+    layout->addWidget(messages_, 1);
+    dock->setWidget(pane);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    connect(messages_, &QListWidget::currentRowChanged, this, &BoardWindow::OnMessageClicked);
+}
+
+void BoardWindow::CreateStatusBar() {
+    hovered_ = new QLabel(statusBar());
+    analysisState_ = new QLabel(statusBar());
+    analysisState_->setObjectName(QStringLiteral("AnalysisState"));
+    progress_ = new QProgressBar(statusBar());
+    progress_->setObjectName(QStringLiteral("AnalysisProgress"));
+    progress_->setRange(0, 0);  // busy: how long a run takes is not known
+    progress_->setMaximumWidth(120);
+    progress_->hide();
+    statusBar()->addWidget(hovered_, 1);
+    statusBar()->addPermanentWidget(analysisState_);
+    statusBar()->addPermanentWidget(progress_);
+}
+
+void BoardWindow::ReadSettings() {
+    QSettings settings;
+    const QByteArray geometry = settings.value(QStringLiteral("boardWindow/geometry")).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) resize(1000, 700);
+    restoreState(settings.value(QStringLiteral("boardWindow/state")).toByteArray());
+}
+
+void BoardWindow::WriteSettings() const {
+    QSettings settings;
+    settings.setValue(QStringLiteral("boardWindow/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("boardWindow/state"), saveState());
+}
+
+bool BoardWindow::Open(const QString& path) {
+    QString error;
+    auto grid = BoardGrid::ReadFile(path, &error);
+    if (!grid) {
+        prompts_.Message(this, Prompts::Icon::Critical, QStringLiteral("Open board"),
+                         QStringLiteral("The board cannot be shown.\n\n%1").arg(error));
+        return false;
+    }
+    path_ = QFileInfo(path).absoluteFilePath();
+    model_.SetGrid(std::move(*grid));
+    AddRecentFile(path_);
+    emit FileUsed(path_);
+    UpdateTitle();
+    StartAnalysis();
+    return true;
+}
+
+bool BoardWindow::NewBoard(int rows, int columns) {
+    columns = std::max(columns, 2);
+    if (rows < 1 || qint64(rows) * columns > BoardGrid::kMaxCells || rows > BoardGrid::kMaxRows) {
+        prompts_.Message(this, Prompts::Icon::Critical, QStringLiteral("New board"),
+                         QStringLiteral("A board of %1 x %2 cells is too large (at most %3 rows and "
+                                        "%4 cells).")
+                             .arg(rows)
+                             .arg(columns)
+                             .arg(BoardGrid::kMaxRows)
+                             .arg(BoardGrid::kMaxCells));
+        return false;
+    }
+    path_.clear();
+    model_.SetGrid(BoardGrid(rows, columns));
+    UpdateTitle();
+    SetEditMode(true);
+    StartAnalysis();
+    return true;
+}
+
+bool BoardWindow::Save() {
+    if (path_.isEmpty()) {
+        const QString chosen = prompts_.SaveFile(this, QString::fromLatin1(kBoardFilter), QString());
+        return !chosen.isEmpty() && SaveAs(chosen);
+    }
+    return SaveAs(path_);
+}
+
+bool BoardWindow::SaveAs(const QString& path) {
+    QString error;
+    if (!model_.Grid().WriteFile(path, &error)) {
+        prompts_.Message(this, Prompts::Icon::Critical, QStringLiteral("Save board"), error);
+        return false;
+    }
+    path_ = QFileInfo(path).absoluteFilePath();
+    model_.UndoStack()->setClean();
+    AddRecentFile(path_);
+    emit FileUsed(path_);
+    UpdateTitle();
+    return true;
+}
+
+void BoardWindow::SetEditMode(bool on) {
+    canvas_->SetEditMode(on);
+    QAction* action = Action(QStringLiteral("EditMode"));
+    if (action->isChecked() != on) action->setChecked(on);
+    canvas_->setFocus();
+}
+
+void BoardWindow::SetValidate(bool on) {
+    if (validate_ == on) return;
+    validate_ = on;
+    QAction* action = Action(QStringLiteral("AnalysisValidate"));
+    if (action->isChecked() != on) action->setChecked(on);
+    StartAnalysis();
+}
+
+void BoardWindow::StartAnalysis() {
+    analyseSoon_.stop();
+    if (model_.Grid().IsEmpty() || !library_.IsLoaded()) return;
+    // With a mine total the count grows faster than the board: past this
+    // size it could run for minutes, so the total is left out there.
+    constexpr qint64 kMaxCellsWithTotal = 250000;
+    const qint64 cells = qint64(model_.Grid().Rows()) * model_.Grid().Columns();
+    std::optional<qint64> mines;
+    if (useMineTotal_->isChecked() && cells <= kMaxCellsWithTotal) mines = mineTotal_->value();
+    useMineTotal_->setToolTip(cells <= kMaxCellsWithTotal
+                                  ? QStringLiteral("Count only the placements with this many mines")
+                                  : QStringLiteral("Not used on boards of more than %1 cells")
+                                        .arg(kMaxCellsWithTotal));
+    runner_.Start(model_.Grid(), validate_, mines);
+    analysisState_->setText(QStringLiteral("Analysing..."));
+    progress_->show();
+}
+
+void BoardWindow::OnAnalysisFinished(const AnalysisResult& result) {
+    if (!runner_.IsBusy()) progress_->hide();
+    model_.ApplyRunOutputs(result.input, result.solvedBoard ? &*result.solvedBoard : nullptr,
+                           result.counts ? &*result.counts : nullptr, result.report);
+    const RunReport& report = result.report;
+    analysisState_->setText(report.error.isEmpty()
+                                ? (runner_.IsBusy() ? QStringLiteral("Solved; counting probabilities...")
+                                                    : QStringLiteral("Analysed"))
+                                : QStringLiteral("The run failed"));
+    analysisState_->setToolTip(report.error);
+    lastProbabilities_ = ProbabilityOutcome();
+    ShowStatistics();
+    const QSignalBlocker quiet(messages_);
+    messages_->clear();
+    if (!report.error.isEmpty()) {
+        auto* item = new QListWidgetItem(QStringLiteral("The run failed: %1").arg(report.error));
+        item->setForeground(Qt::darkRed);
+        messages_->addItem(item);
+    }
+    for (const QString& message : report.messages) messages_->addItem(message);
+    emit AnalysisShown();
+}
+
+void BoardWindow::ShowStatistics() {
+    QList<std::pair<QString, QString>> rows = model_.Report().statistics;
+    if (lastProbabilities_.computed) {
+        rows.append({QStringLiteral("Placements"), lastProbabilities_.consistent
+                                                       ? lastProbabilities_.placements
+                                                       : QStringLiteral("0")});
+    }
+    statistics_->setRowCount(0);
+    statistics_->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        statistics_->setItem(i, 0, new QTableWidgetItem(rows[i].first));
+        statistics_->setItem(i, 1, new QTableWidgetItem(rows[i].second));
+    }
+}
+
+void BoardWindow::OnProbabilities(quint64, const ProbabilityOutcome& outcome) {
+    progress_->hide();
+    lastProbabilities_ = outcome;
+    model_.SetProbabilities(outcome.consistent ? outcome.cells
+                                               : std::vector<std::optional<CellProbability>>());
+    ShowStatistics();
+    if (!outcome.computed) {
+        analysisState_->setText(QStringLiteral("No probabilities"));
+        analysisState_->setToolTip(outcome.error);
+    } else if (!outcome.consistent) {
+        analysisState_->setText(QStringLiteral("No consistent placement"));
+        analysisState_->setToolTip(outcome.reason);
+        const QSignalBlocker quiet(messages_);
+        messages_->addItem(QStringLiteral("No placement of mines fits: %1").arg(outcome.reason));
+    } else if (model_.Report().error.isEmpty()) {
+        analysisState_->setText(QStringLiteral("Analysed"));
+    }
+    emit ProbabilitiesShown();
+}
+
+void BoardWindow::OnMessageClicked(int row) {
+    const QListWidgetItem* item = messages_->item(row);
+    if (!item) return;
+    const QList<CellPos> cells = BoardViewModel::CellsOfMessage(item->text());
+    model_.SelectCells(cells);
+    if (!cells.isEmpty()) canvas_->EnsureVisible(cells.front());
+}
+
+void BoardWindow::UpdateTitle() {
+    const QString name = path_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path_).fileName();
+    setWindowTitle(name + QStringLiteral("[*]"));
+    setWindowModified(!model_.UndoStack()->isClean());
+}
+
+void BoardWindow::UpdateLayerActions() {
+    QAction* probabilities = Action(QStringLiteral("LayerProbabilities"));
+    const bool has = model_.HasLayerData(Layer::Probabilities);
+    probabilities->setEnabled(has);
+    probabilities->setToolTip(has ? QStringLiteral("Chance of a mine of each unknown cell")
+                              : runner_.HasProbabilities()
+                                  ? QStringLiteral("No mine probabilities for this board")
+                                  : QStringLiteral("The probability module is not there"));
+    const bool engine = runner_.HasProbabilities();
+    useMineTotal_->setEnabled(engine);
+    mineTotal_->setEnabled(engine && useMineTotal_->isChecked());
+}
+
+void BoardWindow::ShowHovered(const std::optional<CellPos>& cell) {
+    if (!cell) {
+        hovered_->clear();
+        return;
+    }
+    hovered_->setText(model_.ToolTip(cell->row, cell->column).replace(QLatin1Char('\n'),
+                                                                      QStringLiteral("; ")));
+}
+
+bool BoardWindow::MaybeSave() {
+    if (model_.UndoStack()->isClean()) return true;
+    const QString name = path_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path_).fileName();
+    switch (prompts_.AskUnsaved(this, name)) {
+        case Prompts::Unsaved::Save: return Save();
+        case Prompts::Unsaved::Discard: return true;
+        case Prompts::Unsaved::Cancel: return false;
+    }
+    return false;
+}
+
+void BoardWindow::closeEvent(QCloseEvent* event) {
+    if (!MaybeSave()) {
+        event->ignore();
+        return;
+    }
+    runner_.CancelAll();
+    WriteSettings();
+    event->accept();
+}
+
+Legend::Legend(const BoardViewModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize Legend::sizeHint() const {
+    const QFontMetrics metrics = fontMetrics();
+    int width = 8;
+    for (const LegendEntry& entry : model_.Legend()) {
+        width += metrics.height() + 4 + metrics.horizontalAdvance(entry.text) + 12;
+    }
+    return QSize(width, metrics.height() + 6);
+}
+
+void Legend::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QFontMetrics metrics = fontMetrics();
+    const int box = metrics.height() - 2;
+    int x = 4;
+    const int y = (height() - box) / 2;
+    const auto entries = model_.Legend();
+    if (entries.isEmpty()) {
+        painter.drawText(rect().adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         QStringLiteral("No layer to explain yet"));
+        return;
+    }
+    for (const LegendEntry& entry : entries) {
+        const QRect swatch(x, y, box, box);
+        painter.fillRect(swatch, QColor(0xBD, 0xBD, 0xBD));
+        if (entry.frame) {
+            painter.setPen(QPen(entry.colour, 2));
+            painter.drawRect(swatch.adjusted(1, 1, -1, -1));
+        } else {
+            painter.fillRect(swatch, entry.colour);
+        }
+        x += box + 4;
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRect(x, 0, metrics.horizontalAdvance(entry.text) + 2, height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, entry.text);
+        x += metrics.horizontalAdvance(entry.text) + 12;
+    }
+}
+
+BoardWindow* ShowBoard(const SolverLibrary& library, Prompts& prompts, const QString& path,
+                       const ProbabilityLibrary* probabilities) {
+    auto* window = new BoardWindow(library, prompts, nullptr, probabilities);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!window->Open(path)) {
+        delete window;
+        return nullptr;
+    }
+    window->show();
+    return window;
+}
+
+}  // namespace interface

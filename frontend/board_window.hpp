@@ -1,0 +1,136 @@
+// The board view: a window of its own for one board, titled with its file's
+// name. It shows the board (BoardCanvas over a BoardViewModel) with the
+// overlay layers switched from a toolbar, a legend, and a side pane with the
+// statistics and messages of the latest analysis. In edit mode the board's
+// cells can be set, with undo and redo, and saved as a board file. Every
+// change analyses the board anew on a worker thread, the newest change
+// cancelling the analysis in flight.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+
+#include "analysis_runner.hpp"
+#include "board_view_model.hpp"
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QSpinBox;
+class QTableWidget;
+
+namespace interface {
+
+class BoardCanvas;
+class Legend;
+class ProbabilityLibrary;
+class Prompts;
+class SolverLibrary;
+
+class BoardWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // With a probability module, the board's mine probabilities are computed
+    // with every analysis; the module must outlive the window.
+    BoardWindow(const SolverLibrary& library, Prompts& prompts, QWidget* parent = nullptr,
+                const ProbabilityLibrary* probabilities = nullptr);
+    ~BoardWindow() override;
+
+    // Opens a board file; false, after saying why, when it cannot be read.
+    bool Open(const QString& path);
+    // A new board of `rows` x `columns` unknown cells, without a file yet;
+    // false, after saying why, for a size past the limits.
+    bool NewBoard(int rows, int columns);
+    // Saves to the board's file, or asks for one; false when not saved.
+    bool Save();
+    bool SaveAs(const QString& path);
+
+    QString FilePath() const { return path_; }
+    BoardViewModel& Model() noexcept { return model_; }
+    BoardCanvas& Canvas() noexcept { return *canvas_; }
+    AnalysisRunner& Runner() noexcept { return runner_; }
+    bool IsAnalysing() const noexcept { return runner_.IsBusy(); }
+    void SetEditMode(bool on);
+    void SetValidate(bool on);
+    // The actions of the toolbar and menus, by object name (for tests).
+    QAction* Action(const QString& name) const;
+
+signals:
+    // After each analysis has been shown.
+    void AnalysisShown();
+    // After the probabilities of an analysis have been shown.
+    void ProbabilitiesShown();
+    // A file was opened or saved (for the recent files).
+    void FileUsed(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateSidePane();
+    void CreateStatusBar();
+    void ReadSettings();
+    void WriteSettings() const;
+
+    void StartAnalysis();
+    void OnAnalysisFinished(const AnalysisResult& result);
+    void OnProbabilities(quint64 generation, const ProbabilityOutcome& outcome);
+    void ShowStatistics();
+    void OnMessageClicked(int row);
+    void UpdateTitle();
+    void UpdateLayerActions();
+    void ShowHovered(const std::optional<CellPos>& cell);
+    bool MaybeSave();
+    QAction* AddAction(const QString& name, const QString& text, const QKeySequence& keys = {});
+
+    const SolverLibrary& library_;
+    const ProbabilityLibrary* probabilities_;
+    Prompts& prompts_;
+    BoardViewModel model_;
+    ProbabilityOutcome lastProbabilities_;
+    BoardCanvas* canvas_;
+    AnalysisRunner runner_;
+    QTimer analyseSoon_;  // gathers the edits of one event-loop turn into one analysis
+    QString path_;
+    bool validate_ = false;
+
+    QActionGroup* tools_ = nullptr;
+    QSpinBox* mineTotal_ = nullptr;
+    QCheckBox* useMineTotal_ = nullptr;
+    Legend* legend_ = nullptr;
+    QTableWidget* statistics_ = nullptr;
+    QListWidget* messages_ = nullptr;
+    QLabel* hovered_ = nullptr;
+    QLabel* analysisState_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+};
+
+// The colour keys of the layers shown, drawn from BoardViewModel::Legend.
+class Legend : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Legend(const BoardViewModel& model, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const BoardViewModel& model_;
+};
+
+// Opens a board file in a new board view that is deleted when closed;
+// null, after saying why, when the file cannot be read.
+BoardWindow* ShowBoard(const SolverLibrary& library, Prompts& prompts, const QString& path,
+                       const ProbabilityLibrary* probabilities = nullptr);
+
+}  // namespace interface

@@ -1,0 +1,819 @@
+// The board view: reading and writing boards (held against the library's own
+// reader), what the view model makes of a known board and of a solve run's
+// outputs, edits with undo and redo through the model and through the
+// canvas, the analysis that a newer one cancels, and the board window as a
+// user drives it.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollBar>
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "analysis_runner.hpp"
+#include "board_canvas.hpp"
+#include "board_grid.hpp"
+#include "board_view_model.hpp"
+#include "board_window.hpp"
+#include "probability_library.hpp"
+#include "brenlow3/brenlow3.hpp"
+#include "recording_prompts.hpp"
+#include "solver_library.hpp"
+
+using namespace interface;
+
+Q_DECLARE_METATYPE(interface::CellLook::Face)
+
+namespace {
+
+QString WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    file.write(content);
+    return path;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+    return file.readAll();
+}
+
+// Sixteen key points that share no cell, each a 2 among eight unknowns: the
+// validation search never ends in a test.
+BoardGrid EndlessBoard() {
+    BoardGrid grid(12, 12);
+    for (int y = 1; y < 12; y += 3) {
+        for (int x = 1; x < 12; x += 3) grid.SetText(y, x, "2");
+    }
+    return grid;
+}
+
+BoardGrid Grid(const QByteArray& bytes) {
+    QString error;
+    auto grid = BoardGrid::FromBytes(bytes, &error);
+    if (!grid) qFatal("not a board: %s", qPrintable(error));
+    return *grid;
+}
+
+}  // namespace
+
+class BoardViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    SolverLibrary library_;
+    ProbabilityLibrary probabilities_;
+    std::unique_ptr<QTemporaryDir> scratch_;
+    QString Scratch(const QString& name) const { return scratch_->filePath(name); }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        QVERIFY2(library_.Load(SolverLibrary::PathIn(BRENLOW3_LIBRARY_DIR)),
+                 qPrintable(library_.ErrorString()));
+        QVERIFY2(probabilities_.Load(ProbabilityLibrary::PathIn(BRENLOW3_LIBRARY_DIR)),
+                 qPrintable(probabilities_.ErrorString()));
+    }
+
+    void init() {
+        scratch_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(scratch_->isValid());
+    }
+
+    void cleanup() {
+        QCoreApplication::processEvents();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<BoardWindow*>(widget)) delete widget;
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(library_.CanUnloadNow());
+    }
+
+    // The view reads a board file exactly as the solver does: the same
+    // rows, width and texts, byte for byte.
+    void readsAsTheSolverDoes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("CR LF") << QByteArray("1,?\r\n?,M\r\n");
+        QTest::newRow("lone CR and lone LF") << QByteArray("1,?\r?,M\n2,N");
+        QTest::newRow("no line end at the end") << QByteArray("1,?\r\n?,M");
+        QTest::newRow("ragged lines, widest sets the width") << QByteArray("1\r\n?,?,?,M\r\n,\r\n");
+        QTest::newRow("one field: two columns") << QByteArray("?\n");
+        QTest::newRow("empty line in the middle") << QByteArray("1,?\r\n\r\n?,?\r\n");
+        QTest::newRow("line end alone") << QByteArray("\r\n");
+        QTest::newRow("two line ends") << QByteArray("\n\n");
+        QTest::newRow("CR CR LF") << QByteArray("1,2\r\r\n3,4");
+        QTest::newRow("trailing comma adds a field") << QByteArray("1,?,\r\n");
+        QTest::newRow("odd texts kept") << QByteArray(" 3,m,x,2.5,3x,10,-1,\"q\"\r\n");
+        QTest::newRow("bytes that are not text") << QByteArray("\x01,\xff,\0,a\tb", 9);
+    }
+
+    void readsAsTheSolverDoes() {
+        QFETCH(QByteArray, bytes);
+        const QString path = WriteFile(Scratch("board.csv"), bytes);
+        QString error;
+        const auto grid = BoardGrid::ReadFile(path, &error);
+        QVERIFY2(grid, qPrintable(error));
+        const brenlow3::Board oracle = brenlow3::ReadBoardFile(QFile::encodeName(path).toStdString());
+        QCOMPARE(grid->Rows(), oracle.SizeOfY() + 1);
+        QCOMPARE(grid->Columns(), oracle.SizeOfX() + 1);
+        for (int y = 0; y < grid->Rows(); ++y) {
+            for (int x = 0; x < grid->Columns(); ++x) {
+                const std::string& text = oracle.Value(y, x);
+                QCOMPARE(grid->Text(y, x), QByteArray(text.data(), qsizetype(text.size())));
+            }
+        }
+    }
+
+    void readFailures_data() {
+        QTest::addColumn<QByteArray>("bytes");  // null: no file
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("inError");
+        QTest::newRow("empty file") << QByteArray("") << false << "empty";
+        QTest::newRow("missing file") << QByteArray() << false << "cannot open";
+        QTest::newRow("a folder") << QByteArray() << true << "folder";
+        QTest::newRow("too many lines") << QByteArray(32768, '\n') << false << "32767";
+        // A short file whose width times its lines is past the limit.
+        QTest::newRow("too many cells")
+            << (QByteArray(9000, ',') + QByteArray(8000, '\n')) << false << "too large";
+    }
+
+    void readFailures() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, folder);
+        QFETCH(QString, inError);
+        QString path = Scratch("board.csv");
+        if (folder) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (!bytes.isNull()) {
+            WriteFile(path, bytes);
+        }
+        QString error;
+        QVERIFY(!BoardGrid::ReadFile(path, &error));
+        QVERIFY2(error.contains(inError), qPrintable(error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    }
+
+    // Saving writes every line with CR LF, ragged lines padded to the width,
+    // and reading the file back gives the same board.
+    void saveAndReload() {
+        const BoardGrid grid = Grid("1,?\r?,M,N\n,x\xff");
+        QString error;
+        const QString path = Scratch("saved.csv");
+        QVERIFY2(grid.WriteFile(path, &error), qPrintable(error));
+        QCOMPARE(ReadAll(path), QByteArray("1,?,\r\n?,M,N\r\n,x\xff,\r\n"));
+        const auto back = BoardGrid::ReadFile(path, &error);
+        QVERIFY(back);
+        QVERIFY(*back == grid);
+
+        // A save that cannot happen says so and leaves no file.
+        QVERIFY(!grid.WriteFile(Scratch("missing/saved.csv"), &error));
+        QVERIFY2(error.contains("missing"), qPrintable(error));
+        QVERIFY(!QFile::exists(Scratch("missing/saved.csv")));
+    }
+
+    // Which cell gets which look on a known board, no layer filled.
+    void looksOfAKnownBoard_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<CellLook::Face>("face");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("dot");
+        using Face = CellLook::Face;
+        QTest::newRow("unknown: closed") << 0 << 0 << Face::Closed << "" << QColor() << false;
+        QTest::newRow("M: flagged") << 0 << 1 << Face::Flag << "" << QColor() << false;
+        QTest::newRow("N: open with a dot") << 0 << 2 << Face::Open << "" << QColor() << true;
+        QTest::newRow("blank: open") << 0 << 3 << Face::Open << "" << QColor() << false;
+        QTest::newRow("1 in blue") << 1 << 0 << Face::Open << "1" << QColor(0, 0, 255) << false;
+        QTest::newRow("2 in green") << 1 << 1 << Face::Open << "2" << QColor(0, 128, 0) << false;
+        QTest::newRow("3 in red") << 1 << 2 << Face::Open << "3" << QColor(255, 0, 0) << false;
+        QTest::newRow("8 in grey") << 1 << 3 << Face::Open << "8" << QColor(128, 128, 128) << false;
+        QTest::newRow("other text as it is") << 2 << 0 << Face::Open << "2.5" << QColor(0x40, 0x40, 0x40)
+                                             << false;
+        QTest::newRow("control byte shown escaped")
+            << 2 << 1 << Face::Open << "a\\x01" << QColor(0x40, 0x40, 0x40) << false;
+        QTest::newRow("m is a numbered cell") << 2 << 2 << Face::Open << "m" << QColor(0x40, 0x40, 0x40)
+                                              << false;
+    }
+
+    void looksOfAKnownBoard() {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(CellLook::Face, face);
+        QFETCH(QString, text);
+        QFETCH(QColor, colour);
+        QFETCH(bool, dot);
+        BoardViewModel model;
+        model.SetGrid(Grid("?,M,N,\r\n1,2,3,8\r\n2.5,a\x01,m,0\r\n"));
+        const CellLook look = model.Look(row, column);
+        QCOMPARE(look.face, face);
+        QCOMPARE(look.text, text);
+        if (colour.isValid()) QCOMPARE(look.textColour, colour);
+        QCOMPARE(look.safeDot, dot);
+        QVERIFY(!look.tint.isValid());
+        QVERIFY(!look.frame.isValid());
+        QVERIFY(look.badge.isEmpty());
+        QVERIFY(model.Legend().isEmpty());
+    }
+
+    // The outputs of a real run: the "?" cells the solve decided get their
+    // marks, the numbered cells their counts, the largest count is the key
+    // point, and a contradiction frames the cell its message names.
+    void solveOverlayFromARun() {
+        BoardViewModel model;
+        // Row 0: the 1 has one unknown neighbour left after the mine: safe.
+        // The 2 at (2,2) among four unknowns keeps two mines to place.
+        const BoardGrid input = Grid("M,1,?\r\n?,?,?,?\r\n?,?,2,?\r\n?,?,?,?\r\n");
+        model.SetGrid(input);
+        const AnalysisResult result = Analyse(library_, input, false, scratch_->path(), 1);
+        QVERIFY2(result.solved, qPrintable(result.report.error));
+        // The run's three files are gone.
+        QCOMPARE(QDir(scratch_->path()).entryList(QDir::Files), QStringList());
+        QVERIFY(result.solvedBoard && result.counts);
+        model.ApplyRunOutputs(result.input, &*result.solvedBoard, &*result.counts, result.report);
+
+        QVERIFY(model.HasLayerData(Layer::Solve));
+        QVERIFY(model.HasLayerData(Layer::KeyPoints));
+        for (int y = 0; y < input.Rows(); ++y) {
+            for (int x = 0; x < input.Columns(); ++x) {
+                const CellKind before = input.Kind(y, x);
+                const CellKind after = result.solvedBoard->Kind(y, x);
+                const SolveMark expected = before != CellKind::Unknown ? SolveMark::Given
+                                           : after == CellKind::Mine   ? SolveMark::Mine
+                                           : after == CellKind::Safe   ? SolveMark::Safe
+                                                                       : SolveMark::Unknown;
+                QCOMPARE(model.Mark(y, x), expected);
+            }
+        }
+        // The 1 forces its two other unknown neighbours safe.
+        QCOMPARE(model.Mark(1, 0), SolveMark::Safe);
+        QCOMPARE(model.Look(1, 0).badge, QString("S"));
+        QVERIFY(model.Look(1, 0).tint.isValid());
+        // Counts on numbered cells only; the 2 has the most ways.
+        QCOMPARE(model.CombinationCount(0, 0), -1);
+        QVERIFY(model.CombinationCount(2, 2) > 0);
+        QVERIFY(model.IsKeyPoint(2, 2));
+        QVERIFY(model.Look(2, 2).frame.isValid());
+        QVERIFY(model.ToolTip(2, 2).contains("key point"));
+        QVERIFY(!model.Report().statistics.isEmpty());
+        QCOMPARE(model.Report().statistics.front().first, QString("CCounter"));
+
+        // Each layer can be switched off, and its legend goes with it.
+        const qsizetype entries = model.Legend().size();
+        model.SetLayerVisible(Layer::Solve, false);
+        QVERIFY(model.Look(1, 0).badge.isEmpty());
+        QVERIFY(model.Legend().size() < entries);
+        model.SetLayerVisible(Layer::KeyPoints, false);
+        QVERIFY(!model.Look(2, 2).frame.isValid());
+        QVERIFY(model.Legend().isEmpty());
+
+        // A contradicted board: the cell the message names is marked.
+        model.SetLayerVisible(Layer::Solve, true);
+        model.SetLayerVisible(Layer::KeyPoints, true);
+        const BoardGrid bad = Grid("1,M\r\nM,?\r\n");
+        model.SetGrid(bad);
+        const AnalysisResult contradicted = Analyse(library_, bad, false, scratch_->path(), 2);
+        QVERIFY(!contradicted.report.messages.isEmpty());
+        model.ApplyRunOutputs(contradicted.input,
+                              contradicted.solvedBoard ? &*contradicted.solvedBoard : nullptr,
+                              contradicted.counts ? &*contradicted.counts : nullptr,
+                              contradicted.report);
+        const QList<CellPos> named = BoardViewModel::CellsOfMessage(contradicted.report.messages[0]);
+        QCOMPARE(named.size(), 1);
+        QCOMPARE(model.Mark(named[0].row, named[0].column), SolveMark::Conflict);
+        QCOMPARE(model.Look(named[0].row, named[0].column).badge, QString("!"));
+    }
+
+    // The marks a solve can give, each with its own look and legend entry;
+    // a mark on a cell that is no longer unknown shows nothing.
+    void everySolveMarkLooksApart() {
+        BoardViewModel model;
+        model.SetGrid(Grid("?,?,?,?,?,1\r\n"));
+        model.SetSolveMarks({SolveMark::Unknown, SolveMark::Mine, SolveMark::Safe, SolveMark::GuessMine,
+                             SolveMark::GuessSafe, SolveMark::Conflict});
+        const QStringList badges = {"", "M", "S", "gM", "gS", "!"};
+        QSet<QRgb> tints;
+        for (int x = 0; x < 6; ++x) {
+            QCOMPARE(model.Look(0, x).badge, badges[x]);
+            if (x >= 1 && x <= 4) tints.insert(model.Look(0, x).tint.rgba());
+        }
+        QCOMPARE(tints.size(), 4);
+        QVERIFY(model.Look(0, 5).frame.isValid());
+        QCOMPARE(model.Legend().size(), 6);
+        QVERIFY(model.ToolTip(0, 3).contains("Guessed: a mine"));
+        // The colour of a far-out view tells them apart too.
+        QSet<QRgb> colours;
+        for (int x = 0; x < 6; ++x) colours.insert(model.Colour(0, x));
+        QCOMPARE(colours.size(), 6);
+        // Edited to a number, the cell drops its mark's tint.
+        model.SetCell(0, 1, "2");
+        QVERIFY(model.Look(0, 1).badge.isEmpty());
+        QVERIFY(!model.Look(0, 1).tint.isValid());
+    }
+
+    void cellsOfMessages_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QList<int>>("cells");  // row, column pairs from 0
+        QTest::newRow("one cell") << "Cell 3,5 is surrounded by more mines than indicated"
+                                  << QList<int>{2, 4};
+        QTest::newRow("no cell") << "The run failed" << QList<int>{};
+        QTest::newRow("large numbers") << "Cell 1000,1 x" << QList<int>{999, 0};
+        QTest::newRow("zero is no cell") << "Cell 0,3 x" << QList<int>{};
+    }
+
+    void cellsOfMessages() {
+        QFETCH(QString, message);
+        QFETCH(QList<int>, cells);
+        QList<int> got;
+        for (const CellPos cell : BoardViewModel::CellsOfMessage(message)) got << cell.row << cell.column;
+        QCOMPARE(got, cells);
+    }
+
+    // Probabilities: a colour from safe to mine, certain cells framed, the
+    // safest cell found, the exact fraction on hover.
+    void probabilityLayer() {
+        BoardViewModel model;
+        model.SetGrid(Grid("?,?,?\r\n"));
+        std::vector<std::optional<CellProbability>> p(3);
+        p[0] = CellProbability{"1/3", 1.0 / 3, {}};
+        p[1] = CellProbability{"1", 1.0, "1.000000"};
+        p[2] = CellProbability{"0", 0.0, "0.000000"};
+        model.SetProbabilities(p);
+        QVERIFY(model.HasLayerData(Layer::Probabilities));
+        QVERIFY(model.SafestCell());
+        QCOMPARE(model.SafestCell()->column, 2);
+        QVERIFY(model.ToolTip(0, 0).contains("1/3 = 0.333333"));
+        QVERIFY(model.ToolTip(0, 2).contains("safest"));
+        const QColor low = model.Look(0, 0).tint;
+        const QColor mine = model.Look(0, 1).tint;
+        QVERIFY(low.isValid() && mine.isValid());
+        QVERIFY(mine.red() > low.red() || mine.green() < low.green());
+        QVERIFY(model.Look(0, 1).frame.isValid());
+        QVERIFY(model.Look(0, 2).frame != model.Look(0, 1).frame);
+        QVERIFY(!model.Look(0, 0).frame.isValid());
+        // A layer of the wrong size is no layer.
+        model.SetProbabilities(std::vector<std::optional<CellProbability>>(2));
+        QVERIFY(!model.HasLayerData(Layer::Probabilities));
+        QVERIFY(!model.SafestCell());
+    }
+
+    // Edits go through the undo history; a stroke is one step.
+    void editAndUndo() {
+        BoardViewModel model;
+        model.SetGrid(BoardGrid(3, 4));
+        QSignalSpy edited(&model, &BoardViewModel::Edited);
+        QVERIFY(model.SetCell(0, 0, "3"));
+        QVERIFY(!model.SetCell(0, 0, "3"));  // no change, no step
+        QVERIFY(!model.SetCell(5, 0, "3"));  // outside
+        model.BeginStroke();
+        for (int x = 0; x < 4; ++x) model.SetCell(2, x, "M");
+        model.EndStroke();
+        QCOMPARE(model.UndoStack()->count(), 2);
+        QCOMPARE(edited.size(), 5);
+        QCOMPARE(model.Grid().Text(2, 3), QByteArray("M"));
+
+        model.UndoStack()->undo();
+        for (int x = 0; x < 4; ++x) QCOMPARE(model.Grid().Text(2, x), QByteArray("?"));
+        QCOMPARE(model.Grid().Text(0, 0), QByteArray("3"));
+        model.UndoStack()->undo();
+        QVERIFY(model.Grid() == BoardGrid(3, 4));
+        model.UndoStack()->redo();
+        model.UndoStack()->redo();
+        QCOMPARE(model.Grid().Text(0, 0), QByteArray("3"));
+        QCOMPARE(model.Grid().Text(2, 0), QByteArray("M"));
+
+        // A new board drops the history.
+        model.SetGrid(BoardGrid(2, 2));
+        QCOMPARE(model.UndoStack()->count(), 0);
+    }
+
+    // The canvas in edit mode: a click sets a cell, a drag every cell it
+    // passes (one step), keys set the cell under the keyboard cursor.
+    void editingOnTheCanvas() {
+        BoardViewModel model;
+        model.SetGrid(BoardGrid(10, 10));
+        BoardCanvas canvas(model);
+        canvas.resize(400, 400);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        canvas.SetEditMode(true);
+        const int s = canvas.CellSize();
+        auto centre = [s](int row, int column) { return QPoint(column * s + s / 2, row * s + s / 2); };
+
+        canvas.SetTool("3");
+        QTest::mouseClick(canvas.viewport(), Qt::LeftButton, {}, centre(1, 1));
+        QCOMPARE(model.Grid().Text(1, 1), QByteArray("3"));
+
+        canvas.SetTool("M");
+        QTest::mousePress(canvas.viewport(), Qt::LeftButton, {}, centre(4, 0));
+        QMouseEvent move(QEvent::MouseMove, centre(4, 5), canvas.viewport()->mapToGlobal(centre(4, 5)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas.viewport(), &move);
+        QTest::mouseRelease(canvas.viewport(), Qt::LeftButton, {}, centre(4, 5));
+        for (int x = 0; x <= 5; ++x) QCOMPARE(model.Grid().Text(4, x), QByteArray("M"));
+        QCOMPARE(model.Grid().Text(4, 6), QByteArray("?"));
+        QCOMPARE(model.UndoStack()->count(), 2);
+
+        // The cursor is where the last click was; keys move it and set cells.
+        QVERIFY(canvas.Cursor());
+        canvas.SetCursor({0, 0});
+        QTest::keyClick(&canvas, Qt::Key_Right);
+        QTest::keyClick(&canvas, Qt::Key_7);
+        QCOMPARE(model.Grid().Text(0, 1), QByteArray("7"));
+        QTest::keyClick(&canvas, Qt::Key_Down);
+        QTest::keyClick(&canvas, Qt::Key_N);
+        QCOMPARE(model.Grid().Text(1, 1), QByteArray("N"));
+        QTest::keyClick(&canvas, Qt::Key_Space);
+        QCOMPARE(model.Grid().Text(1, 1), QByteArray(""));
+        QTest::keyClick(&canvas, '?');
+        QCOMPARE(model.Grid().Text(1, 1), QByteArray("?"));
+
+        // Out of edit mode a click changes nothing.
+        canvas.SetEditMode(false);
+        QTest::mouseClick(canvas.viewport(), Qt::LeftButton, {}, centre(8, 8));
+        QCOMPARE(model.Grid().Text(8, 8), QByteArray("?"));
+    }
+
+    // Zoom keeps the board point under the anchor; the scroll range follows.
+    void zoomAndScroll() {
+        BoardViewModel model;
+        model.SetGrid(BoardGrid(1000, 1000));
+        BoardCanvas canvas(model);
+        canvas.resize(500, 400);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QCOMPARE(canvas.CellSize(), BoardCanvas::kDefaultCellSize);
+        canvas.ZoomIn();
+        QVERIFY(canvas.CellSize() > BoardCanvas::kDefaultCellSize);
+        canvas.ResetZoom();
+        canvas.EnsureVisible({500, 700});
+        const QRect cell = canvas.CellRect({500, 700});
+        QVERIFY(canvas.viewport()->rect().contains(cell));
+        QCOMPARE(canvas.CellAt(cell.center())->row, 500);
+        for (int i = 0; i < 20; ++i) canvas.ZoomOut();
+        QCOMPARE(canvas.CellSize(), 1);
+        QWheelEvent wheel(QPointF(10, 10), canvas.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas.viewport(), &wheel);
+        QCOMPARE(canvas.CellSize(), 2);
+        // The middle button drags the board along.
+        canvas.ResetZoom();
+        canvas.horizontalScrollBar()->setValue(1000);
+        canvas.verticalScrollBar()->setValue(1000);
+        QTest::mousePress(canvas.viewport(), Qt::MiddleButton, {}, QPoint(100, 100));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(50, 60), canvas.viewport()->mapToGlobal(QPointF(50, 60)),
+                         Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas.viewport(), &drag);
+        QTest::mouseRelease(canvas.viewport(), Qt::MiddleButton, {}, QPoint(50, 60));
+        QCOMPARE(canvas.horizontalScrollBar()->value(), 1050);
+        QCOMPARE(canvas.verticalScrollBar()->value(), 1040);
+        canvas.ZoomOut();
+        // Drawing a zoomed-out view of the whole board works cell by colour.
+        QImage image(canvas.viewport()->size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        canvas.PaintCells(painter, canvas.viewport()->rect());
+    }
+
+    // A newer analysis cancels the one in flight: only its result comes, the
+    // old thread ends, and no Solver is left.
+    void newerAnalysisCancelsTheOneInFlight() {
+        AnalysisRunner runner(library_);
+        QSignalSpy finished(&runner, &AnalysisRunner::Finished);
+        QSignalSpy idle(&runner, &AnalysisRunner::Idle);
+        const quint64 first = runner.Start(EndlessBoard(), true);
+        QTest::qWait(100);  // the endless run is under way
+        QVERIFY(runner.IsBusy());
+        const BoardGrid small = Grid("1,?\r\n?,M\r\n");
+        const quint64 second = runner.Start(small, false);
+        QVERIFY(second > first);
+        QVERIFY(idle.wait(20000));
+        QCOMPARE(runner.ThreadsAlive(), 0);
+        QCOMPARE(finished.size(), 1);
+        const auto result = finished.front().front().value<AnalysisResult>();
+        QCOMPARE(result.generation, second);
+        QVERIFY(result.solved);
+        QVERIFY(result.input == small);
+        QCOMPARE(result.solvedBoard->ToBytes(), QByteArray("1,N\r\nN,M\r\n"));
+        QVERIFY(!runner.IsBusy());
+        QVERIFY(library_.CanUnloadNow());
+    }
+
+    // Many quick changes in a row, each superseding the last: only the last
+    // one is answered, with the board as it finally stands.
+    void aBurstOfChanges() {
+        AnalysisRunner runner(library_);
+        QSignalSpy finished(&runner, &AnalysisRunner::Finished);
+        QSignalSpy idle(&runner, &AnalysisRunner::Idle);
+        BoardGrid grid = EndlessBoard();
+        for (int i = 0; i < 10; ++i) {
+            grid.SetText(0, i, "M");
+            runner.Start(grid, i < 9);
+        }
+        // One thread at a time: the first, cancelled; the newest waits for it.
+        QCOMPARE(runner.ThreadsAlive(), 1);
+        QVERIFY(runner.HasPending());
+        QVERIFY(idle.wait(30000));
+        QCOMPARE(finished.size(), 1);
+        const auto result = finished.front().front().value<AnalysisResult>();
+        QVERIFY(result.input == grid);
+        QCOMPARE(result.generation, quint64(10));
+        // Cancelling everything delivers nothing.
+        runner.Start(EndlessBoard(), true);
+        runner.CancelAll();
+        QVERIFY(idle.wait(20000));
+        QCOMPARE(finished.size(), 1);
+    }
+
+    // The board window: titled with the file's name, analysed on opening,
+    // edited (each change analysed anew), saved, undone, reloaded.
+    void boardWindowOpenEditSave() {
+        RecordingPrompts prompts;
+        const QString path = WriteFile(Scratch("Small Board.csv"), "1,?,?\r\n?,?,?\r\n");
+        BoardWindow window(library_, prompts);
+        QSignalSpy shown(&window, &BoardWindow::AnalysisShown);
+        QVERIFY(window.Open(path));
+        QVERIFY(window.IsAnalysing());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowTitle(), QString("Small Board.csv[*]"));
+        QVERIFY(!window.isWindowModified());
+        // The analysis may end while the window is being shown.
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() == 1, 20000);
+        QVERIFY(window.Model().HasLayerData(Layer::Solve));
+        auto* statistics = window.findChild<QTableWidget*>("Statistics");
+        QVERIFY(statistics && statistics->rowCount() >= 13);
+
+        // An edit: the window is modified and the board analysed again.
+        window.SetEditMode(true);
+        QVERIFY(window.Model().SetCell(0, 2, "M"));
+        QVERIFY(window.isWindowModified());
+        QVERIFY(shown.wait(20000));
+        QCOMPARE(window.Model().Grid().Text(0, 2), QByteArray("M"));
+
+        // Save writes the board; reopening shows the same cells.
+        QVERIFY(window.Save());
+        QVERIFY(!window.isWindowModified());
+        QCOMPARE(ReadAll(path), QByteArray("1,?,M\r\n?,?,?\r\n"));
+        QAction* undo = window.Action("EditUndo");
+        QVERIFY(undo && undo->isEnabled());
+        undo->trigger();
+        QCOMPARE(window.Model().Grid().Text(0, 2), QByteArray("?"));
+        QVERIFY(window.isWindowModified());
+        window.Action("EditRedo")->trigger();
+        QVERIFY(!window.isWindowModified());
+
+        BoardWindow again(library_, prompts);
+        QVERIFY(again.Open(path));
+        QVERIFY(again.Model().Grid() == window.Model().Grid());
+
+        // Closing with unsaved changes asks; cancelling keeps it open.
+        window.Model().SetCell(1, 1, "2");
+        prompts.nextUnsaved = Prompts::Unsaved::Cancel;
+        QVERIFY(!window.close());
+        QCOMPARE(prompts.askedUnsaved, QStringList{"Small Board.csv"});
+        prompts.nextUnsaved = Prompts::Unsaved::Discard;
+        QVERIFY(window.close());
+        QCOMPARE(ReadAll(path), QByteArray("1,?,M\r\n?,?,?\r\n"));
+    }
+
+    // A message of the side pane selects the cells it names.
+    void clickingAMessageSelectsItsCells() {
+        RecordingPrompts prompts;
+        const QString path = WriteFile(Scratch("bad.csv"), "1,M\r\nM,?\r\n");
+        BoardWindow window(library_, prompts);
+        QSignalSpy shown(&window, &BoardWindow::AnalysisShown);
+        QVERIFY(window.Open(path));
+        QVERIFY(shown.wait(20000));
+        auto* messages = window.findChild<QListWidget*>("Messages");
+        QVERIFY(messages && messages->count() >= 1);
+        messages->setCurrentRow(0);
+        const QList<CellPos> named = BoardViewModel::CellsOfMessage(messages->item(0)->text());
+        QCOMPARE(window.Model().Selection().size(), named.size());
+        QVERIFY(window.Model().Look(named[0].row, named[0].column).selected);
+    }
+
+    // A run that fails (a key point that is not wholly a number) is shown
+    // as a failure; the counts, written before the search, still show.
+    void failedRunIsShown() {
+        RecordingPrompts prompts;
+        const QString path = WriteFile(Scratch("kp.csv"), "?,?,?\r\n?,3x,?\r\n?,?,?\r\n");
+        BoardWindow window(library_, prompts);
+        QSignalSpy shown(&window, &BoardWindow::AnalysisShown);
+        QVERIFY(window.Open(path));
+        QVERIFY(shown.wait(20000));
+        QVERIFY(window.Model().Report().error.contains("3x"));
+        QVERIFY(window.Model().HasLayerData(Layer::KeyPoints));
+        QVERIFY(!window.Model().HasLayerData(Layer::Solve));
+        auto* messages = window.findChild<QListWidget*>("Messages");
+        QVERIFY(messages->item(0)->text().startsWith("The run failed"));
+    }
+
+    // The zoom keys, shown in the menus.
+    void zoomShortcuts_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("size");  // after the shortcut, from the default
+        QTest::newRow("zoom in") << "ViewZoomIn" << "Ctrl++" << 32;
+        QTest::newRow("zoom in, = key") << "ViewZoomIn" << "Ctrl+=" << 32;
+        QTest::newRow("zoom out") << "ViewZoomOut" << "Ctrl+-" << 20;
+        QTest::newRow("actual size") << "ViewZoomReset" << "Ctrl+0" << 24;
+    }
+
+    void zoomShortcuts() {
+        QFETCH(QString, action);
+        QFETCH(QString, keys);
+        QFETCH(int, size);
+        RecordingPrompts prompts;
+        BoardWindow window(library_, prompts);
+        window.NewBoard(30, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.Action(action)->shortcuts().contains(QKeySequence(keys)));
+        QVERIFY(!window.Action(action)->shortcut().isEmpty());
+        if (action == "ViewZoomReset") window.Canvas().SetCellSize(48);
+        QTest::keySequence(&window, QKeySequence(keys));
+        QCOMPARE(window.Canvas().CellSize(), size);
+    }
+
+    // A board window opens at the size the last one closed with.
+    void windowSizeRemembered() {
+        RecordingPrompts prompts;
+        {
+            BoardWindow first(library_, prompts);
+            first.NewBoard(5, 5);
+            first.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&first));
+            first.resize(777, 555);
+            first.Model().UndoStack()->setClean();
+            QVERIFY(first.close());
+        }
+        BoardWindow second(library_, prompts);
+        QCOMPARE(second.size(), QSize(777, 555));
+    }
+
+    void newBoardAndOpenFailure() {
+        RecordingPrompts prompts;
+        BoardWindow window(library_, prompts);
+        QVERIFY(!window.NewBoard(32767, 8192));  // past the cells a board may take
+        QCOMPARE(prompts.messages.size(), 1);
+        prompts.messages.clear();
+        QVERIFY(window.NewBoard(16, 30));
+        QCOMPARE(window.windowTitle(), QString("Untitled[*]"));
+        QCOMPARE(window.Model().Grid().Rows(), 16);
+        QCOMPARE(window.Model().Grid().Columns(), 30);
+        QVERIFY(window.Canvas().EditMode());
+        // Saving an untitled board asks where.
+        prompts.nextSaveFile = Scratch("new.csv");
+        QVERIFY(window.Save());
+        QCOMPARE(window.windowTitle(), QString("new.csv[*]"));
+        QCOMPARE(ReadAll(Scratch("new.csv")).count("\r\n"), 16);
+
+        QVERIFY(!window.Open(Scratch("nothing-here.csv")));
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY(prompts.messages[0].text.contains("nothing-here.csv"));
+        QCOMPARE(window.FilePath(), QFileInfo(Scratch("new.csv")).absoluteFilePath());
+    }
+
+    // The module's answer for a small board: every "?" beside the 1 has
+    // 1/3; with a mine total the far cell counts too.
+    void probabilitiesThroughTheModule_data() {
+        QTest::addColumn<QByteArray>("board");
+        QTest::addColumn<qint64>("mines");  // -1: no total
+        QTest::addColumn<QStringList>("fractions");  // per cell in reading order, "" for none
+        QTest::addColumn<QString>("placements");
+        QTest::newRow("no total") << QByteArray("1,?\r\n?,?\r\n") << qint64(-1)
+                                  << QStringList{"", "1/3", "1/3", "1/3"} << "3";
+        QTest::newRow("a free cell is a half")
+            << QByteArray("1,?,,?\r\n?,?,,N\r\n") << qint64(-1)
+            << QStringList{"", "1/3", "", "1/2", "1/3", "1/3", "", ""} << "6";
+        QTest::newRow("mine total") << QByteArray("1,?,,?\r\n?,?,,N\r\n") << qint64(1)
+                                    << QStringList{"", "1/3", "", "0", "1/3", "1/3", "", ""} << "3";
+        QTest::newRow("certain cells") << QByteArray("1,?\r\nN,N\r\n") << qint64(-1)
+                                       << QStringList{"", "1", "", ""} << "1";
+    }
+
+    void probabilitiesThroughTheModule() {
+        QFETCH(QByteArray, board);
+        QFETCH(qint64, mines);
+        QFETCH(QStringList, fractions);
+        QFETCH(QString, placements);
+        const BoardGrid grid = Grid(board);
+        const ProbabilityOutcome outcome = AnalyseProbabilities(
+            probabilities_, grid, mines < 0 ? std::nullopt : std::optional<qint64>(mines),
+            scratch_->path(), 1);
+        QVERIFY2(outcome.computed, qPrintable(outcome.error));
+        QVERIFY(outcome.consistent);
+        QCOMPARE(outcome.placements, placements);
+        QCOMPARE(qsizetype(outcome.cells.size()), fractions.size());
+        for (std::size_t i = 0; i < outcome.cells.size(); ++i) {
+            QCOMPARE(outcome.cells[i] ? outcome.cells[i]->fraction : QString(), fractions[qsizetype(i)]);
+        }
+        QCOMPARE(QDir(scratch_->path()).entryList(QDir::Files), QStringList());
+    }
+
+    void moduleResultsRead_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("computed");
+        QTest::addColumn<bool>("consistent");
+        QTest::addColumn<QString>("said");  // error or reason
+        QTest::addColumn<int>("cells");     // cells with a probability
+        QTest::newRow("a failure") << QByteArray("error\nboard.csv: the board file is empty\n") << false
+                                   << false << "board.csv: the board file is empty" << 0;
+        QTest::newRow("inconsistent")
+            << QByteArray("inconsistent\nno placement\nconflict 0,0\nconflict 9,9\n") << true << false
+            << "no placement" << 0;
+        QTest::newRow("consistent") << QByteArray("ok\nplacements 3\n0,1,1/3,0.333333,0.33333333333333331\n")
+                                    << true << true << "" << 1;
+        QTest::newRow("cells off the board are dropped")
+            << QByteArray("ok\nplacements 3\n5,1,1/3,0.333333,0.3\n0,1,x\n") << true << true << "" << 0;
+        QTest::newRow("nonsense") << QByteArray("what\n") << false << false << "cannot read" << 0;
+    }
+
+    void moduleResultsRead() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, computed);
+        QFETCH(bool, consistent);
+        QFETCH(QString, said);
+        QFETCH(int, cells);
+        const ProbabilityOutcome outcome = ProbabilityLibrary::Parse(text, 2, 2);
+        QCOMPARE(outcome.computed, computed);
+        QCOMPARE(outcome.consistent, consistent);
+        if (!said.isEmpty()) QVERIFY((outcome.consistent ? outcome.error : outcome.reason + outcome.error).contains(said));
+        int with = 0;
+        for (const auto& cell : outcome.cells) with += cell ? 1 : 0;
+        QCOMPARE(with, cells);
+        if (computed && !consistent) QCOMPARE(outcome.conflict.size(), 1);  // 9,9 is off the board
+    }
+
+    // The board window with the module: the probabilities come after the
+    // solve, the safest cell is found, the mine total counts them again,
+    // and a newer change cancels a long count.
+    void boardWindowWithProbabilities() {
+        RecordingPrompts prompts;
+        const QString path = WriteFile(Scratch("p.csv"), "1,?,,?\r\n?,?,,N\r\n");
+        BoardWindow window(library_, prompts, nullptr, &probabilities_);
+        QSignalSpy counted(&window, &BoardWindow::ProbabilitiesShown);
+        QVERIFY(window.Open(path));
+        QVERIFY(counted.wait(20000));
+        QVERIFY(!window.IsAnalysing());
+        QVERIFY(window.Action("LayerProbabilities")->isEnabled());
+        QCOMPARE(window.Model().Probability(0, 3)->fraction, QString("1/2"));
+        QVERIFY(window.Model().ToolTip(0, 1).contains("1/3 = 0.333333"));
+        QCOMPARE(window.Model().SafestCell()->column, 1);  // 1/3, the first in reading order
+
+        auto* total = window.findChild<QCheckBox*>("UseMineTotal");
+        QVERIFY(total->isEnabled());
+        window.findChild<QSpinBox*>("MineTotal")->setValue(1);
+        total->setChecked(true);
+        QVERIFY(counted.wait(20000));
+        QCOMPARE(window.Model().Probability(0, 3)->fraction, QString("0"));
+        QCOMPARE(*window.Model().SafestCell(), (CellPos{0, 3}));
+        auto* statistics = window.findChild<QTableWidget*>("Statistics");
+        QCOMPARE(statistics->item(statistics->rowCount() - 1, 0)->text(), QString("Placements"));
+        QCOMPARE(statistics->item(statistics->rowCount() - 1, 1)->text(), QString("3"));
+
+        // A mine total that cannot be met: no layer, and the reason is shown.
+        window.findChild<QSpinBox*>("MineTotal")->setValue(50);
+        emit window.findChild<QSpinBox*>("MineTotal")->editingFinished();
+        QVERIFY(counted.wait(20000));
+        QVERIFY(!window.Model().HasLayerData(Layer::Probabilities));
+        auto* messages = window.findChild<QListWidget*>("Messages");
+        QVERIFY(messages->item(messages->count() - 1)->text().contains("50"));
+    }
+
+    void longCountIsCancelled() {
+        // A larger board with a mine total takes the engine a while; the
+        // next change asks it to stop (through its stop token) and only the
+        // newest answer comes.
+        AnalysisRunner runner(library_);
+        runner.SetProbabilityLibrary(&probabilities_);
+        QSignalSpy counted(&runner, &AnalysisRunner::ProbabilitiesReady);
+        QSignalSpy idle(&runner, &AnalysisRunner::Idle);
+        BoardGrid big(120, 120);
+        for (int y = 1; y < 120; y += 3) {
+            for (int x = 1; x < 120; x += 2) big.SetText(y, x, "3");
+        }
+        runner.Start(big, false, 3000);
+        QTest::qWait(100);
+        const BoardGrid small = Grid("1,?\r\n?,?\r\n");
+        const quint64 last = runner.Start(small, false);
+        QVERIFY(idle.wait(60000));
+        QCOMPARE(counted.size(), 1);
+        QCOMPARE(counted[0][0].value<quint64>(), last);
+        const auto outcome = counted[0][1].value<ProbabilityOutcome>();
+        QCOMPARE(outcome.placements, QString("3"));
+    }
+};
+
+QTEST_MAIN(BoardViewTest)
+#include "board_view_test.moc"

@@ -1,0 +1,120 @@
+// Takes the screenshots of the documentation on the offscreen platform, so
+// that they show the windows as they are: the main window after a folder
+// batch over the examples, and a game state in the board view with the
+// probability overlay (from the probability module, as the program loads
+// it), with the solve overlay, and in edit mode.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "board_canvas.hpp"
+#include "board_view_model.hpp"
+#include "board_window.hpp"
+#include "frm_main.hpp"
+#include "interface_window.hpp"
+#include "probability_library.hpp"
+#include "recording_prompts.hpp"
+#include "solver_library.hpp"
+
+using namespace interface;
+
+namespace {
+
+void Save(QWidget& widget, const QString& name) {
+    const QString path = QDir(BRENLOW3_SCREENSHOT_DIR).filePath(name);
+    QVERIFY2(widget.grab().save(path), qPrintable(path));
+}
+
+}  // namespace
+
+class ScreenshotsTest : public QObject {
+    Q_OBJECT
+
+private:
+    SolverLibrary library_;
+    ProbabilityLibrary probabilities_;
+    RecordingPrompts prompts_;
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY2(library_.Load(SolverLibrary::PathIn(BRENLOW3_LIBRARY_DIR)),
+                 qPrintable(library_.ErrorString()));
+        QVERIFY(QDir().mkpath(BRENLOW3_SCREENSHOT_DIR));
+        QVERIFY2(probabilities_.Load(ProbabilityLibrary::PathIn(BRENLOW3_LIBRARY_DIR)),
+                 qPrintable(probabilities_.ErrorString()));
+    }
+
+    void mainWindow() {
+        // A folder of a fixed name, so that the status bar reads the same
+        // at every run.
+        const QString bin = QDir(QDir::tempPath()).filePath("brenlow3-interface/bin");
+        QVERIFY(QDir().mkpath(bin));
+        struct Remove {
+            QString folder;
+            ~Remove() { QDir(folder).removeRecursively(); }
+        } remove{QFileInfo(bin).absolutePath()};
+        InterfaceWindow window(library_, bin, OutputPlace{bin, false}, prompts_);
+        window.resize(window.minimumSizeHint().expandedTo(QSize(500, 330)));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        FrmMain& batch = window.Batch();
+        batch.findChild<QLineEdit*>("TxtInputDir")
+            ->setText(QDir(BRENLOW3_EXAMPLES).filePath("beginner-9x9.csv"));
+        batch.findChild<QCheckBox*>("ChkAnalyzeFolder")->setChecked(true);
+        QSignalSpy finished(&batch, &FrmMain::BatchFinished);
+        QTest::mouseClick(batch.findChild<QPushButton*>("CmdExecute"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 60000);
+        // The path as a user would have typed it.
+        batch.findChild<QLineEdit*>("TxtInputDir")->setText("examples/beginner-9x9.csv");
+        Save(window, "interface.png");
+    }
+
+    void boardView() {
+        const QString board = QDir(BRENLOW3_EXAMPLES).filePath("expert-16x30.csv");
+        BoardWindow window(library_, prompts_, nullptr, &probabilities_);
+        QSignalSpy counted(&window, &BoardWindow::ProbabilitiesShown);
+        // An expert game: 99 mines on the board.
+        window.findChild<QSpinBox*>("MineTotal")->setValue(99);
+        window.findChild<QCheckBox*>("UseMineTotal")->setChecked(true);
+        QVERIFY(window.Open(board));
+        window.Canvas().SetCellSize(20);
+        window.resize(1100, 560);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(counted.size() == 1, 60000);
+        QVERIFY(window.Model().HasLayerData(Layer::Probabilities));
+        QVERIFY(window.Action("LayerProbabilities")->isEnabled());
+        window.Action("LayerSolve")->setChecked(false);
+        window.Action("LayerKeyPoints")->setChecked(false);
+        QCoreApplication::processEvents();
+        Save(window, "board-probabilities.png");
+
+        window.Action("LayerProbabilities")->setChecked(false);
+        window.Action("LayerSolve")->setChecked(true);
+        window.Action("LayerKeyPoints")->setChecked(true);
+        QCoreApplication::processEvents();
+        Save(window, "board-solve.png");
+
+        window.SetEditMode(true);
+        window.Canvas().SetCursor({7, 12});
+        for (int x = 10; x < 16; ++x) window.Model().SetCell(8, x, "N");
+        window.Model().SetCell(7, 12, "2");
+        QVERIFY(counted.wait(60000));
+        QCoreApplication::processEvents();
+        Save(window, "board-edit.png");
+        window.Model().UndoStack()->setClean();
+    }
+};
+
+QTEST_MAIN(ScreenshotsTest)
+#include "screenshots_test.moc"
