@@ -65,11 +65,11 @@ TEST_P(WideBoards, EndWithAResultOrNameTheirWidePart) {
         SCOPED_TRACE(total ? "with a mine total" : "without a mine total");
         ProbabilityOptions options;
         options.MineTotal = total;
-        options.MemoryBudget = std::uint64_t{256} << 20;
+        options.MemoryBudget = std::uint64_t{64} << 20;
         const Outcome outcome = Count(path, options);
         if (outcome.result) continue;
         if (outcome.kind == ErrorKind::Memory) {
-            EXPECT_NE(outcome.text.find("the count needs more than its memory budget of 268435456 bytes"),
+            EXPECT_NE(outcome.text.find("the count needs more than its memory budget of 67108864 bytes"),
                       std::string::npos);
             continue;
         }
