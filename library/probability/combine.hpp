@@ -3,12 +3,14 @@
 // polynomials along a balanced tree, the cells beside no number join through
 // binomial coefficients, and a pass down the same tree gives every part the
 // weight of each of its mine counts: the placements of everything else that
-// complete it to the total.
+// complete it to the total. Every node of the tree keeps only the mine
+// counts that can still be completed to the total by the rest of the board.
 #pragma once
 
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "part_count.hpp"
@@ -45,8 +47,14 @@ struct Combined {
     mpz_class freeMined;  // placements with one given free cell a mine
 };
 
+// Called before each product of the combination with the bytes it is about
+// to hold (its operands and result); it may throw to end the count.
+using ProductCheck = std::function<void(std::uint64_t bytes)>;
+
 // `parts` are the parts' total polynomials (none empty); `freeCells` the
-// cells beside no number; `mines` the mines these must hold together.
-Combined CombineWithTotal(const std::vector<const MinePoly*>& parts, std::int64_t freeCells, std::int64_t mines);
+// cells beside no number; `mines` the mines these must hold together. A
+// total no placement reaches gives `total` 0 (and every weight 0).
+Combined CombineWithTotal(const std::vector<const MinePoly*>& parts, std::int64_t freeCells, std::int64_t mines,
+                          const ProductCheck& check = {});
 
 }  // namespace brenlow3::probability
