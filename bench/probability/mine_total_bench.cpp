@@ -43,7 +43,8 @@ std::string Folder() {
 // Peak resident memory of `brenlow3 probabilities BOARD [--mines T] --out
 // FILE`, a process of its own; negative if it failed.
 double PeakMiB(const std::string& board, const std::string& out, const std::string* mines) {
-    std::vector<const char*> argv{BRENLOW3_CLI, "probabilities", board.c_str(), "--out", out.c_str()};
+    std::vector<const char*> argv{BRENLOW3_CLI, "probabilities", board.c_str(), "--out",
+                                  out.c_str()};
     if (mines != nullptr) {
         argv.push_back("--mines");
         argv.push_back(mines->c_str());
@@ -59,11 +60,14 @@ double PeakMiB(const std::string& board, const std::string& out, const std::stri
     }
     int status = 0;
     struct rusage usage {};
-    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1.0;
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-double Seconds(const brenlow3::Board& board, const brenlow3::ProbabilityOptions& options, benchmark::State& state) {
+double Seconds(const brenlow3::Board& board, const brenlow3::ProbabilityOptions& options,
+               benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     const brenlow3::MineProbabilities result = brenlow3::ComputeMineProbabilities(board, options);
     const auto stop = std::chrono::steady_clock::now();
@@ -80,8 +84,9 @@ void MineTotal(benchmark::State& state, Case c) {
     options.openShare = c.openPercent / 100.0;
     options.seed = 1;
     const brenlow3_bench::GameState game = brenlow3_bench::MakeGameState(options);
-    const std::string stem = Folder() + "/" + std::to_string(c.rows) + "x" + std::to_string(c.columns) + "-" +
-                             std::to_string(c.minePercent) + "-" + std::to_string(c.openPercent);
+    const std::string stem = Folder() + "/" + std::to_string(c.rows) + "x" +
+                             std::to_string(c.columns) + "-" + std::to_string(c.minePercent) + "-" +
+                             std::to_string(c.openPercent);
     const std::string path = stem + ".csv";
     std::ofstream(path, std::ios::binary) << game.ToCsv();
     const brenlow3::Board board = brenlow3::ReadBoardFile(path);
@@ -109,17 +114,15 @@ void MineTotal(benchmark::State& state, Case c) {
 }
 
 const std::vector<Case> kCases = {
-    {100, 100, 15, 70},
-    {300, 300, 15, 70},
-    {1000, 1000, 15, 50},
-    {1000, 1000, 15, 70},
-    {1000, 1000, 20, 70},
+    {100, 100, 15, 70},   {300, 300, 15, 70},   {1000, 1000, 15, 50},
+    {1000, 1000, 15, 70}, {1000, 1000, 20, 70},
 };
 
 int Register() {
     for (const Case& c : kCases) {
-        const std::string name = "MineTotal/" + std::to_string(c.rows) + "x" + std::to_string(c.columns) +
-                                 "/mines:" + std::to_string(c.minePercent) + "/open:" + std::to_string(c.openPercent);
+        const std::string name =
+            "MineTotal/" + std::to_string(c.rows) + "x" + std::to_string(c.columns) +
+            "/mines:" + std::to_string(c.minePercent) + "/open:" + std::to_string(c.openPercent);
         benchmark::RegisterBenchmark(name.c_str(), MineTotal, c)
             ->Unit(benchmark::kSecond)
             ->UseRealTime()

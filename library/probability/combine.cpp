@@ -1,6 +1,7 @@
 #include "combine.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace brenlow3::probability {
@@ -15,23 +16,27 @@ std::size_t MaxBits(const std::vector<mpz_class>& a) {
 }
 
 // Packs the coefficients into one number, `limbs` limbs apart, the first
-// (or, reversed, the last) in the lowest limbs.
-void Pack(const std::vector<mpz_class>& a, std::size_t limbs, mpz_class& packed, bool reversed = false) {
+// (or, reversed, the last) in the lowest limbs; of each coefficient only the
+// `count` limbs from limb `from` on (all of it by default).
+void Pack(const std::vector<mpz_class>& a, std::size_t limbs, mpz_class& packed,
+          bool reversed = false, std::size_t from = 0, std::size_t count = SIZE_MAX) {
     const std::size_t total = a.size() * limbs;
     mp_limb_t* out = mpz_limbs_write(packed.get_mpz_t(), static_cast<mp_size_t>(total));
     std::fill(out, out + total, mp_limb_t{0});
     for (std::size_t i = 0; i < a.size(); ++i) {
         const mpz_class& x = a[reversed ? a.size() - 1 - i : i];
         const std::size_t size = mpz_size(x.get_mpz_t());
-        const mp_limb_t* in = mpz_limbs_read(x.get_mpz_t());
-        std::copy(in, in + size, out + i * limbs);
+        if (size <= from) continue;
+        const mp_limb_t* in = mpz_limbs_read(x.get_mpz_t()) + from;
+        std::copy(in, in + std::min(size - from, count), out + i * limbs);
     }
     mpz_limbs_finish(packed.get_mpz_t(), static_cast<mp_size_t>(total));
 }
 
 // Slots first, first + 1, ..., first + count - 1 of a packed product, `limbs`
 // limbs each (a slot below 0 or past the end is 0).
-std::vector<mpz_class> Unpack(const mpz_class& product, std::size_t limbs, std::int64_t first, std::size_t count) {
+std::vector<mpz_class> Unpack(const mpz_class& product, std::size_t limbs, std::int64_t first,
+                              std::size_t count) {
     std::vector<mpz_class> c(count);
     const std::size_t size = mpz_size(product.get_mpz_t());
     const mp_limb_t* limbsOf = mpz_limbs_read(product.get_mpz_t());
@@ -62,18 +67,22 @@ std::size_t SlotLimbs(std::size_t bitsA, std::size_t bitsB, std::size_t terms) {
     return (bitsA + bitsB + BitLength(terms) + 1 + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS;
 }
 
-std::uint64_t BytesOf(std::size_t limbs) { return static_cast<std::uint64_t>(limbs) * sizeof(mp_limb_t); }
+std::uint64_t BytesOf(std::size_t limbs) {
+    return static_cast<std::uint64_t>(limbs) * sizeof(mp_limb_t);
+}
 
 // The binomial coefficients C(n, m) for m = first, first + 1, ..., last
 // (0 outside 0..n), one after the other by their ratio.
 std::vector<mpz_class> BinomialRun(std::int64_t n, std::int64_t first, std::int64_t last) {
-    std::vector<mpz_class> run(static_cast<std::size_t>(std::max<std::int64_t>(0, last - first + 1)));
+    std::vector<mpz_class> run(
+        static_cast<std::size_t>(std::max<std::int64_t>(0, last - first + 1)));
     if (n < 0) return run;
     const std::int64_t from = std::max<std::int64_t>(first, 0);
     const std::int64_t to = std::min<std::int64_t>(last, n);
     if (from > to) return run;
     mpz_class value;
-    mpz_bin_uiui(value.get_mpz_t(), static_cast<unsigned long>(n), static_cast<unsigned long>(from));
+    mpz_bin_uiui(value.get_mpz_t(), static_cast<unsigned long>(n),
+                 static_cast<unsigned long>(from));
     for (std::int64_t m = from;; ++m) {
         run[static_cast<std::size_t>(m - first)] = value;
         if (m == to) break;
@@ -117,7 +126,8 @@ mpz_class SmallFactors::Product() {
     return product;
 }
 
-std::vector<mpz_class> MultiplyPolysPlainly(const std::vector<mpz_class>& a, const std::vector<mpz_class>& b) {
+std::vector<mpz_class> MultiplyPolysPlainly(const std::vector<mpz_class>& a,
+                                            const std::vector<mpz_class>& b) {
     if (a.empty() || b.empty()) return {};
     std::vector<mpz_class> c(a.size() + b.size() - 1);
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -129,7 +139,8 @@ std::vector<mpz_class> MultiplyPolysPlainly(const std::vector<mpz_class>& a, con
     return c;
 }
 
-std::vector<mpz_class> MultiplyPolys(const std::vector<mpz_class>& a, const std::vector<mpz_class>& b) {
+std::vector<mpz_class> MultiplyPolys(const std::vector<mpz_class>& a,
+                                     const std::vector<mpz_class>& b) {
     if (a.empty() || b.empty()) return {};
     if (std::min(a.size(), b.size()) < 8) return MultiplyPolysPlainly(a, b);
     // Every coefficient of the product is below 2^(limbs * 64), so packed
@@ -160,8 +171,8 @@ struct Node {
 class Tree {
 public:
     Tree(const std::vector<const MinePoly*>& parts, std::int64_t freeCells, std::int64_t mines,
-         const ProductCheck& check)
-        : mines_(mines), check_(check) {
+         const CombineOptions& options)
+        : mines_(mines), check_(options.check), largestProduct_(options.largestProduct) {
         std::vector<Node> leaves;
         for (const MinePoly* part : parts) {
             Node leaf;
@@ -223,8 +234,8 @@ private:
     void Keep(Node& node, std::int64_t low, std::vector<mpz_class> coef) {
         // The rest holds from least_ - node.least to most_ - node.most mines.
         const std::int64_t from = std::max(low, mines_ - (most_ - node.most));
-        const std::int64_t to =
-            std::min(low + static_cast<std::int64_t>(coef.size()) - 1, mines_ - (least_ - node.least));
+        const std::int64_t to = std::min(low + static_cast<std::int64_t>(coef.size()) - 1,
+                                         mines_ - (least_ - node.least));
         if (from > to) {
             reachable_ = false;
             return;
@@ -263,8 +274,8 @@ private:
     // from `aboveLow` on): for each of the node's mine counts m, the sum over
     // its sibling's counts s of the sibling's placements with s mines times
     // the parent's weight of m + s mines.
-    std::vector<mpz_class> Complete(const std::vector<mpz_class>& above, std::int64_t aboveLow, const Node& node,
-                                    const Node& sibling) {
+    std::vector<mpz_class> Complete(const std::vector<mpz_class>& above, std::int64_t aboveLow,
+                                    const Node& node, const Node& sibling) {
         const std::size_t n = node.coef.size();
         const std::vector<mpz_class>& s = sibling.coef;
         // Weight m = node.low + i takes above[i + j - lead] times s[j]: the
@@ -274,13 +285,16 @@ private:
         const std::size_t bitsSibling = MaxBits(s);
         const std::size_t limbsAbove = (bitsAbove + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS;
         const std::size_t limbsSibling = (bitsSibling + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS;
-        const std::size_t slot = SlotLimbs(bitsAbove, bitsSibling, std::min(s.size(), above.size()));
+        const std::size_t slot =
+            SlotLimbs(bitsAbove, bitsSibling, std::min(s.size(), above.size()));
         // Limb products one by one (cheap while the sibling is short or its
         // numbers small) against one packed product (measured at about 150
         // limb products for each limb of its operands).
-        const double plain = static_cast<double>(n) * static_cast<double>(s.size()) * static_cast<double>(limbsAbove) *
+        const double plain = static_cast<double>(n) * static_cast<double>(s.size()) *
+                             static_cast<double>(limbsAbove) *
                              static_cast<double>(std::max<std::size_t>(limbsSibling, 1));
-        const double packed = kPackedCost * static_cast<double>(above.size() + 2 * s.size()) * static_cast<double>(slot);
+        const double packed = kPackedCost * static_cast<double>(above.size() + 2 * s.size()) *
+                              static_cast<double>(slot);
         std::vector<mpz_class> weights;
         if (plain <= packed) {
             if (check_) check_(BytesOf(n * (limbsAbove + limbsSibling + 1)));
@@ -288,35 +302,69 @@ private:
             for (std::size_t j = 0; j < s.size(); ++j) {
                 if (sgn(s[j]) == 0) continue;
                 // i + j - lead within [0, above.size())
-                const std::int64_t first = std::max<std::int64_t>(0, lead - static_cast<std::int64_t>(j));
+                const std::int64_t first =
+                    std::max<std::int64_t>(0, lead - static_cast<std::int64_t>(j));
                 const std::int64_t last = std::min<std::int64_t>(
-                    static_cast<std::int64_t>(n), lead - static_cast<std::int64_t>(j) + static_cast<std::int64_t>(above.size()));
+                    static_cast<std::int64_t>(n),
+                    lead - static_cast<std::int64_t>(j) + static_cast<std::int64_t>(above.size()));
                 for (std::int64_t i = first; i < last; ++i) {
-                    mpz_addmul(weights[static_cast<std::size_t>(i)].get_mpz_t(),
-                               above[static_cast<std::size_t>(i + static_cast<std::int64_t>(j) - lead)].get_mpz_t(),
-                               s[j].get_mpz_t());
+                    mpz_addmul(
+                        weights[static_cast<std::size_t>(i)].get_mpz_t(),
+                        above[static_cast<std::size_t>(i + static_cast<std::int64_t>(j) - lead)]
+                            .get_mpz_t(),
+                        s[j].get_mpz_t());
                 }
             }
             return weights;
         }
-        if (check_) check_(2 * BytesOf(slot * (above.size() + s.size())));
+        // A product larger than largestProduct_ is made of the parent's
+        // weights cut into slices of `sliceLimbs` limbs (weight = the sum of
+        // the slices' weights, each shifted to its place): more work when the
+        // sibling's numbers are large, far less memory at the top of the tree.
+        std::size_t sliceLimbs = limbsAbove;
+        const std::size_t slots = above.size() + s.size();
+        if (static_cast<double>(slots * slot) * GMP_NUMB_BITS > largestProduct_) {
+            const auto fits = static_cast<std::size_t>(largestProduct_ / GMP_NUMB_BITS /
+                                                       static_cast<double>(slots));
+            sliceLimbs = std::max({fits > limbsSibling + 1 ? fits - limbsSibling - 1 : 0,
+                                   limbsSibling, std::size_t{1}});
+        }
         // With the sibling reversed, weight i is slot i + s.size() - 1 of the
         // product of the parent's weights shifted up by `lead` slots.
-        mpz_class product;
-        {
-            mpz_class packedAbove;
-            mpz_class packedSibling;
-            Pack(above, slot, packedAbove);
-            Pack(s, slot, packedSibling, true);
-            mpz_mul(product.get_mpz_t(), packedAbove.get_mpz_t(), packedSibling.get_mpz_t());
+        for (std::size_t first = 0; first < limbsAbove; first += sliceLimbs) {
+            const std::size_t limbs = std::min(sliceLimbs, limbsAbove - first);
+            const std::size_t sliceSlot = first == 0 && limbs == limbsAbove
+                                              ? slot
+                                              : SlotLimbs(limbs * GMP_NUMB_BITS, bitsSibling,
+                                                          std::min(s.size(), above.size()));
+            if (check_) check_(2 * BytesOf(sliceSlot * slots));
+            mpz_class product;
+            {
+                mpz_class packedAbove;
+                mpz_class packedSibling;
+                Pack(above, sliceSlot, packedAbove, false, first, limbs);
+                Pack(s, sliceSlot, packedSibling, true);
+                mpz_mul(product.get_mpz_t(), packedAbove.get_mpz_t(), packedSibling.get_mpz_t());
+            }
+            std::vector<mpz_class> slice =
+                Unpack(product, sliceSlot, static_cast<std::int64_t>(s.size()) - 1 - lead, n);
+            if (first == 0) {
+                weights = std::move(slice);
+                continue;
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                mpz_mul_2exp(slice[i].get_mpz_t(), slice[i].get_mpz_t(), first * GMP_NUMB_BITS);
+                weights[i] += slice[i];
+            }
         }
-        return Unpack(product, slot, static_cast<std::int64_t>(s.size()) - 1 - lead, n);
+        return weights;
     }
 
     static constexpr double kPackedCost = 150.0;
 
     std::int64_t mines_;
     const ProductCheck& check_;
+    double largestProduct_;
     std::int64_t least_ = 0;  // fewest mines of all parts
     std::int64_t most_ = 0;   // most mines of all parts and the free cells
     bool reachable_ = true;
@@ -325,11 +373,11 @@ private:
 
 }  // namespace
 
-Combined CombineWithTotal(const std::vector<const MinePoly*>& parts, std::int64_t freeCells, std::int64_t mines,
-                          const ProductCheck& check) {
+Combined CombineWithTotal(const std::vector<const MinePoly*>& parts, std::int64_t freeCells,
+                          std::int64_t mines, const CombineOptions& options) {
     Combined combined;
     for (const MinePoly* part : parts) combined.weights.emplace_back(part->coef.size());
-    Tree tree(parts, freeCells, mines, check);
+    Tree tree(parts, freeCells, mines, options);
     if (!tree.Reachable()) return combined;
 
     // Coefficient k of the root has root.low + k mines; the free cells take
@@ -340,14 +388,16 @@ Combined CombineWithTotal(const std::vector<const MinePoly*>& parts, std::int64_
     std::vector<mpz_class> run = BinomialRun(freeCells, most - length + 1, most);
     std::vector<mpz_class> dual(static_cast<std::size_t>(length));
     for (std::int64_t k = 0; k < length; ++k) {
-        dual[static_cast<std::size_t>(k)] = std::move(run[static_cast<std::size_t>(length - 1 - k)]);
+        dual[static_cast<std::size_t>(k)] =
+            std::move(run[static_cast<std::size_t>(length - 1 - k)]);
         mpz_addmul(combined.total.get_mpz_t(), root.coef[static_cast<std::size_t>(k)].get_mpz_t(),
                    dual[static_cast<std::size_t>(k)].get_mpz_t());
     }
     if (freeCells > 0) {
         std::vector<mpz_class> freeRun = BinomialRun(freeCells - 1, most - length, most - 1);
         for (std::int64_t k = 0; k < length; ++k) {
-            mpz_addmul(combined.freeMined.get_mpz_t(), root.coef[static_cast<std::size_t>(k)].get_mpz_t(),
+            mpz_addmul(combined.freeMined.get_mpz_t(),
+                       root.coef[static_cast<std::size_t>(k)].get_mpz_t(),
                        freeRun[static_cast<std::size_t>(length - 1 - k)].get_mpz_t());
         }
     }

@@ -36,8 +36,10 @@ private:
 // Polynomial products of coefficient lists (index = power). Large ones go
 // through one big-number product (Kronecker substitution); the plain one is
 // kept for small lists and for the tests to compare with.
-std::vector<mpz_class> MultiplyPolys(const std::vector<mpz_class>& a, const std::vector<mpz_class>& b);
-std::vector<mpz_class> MultiplyPolysPlainly(const std::vector<mpz_class>& a, const std::vector<mpz_class>& b);
+std::vector<mpz_class> MultiplyPolys(const std::vector<mpz_class>& a,
+                                     const std::vector<mpz_class>& b);
+std::vector<mpz_class> MultiplyPolysPlainly(const std::vector<mpz_class>& a,
+                                            const std::vector<mpz_class>& b);
 
 struct Combined {
     mpz_class total;  // placements of all parts and free cells with `mines` mines
@@ -51,10 +53,18 @@ struct Combined {
 // to hold (its operands and result); it may throw to end the count.
 using ProductCheck = std::function<void(std::uint64_t bytes)>;
 
+struct CombineOptions {
+    ProductCheck check;
+    // Bits one packed product may take. A larger one is made in slices of
+    // the numbers it multiplies: less memory at the top of the tree, at the
+    // cost of more work the larger the other factor's numbers are.
+    double largestProduct = 0x1p28;
+};
+
 // `parts` are the parts' total polynomials (none empty); `freeCells` the
 // cells beside no number; `mines` the mines these must hold together. A
 // total no placement reaches gives `total` 0 (and every weight 0).
-Combined CombineWithTotal(const std::vector<const MinePoly*>& parts, std::int64_t freeCells, std::int64_t mines,
-                          const ProductCheck& check = {});
+Combined CombineWithTotal(const std::vector<const MinePoly*>& parts, std::int64_t freeCells,
+                          std::int64_t mines, const CombineOptions& options = {});
 
 }  // namespace brenlow3::probability

@@ -223,7 +223,7 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
         const std::int32_t denominator = builder.Denominator(combined.total);
         for (std::size_t p = 0; p < parts.size(); ++p) {
             const CountedPart& counted = parts[p];
-            const std::vector<mpz_class>& weights = combined.weights[p];
+            std::vector<mpz_class> weights = std::move(combined.weights[p]);  // let go after its groups
             const std::int32_t offset = counted.counts.total.offset;
             for (std::size_t v = 0; v < counted.part.vars.size(); ++v) {
                 const MinePoly& mined = counted.counts.mined[v];

@@ -2,6 +2,8 @@
 // both ends of what the board can hold and just beyond, against multiplying
 // everything out and dividing each part back out; the check before each
 // product; and a board of many independent parts against its closed form.
+#include "combine.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,21 +12,22 @@
 
 #include "brenlow3/probability.hpp"
 #include "brute_force.hpp"
-#include "combine.hpp"
 #include "part_count.hpp"
 
 namespace brenlow3_probability_tests {
 namespace {
 
-using brenlow3::probability::CombineWithTotal;
 using brenlow3::probability::Combined;
+using brenlow3::probability::CombineOptions;
+using brenlow3::probability::CombineWithTotal;
 using brenlow3::probability::MinePoly;
 using brenlow3::probability::MultiplyPolysPlainly;
 
 using Coefficients = std::vector<mpz_class>;
 
 mpz_class At(const Coefficients& a, std::int64_t k) {
-    return k >= 0 && k < static_cast<std::int64_t>(a.size()) ? a[static_cast<std::size_t>(k)] : mpz_class(0);
+    return k >= 0 && k < static_cast<std::int64_t>(a.size()) ? a[static_cast<std::size_t>(k)]
+                                                             : mpz_class(0);
 }
 
 // a / b for a polynomial b that divides a (b's last coefficient not 0).
@@ -68,7 +71,9 @@ std::vector<MinePoly> MakeParts(const TreeCase& c, std::mt19937_64& rng) {
         for (mpz_class& x : part.coef) {
             // Some zeros inside, never at the ends.
             if (rng() % 5 == 0) continue;
-            const auto bits = static_cast<mp_bitcnt_t>(fewestBits + static_cast<int>(rng() % static_cast<std::uint64_t>(mostBits - fewestBits + 1)));
+            const auto bits = static_cast<mp_bitcnt_t>(
+                fewestBits +
+                static_cast<int>(rng() % static_cast<std::uint64_t>(mostBits - fewestBits + 1)));
             x = random.get_z_bits(bits);
         }
         if (sgn(part.coef.front()) == 0) part.coef.front() = 1;
@@ -76,8 +81,9 @@ std::vector<MinePoly> MakeParts(const TreeCase& c, std::mt19937_64& rng) {
         parts.push_back(std::move(part));
     };
     for (int p = 0; p < c.parts; ++p) {
-        make(c.shortest + static_cast<int>(rng() % static_cast<std::uint64_t>(c.longest - c.shortest + 1)), c.fewestBits,
-             c.mostBits);
+        make(c.shortest +
+                 static_cast<int>(rng() % static_cast<std::uint64_t>(c.longest - c.shortest + 1)),
+             c.fewestBits, c.mostBits);
     }
     for (int p = 0; p < c.longParts; ++p) make(c.longest, c.mostBits, c.mostBits);
     std::shuffle(parts.begin(), parts.end(), rng);
@@ -102,24 +108,37 @@ TEST_P(ProductTree, WeightsEqualEverythingElseMultipliedOut) {
     }
     // x^least * all: the parts together; each part's others by division.
     std::vector<Coefficients> others;
-    for (const MinePoly& part : parts) others.push_back(TimesOnePlusXToThe(DivideExactly(all, part.coef), c.freeCells));
+    for (const MinePoly& part : parts)
+        others.push_back(TimesOnePlusXToThe(DivideExactly(all, part.coef), c.freeCells));
     const Coefficients everything = TimesOnePlusXToThe(all, c.freeCells);
-    const Coefficients oneFreeCellMined = c.freeCells > 0 ? TimesOnePlusXToThe(all, c.freeCells - 1) : Coefficients{};
+    const Coefficients oneFreeCellMined =
+        c.freeCells > 0 ? TimesOnePlusXToThe(all, c.freeCells - 1) : Coefficients{};
 
-    // Both ends of what the board holds, just beyond them, and between.
-    for (const std::int64_t mines : {least - 1, least, least + 1, (least + most) / 2, most - 1, most, most + 1}) {
-        SCOPED_TRACE("mines " + std::to_string(mines));
-        const Combined combined = CombineWithTotal(pointers, c.freeCells, mines);
-        ASSERT_EQ(combined.total, At(everything, mines - least));
-        ASSERT_EQ(sgn(combined.total) > 0, mines >= least && mines <= most);
-        EXPECT_EQ(combined.freeMined, c.freeCells > 0 ? At(oneFreeCellMined, mines - least - 1) : mpz_class(0));
-        ASSERT_EQ(combined.weights.size(), parts.size());
-        for (std::size_t p = 0; p < parts.size(); ++p) {
-            ASSERT_EQ(combined.weights[p].size(), parts[p].coef.size());
-            for (std::size_t j = 0; j < parts[p].coef.size(); ++j) {
-                // The others hold mines - offset - j; together they start at least - offset.
-                const std::int64_t wanted = mines - parts[p].offset - static_cast<std::int64_t>(j) - (least - parts[p].offset);
-                ASSERT_EQ(combined.weights[p][j], At(others[p], wanted)) << "part " << p << " coefficient " << j;
+    // Both ends of what the board holds, just beyond them, and between;
+    // with products as large as they come and with every large one sliced.
+    CombineOptions sliced;
+    sliced.largestProduct = 4096;
+    for (const std::int64_t mines :
+         {least - 1, least, least + 1, (least + most) / 2, most - 1, most, most + 1}) {
+        for (const CombineOptions& options : {CombineOptions{}, sliced}) {
+            SCOPED_TRACE("mines " + std::to_string(mines) +
+                         (options.largestProduct < 1e6 ? ", sliced" : ""));
+            const Combined combined = CombineWithTotal(pointers, c.freeCells, mines, options);
+            ASSERT_EQ(combined.total, At(everything, mines - least));
+            ASSERT_EQ(sgn(combined.total) > 0, mines >= least && mines <= most);
+            EXPECT_EQ(combined.freeMined,
+                      c.freeCells > 0 ? At(oneFreeCellMined, mines - least - 1) : mpz_class(0));
+            ASSERT_EQ(combined.weights.size(), parts.size());
+            for (std::size_t p = 0; p < parts.size(); ++p) {
+                ASSERT_EQ(combined.weights[p].size(), parts[p].coef.size());
+                for (std::size_t j = 0; j < parts[p].coef.size(); ++j) {
+                    // The others hold mines - offset - j; together they start at least - offset.
+                    const std::int64_t wanted = mines - parts[p].offset -
+                                                static_cast<std::int64_t>(j) -
+                                                (least - parts[p].offset);
+                    ASSERT_EQ(combined.weights[p][j], At(others[p], wanted))
+                        << "part " << p << " coefficient " << j;
+                }
             }
         }
     }
@@ -143,8 +162,10 @@ TEST(Combination, WithoutPartsTheFreeCellsAloneCount) {
         const Combined combined = CombineWithTotal({}, 7, mines);
         mpz_class ways;
         mpz_class oneMined;
-        if (mines >= 0 && mines <= 7) mpz_bin_uiui(ways.get_mpz_t(), 7, static_cast<unsigned long>(mines));
-        if (mines >= 1 && mines <= 7) mpz_bin_uiui(oneMined.get_mpz_t(), 6, static_cast<unsigned long>(mines - 1));
+        if (mines >= 0 && mines <= 7)
+            mpz_bin_uiui(ways.get_mpz_t(), 7, static_cast<unsigned long>(mines));
+        if (mines >= 1 && mines <= 7)
+            mpz_bin_uiui(oneMined.get_mpz_t(), 6, static_cast<unsigned long>(mines - 1));
         EXPECT_EQ(combined.total, ways) << "mines " << mines;
         EXPECT_EQ(combined.freeMined, oneMined) << "mines " << mines;
         EXPECT_TRUE(combined.weights.empty());
@@ -162,10 +183,12 @@ TEST(Combination, ChecksBeforeEachProductAndStopsWhenTheCheckThrows) {
     }
     std::int64_t checks = 0;
     std::uint64_t largest = 0;
-    const Combined combined = CombineWithTotal(pointers, 5, middle, [&](std::uint64_t bytes) {
+    CombineOptions counting;
+    counting.check = [&](std::uint64_t bytes) {
         ++checks;
         largest = std::max(largest, bytes);
-    });
+    };
+    const Combined combined = CombineWithTotal(pointers, 5, middle, counting);
     ASSERT_GT(sgn(combined.total), 0);
     // 41 products up the tree of 42 parts, two weight steps for each.
     EXPECT_EQ(checks, 41 * 3);
@@ -176,11 +199,11 @@ TEST(Combination, ChecksBeforeEachProductAndStopsWhenTheCheckThrows) {
     };
     for (const std::int64_t stopAt : {1, 30, 41, 42, 41 * 3}) {
         std::int64_t seen = 0;
-        EXPECT_THROW(static_cast<void>(CombineWithTotal(pointers, 5, middle,
-                                                        [&](std::uint64_t) {
-                                                            if (++seen == stopAt) throw Stop();
-                                                        })),
-                     Stop)
+        CombineOptions stopping;
+        stopping.check = [&](std::uint64_t) {
+            if (++seen == stopAt) throw Stop();
+        };
+        EXPECT_THROW(static_cast<void>(CombineWithTotal(pointers, 5, middle, stopping)), Stop)
             << "stopping at check " << stopAt;
         EXPECT_EQ(seen, stopAt);
     }
@@ -211,19 +234,23 @@ TEST(Combination, ManyIndependentPartsMatchTheirClosedForm) {
             if (free < 0 || free > freeCells) continue;
             mpz_class c;
             mpz_class f;
-            mpz_bin_uiui(c.get_mpz_t(), static_cast<unsigned long>(n), static_cast<unsigned long>(a));
-            mpz_bin_uiui(f.get_mpz_t(), static_cast<unsigned long>(freeCells), static_cast<unsigned long>(free));
+            mpz_bin_uiui(c.get_mpz_t(), static_cast<unsigned long>(n),
+                         static_cast<unsigned long>(a));
+            mpz_bin_uiui(f.get_mpz_t(), static_cast<unsigned long>(freeCells),
+                         static_cast<unsigned long>(free));
             sum += c * f;
         }
         return sum;
     };
     const std::int64_t least = islands;
     const std::int64_t most = 2 * islands + freeCells;
-    for (const std::int64_t total : {least - 1, least, least + 1, least + 77, most - 1, most, most + 1}) {
+    for (const std::int64_t total :
+         {least - 1, least, least + 1, least + 77, most - 1, most, most + 1}) {
         SCOPED_TRACE("total " + std::to_string(total));
         brenlow3::ProbabilityOptions options;
         options.MineTotal = total;
-        const brenlow3::MineProbabilities result = brenlow3::ComputeMineProbabilities(path, options);
+        const brenlow3::MineProbabilities result =
+            brenlow3::ComputeMineProbabilities(path, options);
         const mpz_class placements = ways(islands, total);
         ASSERT_EQ(result.Placements(), placements);
         ASSERT_EQ(result.Consistent(), sgn(placements) > 0);
@@ -243,8 +270,10 @@ TEST(Combination, ManyIndependentPartsMatchTheirClosedForm) {
             if (mined < 1 || mined > freeCells) continue;
             mpz_class c;
             mpz_class f;
-            mpz_bin_uiui(c.get_mpz_t(), static_cast<unsigned long>(islands), static_cast<unsigned long>(a));
-            mpz_bin_uiui(f.get_mpz_t(), static_cast<unsigned long>(freeCells - 1), static_cast<unsigned long>(mined - 1));
+            mpz_bin_uiui(c.get_mpz_t(), static_cast<unsigned long>(islands),
+                         static_cast<unsigned long>(a));
+            mpz_bin_uiui(f.get_mpz_t(), static_cast<unsigned long>(freeCells - 1),
+                         static_cast<unsigned long>(mined - 1));
             free += mpq_class(c * f);
         }
         free /= placements;
@@ -253,7 +282,8 @@ TEST(Combination, ManyIndependentPartsMatchTheirClosedForm) {
             EXPECT_EQ(result.Exact(0, 6 * i + 2), middle) << "island " << i;
             EXPECT_EQ(result.Exact(0, 6 * i + 4), end) << "island " << i;
         }
-        for (int i = 0; i < freeCells; i += 5) EXPECT_EQ(result.Exact(0, 6 * islands + 1 + i), free) << "free cell " << i;
+        for (int i = 0; i < freeCells; i += 5)
+            EXPECT_EQ(result.Exact(0, 6 * islands + 1 + i), free) << "free cell " << i;
     }
 }
 
