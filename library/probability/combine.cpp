@@ -1,7 +1,9 @@
 #include "combine.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 
 namespace brenlow3::probability {
@@ -15,14 +17,12 @@ std::size_t MaxBits(const std::vector<mpz_class>& a) {
     return bits;
 }
 
-// Packs the coefficients into one number, `limbs` limbs apart, the first
-// (or, reversed, the last) in the lowest limbs; of each coefficient only the
-// `count` limbs from limb `from` on (all of it by default).
-void Pack(const std::vector<mpz_class>& a, std::size_t limbs, mpz_class& packed,
-          bool reversed = false, std::size_t from = 0, std::size_t count = SIZE_MAX) {
-    const std::size_t total = a.size() * limbs;
-    mp_limb_t* out = mpz_limbs_write(packed.get_mpz_t(), static_cast<mp_size_t>(total));
-    std::fill(out, out + total, mp_limb_t{0});
+// Writes the coefficients into `out`, `limbs` limbs apart, the first (or,
+// reversed, the last) in the lowest limbs; of each coefficient only the
+// `count` limbs from limb `from` on (all of it by default). `out` holds
+// a.size() * limbs limbs, all 0.
+void PackInto(mp_limb_t* out, const std::vector<mpz_class>& a, std::size_t limbs, bool reversed,
+              std::size_t from = 0, std::size_t count = SIZE_MAX) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         const mpz_class& x = a[reversed ? a.size() - 1 - i : i];
         const std::size_t size = mpz_size(x.get_mpz_t());
@@ -30,6 +30,15 @@ void Pack(const std::vector<mpz_class>& a, std::size_t limbs, mpz_class& packed,
         const mp_limb_t* in = mpz_limbs_read(x.get_mpz_t()) + from;
         std::copy(in, in + std::min(size - from, count), out + i * limbs);
     }
+}
+
+// The coefficients packed into one number (as PackInto lays them out).
+void Pack(const std::vector<mpz_class>& a, std::size_t limbs, mpz_class& packed,
+          bool reversed = false, std::size_t from = 0, std::size_t count = SIZE_MAX) {
+    const std::size_t total = a.size() * limbs;
+    mp_limb_t* out = mpz_limbs_write(packed.get_mpz_t(), static_cast<mp_size_t>(total));
+    std::fill(out, out + total, mp_limb_t{0});
+    PackInto(out, a, limbs, reversed, from, count);
     mpz_limbs_finish(packed.get_mpz_t(), static_cast<mp_size_t>(total));
 }
 
@@ -213,8 +222,7 @@ public:
             for (std::size_t i = 0; i + 1 < below.size(); i += 2) {
                 const Node& parent = levels_[level + 1][i / 2];
                 std::vector<mpz_class>& above = weights[i / 2];
-                next[i] = Complete(above, parent.low, below[i], below[i + 1]);
-                next[i + 1] = Complete(above, parent.low, below[i + 1], below[i]);
+                CompletePair(above, parent.low, below[i], below[i + 1], next[i], next[i + 1]);
                 std::vector<mpz_class>().swap(above);
             }
             if (below.size() % 2 == 1) next.back() = std::move(weights.back());
@@ -271,93 +279,171 @@ private:
     }
 
     // The weights of `node` from those of its parent (`above`, mine counts
-    // from `aboveLow` on): for each of the node's mine counts m, the sum over
+    // from aboveLow on): for each of the node's mine counts m, the sum over
     // its sibling's counts s of the sibling's placements with s mines times
-    // the parent's weight of m + s mines.
-    std::vector<mpz_class> Complete(const std::vector<mpz_class>& above, std::int64_t aboveLow,
-                                    const Node& node, const Node& sibling) {
-        const std::size_t n = node.coef.size();
-        const std::vector<mpz_class>& s = sibling.coef;
-        // Weight m = node.low + i takes above[i + j - lead] times s[j]: the
-        // parent's count node.low + sibling.low + t sits at t - lead.
-        const std::int64_t lead = aboveLow - (node.low + sibling.low);
+    // the parent's weight of m + s mines. Weight m = node.low + i takes
+    // above[i + j - lead] times sibling[j], lead = aboveLow - node.low -
+    // sibling.low (the same for both children).
+    struct Want {
+        const Node* node;
+        const Node* sibling;
+        std::vector<mpz_class> weights;
+    };
+
+    // Both children of one parent; the parent's weights are packed once for
+    // the two when both go through a packed product.
+    void CompletePair(const std::vector<mpz_class>& above, std::int64_t aboveLow, const Node& a,
+                      const Node& b, std::vector<mpz_class>& weightsA,
+                      std::vector<mpz_class>& weightsB) {
+        const std::int64_t lead = aboveLow - (a.low + b.low);
         const std::size_t bitsAbove = MaxBits(above);
-        const std::size_t bitsSibling = MaxBits(s);
+        std::vector<Want> packed;
+        for (const auto& [node, sibling, weights] :
+             {std::tie(a, b, weightsA), std::tie(b, a, weightsB)}) {
+            if (PlainIsCheaper(above.size(), bitsAbove, node.coef.size(), sibling.coef)) {
+                weights = Plain(above, lead, node.coef.size(), sibling.coef);
+            } else {
+                packed.push_back(Want{&node, &sibling, {}});
+            }
+        }
+        if (packed.empty()) return;
+        // One product for both while it needs no slicing (sliced, two
+        // products of their own cost less).
+        const double joint =
+            static_cast<double>(2 * above.size() + a.coef.size() + 2 * b.coef.size()) *
+            static_cast<double>(
+                SlotLimbs(bitsAbove, std::max(MaxBits(a.coef), MaxBits(b.coef)),
+                          std::min(above.size(), std::max(a.coef.size(), b.coef.size())))) *
+            GMP_NUMB_BITS;
+        if (packed.size() == 2 && joint > largestProduct_) {
+            std::vector<Want> second{std::move(packed.back())};
+            packed.pop_back();
+            Packed(above, bitsAbove, lead, second);
+            weightsB = std::move(second.front().weights);
+        }
+        Packed(above, bitsAbove, lead, packed);
+        for (Want& want : packed) (want.node == &a ? weightsA : weightsB) = std::move(want.weights);
+    }
+
+    // Limb products one by one (cheap while the sibling is short or its
+    // numbers small) against one packed product (measured at about 150
+    // limb products for each limb of its operands).
+    static bool PlainIsCheaper(std::size_t aboveSize, std::size_t bitsAbove, std::size_t n,
+                               const std::vector<mpz_class>& sibling) {
+        const std::size_t bitsSibling = MaxBits(sibling);
+        const double limbsAbove = std::ceil(static_cast<double>(bitsAbove) / GMP_NUMB_BITS);
+        const double limbsSibling =
+            std::max(1.0, std::ceil(static_cast<double>(bitsSibling) / GMP_NUMB_BITS));
+        const double plain = static_cast<double>(n) * static_cast<double>(sibling.size()) *
+                             limbsAbove * limbsSibling;
+        const double packed = kPackedCost * static_cast<double>(aboveSize + 2 * sibling.size()) *
+                              static_cast<double>(SlotLimbs(bitsAbove, bitsSibling,
+                                                            std::min(sibling.size(), aboveSize)));
+        return plain <= packed;
+    }
+
+    std::vector<mpz_class> Plain(const std::vector<mpz_class>& above, std::int64_t lead,
+                                 std::size_t n, const std::vector<mpz_class>& s) {
+        if (check_) {
+            check_(BytesOf(
+                n * (SlotLimbs(MaxBits(above), MaxBits(s), std::min(s.size(), above.size())))));
+        }
+        std::vector<mpz_class> weights(n);
+        for (std::size_t j = 0; j < s.size(); ++j) {
+            if (sgn(s[j]) == 0) continue;
+            // i + j - lead within [0, above.size())
+            const std::int64_t first =
+                std::max<std::int64_t>(0, lead - static_cast<std::int64_t>(j));
+            const std::int64_t last = std::min<std::int64_t>(
+                static_cast<std::int64_t>(n),
+                lead - static_cast<std::int64_t>(j) + static_cast<std::int64_t>(above.size()));
+            for (std::int64_t i = first; i < last; ++i) {
+                mpz_addmul(weights[static_cast<std::size_t>(i)].get_mpz_t(),
+                           above[static_cast<std::size_t>(i + static_cast<std::int64_t>(j) - lead)]
+                               .get_mpz_t(),
+                           s[j].get_mpz_t());
+            }
+        }
+        return weights;
+    }
+
+    // One packed product for one or two wants. The parent's weights go in
+    // `slot` limbs apart; each want's sibling, reversed, from its own slot
+    // `at` on. With the sibling reversed, weight i of a want is slot
+    // at + sibling size - 1 - lead + i of the product. A second want starts
+    // far enough up that what it needs is clear of the first's product, and
+    // what the first needs clear of its own; where the two products meet
+    // outside of that, a slot holds the sum of two (within one spare bit).
+    void Packed(const std::vector<mpz_class>& above, std::size_t bitsAbove, std::int64_t lead,
+                std::vector<Want>& wants) {
+        const auto np = static_cast<std::int64_t>(above.size());
+        std::vector<std::int64_t> at(wants.size(), 0);
+        std::size_t bitsSibling = 0;
+        std::size_t terms = 0;
+        for (const Want& want : wants) {
+            bitsSibling = std::max(bitsSibling, MaxBits(want.sibling->coef));
+            terms = std::max(terms, std::min(want.sibling->coef.size(), above.size()));
+        }
+        if (wants.size() == 2) {
+            const auto m0 = static_cast<std::int64_t>(wants[0].sibling->coef.size());
+            const auto n0 = static_cast<std::int64_t>(wants[0].node->coef.size());
+            const auto m1 = static_cast<std::int64_t>(wants[1].sibling->coef.size());
+            at[1] = std::max({np + m0 - m1 + lead, m0 - 1 - lead + n0, m0});
+        }
+        const auto packedSlots =
+            static_cast<std::size_t>(at.back()) + wants.back().sibling->coef.size();
+        const std::size_t slots = above.size() + packedSlots;
         const std::size_t limbsAbove = (bitsAbove + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS;
         const std::size_t limbsSibling = (bitsSibling + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS;
-        const std::size_t slot =
-            SlotLimbs(bitsAbove, bitsSibling, std::min(s.size(), above.size()));
-        // Limb products one by one (cheap while the sibling is short or its
-        // numbers small) against one packed product (measured at about 150
-        // limb products for each limb of its operands).
-        const double plain = static_cast<double>(n) * static_cast<double>(s.size()) *
-                             static_cast<double>(limbsAbove) *
-                             static_cast<double>(std::max<std::size_t>(limbsSibling, 1));
-        const double packed = kPackedCost * static_cast<double>(above.size() + 2 * s.size()) *
-                              static_cast<double>(slot);
-        std::vector<mpz_class> weights;
-        if (plain <= packed) {
-            if (check_) check_(BytesOf(n * (limbsAbove + limbsSibling + 1)));
-            weights.resize(n);
-            for (std::size_t j = 0; j < s.size(); ++j) {
-                if (sgn(s[j]) == 0) continue;
-                // i + j - lead within [0, above.size())
-                const std::int64_t first =
-                    std::max<std::int64_t>(0, lead - static_cast<std::int64_t>(j));
-                const std::int64_t last = std::min<std::int64_t>(
-                    static_cast<std::int64_t>(n),
-                    lead - static_cast<std::int64_t>(j) + static_cast<std::int64_t>(above.size()));
-                for (std::int64_t i = first; i < last; ++i) {
-                    mpz_addmul(
-                        weights[static_cast<std::size_t>(i)].get_mpz_t(),
-                        above[static_cast<std::size_t>(i + static_cast<std::int64_t>(j) - lead)]
-                            .get_mpz_t(),
-                        s[j].get_mpz_t());
-                }
-            }
-            return weights;
-        }
         // A product larger than largestProduct_ is made of the parent's
         // weights cut into slices of `sliceLimbs` limbs (weight = the sum of
         // the slices' weights, each shifted to its place): more work when the
         // sibling's numbers are large, far less memory at the top of the tree.
         std::size_t sliceLimbs = limbsAbove;
-        const std::size_t slots = above.size() + s.size();
-        if (static_cast<double>(slots * slot) * GMP_NUMB_BITS > largestProduct_) {
+        if (static_cast<double>(slots * SlotLimbs(bitsAbove, bitsSibling, terms)) * GMP_NUMB_BITS >
+            largestProduct_) {
             const auto fits = static_cast<std::size_t>(largestProduct_ / GMP_NUMB_BITS /
                                                        static_cast<double>(slots));
             sliceLimbs = std::max({fits > limbsSibling + 1 ? fits - limbsSibling - 1 : 0,
                                    limbsSibling, std::size_t{1}});
         }
-        // With the sibling reversed, weight i is slot i + s.size() - 1 of the
-        // product of the parent's weights shifted up by `lead` slots.
         for (std::size_t first = 0; first < limbsAbove; first += sliceLimbs) {
             const std::size_t limbs = std::min(sliceLimbs, limbsAbove - first);
-            const std::size_t sliceSlot = first == 0 && limbs == limbsAbove
-                                              ? slot
-                                              : SlotLimbs(limbs * GMP_NUMB_BITS, bitsSibling,
-                                                          std::min(s.size(), above.size()));
-            if (check_) check_(2 * BytesOf(sliceSlot * slots));
+            const std::size_t slot =
+                SlotLimbs(first == 0 && limbs == limbsAbove ? bitsAbove : limbs * GMP_NUMB_BITS,
+                          bitsSibling, terms);
+            if (check_) check_(2 * BytesOf(slot * slots));
             mpz_class product;
             {
                 mpz_class packedAbove;
-                mpz_class packedSibling;
-                Pack(above, sliceSlot, packedAbove, false, first, limbs);
-                Pack(s, sliceSlot, packedSibling, true);
-                mpz_mul(product.get_mpz_t(), packedAbove.get_mpz_t(), packedSibling.get_mpz_t());
+                mpz_class packedSiblings;
+                Pack(above, slot, packedAbove, false, first, limbs);
+                mp_limb_t* out = mpz_limbs_write(packedSiblings.get_mpz_t(),
+                                                 static_cast<mp_size_t>(packedSlots * slot));
+                std::fill(out, out + packedSlots * slot, mp_limb_t{0});
+                for (std::size_t w = 0; w < wants.size(); ++w) {
+                    PackInto(out + static_cast<std::size_t>(at[w]) * slot, wants[w].sibling->coef,
+                             slot, true);
+                }
+                mpz_limbs_finish(packedSiblings.get_mpz_t(),
+                                 static_cast<mp_size_t>(packedSlots * slot));
+                mpz_mul(product.get_mpz_t(), packedAbove.get_mpz_t(), packedSiblings.get_mpz_t());
             }
-            std::vector<mpz_class> slice =
-                Unpack(product, sliceSlot, static_cast<std::int64_t>(s.size()) - 1 - lead, n);
-            if (first == 0) {
-                weights = std::move(slice);
-                continue;
-            }
-            for (std::size_t i = 0; i < n; ++i) {
-                mpz_mul_2exp(slice[i].get_mpz_t(), slice[i].get_mpz_t(), first * GMP_NUMB_BITS);
-                weights[i] += slice[i];
+            for (std::size_t w = 0; w < wants.size(); ++w) {
+                const std::size_t n = wants[w].node->coef.size();
+                std::vector<mpz_class> slice = Unpack(
+                    product, slot,
+                    at[w] + static_cast<std::int64_t>(wants[w].sibling->coef.size()) - 1 - lead, n);
+                if (first == 0) {
+                    wants[w].weights = std::move(slice);
+                    continue;
+                }
+                for (std::size_t i = 0; i < n; ++i) {
+                    mpz_mul_2exp(slice[i].get_mpz_t(), slice[i].get_mpz_t(), first * GMP_NUMB_BITS);
+                    wants[w].weights[i] += slice[i];
+                }
             }
         }
-        return weights;
     }
 
     static constexpr double kPackedCost = 150.0;

@@ -55,7 +55,8 @@ struct TreeCase {
     int fewestBits;  // bits of each coefficient, from fewestBits to mostBits
     int mostBits;
     std::int64_t freeCells;
-    int longParts;  // parts of `longest` coefficients with `mostBits` bits, besides
+    int longParts;  // parts of `longest` coefficients with `longBits` bits, besides
+    int longBits = 0;  // 0: mostBits
 };
 
 void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
@@ -85,7 +86,8 @@ std::vector<MinePoly> MakeParts(const TreeCase& c, std::mt19937_64& rng) {
                  static_cast<int>(rng() % static_cast<std::uint64_t>(c.longest - c.shortest + 1)),
              c.fewestBits, c.mostBits);
     }
-    for (int p = 0; p < c.longParts; ++p) make(c.longest, c.mostBits, c.mostBits);
+    const int longBits = c.longBits > 0 ? c.longBits : c.mostBits;
+    for (int p = 0; p < c.longParts; ++p) make(c.longest, longBits, longBits);
     std::shuffle(parts.begin(), parts.end(), rng);
     return parts;
 }
@@ -154,6 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"LongPartsLargeCounts", 3, 90, 140, 900, 1400, 4, 2},
         // Many small parts beside a few long ones: both kinds of product in one tree.
         TreeCase{"SmallAndLongParts", 120, 1, 3, 1, 30, 6, 3},
+        // Siblings of small and of large counts: one child's weights packed, the other's not.
+        TreeCase{"UnevenSiblings", 2, 60, 60, 4, 8, 3, 2, 3000},
         TreeCase{"OnePart", 1, 7, 7, 1, 70, 3, 0},
         TreeCase{"OnePartNoFreeCells", 1, 1, 1, 1, 8, 0, 0}));
 
@@ -190,14 +194,17 @@ TEST(Combination, ChecksBeforeEachProductAndStopsWhenTheCheckThrows) {
     };
     const Combined combined = CombineWithTotal(pointers, 5, middle, counting);
     ASSERT_GT(sgn(combined.total), 0);
-    // 41 products up the tree of 42 parts, two weight steps for each.
-    EXPECT_EQ(checks, 41 * 3);
+    // 41 products up the tree of 42 parts; for each, one or two products
+    // give its children their weights.
+    EXPECT_GE(checks, 41 * 2);
+    EXPECT_LE(checks, 41 * 3);
     EXPECT_GT(largest, 0U);
 
     struct Stop : std::runtime_error {
         Stop() : std::runtime_error("stop") {}
     };
-    for (const std::int64_t stopAt : {1, 30, 41, 42, 41 * 3}) {
+    for (const std::int64_t stopAt :
+         {std::int64_t{1}, std::int64_t{30}, std::int64_t{41}, std::int64_t{42}, checks}) {
         std::int64_t seen = 0;
         CombineOptions stopping;
         stopping.check = [&](std::uint64_t) {
