@@ -487,8 +487,23 @@ Combined CombineWithTotal(const std::vector<const MinePoly*>& parts, std::int64_
                        freeRun[static_cast<std::size_t>(length - 1 - k)].get_mpz_t());
         }
     }
+    combined.denominator = combined.total;
     if (parts.empty()) return combined;
 
+    if (options.commonFactorOut) {
+        mpz_class common;
+        for (const mpz_class& weight : dual) {
+            mpz_gcd(common.get_mpz_t(), common.get_mpz_t(), weight.get_mpz_t());
+            if (common == 1) break;
+        }
+        if (common > 1) {
+            for (mpz_class& weight : dual) {
+                mpz_divexact(weight.get_mpz_t(), weight.get_mpz_t(), common.get_mpz_t());
+            }
+            mpz_divexact(combined.denominator.get_mpz_t(), combined.denominator.get_mpz_t(),
+                         common.get_mpz_t());
+        }
+    }
     std::vector<std::vector<mpz_class>> leafWeights = tree.Down(std::move(dual));
     for (std::size_t p = 0; p < parts.size(); ++p) {
         const Node& leaf = tree.Leaf(p);

@@ -44,9 +44,14 @@ std::vector<mpz_class> MultiplyPolysPlainly(const std::vector<mpz_class>& a,
 struct Combined {
     mpz_class total;  // placements of all parts and free cells with `mines` mines
     // Per part, aligned with its total polynomial's coefficients: the
-    // placements of everything else with the mines that part's count leaves.
+    // placements of everything else with the mines that part's count leaves
+    // (with CombineOptions::commonFactorOut, divided by a factor they all
+    // share).
     std::vector<std::vector<mpz_class>> weights;
-    mpz_class freeMined;  // placements with one given free cell a mine
+    // What the weights' shares are taken of: the sum over a part's counts of
+    // count times weight (the total, divided by that factor).
+    mpz_class denominator;
+    mpz_class freeMined;  // placements with one given free cell a mine (a share of `total`)
 };
 
 // Called before each product of the combination with the bytes it is about
@@ -59,6 +64,10 @@ struct CombineOptions {
     // the numbers it multiplies: less memory at the top of the tree, at the
     // cost of more work the larger the other factor's numbers are.
     double largestProduct = 0x1p28;
+    // Divides the weights from the top by the greatest factor they all
+    // share (the free cells' binomial coefficients over a run of mine counts
+    // share a large one): smaller numbers all the way down, same shares.
+    bool commonFactorOut = false;
 };
 
 // `parts` are the parts' total polynomials (none empty); `freeCells` the

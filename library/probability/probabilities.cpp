@@ -209,7 +209,9 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
             fewest += counted.counts.total.offset;
             most += counted.counts.total.offset + static_cast<std::int64_t>(counted.counts.total.coef.size()) - 1;
         }
-        Combined combined = CombineWithTotal(polys, graph.freeCells, total - marked - settledMines);
+        CombineOptions combine;
+        combine.commonFactorOut = true;
+        Combined combined = CombineWithTotal(polys, graph.freeCells, total - marked - settledMines, combine);
         if (sgn(combined.total) == 0) {
             const std::string range = fewest == most ? "exactly " + std::to_string(fewest)
                                                      : "from " + std::to_string(fewest) + " to " + std::to_string(most);
@@ -220,7 +222,7 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
                                  {});
             return;
         }
-        const std::int32_t denominator = builder.Denominator(combined.total);
+        const std::int32_t denominator = builder.Denominator(combined.denominator);
         for (std::size_t p = 0; p < parts.size(); ++p) {
             const CountedPart& counted = parts[p];
             std::vector<mpz_class> weights = std::move(combined.weights[p]);  // let go after its groups
@@ -236,7 +238,11 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
                     builder.Share(std::move(numerator), denominator);
             }
         }
-        if (graph.freeCells > 0) freeShare = builder.Share(combined.freeMined, denominator);
+        if (graph.freeCells > 0) {
+            freeShare = builder.Share(combined.freeMined, combined.denominator == combined.total
+                                                              ? denominator
+                                                              : builder.Denominator(combined.total));
+        }
         builder.Placements(settled * combined.total);
     }
 

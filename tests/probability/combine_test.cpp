@@ -55,7 +55,7 @@ struct TreeCase {
     int fewestBits;  // bits of each coefficient, from fewestBits to mostBits
     int mostBits;
     std::int64_t freeCells;
-    int longParts;  // parts of `longest` coefficients with `longBits` bits, besides
+    int longParts;     // parts of `longest` coefficients with `longBits` bits, besides
     int longBits = 0;  // 0: mostBits
 };
 
@@ -120,11 +120,14 @@ TEST_P(ProductTree, WeightsEqualEverythingElseMultipliedOut) {
     // with products as large as they come and with every large one sliced.
     CombineOptions sliced;
     sliced.largestProduct = 4096;
+    CombineOptions factored;
+    factored.commonFactorOut = true;
     for (const std::int64_t mines :
          {least - 1, least, least + 1, (least + most) / 2, most - 1, most, most + 1}) {
-        for (const CombineOptions& options : {CombineOptions{}, sliced}) {
+        for (const CombineOptions& options : {CombineOptions{}, sliced, factored}) {
             SCOPED_TRACE("mines " + std::to_string(mines) +
-                         (options.largestProduct < 1e6 ? ", sliced" : ""));
+                         (options.largestProduct < 1e6 ? ", sliced" : "") +
+                         (options.commonFactorOut ? ", common factor out" : ""));
             const Combined combined = CombineWithTotal(pointers, c.freeCells, mines, options);
             ASSERT_EQ(combined.total, At(everything, mines - least));
             ASSERT_EQ(sgn(combined.total) > 0, mines >= least && mines <= most);
@@ -138,9 +141,27 @@ TEST_P(ProductTree, WeightsEqualEverythingElseMultipliedOut) {
                     const std::int64_t wanted = mines - parts[p].offset -
                                                 static_cast<std::int64_t>(j) -
                                                 (least - parts[p].offset);
-                    ASSERT_EQ(combined.weights[p][j], At(others[p], wanted))
+                    // Factored out: weight / denominator = others / total.
+                    ASSERT_EQ(combined.weights[p][j] * combined.total,
+                              At(others[p], wanted) * combined.denominator)
                         << "part " << p << " coefficient " << j;
+                    if (!options.commonFactorOut) {
+                        ASSERT_EQ(combined.weights[p][j], At(others[p], wanted))
+                            << "part " << p << " coefficient " << j;
+                    }
                 }
+                // Every part's counts times its weights make the denominator.
+                mpz_class sum;
+                for (std::size_t j = 0; j < parts[p].coef.size(); ++j) {
+                    sum += parts[p].coef[j] * combined.weights[p][j];
+                }
+                ASSERT_EQ(sum, combined.denominator) << "part " << p;
+            }
+            if (!options.commonFactorOut) {
+                ASSERT_EQ(combined.denominator, combined.total);
+            } else if (c.freeCells >= 100 && mines == (least + most) / 2) {
+                // Many free cells: their binomial coefficients share a large factor.
+                EXPECT_LT(combined.denominator * 1000, combined.total);
             }
         }
     }
@@ -158,6 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"SmallAndLongParts", 120, 1, 3, 1, 30, 6, 3},
         // Siblings of small and of large counts: one child's weights packed, the other's not.
         TreeCase{"UnevenSiblings", 2, 60, 60, 4, 8, 3, 2, 3000},
+        TreeCase{"FreeCellsDominate", 9, 1, 4, 1, 12, 600, 0},
         TreeCase{"OnePart", 1, 7, 7, 1, 70, 3, 0},
         TreeCase{"OnePartNoFreeCells", 1, 1, 1, 1, 8, 0, 0}));
 
