@@ -5,6 +5,7 @@
 // weight of each of its mine counts: the placements of everything else that
 // complete it to the total. Every node of the tree keeps only the mine
 // counts that can still be completed to the total by the rest of the board.
+// The weights may leave the root divided by a factor they all share.
 #pragma once
 
 #include <gmpxx.h>
