@@ -13,6 +13,20 @@ double NearestDouble(const mpz_class& numerator, const mpz_class& denominator) {
     // conversion to 53 bits exact (the bit lies below the rounding position).
     const auto bitsN = static_cast<long>(mpz_sizeinbase(numerator.get_mpz_t(), 2));
     const auto bitsD = static_cast<long>(mpz_sizeinbase(denominator.get_mpz_t(), 2));
+    if (bitsN - bitsD <= -1022) {
+        // Below 2^-1021 every double is a multiple of 2^-1074 (fewer than 53
+        // bits below 2^-1022): round to that grid once, directly; the
+        // multiple is below 2^53 and so a double exactly.
+        mpz_class q;
+        mpz_class r;
+        mpz_class scaled;
+        mpz_mul_2exp(scaled.get_mpz_t(), numerator.get_mpz_t(), 1074);
+        mpz_fdiv_qr(q.get_mpz_t(), r.get_mpz_t(), scaled.get_mpz_t(), denominator.get_mpz_t());
+        const int half = cmp(2 * r, denominator);
+        if (half > 0 || (half == 0 && mpz_odd_p(q.get_mpz_t()))) ++q;
+        if (sgn(q) == 0) return std::numeric_limits<double>::denorm_min();
+        return std::ldexp(mpz_get_d(q.get_mpz_t()), -1074);
+    }
     const long shift = 62 - (bitsN - bitsD);
     mpz_class scaled;
     mpz_class q;

@@ -254,7 +254,17 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
             fewest += counted.counts.total.offset;
             most += counted.counts.total.offset + static_cast<std::int64_t>(counted.counts.total.coef.size()) - 1;
         }
-        Combined combined = CombineWithTotal(polys, graph.freeCells, total - marked - settledMines, &guard);
+        CombineOptions combine;
+        combine.commonFactorOut = true;
+        // Before each product: the stop and the time limit, and room for the
+        // product on top of what the count holds (it is let go again as the
+        // tree goes on, so it is not kept charged).
+        combine.check = [&guard](std::uint64_t bytes) {
+            guard.CheckNow();
+            guard.Acquire(static_cast<std::size_t>(bytes));
+            guard.Release(static_cast<std::size_t>(bytes));
+        };
+        Combined combined = CombineWithTotal(polys, graph.freeCells, total - marked - settledMines, combine);
         if (sgn(combined.total) == 0) {
             const std::string range = fewest == most ? "exactly " + std::to_string(fewest)
                                                      : "from " + std::to_string(fewest) + " to " + std::to_string(most);
@@ -265,10 +275,10 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
                                  {});
             return;
         }
-        const std::int32_t denominator = builder.Denominator(combined.total);
+        const std::int32_t denominator = builder.Denominator(combined.denominator);
         for (std::size_t p = 0; p < parts.size(); ++p) {
             const CountedPart& counted = parts[p];
-            const std::vector<mpz_class>& weights = combined.weights[p];
+            std::vector<mpz_class> weights = std::move(combined.weights[p]);  // let go after its groups
             const std::int32_t offset = counted.counts.total.offset;
             for (std::size_t v = 0; v < counted.part.vars.size(); ++v) {
                 const MinePoly& mined = counted.counts.mined[v];
@@ -282,7 +292,11 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
                     builder.Share(std::move(numerator), denominator);
             }
         }
-        if (graph.freeCells > 0) freeShare = builder.Share(combined.freeMined, denominator);
+        if (graph.freeCells > 0) {
+            freeShare = builder.Share(combined.freeMined, combined.denominator == combined.total
+                                                              ? denominator
+                                                              : builder.Denominator(combined.total));
+        }
         builder.Placements(settled * combined.total);
     }
 

@@ -74,5 +74,23 @@ TEST(NearestDoubles, AreTheNearestToTheFraction) {
     EXPECT_EQ(NearestDouble(1, mpz_class(1) << 1100), std::numeric_limits<double>::denorm_min());
 }
 
+TEST(NearestDoubles, BelowTheNormalRangeRoundOnce) {
+    // Below 2^-1022 doubles lie 2^-1074 apart (u). Just above the tie
+    // 2.5 u the nearest is 3 u, just below it 2 u, and the tie itself goes
+    // to the even 2 u; 1.5 u + a little is 2 u, 0.5 u + a little is u.
+    const double u = std::numeric_limits<double>::denorm_min();
+    const mpz_class scale = mpz_class(1) << 200;
+    const mpz_class denominator = scale << 1075;  // a numerator of scale is 0.5 u
+    EXPECT_EQ(NearestDouble(5 * scale + 1, denominator), 3 * u);
+    EXPECT_EQ(NearestDouble(5 * scale - 1, denominator), 2 * u);
+    EXPECT_EQ(NearestDouble(5 * scale, denominator), 2 * u);
+    EXPECT_EQ(NearestDouble(3 * scale + 1, denominator), 2 * u);
+    EXPECT_EQ(NearestDouble(scale + 1, denominator), u);
+    // At the top of that range, 2^-1022 - u/2 + a little rounds up into the normal range.
+    const mpz_class belowNormal = (mpz_class(1) << 53) - 1;  // in halves of u: 2^-1022 - u/2
+    EXPECT_EQ(NearestDouble(belowNormal * scale + 1, denominator), std::numeric_limits<double>::min());
+    EXPECT_EQ(NearestDouble(belowNormal * scale - 1, denominator), std::numeric_limits<double>::min() - u);
+}
+
 }  // namespace
 }  // namespace brenlow3_probability_tests
