@@ -47,7 +47,7 @@ void PrintTo(const Outcome& o, std::ostream* os) {
         << (o.counts ? std::to_string(o.counts->size()) + " bytes" : "missing") << "}";
 }
 
-std::string StatisticsOf(const Solver& solver) {
+std::string StatisticsTextOf(const Solver& solver) {
     std::string s;
     s += "CCounter " + std::to_string(solver.CCounter());
     s += " KPCounter " + std::to_string(solver.KPCounter());
@@ -79,7 +79,7 @@ Outcome Solve(Solver& solver, const std::string& input, const std::string& outpu
     } catch (const Error& error) {
         outcome.error = std::string(error.KindName()) + ": " + error.what();
     }
-    outcome.statistics = StatisticsOf(solver);
+    outcome.statistics = StatisticsTextOf(solver);
     if (Exists(boardOut)) {
         outcome.board = ReadFile(boardOut);
     }
