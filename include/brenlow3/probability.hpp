@@ -152,11 +152,10 @@ private:
 // The result of Probabilities: the probabilities of every cell of a board.
 using ProbabilityResult = MineProbabilities;
 
-// The probabilities of a board in memory, as for a board file holding
-// board.ToCsv(): ComputeMineProbabilities of the board, under the name the
-// in-memory solve uses for its own call (Solve in brenlow3/solve.hpp). The
+// The probabilities of a board in memory: ComputeMineProbabilities(board,
+// options), beside the in-memory solve (Solve in brenlow3/solve.hpp). The
 // options carry the mine total, the time limit, the memory budget and the
-// stop token; the failures are ComputeMineProbabilities's.
+// stop token; the result and the failures are ComputeMineProbabilities's.
 [[nodiscard]] ProbabilityResult Probabilities(const Board& board, const ProbabilityOptions& options = {});
 
 // Same for a board file, read as a solve run reads it, with the limits of a

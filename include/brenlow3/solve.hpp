@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -111,6 +112,7 @@ struct Statistics {
 
 // One line "CCounter=0 KPCounter=0 ..." of every field, for test output and logs.
 [[nodiscard]] BRENLOW3_API std::string ToString(const Statistics& statistics);
+BRENLOW3_API std::ostream& operator<<(std::ostream& out, const Statistics& statistics);
 
 struct SolveOptions {
     // The validation search in place of the key-point search.

@@ -304,6 +304,20 @@ Board ReadBoardFrom(const std::string& name, Args&&... args) {
 
 }  // namespace
 
+BoardFileReader::BoardFileReader(InMemory, std::string&& bytes, std::string name)
+    : path_(std::move(name)) {
+    if (bytes.size() > limits::kMaxFileBytes) {
+        CapacityError error = limits::FileSizeFailure();
+        error.SetFile(path_);
+        throw error;
+    }
+    ShapeWatch shape(path_);
+    const std::size_t taken = shape.Feed(bytes.data(), bytes.size());
+    bytes.resize(taken);
+    data_ = std::move(bytes);
+    Finish(shape);
+}
+
 Board ReadBoardFile(const std::string& path) { return ReadBoardFrom(path, path); }
 
 Board ReadBoardFile(int descriptor, const std::string& name) {

@@ -34,6 +34,8 @@ public:
     // `name` (no file when it is empty).
     struct InMemory {};
     BoardFileReader(InMemory, std::string_view bytes, std::string name);
+    // The same, taking the bytes over instead of copying them.
+    BoardFileReader(InMemory, std::string&& bytes, std::string name);
 
     // The number of lines, at most 32767 (CountBoardLines counts the
     // 32768th too), and the board's width: the most fields of one of those
