@@ -138,6 +138,12 @@ TEST(MessageListRange, EntriesInListOrderWithTheirKeys) {
 
 using M = CellMark;
 
+}  // namespace
+
+void PrintTo(CellMark mark, std::ostream* os) { *os << CellMarkName(mark); }
+
+namespace {
+
 // Marks row by row.
 std::vector<std::vector<CellMark>> MarkRows(const Grid<CellMark>& marks) {
     std::vector<std::vector<CellMark>> rows(static_cast<std::size_t>(marks.Rows()));
@@ -203,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "1,M,?\r\n?,M,?\r\n",
                   {{M::Conflict, M::Conflict, M::Unknown}, {M::Conflict, M::Conflict, M::Unknown}}},
         // A mine that is not a neighbour of the contradicted cell is not part of it.
-        MarksCase{"OnlyTheNeighboursOfTheNamedCell", "1,M,M\r\n", false, "1,M,M\r\n",
+        MarksCase{"OnlyTheNeighboursOfTheNamedCell", "2,M,M\r\n", false, "2,M,M\r\n",
                   {{M::Conflict, M::Conflict, M::Given}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
