@@ -62,6 +62,22 @@ TEST(BoardFromRows, NoRowsIsTheEmptyBoardFile) {
     }
 }
 
+// The limits of a board file hold for the bytes in memory, and fail as soon
+// as the bytes pass them: a line of 89478484 fields is beyond the cells a
+// run holds with its frame (3 x 89478486 > 2^28), one field fewer is not.
+TEST(BoardFromCsv, ABoardBeyondTheCellsOfARunIsACapacityError) {
+    std::string line(89478483, ',');
+    try {
+        static_cast<void>(Board::FromCsv(line, "wide"));
+        FAIL() << "no failure";
+    } catch (const CapacityError& error) {
+        EXPECT_EQ("wide: a board of 1 rows and 89478484 columns has more than 268435456 cells",
+                  std::string(error.what()));
+    }
+    line.pop_back();
+    EXPECT_EQ(89478483, Board::FromCsv(line).ColumnCount());
+}
+
 TEST(BoardToCsv, WritesEveryTextAsItStandsWithCrLfLines) {
     Board board;
     board.Size(1, 2);

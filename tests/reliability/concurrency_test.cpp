@@ -282,6 +282,59 @@ TEST(Cancellation, StopsValidationRunsOnOtherThreads) {
     }
 }
 
+// In-memory solves on other threads, each in the middle of its validation
+// search, end on their shared token or on their time limit with a
+// CancelledError naming the board.
+TEST(Cancellation, StopsInMemorySolvesByTokenOrTimeLimit) {
+    constexpr int kRuns = 4;
+    struct Run {
+        Board board;
+        SolveOptions options;
+        std::exception_ptr failure;
+    };
+    std::vector<Run> runs(kRuns);
+    std::stop_source stop;
+    for (int r = 0; r < kRuns; ++r) {
+        Run& run = runs[static_cast<std::size_t>(r)];
+        run.board = Board::FromCsv(GameState(60, 60, 0.2, 0.2, 1000u + r));
+        run.options.Validate = true;
+        run.options.BoardName = "board " + std::to_string(r);
+        if (r % 2 == 0) {
+            run.options.Cancellation = stop.get_token();
+        } else {
+            run.options.TimeLimit = 0.2;
+        }
+    }
+    {
+        std::vector<std::jthread> threads;
+        for (Run& run : runs) {
+            threads.emplace_back([&run] {
+                try {
+                    static_cast<void>(brenlow3::Solve(run.board, run.options));
+                } catch (...) {
+                    run.failure = std::current_exception();
+                }
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop.request_stop();
+    }
+    for (const Run& run : runs) {
+        ASSERT_TRUE(run.failure) << run.options.BoardName << ": the run ended without being cancelled";
+        try {
+            std::rethrow_exception(run.failure);
+        } catch (const CancelledError& error) {
+            const std::string expected =
+                run.options.TimeLimit ? run.options.BoardName +
+                                            ": the run was cancelled: its time limit of 0.2 s was up"
+                                      : run.options.BoardName + ": the run was cancelled";
+            EXPECT_EQ(expected, std::string(error.what()));
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
 // A solver keeps its token: the next run with the stopped token fails before
 // reading anything and writes nothing; with a fresh token it runs as usual.
 TEST(Cancellation, StoppedTokenStaysUntilReplaced) {
