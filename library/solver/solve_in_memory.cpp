@@ -41,83 +41,20 @@ std::string BoardBytes(const Board& board) {
     return board.ToCsv();
 }
 
-// What an in-memory run keeps of the run.
-class MemoryOutputs final : public detail::RunOutputs {
+// The marks of a run: the codes of the board as loaded and after the first
+// deduction pass, and whether a search followed, taken as the run goes.
+class MarkRecorder {
 public:
-    explicit MemoryOutputs(bool validate) : validate_(validate) {}
+    explicit MarkRecorder(bool validate) : validate_(validate) {}
 
-    void Loaded(const SolveRun& run) override { input_ = run.Board().Codes(); }
-    void FirstPassDone(const SolveRun& run) override { afterPass_ = run.Board().Codes(); }
-
-    void FirstListing(const SolveRun& run) override {
-        const CompactBoard& board = run.Board();
-        counts_ = Grid<std::int64_t>(board.Rows(), board.Columns(), 0);
-        for (std::int32_t i = 0; i < board.NumberedCount(); ++i) {
-            const detail::NumberedCell& n = board.Numbered(i);
-            counts_.At(board.RowOf(n.cell), board.ColumnOf(n.cell)) =
-                n.bucket == detail::kContradicted ? 0 : n.bucket;
-        }
-        // The search runs from this listing unless it is empty or the board contradicted.
-        searched_ = !run.LastListing().empty() && !run.Contradicted();
+    void Loaded(const SolveRun& run) { input_ = run.Board().Codes(); }
+    void FirstPassDone(const SolveRun& run) { afterPass_ = run.Board().Codes(); }
+    void FirstListing(const SolveRun& run, bool keyPointsListed) {
+        // The search runs from the first listing unless it is empty or the board contradicted.
+        searched_ = keyPointsListed && !run.Contradicted();
     }
 
-    void Finished(const SolveRun& run) override {
-        const CompactBoard& board = run.Board();
-        result_.Counts = std::move(counts_);
-        result_.SolvedBoard = SolvedBoard(board);
-        for (const std::int32_t index : run.LastListing()) {
-            const detail::NumberedCell& n = board.Numbered(index);
-            result_.KeyPoints.push_back(
-                KeyPoint{board.RowOf(n.cell), board.ColumnOf(n.cell), n.bucket});
-        }
-        result_.Marks = Marks(board);
-    }
-
-    SolveResult Take() { return std::move(result_); }
-
-private:
-    static Board SolvedBoard(const CompactBoard& board) {
-        Board solved;
-        solved.Size(board.Rows() - 1, board.Columns() - 1);
-        for (std::int32_t y = 0; y < board.Rows(); ++y) {
-            for (std::int32_t x = 0; x < board.Columns(); ++x) {
-                const std::int32_t cell = board.CellAt(y, x);
-                switch (board.Code(cell)) {
-                case CellCode::Unknown:
-                    solved.Value(y, x, "?");
-                    break;
-                case CellCode::Mine:
-                    solved.Value(y, x, "M");
-                    break;
-                case CellCode::Numbered:
-                    solved.Value(y, x, std::string(board.Text(board.Numbered(board.NumberedAt(cell)))));
-                    break;
-                case CellCode::Blank:
-                case CellCode::Outside:
-                    solved.Value(y, x, "N");
-                    break;
-                }
-            }
-        }
-        return solved;
-    }
-
-    CellMark MarkOf(const CompactBoard& board, std::int32_t cell) const {
-        const auto c = static_cast<std::size_t>(cell);
-        if (input_[c] != CellCode::Unknown) {
-            return CellMark::Given;
-        }
-        const CellCode now = board.Code(cell);
-        if (now == CellCode::Unknown) {
-            return CellMark::Unknown;
-        }
-        const bool byFirstPass = afterPass_[c] == now;
-        if (now == CellCode::Mine) {
-            return byFirstPass ? CellMark::Mine : CellMark::GuessMine;
-        }
-        return byFirstPass ? CellMark::Safe : CellMark::GuessSafe;
-    }
-
+    // The marks of the board as the run left it.
     Grid<CellMark> Marks(const CompactBoard& board) const {
         Grid<CellMark> marks(board.Rows(), board.Columns(), CellMark::Given);
         for (std::int32_t y = 0; y < board.Rows(); ++y) {
@@ -146,12 +83,119 @@ private:
         return marks;
     }
 
+private:
+    CellMark MarkOf(const CompactBoard& board, std::int32_t cell) const {
+        const auto c = static_cast<std::size_t>(cell);
+        if (input_[c] != CellCode::Unknown) {
+            return CellMark::Given;
+        }
+        const CellCode now = board.Code(cell);
+        if (now == CellCode::Unknown) {
+            return CellMark::Unknown;
+        }
+        // The search changes only cells the first pass left unknown.
+        const bool byFirstPass = afterPass_[c] == now;
+        if (now == CellCode::Mine) {
+            return byFirstPass ? CellMark::Mine : CellMark::GuessMine;
+        }
+        return byFirstPass ? CellMark::Safe : CellMark::GuessSafe;
+    }
+
     bool validate_;
     bool searched_ = false;
     std::vector<CellCode> input_;
     std::vector<CellCode> afterPass_;
+};
+
+Board SolvedBoardOf(const CompactBoard& board) {
+    Board solved;
+    solved.Size(board.Rows() - 1, board.Columns() - 1);
+    for (std::int32_t y = 0; y < board.Rows(); ++y) {
+        for (std::int32_t x = 0; x < board.Columns(); ++x) {
+            const std::int32_t cell = board.CellAt(y, x);
+            switch (board.Code(cell)) {
+            case CellCode::Unknown:
+                solved.Value(y, x, "?");
+                break;
+            case CellCode::Mine:
+                solved.Value(y, x, "M");
+                break;
+            case CellCode::Numbered:
+                solved.Value(y, x, std::string(board.Text(board.Numbered(board.NumberedAt(cell)))));
+                break;
+            case CellCode::Blank:
+            case CellCode::Outside:
+                solved.Value(y, x, "N");
+                break;
+            }
+        }
+    }
+    return solved;
+}
+
+// What an in-memory run keeps of the run.
+class MemoryOutputs final : public detail::RunOutputs {
+public:
+    explicit MemoryOutputs(bool validate) : marks_(validate) {}
+
+    void Loaded(const SolveRun& run) override { marks_.Loaded(run); }
+    void FirstPassDone(const SolveRun& run) override { marks_.FirstPassDone(run); }
+
+    void FirstListing(const SolveRun& run) override {
+        const CompactBoard& board = run.Board();
+        counts_ = Grid<std::int64_t>(board.Rows(), board.Columns(), 0);
+        for (std::int32_t i = 0; i < board.NumberedCount(); ++i) {
+            const detail::NumberedCell& n = board.Numbered(i);
+            counts_.At(board.RowOf(n.cell), board.ColumnOf(n.cell)) =
+                n.bucket == detail::kContradicted ? 0 : n.bucket;
+        }
+        marks_.FirstListing(run, !run.LastListing().empty());
+    }
+
+    void Finished(const SolveRun& run) override {
+        const CompactBoard& board = run.Board();
+        result_.Counts = std::move(counts_);
+        result_.SolvedBoard = SolvedBoardOf(board);
+        for (const std::int32_t index : run.LastListing()) {
+            const detail::NumberedCell& n = board.Numbered(index);
+            result_.KeyPoints.push_back(
+                KeyPoint{board.RowOf(n.cell), board.ColumnOf(n.cell), n.bucket});
+        }
+        result_.Marks = marks_.Marks(board);
+    }
+
+    SolveResult Take() { return std::move(result_); }
+
+private:
+    MarkRecorder marks_;
     Grid<std::int64_t> counts_;
     SolveResult result_;
+};
+
+// SolveBoard's two files, and the marks board after the solved board.
+class FileOutputsWithMarks final : public detail::RunOutputs {
+public:
+    FileOutputsWithMarks(const OutputFile& board, const OutputFile& counts, const OutputFile& marks,
+                         bool validate, const std::stop_token& cancel)
+        : board_(board), counts_(counts), marksFile_(marks), cancel_(cancel), marks_(validate) {}
+
+    void Loaded(const SolveRun& run) override { marks_.Loaded(run); }
+    void FirstPassDone(const SolveRun& run) override { marks_.FirstPassDone(run); }
+    void FirstListing(const SolveRun& run) override {
+        run.SaveProbBoard(counts_);
+        marks_.FirstListing(run, !run.LastListing().empty());
+    }
+    void Finished(const SolveRun& run) override {
+        run.SaveBoard(board_);
+        marksFile_.Write(MarksBoard(marks_.Marks(run.Board())).ToCsv(), cancel_);
+    }
+
+private:
+    const OutputFile& board_;
+    const OutputFile& counts_;
+    const OutputFile& marksFile_;
+    const std::stop_token& cancel_;
+    MarkRecorder marks_;
 };
 
 }  // namespace
@@ -184,6 +228,21 @@ SolveResult Solve(const Board& board, const SolveOptions& options) {
         error.SetFile(options.BoardName);
         throw error;
     }
+}
+
+void SolveBoardWithMarks(Solver& solver, const BoardSource& in, const OutputFile& board,
+                         const OutputFile& counts, const OutputFile& marks, bool validate) {
+    FileOutputsWithMarks outputs(board, counts, marks, validate, solver.Cancellation());
+    detail::RunSettings settings;
+    settings.validate = validate;
+    settings.keepLastListing = true;
+    SolveRun::Run(
+        solver, in.Name(),
+        [&in] {
+            return in.IsDescriptor() ? BoardFileReader(in.Descriptor(), in.Name())
+                                     : BoardFileReader(in.Name());
+        },
+        settings, outputs);
 }
 
 Statistics StatisticsOf(const Solver& solver) noexcept {
