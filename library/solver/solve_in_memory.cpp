@@ -4,13 +4,12 @@
 // its files: the counts after the first listing, and at the end the solved
 // board, the key points of the last listing and a mark for every cell.
 #include <new>
-#include <ostream>
-#include <sstream>
 
 #include "board/board_file_io.hpp"
 #include "brenlow3/errors.hpp"
 #include "brenlow3/solve.hpp"
 #include "brenlow3/solver.hpp"
+#include "solver/run_marks.hpp"
 #include "solver/solve_run.hpp"
 
 namespace brenlow3 {
@@ -19,6 +18,7 @@ namespace {
 
 using detail::CellCode;
 using detail::CompactBoard;
+using detail::MarkRecorder;
 using detail::SolveRun;
 
 // The board's bytes as a board file; a text that a board file cannot hold
@@ -40,72 +40,6 @@ std::string BoardBytes(const Board& board) {
     }
     return board.ToCsv();
 }
-
-// The marks of a run: the codes of the board as loaded and after the first
-// deduction pass, and whether a search followed, taken as the run goes.
-class MarkRecorder {
-public:
-    explicit MarkRecorder(bool validate) : validate_(validate) {}
-
-    void Loaded(const SolveRun& run) { input_ = run.Board().Codes(); }
-    void FirstPassDone(const SolveRun& run) { afterPass_ = run.Board().Codes(); }
-    void FirstListing(const SolveRun& run, bool keyPointsListed) {
-        // The search runs from the first listing unless it is empty or the board contradicted.
-        searched_ = keyPointsListed && !run.Contradicted();
-    }
-
-    // The marks of the board as the run left it.
-    Grid<CellMark> Marks(const CompactBoard& board) const {
-        Grid<CellMark> marks(board.Rows(), board.Columns(), CellMark::Given);
-        for (std::int32_t y = 0; y < board.Rows(); ++y) {
-            for (std::int32_t x = 0; x < board.Columns(); ++x) {
-                marks.At(y, x) = MarkOf(board, board.CellAt(y, x));
-            }
-        }
-        // The first contradiction: the run's first message, or in validation
-        // mode that of a first deduction pass that stopped the run.
-        const bool messagesKept = !validate_ || !searched_;
-        if (messagesKept && !board.MessageCells().empty()) {
-            const std::int32_t named = board.MessageCells().front();
-            marks.At(board.RowOf(named), board.ColumnOf(named)) = CellMark::Conflict;
-            for (std::int32_t k = 1; k <= 8; ++k) {
-                const std::int32_t neighbour = board.Neighbour(named, k);
-                const CellCode code = board.Code(neighbour);
-                if (code == CellCode::Outside) {
-                    continue;
-                }
-                if (code == CellCode::Mine ||
-                    input_[static_cast<std::size_t>(neighbour)] == CellCode::Unknown) {
-                    marks.At(board.RowOf(neighbour), board.ColumnOf(neighbour)) = CellMark::Conflict;
-                }
-            }
-        }
-        return marks;
-    }
-
-private:
-    CellMark MarkOf(const CompactBoard& board, std::int32_t cell) const {
-        const auto c = static_cast<std::size_t>(cell);
-        if (input_[c] != CellCode::Unknown) {
-            return CellMark::Given;
-        }
-        const CellCode now = board.Code(cell);
-        if (now == CellCode::Unknown) {
-            return CellMark::Unknown;
-        }
-        // The search changes only cells the first pass left unknown.
-        const bool byFirstPass = afterPass_[c] == now;
-        if (now == CellCode::Mine) {
-            return byFirstPass ? CellMark::Mine : CellMark::GuessMine;
-        }
-        return byFirstPass ? CellMark::Safe : CellMark::GuessSafe;
-    }
-
-    bool validate_;
-    bool searched_ = false;
-    std::vector<CellCode> input_;
-    std::vector<CellCode> afterPass_;
-};
 
 Board SolvedBoardOf(const CompactBoard& board) {
     Board solved;
@@ -172,32 +106,6 @@ private:
     SolveResult result_;
 };
 
-// SolveBoard's two files, and the marks board after the solved board.
-class FileOutputsWithMarks final : public detail::RunOutputs {
-public:
-    FileOutputsWithMarks(const OutputFile& board, const OutputFile& counts, const OutputFile& marks,
-                         bool validate, const std::stop_token& cancel)
-        : board_(board), counts_(counts), marksFile_(marks), cancel_(cancel), marks_(validate) {}
-
-    void Loaded(const SolveRun& run) override { marks_.Loaded(run); }
-    void FirstPassDone(const SolveRun& run) override { marks_.FirstPassDone(run); }
-    void FirstListing(const SolveRun& run) override {
-        run.SaveProbBoard(counts_);
-        marks_.FirstListing(run, !run.LastListing().empty());
-    }
-    void Finished(const SolveRun& run) override {
-        run.SaveBoard(board_);
-        marksFile_.Write(MarksBoard(marks_.Marks(run.Board())).ToCsv(), cancel_);
-    }
-
-private:
-    const OutputFile& board_;
-    const OutputFile& counts_;
-    const OutputFile& marksFile_;
-    const std::stop_token& cancel_;
-    MarkRecorder marks_;
-};
-
 }  // namespace
 
 SolveResult Solve(const Board& board, const SolveOptions& options) {
@@ -228,90 +136,6 @@ SolveResult Solve(const Board& board, const SolveOptions& options) {
         error.SetFile(options.BoardName);
         throw error;
     }
-}
-
-void SolveBoardWithMarks(Solver& solver, const BoardSource& in, const OutputFile& board,
-                         const OutputFile& counts, const OutputFile& marks, bool validate) {
-    FileOutputsWithMarks outputs(board, counts, marks, validate, solver.Cancellation());
-    detail::RunSettings settings;
-    settings.validate = validate;
-    settings.keepLastListing = true;
-    SolveRun::Run(
-        solver, in.Name(),
-        [&in] {
-            return in.IsDescriptor() ? BoardFileReader(in.Descriptor(), in.Name())
-                                     : BoardFileReader(in.Name());
-        },
-        settings, outputs);
-}
-
-Statistics StatisticsOf(const Solver& solver) noexcept {
-    Statistics s;
-    s.CCounter = solver.CCounter();
-    s.KPCounter = solver.KPCounter();
-    s.KPCycles = solver.KPCycles();
-    s.RunTime = solver.RunTime();
-    s.MaxNPCombos = solver.MaxNPCombos();
-    s.MaxPCombos = solver.MaxPCombos();
-    s.MyMaxCombos = solver.MyMaxCombos();
-    s.ComboPercent = solver.ComboPercent();
-    s.TotNumCount = solver.TotNumCount();
-    s.TotMineCount = solver.TotMineCount();
-    s.TotQCount = solver.TotQCount();
-    s.KPCombosValidated = solver.KPCombosValidated();
-    s.KpCombosFailed = solver.KpCombosFailed();
-    return s;
-}
-
-std::ostream& operator<<(std::ostream& out, const Statistics& s) {
-    return out << "CCounter=" << s.CCounter << " KPCounter=" << s.KPCounter
-               << " KPCycles=" << s.KPCycles << " RunTime=" << s.RunTime
-               << " MaxNPCombos=" << s.MaxNPCombos << " MaxPCombos=" << s.MaxPCombos
-               << " MyMaxCombos=" << s.MyMaxCombos << " ComboPercent=" << s.ComboPercent
-               << " TotNumCount=" << s.TotNumCount << " TotMineCount=" << s.TotMineCount
-               << " TotQCount=" << s.TotQCount << " KPCombosValidated=" << s.KPCombosValidated
-               << " KpCombosFailed=" << s.KpCombosFailed;
-}
-
-std::string ToString(const Statistics& statistics) {
-    std::ostringstream text;
-    text.precision(17);
-    text << statistics;
-    return text.str();
-}
-
-std::string_view CellMarkName(CellMark mark) noexcept {
-    switch (mark) {
-    case CellMark::Given:
-        return "given";
-    case CellMark::Unknown:
-        return "unknown";
-    case CellMark::Mine:
-        return "mine";
-    case CellMark::Safe:
-        return "safe";
-    case CellMark::GuessMine:
-        return "guess-mine";
-    case CellMark::GuessSafe:
-        return "guess-safe";
-    case CellMark::Conflict:
-        return "conflict";
-    }
-    return "unknown";
-}
-
-Board MarksBoard(const Grid<CellMark>& marks) {
-    Board board;
-    if (marks.Rows() == 0 || marks.Columns() == 0) {
-        return board;
-    }
-    board.Size(marks.Rows() - 1, marks.Columns() - 1);
-    for (std::int32_t y = 0; y < marks.Rows(); ++y) {
-        for (std::int32_t x = 0; x < marks.Columns(); ++x) {
-            board.Value(y, x, std::string(CellMarkName(marks.At(y, x))));
-        }
-    }
-    return board;
 }
 
 }  // namespace brenlow3
