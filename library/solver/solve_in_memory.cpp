@@ -21,24 +21,35 @@ using detail::CompactBoard;
 using detail::MarkRecorder;
 using detail::SolveRun;
 
-// The board's bytes as a board file; a text that a board file cannot hold
-// in one cell fails, naming the cell.
+// The board's bytes as a board file (Board::ToCsv), in one pass that also
+// fails on a text that a board file cannot hold in one cell, naming the cell.
 std::string BoardBytes(const Board& board) {
+    std::string bytes;
+    // Most cells take one byte and a comma.
+    bytes.reserve(static_cast<std::size_t>(board.RowCount()) *
+                  (2 * static_cast<std::size_t>(board.ColumnCount()) + 1));
     std::int32_t y = 0;
     for (const Board::Row row : board) {
         std::int32_t x = 0;
         for (const std::string& text : row) {
-            if (text.find_first_of(",\r\n") != std::string::npos) {
-                ConversionError error(
-                    "a cell text holding \",\", CR or LF cannot be a cell of a board file");
-                error.SetCell(y + 1, x + 1);
-                throw error;
+            for (const char c : text) {
+                if (c == ',' || c == '\r' || c == '\n') {
+                    ConversionError error(
+                        "a cell text holding \",\", CR or LF cannot be a cell of a board file");
+                    error.SetCell(y + 1, x + 1);
+                    throw error;
+                }
             }
+            if (x > 0) {
+                bytes.push_back(',');
+            }
+            bytes += text;
             ++x;
         }
+        bytes += "\r\n";
         ++y;
     }
-    return board.ToCsv();
+    return bytes;
 }
 
 Board SolvedBoardOf(const CompactBoard& board) {
