@@ -63,6 +63,21 @@ TEST_P(BoardFileRead, CompactTextsHoldTheSameBoard) {
     }
 }
 
+// The same bytes in memory give the same board, and written back they give
+// the rows as the board holds them, each ended by CR LF.
+TEST_P(BoardFileRead, FromCsvGivesTheSameBoardAndToCsvItsRows) {
+    ScratchDir dir;
+    const Board file = ReadBoardFile(dir.Write("in.csv", GetParam().content));
+    const Board memory = Board::FromCsv(GetParam().content);
+    EXPECT_EQ(RowsOf(file), RowsOf(memory));
+    std::string rows;
+    for (const std::string& row : GetParam().rows) {
+        rows += row + "\r\n";
+    }
+    EXPECT_EQ(rows, memory.ToCsv());
+    EXPECT_EQ(RowsOf(memory), RowsOf(Board::FromCsv(memory.ToCsv())));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoardFileRead,
     ::testing::Values(
@@ -98,10 +113,12 @@ std::string Lines(int count, const std::string& line) {
 
 TEST(BoardFileRead, AcceptsTheLargestNumberOfLines) {
     ScratchDir dir;
-    const Board board = ReadBoardFile(dir.Write("in.csv", Lines(32767, "?")));
-    EXPECT_EQ(32766, board.SizeOfY());
-    EXPECT_EQ(1, board.SizeOfX());
-    EXPECT_EQ("?", board.Value(32766, 0));
+    for (const Board& board : {ReadBoardFile(dir.Write("in.csv", Lines(32767, "?"))),
+                               Board::FromCsv(Lines(32767, "?"))}) {
+        EXPECT_EQ(32766, board.SizeOfY());
+        EXPECT_EQ(1, board.SizeOfX());
+        EXPECT_EQ("?", board.Value(32766, 0));
+    }
 }
 
 struct ReadFailureCase {
@@ -129,12 +146,54 @@ TEST_P(BoardFileReadFailure, FailsNamingTheFile) {
     }
 }
 
+// The bytes in memory fail as the file fails, naming the name given, or
+// no file without one.
+class BoardBytesReadFailure : public ::testing::TestWithParam<ReadFailureCase> {};
+
+TEST_P(BoardBytesReadFailure, FromCsvFailsAsTheFileFails) {
+    ScratchDir dir;
+    const std::string path = dir.Write("in.csv", GetParam().content);
+    std::string fileFailure;
+    try {
+        static_cast<void>(ReadBoardFile(path));
+    } catch (const Error& error) {
+        fileFailure = error.what();
+    }
+    try {
+        static_cast<void>(Board::FromCsv(GetParam().content, path));
+        FAIL() << "no failure";
+    } catch (const Error& error) {
+        EXPECT_EQ(GetParam().kind, error.Kind());
+        EXPECT_EQ(fileFailure, error.what());
+    }
+    try {
+        static_cast<void>(Board::FromCsv(GetParam().content));
+        FAIL() << "no failure";
+    } catch (const Error& error) {
+        EXPECT_EQ("", error.File());
+        EXPECT_EQ(fileFailure, path + ": " + error.what());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoardFileReadFailure,
     ::testing::Values(ReadFailureCase{"EmptyFile", "", true, ErrorKind::File},
                       ReadFailureCase{"MissingFile", "", false, ErrorKind::File},
                       ReadFailureCase{"MoreThan32767Lines", Lines(32768, "1,?"), true,
                                       ErrorKind::Overflow}),
+    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoardBytesReadFailure,
+    ::testing::Values(ReadFailureCase{"Empty", "", true, ErrorKind::File},
+                      ReadFailureCase{"MoreThan32767Lines", Lines(32768, "1,?"), true,
+                                      ErrorKind::Overflow},
+                      ReadFailureCase{"MoreThan32767LoneLf", std::string(32768, '\n'), true,
+                                      ErrorKind::Overflow},
+                      // One line of 8190 fields and 32766 empty ones: with the
+                      // frame, 32769 x 8192 cells, more than a run holds.
+                      ReadFailureCase{"BeyondTheCellsOfARun",
+                                      std::string(8189, ',') + std::string(32767, '\n'), true,
+                                      ErrorKind::Capacity}),
     [](const auto& info) { return info.param.name; });
 
 TEST(BoardTexts, OutsideTheBoardIsASubscriptErrorNamingTheCell) {
