@@ -417,6 +417,13 @@ void WriteReplacing(const Target& target, std::string_view content, const std::s
     WriteAll(temp.Get(), content, name, &cancel);
     temp.Close(name);
     if (cancel.stop_requested()) throw CancelledError("the run was cancelled");
+    // The old file is held open (without any right to it) across the rename,
+    // so that the system frees its blocks when it is let go below, and not
+    // within the rename, while the folder is locked for every other writer
+    // of a name there.
+#ifdef O_PATH
+    Descriptor old(replacing ? OpenRetrying(target.path.c_str(), O_PATH | O_NOFOLLOW) : -1);
+#endif
     if (::rename(temp.Path().c_str(), target.path.c_str()) != 0) {
         Fail(name, "cannot replace the output file", errno);
     }
