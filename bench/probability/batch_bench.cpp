@@ -107,10 +107,14 @@ int main(int argc, char** argv) {
     const double one = CountAll(boards, std::nullopt, 1);
     const double oneTotal = CountAll(boards, 99, 1);
     row("in one process, one thread", count / one, count / oneTotal);
-    const double all = CountAll(boards, std::nullopt, cores);
-    const double allTotal = CountAll(boards, 99, cores);
-    std::printf("%-58s %12.0f %12.0f\n", ("in one process, " + std::to_string(cores) + " threads, a core").c_str(),
-                count / all / cores, count / allTotal / cores);
+    for (const unsigned threads : {std::min(4u, cores), cores}) {
+        const double all = CountAll(boards, std::nullopt, threads);
+        const double allTotal = CountAll(boards, 99, threads);
+        std::printf("%-58s %12.0f %12.0f\n",
+                    ("in one process, " + std::to_string(threads) + " threads, a thread").c_str(),
+                    count / all / threads, count / allTotal / threads);
+        if (threads == cores) break;
+    }
 
     double batch[2] = {};
     for (int t = 0; t < 2; ++t) {
