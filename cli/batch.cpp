@@ -1,5 +1,7 @@
 #include "batch.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -143,6 +145,13 @@ void AssignOutputs(std::vector<BatchFile>& files, const fs::path& outputDir) {
     }
 }
 
+void LookUpOnce(const std::vector<std::string>& outputs) {
+    for (const auto& output : outputs) {
+        struct stat status {};
+        (void)::lstat(output.c_str(), &status);
+    }
+}
+
 void ForEachInBatch(std::size_t count, unsigned jobs, const std::stop_token& stop,
                     BatchProgress* progress, const std::function<bool(std::size_t)>& one) {
     std::atomic<std::size_t> next{0};
@@ -166,6 +175,15 @@ void ForEachInBatch(std::size_t count, unsigned jobs, const std::stop_token& sto
 std::vector<RunRecord> SolveBatch(const std::vector<BatchFile>& files, bool validate,
                                   unsigned jobs, std::optional<double> timeLimit,
                                   const std::stop_token& stop, BatchProgress* progress) {
+    if (jobs > 1) {
+        std::vector<std::string> outputs;
+        outputs.reserve(files.size() * 2);
+        for (const auto& file : files) {
+            outputs.push_back(file.BoardOut);
+            outputs.push_back(file.CountsOut);
+        }
+        LookUpOnce(outputs);
+    }
     std::vector<RunRecord> records(files.size());
     ForEachInBatch(files.size(), jobs, stop, progress, [&](std::size_t i) {
         const BatchFile& file = files[i];

@@ -58,6 +58,14 @@ std::vector<std::vector<std::string>> OutputNames(const std::vector<BatchFile>& 
 // kSolveOutputSuffixes).
 void AssignOutputs(std::vector<BatchFile>& files, const std::filesystem::path& outputDir);
 
+// Looks every output name up once, from one thread, before the jobs start.
+// A name the system has not looked up yet is looked up under its folder's
+// lock, which every job creating a name in that folder holds in turn; once
+// looked up (found missing, for a fresh output folder), the name is answered
+// from the system's cache without the lock, and the jobs wait for one
+// another only where they change the folder.
+void LookUpOnce(const std::vector<std::string>& outputs);
+
 // Runs `one(i)` for every i below `count` on `jobs` threads (at least one,
 // at most one per item), each item once; `one` says whether the item failed.
 // Once `stop` is asked to stop no further item starts. Each item done is

@@ -359,6 +359,12 @@ int RunBatch(const ProbabilitiesOptions& options, const std::stop_token& stop) {
     const auto outputs = OutputNames(files, outputDir, kProbabilityOutputSuffixes);
 
     std::vector<BoardRecord> records(files.size());
+    if (options.Jobs > 1) {
+        std::vector<std::string> names;
+        names.reserve(outputs.size());
+        for (const auto& output : outputs) names.push_back(output.front());
+        LookUpOnce(names);
+    }
     {
         // On a terminal, how far the batch has come, on stderr; cleared
         // before the report.
