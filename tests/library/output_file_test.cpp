@@ -522,6 +522,34 @@ TEST(OutputFileUnnamed, RefusedUnnamedFilesFallBackToATemporaryName) {
         << failure;
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"new.csv"});
 }
+
+// The link refused: where /proc is missing (no path to link from) or the name
+// was taken meanwhile, the usual way writes the name; a full folder is a
+// failure. Either way no unnamed file or temporary name stays.
+TEST(OutputFileUnnamed, RefusedLinkFallsBackOrFails) {
+    ScratchDir dir;
+    if (!FolderTakesUnnamedFiles(dir.Path())) GTEST_SKIP() << "the scratch folder has no unnamed files";
+    struct Case {
+        int error;
+        bool written;
+    };
+    for (const Case& c : {Case{ENOENT, true}, Case{EEXIST, true}, Case{ENOSPC, false}}) {
+        SCOPED_TRACE(std::strerror(c.error));
+        const std::string path = dir.File("new.csv");
+        const std::string failure =
+            InChildRefusing({{SYS_linkat, -1, 0, c.error}, {SYS_link, -1, 0, c.error}},
+                            [&] { OutputFile(path).Write(kNew); });
+        if (c.written) {
+            EXPECT_EQ(failure, "");
+            EXPECT_EQ(ReadFile(path), kNew);
+            EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"new.csv"});
+            fs::remove(path);
+        } else {
+            EXPECT_EQ(failure, "failed: " + path + ": cannot write the output file: No space left on device");
+            EXPECT_TRUE(FilesIn(dir.Path()).empty());
+        }
+    }
+}
 #endif
 
 // A cancel, or a failure, before the link leaves no name behind.
