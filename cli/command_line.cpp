@@ -227,7 +227,7 @@ CommandLine::CommandLine()
     probabilitiesCommand_
         ->add_option("--max-memory", maxMemory_,
                      "Stop a count that would hold more than BYTES (K, M, G: times 1024, 1024^2, 1024^3; "
-                     "default: a quarter of the physical memory)")
+                     "default: a quarter of the physical memory, shared by the counts of a batch)")
         ->type_name("BYTES")
         ->check(CLI::Validator(
             [](std::string& text) -> std::string {
@@ -241,7 +241,8 @@ CommandLine::CommandLine()
         ->excludes(probabilitiesOutputDir);
     probabilitiesCommand_->add_flag("--json", probabilities_.Json,
                                     "Print the probabilities, the placement count and the safe and mine cells "
-                                    "as one JSON object");
+                                    "as one JSON object (a batch: one line a board, the probabilities in "
+                                    "its file)");
     probabilitiesCommand_
         ->add_option("--color,--colour", probabilitiesColour_,
                      "Colour the printed board: auto (default; on a terminal, unless NO_COLOR is set), "
