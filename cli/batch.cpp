@@ -1,5 +1,7 @@
 #include "batch.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -31,9 +33,6 @@ fs::path CanonicalFolder(const fs::path& folder) {
     return canonical;
 }
 
-const char* const kBoardSuffix = ".outboard.csv";
-const char* const kCountsSuffix = ".outprob.csv";
-
 // Whether canonical `folder` is `outer` or lies inside it.
 bool IsWithin(const fs::path& folder, const fs::path& outer) {
     auto f = folder.begin();
@@ -46,15 +45,17 @@ bool IsWithin(const fs::path& folder, const fs::path& outer) {
 
 // A name a batch gives its outputs (compared without case, as the names
 // taken in the output folder are).
-bool IsBatchOutput(const std::string& name) {
+bool IsBatchOutput(const std::string& name, const std::vector<std::string>& suffixes) {
     const std::string lower = LowerAscii(name);
-    return lower.ends_with(kBoardSuffix) || lower.ends_with(kCountsSuffix);
+    return std::any_of(suffixes.begin(), suffixes.end(),
+                       [&](const std::string& suffix) { return lower.ends_with(LowerAscii(suffix)); });
 }
 
 }  // namespace
 
 std::vector<BatchFile> CollectBatchFiles(const std::vector<std::string>& paths,
-                                         const fs::path& outputDir) {
+                                         const fs::path& outputDir,
+                                         const std::vector<std::string>& outputSuffixes) {
     std::vector<BatchFile> files;
     const fs::path outCanonical = outputDir.empty() ? fs::path() : CanonicalFolder(outputDir);
     for (const auto& path : paths) {
@@ -64,7 +65,7 @@ std::vector<BatchFile> CollectBatchFiles(const std::vector<std::string>& paths,
             for (const auto& entry : fs::directory_iterator(path)) {
                 std::error_code entryEc;
                 if (!entry.is_regular_file(entryEc)) continue;
-                if (inOutputFolder && IsBatchOutput(entry.path().filename().string())) continue;
+                if (inOutputFolder && IsBatchOutput(entry.path().filename().string(), outputSuffixes)) continue;
                 files.push_back({entry.path().string(), {}, {}});
             }
         } else {
@@ -94,7 +95,9 @@ std::vector<BatchFile> CollectBatchFiles(const std::vector<std::string>& paths,
     return files;
 }
 
-void AssignOutputs(std::vector<BatchFile>& files, const fs::path& outputDir) {
+std::vector<std::vector<std::string>> OutputNames(const std::vector<BatchFile>& files,
+                                                  const fs::path& outputDir,
+                                                  const std::vector<std::string>& suffixes) {
     // Lower-cased names in the output folder that are taken: by outputs
     // already assigned and by input files of this batch living there.
     std::set<std::string> taken;
@@ -113,48 +116,80 @@ void AssignOutputs(std::vector<BatchFile>& files, const fs::path& outputDir) {
         }
     }
 
-    for (auto& file : files) {
+    std::vector<std::vector<std::string>> names;
+    names.reserve(files.size());
+    for (const auto& file : files) {
         const std::string name = fs::path(file.Input).filename().string();
         std::string base = name;
         for (unsigned n = 2;; ++n) {
-            const std::string board = LowerAscii(base + kBoardSuffix);
-            const std::string counts = LowerAscii(base + kCountsSuffix);
-            if (!taken.contains(board) && !taken.contains(counts)) {
-                taken.insert(board);
-                taken.insert(counts);
-                break;
-            }
+            const bool free = std::none_of(suffixes.begin(), suffixes.end(), [&](const std::string& suffix) {
+                return taken.contains(LowerAscii(base + suffix));
+            });
+            if (free) break;
             base = name + "." + std::to_string(n);
         }
-        file.BoardOut = (outputDir / (base + kBoardSuffix)).string();
-        file.CountsOut = (outputDir / (base + kCountsSuffix)).string();
+        std::vector<std::string>& outputs = names.emplace_back();
+        for (const auto& suffix : suffixes) {
+            taken.insert(LowerAscii(base + suffix));
+            outputs.push_back((outputDir / (base + suffix)).string());
+        }
+    }
+    return names;
+}
+
+void AssignOutputs(std::vector<BatchFile>& files, const fs::path& outputDir) {
+    const auto names = OutputNames(files, outputDir, kSolveOutputSuffixes);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files[i].BoardOut = names[i][0];
+        files[i].CountsOut = names[i][1];
     }
 }
 
-std::vector<RunRecord> SolveBatch(const std::vector<BatchFile>& files, bool validate,
-                                  unsigned jobs, std::optional<double> timeLimit,
-                                  const std::stop_token& stop, BatchProgress* progress) {
-    std::vector<RunRecord> records(files.size());
+void LookUpOnce(const std::vector<std::string>& outputs) {
+    for (const auto& output : outputs) {
+        struct stat status {};
+        (void)::lstat(output.c_str(), &status);
+    }
+}
+
+void ForEachInBatch(std::size_t count, unsigned jobs, const std::stop_token& stop,
+                    BatchProgress* progress, const std::function<bool(std::size_t)>& one) {
     std::atomic<std::size_t> next{0};
     auto work = [&]() {
-        for (std::size_t i = next++; i < files.size() && !stop.stop_requested(); i = next++) {
-            const BatchFile& file = files[i];
-            records[i] =
-                SolveOne(file.Input, file.BoardOut, file.CountsOut, validate, timeLimit, stop);
-            if (progress != nullptr) progress->FileDone(records[i].Failed());
+        for (std::size_t i = next++; i < count && !stop.stop_requested(); i = next++) {
+            const bool failed = one(i);
+            if (progress != nullptr) progress->FileDone(failed);
         }
     };
-
-    const std::size_t threads =
-        std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(files.size(), 1));
+    const std::size_t threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(count, 1));
     if (threads == 1) {
         work();
-        return records;
+        return;
     }
     std::vector<std::jthread> pool;
     pool.reserve(threads);
     for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
     pool.clear();  // joins every thread
+}
+
+std::vector<RunRecord> SolveBatch(const std::vector<BatchFile>& files, bool validate,
+                                  unsigned jobs, std::optional<double> timeLimit,
+                                  const std::stop_token& stop, BatchProgress* progress) {
+    if (jobs > 1) {
+        std::vector<std::string> outputs;
+        outputs.reserve(files.size() * 2);
+        for (const auto& file : files) {
+            outputs.push_back(file.BoardOut);
+            outputs.push_back(file.CountsOut);
+        }
+        LookUpOnce(outputs);
+    }
+    std::vector<RunRecord> records(files.size());
+    ForEachInBatch(files.size(), jobs, stop, progress, [&](std::size_t i) {
+        const BatchFile& file = files[i];
+        records[i] = SolveOne(file.Input, file.BoardOut, file.CountsOut, validate, timeLimit, stop);
+        return records[i].Failed();
+    });
     return records;
 }
 

@@ -2,7 +2,9 @@
 // them on several threads.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -19,6 +21,12 @@ struct BatchFile {
     std::string CountsOut;  // combination counts, inside the output folder
 };
 
+// The names a solve batch gives each file's outputs, after the file's name:
+// the solved board and the combination counts.
+inline const std::vector<std::string> kSolveOutputSuffixes = {".outboard.csv", ".outprob.csv"};
+// The name a probabilities batch gives each file's board of probabilities.
+inline const std::vector<std::string> kProbabilityOutputSuffixes = {".probabilities.csv"};
+
 // The files named by `paths`: a folder stands for every regular file directly
 // in it (any extension, not recursive), anything else for itself (a missing
 // file fails when it is solved, like any other file). The result is sorted by
@@ -27,19 +35,43 @@ struct BatchFile {
 // when a folder cannot be read.
 // A folder that is the output folder (`outputDir`, compared as canonical
 // paths) or lies inside it does not give the outputs of an earlier batch
-// ("*.outboard.csv", "*.outprob.csv", in any case) as boards; such a file
-// named by itself does.
+// (names ending in one of `outputSuffixes`, in any case: "*.outboard.csv"
+// and "*.outprob.csv" for a solve batch) as boards; such a file named by
+// itself does.
 std::vector<BatchFile> CollectBatchFiles(const std::vector<std::string>& paths,
-                                         const std::filesystem::path& outputDir = {});
+                                         const std::filesystem::path& outputDir = {},
+                                         const std::vector<std::string>& outputSuffixes =
+                                             kSolveOutputSuffixes);
 
-// Gives every file its two output paths in `outputDir`:
-// "<name>.outboard.csv" and "<name>.outprob.csv", where <name> is the file's
-// name. Files sharing a name (compared without case, so that a
-// case-insensitive file system is safe too) take "<name>.2", "<name>.3", ...
-// in the batch's order, which makes the choice independent of the number of
-// threads. A name that would overwrite one of the batch's own input files in
-// the output folder is skipped the same way.
+// The output paths in `outputDir` of every file, one for each of `suffixes`:
+// "<name><suffix>", where <name> is the file's name. Files sharing a name
+// (compared without case, so that a case-insensitive file system is safe
+// too) take "<name>.2", "<name>.3", ... in the batch's order, which makes the
+// choice independent of the number of threads. A name that would overwrite
+// one of the batch's own input files in the output folder is skipped the
+// same way.
+std::vector<std::vector<std::string>> OutputNames(const std::vector<BatchFile>& files,
+                                                  const std::filesystem::path& outputDir,
+                                                  const std::vector<std::string>& suffixes);
+
+// Gives every file its two output paths in `outputDir` (OutputNames with
+// kSolveOutputSuffixes).
 void AssignOutputs(std::vector<BatchFile>& files, const std::filesystem::path& outputDir);
+
+// Looks every output name up once, from one thread, before the jobs start.
+// A name the system has not looked up yet is looked up under its folder's
+// lock, which every job creating a name in that folder holds in turn; once
+// looked up (found missing, for a fresh output folder), the name is answered
+// from the system's cache without the lock, and the jobs wait for one
+// another only where they change the folder.
+void LookUpOnce(const std::vector<std::string>& outputs);
+
+// Runs `one(i)` for every i below `count` on `jobs` threads (at least one,
+// at most one per item), each item once; `one` says whether the item failed.
+// Once `stop` is asked to stop no further item starts. Each item done is
+// counted in `progress`, when given.
+void ForEachInBatch(std::size_t count, unsigned jobs, const std::stop_token& stop,
+                    BatchProgress* progress, const std::function<bool(std::size_t)>& one);
 
 // Solves every file with a Solver of its own on `jobs` threads (at least one,
 // at most one per file). The records come back in the order of `files`.

@@ -1,14 +1,17 @@
 #include "command_line.hpp"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <thread>
 
 #include "brenlow3/version.hpp"
@@ -110,17 +113,33 @@ std::uint64_t DefaultMaxMemory() {
     return static_cast<std::uint64_t>(pages) / 4 * static_cast<std::uint64_t>(pageSize);
 }
 
+// The line --version prints.
+std::string VersionText() { return std::string("brenlow3 ") + BRENLOW3_VERSION; }
+
 }  // namespace
 
+bool PrintVersionAlone(int argc, char** argv) {
+    if (argc != 2 || (std::strcmp(argv[1], "--version") != 0 && std::strcmp(argv[1], "-V") != 0)) {
+        return false;
+    }
+    const std::string line = VersionText() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    return true;
+}
+
+CommandLine::~CommandLine() = default;
+
 CommandLine::CommandLine()
-    : app_("Brenlow3: solver for boards of the hidden-mine grid puzzle", "brenlow3") {
-    app_.set_version_flag("-V,--version", std::string("brenlow3 ") + BRENLOW3_VERSION);
-    app_.require_subcommand(1);
-    app_.footer(
+    : app_(std::make_unique<CLI::App>("Brenlow3: solver for boards of the hidden-mine grid puzzle",
+                                      "brenlow3")) {
+    CLI::App& app = *app_;
+    app.set_version_flag("-V,--version", VersionText());
+    app.require_subcommand(1);
+    app.footer(
         "Exit status: 0 success (contradiction messages included), 1 a failed run or file,\n"
         "2 a usage error. Run \"brenlow3 COMMAND --help\" for a command's options.");
 
-    solveCommand_ = app_.add_subcommand(
+    solveCommand_ = app.add_subcommand(
         "solve",
         "Solve a board file, or with --output-dir a batch of board files and folders of them");
     solveCommand_
@@ -172,7 +191,7 @@ CommandLine::CommandLine()
         ->type_name("SECONDS")
         ->check(PositiveSeconds());
 
-    showCommand_ = app_.add_subcommand("show", "Print a board file as a grid");
+    showCommand_ = app.add_subcommand("show", "Print a board file as a grid");
     showCommand_->add_option("board", show_.Board, "Board file")->required()->type_name("BOARD");
     showCommand_
         ->add_option("--color,--colour", colour_,
@@ -181,9 +200,27 @@ CommandLine::CommandLine()
         ->type_name("WHEN")
         ->check(CLI::IsMember({"auto", "always", "never"}));
 
-    probabilitiesCommand_ = app_.add_subcommand(
+    probabilitiesCommand_ = app.add_subcommand(
         "probabilities", "Exact mine probability of every unknown cell of a board file");
-    probabilitiesCommand_->add_option("board", probabilities_.Board, "Board file")->required()->type_name("BOARD");
+    probabilitiesCommand_
+        ->add_option("board", probabilities_.Paths,
+                     "Board file; with --output-dir also several files and folders "
+                     "(a folder stands for every file directly in it)")
+        ->required()
+        ->type_name("PATH");
+    auto* probabilitiesOutputDir =
+        probabilitiesCommand_
+            ->add_option("--output-dir", probabilitiesOutputDir_,
+                         "Batch mode: count every file named and write each file's board of "
+                         "probabilities into DIR as <name>.probabilities.csv (created if missing)")
+            ->type_name("DIR");
+    probabilitiesCommand_
+        ->add_option("--jobs,-j", probabilitiesJobs_,
+                     "Batch mode: number of files counted at once (default: one per hardware thread)")
+        ->type_name("N")
+        ->transform(WholeNumber("number of jobs", 4096))
+        ->check(CLI::Range(1, 4096))
+        ->needs(probabilitiesOutputDir);
     probabilitiesCommand_
         ->add_option("--mines", mines_,
                      "Count only the placements with T mines on the whole board, \"M\" cells included")
@@ -196,7 +233,7 @@ CommandLine::CommandLine()
     probabilitiesCommand_
         ->add_option("--max-memory", maxMemory_,
                      "Stop a count that would hold more than BYTES (K, M, G: times 1024, 1024^2, 1024^3; "
-                     "default: a quarter of the physical memory)")
+                     "default: a quarter of the physical memory, shared by the counts of a batch)")
         ->type_name("BYTES")
         ->check(CLI::Validator(
             [](std::string& text) -> std::string {
@@ -206,16 +243,19 @@ CommandLine::CommandLine()
     probabilitiesCommand_
         ->add_option("--out", out_,
                      "Write the board with every \"?\" replaced by its probability (six decimals) to FILE")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->excludes(probabilitiesOutputDir);
     probabilitiesCommand_->add_flag("--json", probabilities_.Json,
                                     "Print the probabilities, the placement count and the safe and mine cells "
-                                    "as one JSON object");
+                                    "as one JSON object (a batch: one line a board, the probabilities in "
+                                    "its file)");
     probabilitiesCommand_
         ->add_option("--color,--colour", probabilitiesColour_,
                      "Colour the printed board: auto (default; on a terminal, unless NO_COLOR is set), "
                      "always, never")
         ->type_name("WHEN")
-        ->check(CLI::IsMember({"auto", "always", "never"}));
+        ->check(CLI::IsMember({"auto", "always", "never"}))
+        ->excludes(probabilitiesOutputDir);
 }
 
 std::optional<int> CommandLine::Parse(int argc, char** argv) {
@@ -226,10 +266,11 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
             throw CLI::ValidationError(std::string("unknown command \"") + argv[1] +
                                        "\"; the commands are solve, show and probabilities");
         }
-        app_.parse(argc, argv);
+        app_->parse(argc, argv);
         CheckSolve();
+        CheckProbabilities();
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return app_.exit(e, std::cout, std::cerr);  // help, version
+        if (e.get_exit_code() == 0) return app_->exit(e, std::cout, std::cerr);  // help, version
         std::cerr << UsageMessage(CommandWord(argc, argv), e.what()) << std::flush;
         return kUsageExit;
     }
@@ -245,9 +286,21 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
                    : colour_ == "never" ? ColourMode::Never
                                         : ColourMode::Auto;
     if (probabilitiesCommand_->count("--mines") > 0) probabilities_.Mines = mines_;
+    if (!probabilities_.Paths.empty()) probabilities_.Board = probabilities_.Paths.front();
+    if (probabilitiesCommand_->count("--output-dir") > 0) probabilities_.OutputDir = probabilitiesOutputDir_;
+    if (probabilitiesJobs_ > 0) {
+        probabilities_.Jobs = static_cast<unsigned>(probabilitiesJobs_);
+    } else {
+        const unsigned hardware = std::thread::hardware_concurrency();
+        probabilities_.Jobs = hardware > 0 ? hardware : 1;
+    }
     if (probabilitiesCommand_->count("--out") > 0) probabilities_.Out = out_;
-    probabilities_.MaxMemory = probabilitiesCommand_->count("--max-memory") > 0 ? *ParseBytes(maxMemory_)
-                                                                                : DefaultMaxMemory();
+    // Given, the budget is each count's; by default the counts of a batch
+    // running at once share a quarter of the machine's memory.
+    const unsigned sharing = probabilities_.OutputDir ? probabilities_.Jobs : 1;
+    probabilities_.MaxMemory = probabilitiesCommand_->count("--max-memory") > 0
+                                   ? *ParseBytes(maxMemory_)
+                                   : std::max<std::uint64_t>(DefaultMaxMemory() / sharing, std::uint64_t{1} << 26);
     probabilities_.Colour = probabilitiesColour_ == "always"  ? ColourMode::Always
                             : probabilitiesColour_ == "never" ? ColourMode::Never
                                                               : ColourMode::Auto;
@@ -281,6 +334,24 @@ void CommandLine::CheckSolve() const {
             if (const auto same = SameOutputs(name, other, "--marks-out", *solve_.MarksOut))
                 throw CLI::ValidationError(*same);
         }
+    }
+}
+
+void CommandLine::CheckProbabilities() const {
+    if (!probabilitiesCommand_->parsed()) return;
+    if (probabilitiesCommand_->count("--output-dir") > 0) {
+        if (probabilitiesOutputDir_.empty())
+            throw CLI::ValidationError("--output-dir", "the folder name is empty");
+        for (const auto& path : probabilities_.Paths) {
+            if (IsStandardStream(path))
+                throw CLI::ValidationError("a batch reads board files; standard input (\"-\") is for a single run");
+        }
+        return;
+    }
+    if (probabilities_.Paths.size() > 1) {
+        throw CLI::ValidationError(
+            "several board files need --output-dir DIR (batch mode), where each file's board of "
+            "probabilities goes");
     }
 }
 

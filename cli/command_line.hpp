@@ -1,8 +1,9 @@
 // The command line of brenlow3: the "solve", "show" and "probabilities"
-// subcommands and their options, parsed with CLI11.
+// subcommands and their options, parsed with CLI11. CLI11 itself is seen by
+// command_line.cpp alone: its header gives every file that includes it
+// objects made when the program starts.
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +11,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace brenlow3_cli {
 
@@ -35,13 +40,18 @@ struct ShowOptions {
 };
 
 struct ProbabilitiesOptions {
-    std::string Board;
+    std::vector<std::string> Paths;
+    std::string Board;                     // the one board of a single run: Paths.front()
+    std::optional<std::string> OutputDir;  // set: batch mode
+    unsigned Jobs = 0;                     // batch threads; 0 until resolved
     std::optional<std::int64_t> Mines;  // the mine total, "M" cells included
     std::optional<std::string> Out;     // board file of the probabilities
     std::optional<double> TimeLimit;    // seconds the count may take; none: no limit
     std::uint64_t MaxMemory = 0;        // bytes the count may hold; 0 until resolved
     bool Json = false;
     ColourMode Colour = ColourMode::Auto;
+
+    bool Batch() const noexcept { return OutputDir.has_value(); }
 };
 
 enum class Command { None, Solve, Show, Probabilities };
@@ -50,6 +60,7 @@ enum class Command { None, Solve, Show, Probabilities };
 class CommandLine {
 public:
     CommandLine();
+    ~CommandLine();
     CommandLine(const CommandLine&) = delete;
     CommandLine& operator=(const CommandLine&) = delete;
 
@@ -67,8 +78,10 @@ private:
     // The checks CLI11 cannot express: a folder or several paths need
     // --output-dir. Throws CLI::ValidationError.
     void CheckSolve() const;
+    // The same for probabilities.
+    void CheckProbabilities() const;
 
-    CLI::App app_;
+    std::unique_ptr<CLI::App> app_;
     CLI::App* solveCommand_ = nullptr;
     CLI::App* showCommand_ = nullptr;
     CLI::App* probabilitiesCommand_ = nullptr;
@@ -81,8 +94,14 @@ private:
     std::string probabilitiesColour_ = "auto";
     std::string outputDir_;
     int jobs_ = 0;
+    std::string probabilitiesOutputDir_;
+    int probabilitiesJobs_ = 0;
     std::string colour_ = "auto";
 };
+
+// "brenlow3 --version" or "brenlow3 -V" alone: the version printed at once,
+// without building the parser. Returns whether it was.
+bool PrintVersionAlone(int argc, char** argv);
 
 // A usage error that only shows once a command runs (a value that needs the
 // board to be checked): reported as the parser reports its own, exit status 2.

@@ -3,11 +3,13 @@
 //   brenlow3 solve PATH... --output-dir DIR [--jobs N] [--validate] [--json]
 //   brenlow3 show BOARD [--color auto|always|never]
 //   brenlow3 probabilities BOARD [--mines T] [--out FILE] [--json] [--color auto|always|never]
+//   brenlow3 probabilities PATH... --output-dir DIR [--jobs N] [--mines T] [--json]
 //   brenlow3 --help | -V | --version
 // "-" as a board is standard input, as an output standard output.
 // Exit codes: 0 success, 1 a failure (a run, a file, a folder), 2 a usage error,
 // 130 / 143 after SIGINT / SIGTERM (the files in flight removed).
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <stop_token>
@@ -51,6 +53,12 @@ int Interrupted(const brenlow3_cli::SignalWatcher& signals) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The version alone needs neither the parser nor the signal watcher.
+    if (brenlow3_cli::PrintVersionAlone(argc, argv)) {
+        if (std::fflush(stdout) == 0) return 0;
+        std::fputs("brenlow3: cannot write the version to standard output\n", stderr);
+        return 1;
+    }
     // First of all, before any thread starts: every thread then leaves the
     // two signals to the watcher.
     brenlow3_cli::SignalWatcher signals;

@@ -1,14 +1,24 @@
 #include "probabilities_command.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <filesystem>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <stop_token>
 
+#include "batch.hpp"
+#include "batch_progress.hpp"
 #include "board_display.hpp"
 #include "file_names.hpp"
+#include "text_util.hpp"
 #include "brenlow3/board_file.hpp"
 #include "brenlow3/errors.hpp"
 #include "brenlow3/output_file.hpp"
@@ -156,29 +166,39 @@ void WriteProbabilities(std::ostream& out, const BoardTexts& board, const MinePr
     }
 }
 
-int ReportProbabilities(const ProbabilitiesOptions& options, const std::stop_token& stop) {
-    // The board in its compact form, a few bytes a cell beyond the file; the
-    // engine, the printed board and the outputs all read it.
-    const BoardTexts board = ReadNamedBoardTexts(options.Board);
-    if (options.Mines) CheckMineTotal(*options.Mines, CellCount(board));
+// The engine's options for a count of `options`.
+brenlow3::ProbabilityOptions EngineOptions(const ProbabilitiesOptions& options, const std::stop_token& stop) {
     brenlow3::ProbabilityOptions engine;
     engine.MineTotal = options.Mines;
     engine.Cancellation = stop;
     engine.TimeLimit = options.TimeLimit;
     engine.MemoryBudget = options.MaxMemory;
-    MineProbabilities result;
+    return engine;
+}
+
+// Counts the board `name` (read as `board`); every failure names the board.
+MineProbabilities Count(const std::string& name, const BoardTexts& board,
+                        const brenlow3::ProbabilityOptions& engine) {
     try {
-        result = brenlow3::ComputeMineProbabilities(board, engine);
+        return brenlow3::ComputeMineProbabilities(board, engine);
     } catch (brenlow3::Error& error) {
-        error.SetFile(BoardLabel(options.Board));
+        error.SetFile(BoardLabel(name));
         throw;
     } catch (const std::bad_alloc&) {
         brenlow3::MemoryError error("out of memory while counting the placements");
-        error.SetFile(BoardLabel(options.Board));
+        error.SetFile(BoardLabel(name));
         throw error;
     } catch (const std::runtime_error& error) {
-        throw std::runtime_error(BoardLabel(options.Board) + ": " + error.what());
+        throw std::runtime_error(BoardLabel(name) + ": " + error.what());
     }
+}
+
+int ReportProbabilities(const ProbabilitiesOptions& options, const std::stop_token& stop) {
+    // The board in its compact form, a few bytes a cell beyond the file; the
+    // engine, the printed board and the outputs all read it.
+    const BoardTexts board = ReadNamedBoardTexts(options.Board);
+    if (options.Mines) CheckMineTotal(*options.Mines, CellCount(board));
+    const MineProbabilities result = Count(options.Board, board, EngineOptions(options, stop));
 
     if (options.Out) WriteProbabilityBoard(OutputFileOf(*options.Out), board, result, stop);
     // With the board file on standard output, the rest goes to standard error.
@@ -194,9 +214,196 @@ int ReportProbabilities(const ProbabilitiesOptions& options, const std::stop_tok
     return 0;
 }
 
+// ---- A batch -------------------------------------------------------------------
+
+// What one board of a batch left: its summary, or the failure.
+struct BoardRecord {
+    std::string File;    // the path as given, or folder-as-given / name
+    std::string Output;  // its board of probabilities
+    std::optional<std::string> Error;
+    bool Consistent = false;
+    std::string Placements;
+    std::string Reason;
+    std::vector<CellPosition> Conflict;
+    std::vector<CellPosition> Safe;
+    std::vector<CellPosition> Mines;
+};
+
+// Counts one board of a batch and writes its board of probabilities. Never
+// throws for the board's own failure: its text goes into the record.
+BoardRecord CountOne(const BatchFile& file, const std::string& output, const ProbabilitiesOptions& options,
+                     const std::stop_token& stop) {
+    BoardRecord record;
+    record.File = file.Input;
+    record.Output = output;
+    try {
+        const BoardTexts board = ReadNamedBoardTexts(file.Input);
+        if (options.Mines) {
+            try {
+                CheckMineTotal(*options.Mines, CellCount(board));
+            } catch (const UsageError& error) {
+                throw std::runtime_error(BoardLabel(file.Input) + ": " + error.what());
+            }
+        }
+        const MineProbabilities result = Count(file.Input, board, EngineOptions(options, stop));
+        WriteProbabilityBoard(OutputFileOf(output), board, result, stop);
+        record.Consistent = result.Consistent();
+        record.Placements = result.Placements().get_str();
+        if (record.Consistent) {
+            record.Safe = result.SafeCells();
+            record.Mines = result.MineCells();
+        } else {
+            record.Reason = result.Reason();
+            record.Conflict = result.Conflict();
+        }
+    } catch (const std::bad_alloc&) {
+        record.Error = BoardLabel(file.Input) + ": out of memory";
+    } catch (const std::exception& error) {
+        record.Error = error.what();
+    } catch (...) {
+        record.Error = BoardLabel(file.Input) + ": unknown failure";
+    }
+    return record;
+}
+
+std::string JsonLine(const BoardRecord& record) {
+    std::string out = "{\"file\":" + JsonString(record.File);
+    out += ",\"output\":" + JsonString(record.Output);
+    if (record.Error) {
+        out += ",\"error\":" + JsonString(*record.Error) + "}";
+        return out;
+    }
+    out += ",\"consistent\":";
+    out += record.Consistent ? "true" : "false";
+    if (!record.Consistent) {
+        out += ",\"conflict\":";
+        AppendCells(out, record.Conflict);
+        out += ",\"reason\":" + JsonString(record.Reason);
+    }
+    out += ",\"placements\":\"" + record.Placements + '"';
+    out += ",\"safe\":";
+    AppendCells(out, record.Safe);
+    out += ",\"mines\":";
+    AppendCells(out, record.Mines);
+    out += '}';
+    return out;
+}
+
+// The report of a batch: one row a board under "Board Safe Mines
+// Placements" (the count last, as long as it is), names as the solve
+// batch's table shows them. A board without a placement says why after it;
+// a failed board has "-" for every number and its failure after them.
+std::string FormatTable(const std::vector<BoardRecord>& records) {
+    constexpr std::size_t kColumns = 4;
+    using Cells = std::array<std::string, kColumns>;
+    std::map<std::string, std::size_t> nameCount;
+    for (const auto& record : records) ++nameCount[FileName(record.File)];
+    std::vector<Cells> rows;
+    rows.push_back({"Board", "Safe", "Mines", "Placements"});
+    for (const auto& record : records) {
+        const std::string name = FileName(record.File);
+        const std::string shown = OneLine(name.empty() || nameCount[name] > 1 ? record.File : name);
+        if (record.Error) {
+            rows.push_back({shown, "-", "-", "-"});
+        } else if (!record.Consistent) {
+            rows.push_back({shown, "-", "-", record.Placements});
+        } else {
+            rows.push_back({shown, std::to_string(record.Safe.size()), std::to_string(record.Mines.size()),
+                            record.Placements});
+        }
+    }
+    std::array<std::size_t, kColumns> widths{};
+    for (const auto& row : rows) {
+        for (std::size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+    }
+    std::string out;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::string line;
+        for (std::size_t c = 0; c < kColumns; ++c) {
+            const std::size_t pad = widths[c] - DisplayWidth(rows[r][c]);
+            if (c > 0) line += "  ";
+            // The name to the left, the numbers to the right; the last column
+            // is not padded after it.
+            if (c == 0) {
+                line += rows[r][c];
+                line.append(pad, ' ');
+            } else {
+                line.append(pad, ' ');
+                line += rows[r][c];
+            }
+        }
+        if (r > 0) {
+            const BoardRecord& record = records[r - 1];
+            if (record.Error) {
+                line += "  failed: " + OneLine(*record.Error);
+            } else if (!record.Consistent) {
+                line += "  no consistent placement: " + OneLine(record.Reason);
+            }
+        }
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+// Every board is counted, failed or not; the report is in the batch's
+// sorted order, whatever the number of threads.
+int RunBatch(const ProbabilitiesOptions& options, const std::stop_token& stop) {
+    const std::filesystem::path outputDir(*options.OutputDir);
+    std::error_code ec;
+    if (std::filesystem::exists(outputDir, ec) && !std::filesystem::is_directory(outputDir, ec)) {
+        throw std::runtime_error(*options.OutputDir + ": the output folder is a file, not a folder");
+    }
+    const std::vector<BatchFile> files = CollectBatchFiles(options.Paths, outputDir, kProbabilityOutputSuffixes);
+    std::filesystem::create_directories(outputDir);
+    const auto outputs = OutputNames(files, outputDir, kProbabilityOutputSuffixes);
+
+    std::vector<BoardRecord> records(files.size());
+    if (options.Jobs > 1) {
+        std::vector<std::string> names;
+        names.reserve(outputs.size());
+        for (const auto& output : outputs) names.push_back(output.front());
+        LookUpOnce(names);
+    }
+    {
+        // On a terminal, how far the batch has come, on stderr; cleared
+        // before the report.
+        BatchProgress progress(files.size());
+        std::optional<ProgressLine> line;
+        if (::isatty(STDERR_FILENO) == 1) line.emplace(progress, STDERR_FILENO);
+        ForEachInBatch(files.size(), options.Jobs, stop, &progress, [&](std::size_t i) {
+            records[i] = CountOne(files[i], outputs[i].front(), options, stop);
+            return records[i].Error.has_value();
+        });
+    }
+    if (stop.stop_requested()) return 1;
+
+    std::string report;
+    if (options.Json) {
+        for (const auto& record : records) {
+            report += JsonLine(record);
+            report += '\n';
+        }
+    } else {
+        report = FormatTable(records);
+    }
+    std::cout.write(report.data(), static_cast<std::streamsize>(report.size()));
+    std::cout.flush();
+
+    bool anyFailed = false;
+    for (const auto& record : records) {
+        if (record.Error) {
+            std::cerr << "brenlow3: " << OneLine(*record.Error) << '\n';
+            anyFailed = true;
+        }
+    }
+    return anyFailed ? 1 : 0;
+}
+
 }  // namespace
 
 int RunProbabilitiesCommand(const ProbabilitiesOptions& options, const std::stop_token& stop) {
+    if (options.Batch()) return RunBatch(options, stop);
     try {
         return ReportProbabilities(options, stop);
     } catch (const std::bad_alloc&) {

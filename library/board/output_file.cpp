@@ -335,6 +335,57 @@ private:
     int error_ = 0;
 };
 
+// What became of an attempt to write a new name through an unnamed file.
+enum class Unnamed {
+    Written,  // the content is at the name
+    Refused,  // nothing was made: the folder's file system has no unnamed
+              // files, or the name was taken meanwhile; the usual way remains
+};
+
+#if defined(__linux__) && defined(O_TMPFILE)
+// A name that is new: the content goes into an unnamed file of the folder,
+// which is then linked under the name. The folder changes once (the link)
+// where a temporary name and its rename change it twice; until the link
+// nothing of the file is seen, and a failure or a cancel before it leaves
+// nothing behind either, since an unnamed file goes with its descriptor.
+// Where the file system has no unnamed files (or refuses the link through
+// /proc, which is not mounted everywhere) or the name has appeared since it
+// was looked at, nothing is made and Refused says the usual way is to be
+// taken.
+Unnamed WriteUnnamed(const Target& target, std::string_view content, const std::string& name,
+                     const std::stop_token& cancel) {
+    const std::string folder = FolderOf(target.path);
+    Descriptor file(OpenRetrying(folder.c_str(), O_TMPFILE | O_WRONLY | O_NOCTTY, 0666));
+    if (file.Get() < 0) {
+        // The folder itself missing, or no right to write there: the usual
+        // way finds the same and says so with the name it would have made.
+        return Unnamed::Refused;
+    }
+    WriteAll(file.Get(), content, name, &cancel);
+    if (cancel.stop_requested()) throw CancelledError("the run was cancelled");
+    const std::string self = "/proc/self/fd/" + std::to_string(file.Get());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        const int error = errno;
+        // A full disk or a quota is the folder's own answer; anything else
+        // (the name taken meanwhile, no /proc) leaves it to the usual way.
+        if (error == ENOSPC || error == EDQUOT) Fail(name, "cannot write the output file", error);
+        return Unnamed::Refused;
+    }
+    // A write failure that shows only at the close: the name must not keep
+    // a file whose content may be short.
+    if (::close(file.Release()) != 0 && errno != EINTR) {
+        const int error = errno;
+        ::unlink(target.path.c_str());
+        Fail(name, "cannot write the output file", error);
+    }
+    return Unnamed::Written;
+}
+#else
+Unnamed WriteUnnamed(const Target&, std::string_view, const std::string&, const std::stop_token&) {
+    return Unnamed::Refused;
+}
+#endif
+
 void WriteReplacing(const Target& target, std::string_view content, const std::string& name,
                     const std::stop_token& cancel) {
     // A new file gets 0666 less the umask, from the system; a replaced file
@@ -366,10 +417,43 @@ void WriteReplacing(const Target& target, std::string_view content, const std::s
     WriteAll(temp.Get(), content, name, &cancel);
     temp.Close(name);
     if (cancel.stop_requested()) throw CancelledError("the run was cancelled");
+    // The old file is held open (without any right to it) across the rename,
+    // so that the system frees its blocks when it is let go below, and not
+    // within the rename, while the folder is locked for every other writer
+    // of a name there.
+#ifdef O_PATH
+    Descriptor old(replacing ? OpenRetrying(target.path.c_str(), O_PATH | O_NOFOLLOW) : -1);
+#endif
     if (::rename(temp.Path().c_str(), target.path.c_str()) != 0) {
         Fail(name, "cannot replace the output file", errno);
     }
     temp.Renamed();
+}
+
+// Writes `content` the way the resolved name asks for. A new name is first
+// tried through an unnamed file when `unnamed` allows it; where that is
+// refused the name is looked at again, since it may have appeared meanwhile.
+void WriteResolved(const Target& target, std::string_view content, const std::string& name,
+                   const std::stop_token& cancel, bool unnamed) {
+    switch (target.way) {
+    case Way::OwnDescriptor:
+        WriteAll(target.descriptor, content, name, nullptr);
+        return;
+    case Way::Direct:
+        WriteDirect(target, content, name);
+        return;
+    case Way::InPlace:
+        WriteInPlace(target, content, name);
+        return;
+    case Way::Create:
+        if (!unnamed) break;
+        if (WriteUnnamed(target, content, name, cancel) == Unnamed::Written) return;
+        WriteResolved(Resolve(name), content, name, cancel, false);
+        return;
+    case Way::Replace:
+        break;
+    }
+    WriteReplacing(target, content, name, cancel);
 }
 
 }  // namespace
@@ -387,22 +471,7 @@ void OutputFile::Write(std::string_view content, const std::stop_token& cancel) 
         return;
     }
     if (cancel.stop_requested()) throw CancelledError("the run was cancelled");
-    const Target target = Resolve(name_);
-    switch (target.way) {
-    case Way::OwnDescriptor:
-        WriteAll(target.descriptor, content, name_, nullptr);
-        return;
-    case Way::Direct:
-        WriteDirect(target, content, name_);
-        return;
-    case Way::InPlace:
-        WriteInPlace(target, content, name_);
-        return;
-    case Way::Create:
-    case Way::Replace:
-        WriteReplacing(target, content, name_, cancel);
-        return;
-    }
+    WriteResolved(Resolve(name_), content, name_, cancel, true);
 }
 
 }  // namespace brenlow3

@@ -81,6 +81,13 @@ const std::vector<UsageCase> kUsageCases = {
      {"probabilities", "a.csv", "--mines", "5", "--out", "p.csv"},
      "--mines: the mine total 5 is more than the board's 4 cells",
      "probabilities"},
+    {"ProbabilitiesSeveralBoardsWithoutOutputDir", {"probabilities", "a.csv", "b.csv"}, "--output-dir", "probabilities"},
+    {"ProbabilitiesFolderAndJobsWithoutOutputDir", {"probabilities", "folder", "--jobs", "2"}, "--output-dir", "probabilities"},
+    {"ProbabilitiesZeroJobs", {"probabilities", "a.csv", "--output-dir", "out", "--jobs", "0"}, "--jobs", "probabilities"},
+    {"ProbabilitiesOutInBatch", {"probabilities", "a.csv", "--output-dir", "out", "--out", "p.csv"}, "--out", "probabilities"},
+    {"ProbabilitiesColourInBatch", {"probabilities", "a.csv", "--output-dir", "out", "--color", "always"}, "--color", "probabilities"},
+    {"ProbabilitiesStandardInputInBatch", {"probabilities", "a.csv", "-", "--output-dir", "out"}, "standard input", "probabilities"},
+    {"ProbabilitiesEmptyOutputDir", {"probabilities", "a.csv", "--output-dir", ""}, "--output-dir", "probabilities"},
     // Control bytes in an argument cannot break the line or reach the terminal.
     {"ControlBytesInAnArgument", {"solve", "a.csv", "--frob\n\x1b[2J"}, "--frob\\x0A\\x1B[2J", "solve"},
 };

@@ -6,13 +6,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <stop_token>
@@ -355,6 +362,235 @@ TEST(OutputFile, FailedWriteLeavesTheOldFileWhole) {
         EXPECT_EQ(ReadFile(path), kOld);
         EXPECT_EQ(FilesIn(dir.Path()).size(), hardLinked ? 2u : 1u);
     }
+}
+
+// ---- New names through an unnamed file ----------------------------------------
+// A new name is written as an unnamed file of its folder, linked under the
+// name once complete: one change to the folder. Each case runs in a child
+// process whose system calls are narrowed by a filter, so that the way the
+// writer took shows: with every way of making or renaming a name refused
+// (but the link), a new name is still written; with unnamed files refused, as
+// some file systems do, the usual temporary name and rename serve.
+
+#if defined(__x86_64__)
+constexpr std::uint32_t kThisArch = 0xC000003E;  // the audit value of x86-64
+
+struct Refusal {
+    int call;          // system call number
+    int flagsArgument; // index of its flags argument; -1: refused whatever they are
+    std::uint32_t flags;
+    int error;
+};
+
+// Installs a filter that fails the calls named with their errors.
+bool RefuseCalls(const std::vector<Refusal>& refusals) {
+    std::vector<sock_filter> program;
+    const auto load = [&](std::uint32_t offset) {
+        program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offset));
+    };
+    load(offsetof(seccomp_data, arch));
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kThisArch, 1, 0));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    for (const Refusal& r : refusals) {
+        load(offsetof(seccomp_data, nr));
+        const std::uint32_t refusal = SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(r.error);
+        if (r.flagsArgument < 0) {
+            program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(r.call), 0, 1));
+        } else {
+            program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(r.call), 0, 3));
+            // The low half of the argument (little-endian).
+            load(static_cast<std::uint32_t>(offsetof(seccomp_data, args) + 8 * r.flagsArgument));
+            program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, r.flags, 0, 1));
+        }
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, refusal));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Runs `write` in a child with `refusals` in force; its failure text, or ""
+// when it wrote.
+template <typename Write>
+std::string InChildRefusing(const std::vector<Refusal>& refusals, Write&& write) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child < 0) return "no child";
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string failure;
+        if (!RefuseCalls(refusals)) {
+            failure = "the filter was refused";
+        } else {
+            try {
+                write();
+            } catch (const std::exception& e) {
+                failure = std::string("failed: ") + e.what();
+            }
+        }
+        (void)!::write(pipeEnds[1], failure.data(), failure.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string failure;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) return "the child ended by a signal";
+    return failure;
+}
+
+// Every call that makes a name, or moves one, other than a link.
+const std::vector<Refusal> kNoNamesButLinks = {
+    {SYS_openat, 2, O_CREAT, EPERM}, {SYS_open, 1, O_CREAT, EPERM}, {SYS_creat, -1, 0, EPERM},
+    {SYS_rename, -1, 0, EPERM},      {SYS_renameat, -1, 0, EPERM},  {SYS_renameat2, -1, 0, EPERM},
+};
+// Unnamed files refused as a file system without them refuses them. (The
+// flag is O_TMPFILE without the O_DIRECTORY it includes.)
+const std::vector<Refusal> kNoUnnamedFiles = {
+    {SYS_openat, 2, O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP},
+    {SYS_open, 1, O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP},
+};
+
+bool FolderTakesUnnamedFiles(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+TEST(OutputFileUnnamed, NewNameIsOneLinkInTheFolder) {
+    ScratchDir dir;
+    if (!FolderTakesUnnamedFiles(dir.Path())) GTEST_SKIP() << "the scratch folder has no unnamed files";
+    // A bare name too: the folder is then the current one.
+    const std::string deep = dir.File("deep.csv");
+    EXPECT_EQ(InChildRefusing(kNoNamesButLinks, [&] { OutputFile(deep).Write(kNew); }), "");
+    EXPECT_EQ(ReadFile(deep), kNew);
+    EXPECT_EQ(Permissions(deep), 0666 & ~CurrentUmask());
+    const std::string here = fs::current_path().string();
+    fs::current_path(dir.Path());
+    const std::string failure = InChildRefusing(kNoNamesButLinks, [] { OutputFile("bare.csv").Write(kNew); });
+    fs::current_path(here);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(ReadFile(dir.File("bare.csv")), kNew);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"bare.csv", "deep.csv"}));
+}
+
+// A name that exists is still replaced by a rename (never linked over, never
+// rewritten in place): its old inode stays whole for whoever holds it, and
+// its permission bits are kept.
+TEST(OutputFileUnnamed, ExistingNameIsReplacedAsBefore) {
+    ScratchDir dir;
+    const std::string path = dir.Write("out.csv", kOld);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const ino_t before = StatusOf(path).st_ino;
+    const int holder = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    OutputFile(path).Write(kNew);
+    EXPECT_EQ(ReadFile(path), kNew);
+    EXPECT_EQ(Permissions(path), 0640u);
+    EXPECT_NE(StatusOf(path).st_ino, before);
+    char old[64] = {};
+    EXPECT_EQ(::pread(holder, old, sizeof old, 0), static_cast<ssize_t>(kOld.size()));
+    EXPECT_EQ(std::string(old), kOld);
+    ::close(holder);
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"out.csv"});
+    // Replacing takes no unnamed file: where they are refused it is the same.
+    EXPECT_EQ(InChildRefusing(kNoUnnamedFiles, [&] { OutputFile(path).Write(kOld); }), "");
+    EXPECT_EQ(ReadFile(path), kOld);
+    EXPECT_EQ(Permissions(path), 0640u);
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"out.csv"});
+}
+
+TEST(OutputFileUnnamed, RefusedUnnamedFilesFallBackToATemporaryName) {
+    ScratchDir dir;
+    const std::string path = dir.File("new.csv");
+    EXPECT_EQ(InChildRefusing(kNoUnnamedFiles, [&] { OutputFile(path).Write(kNew); }), "");
+    EXPECT_EQ(ReadFile(path), kNew);
+    EXPECT_EQ(Permissions(path), 0666 & ~CurrentUmask());
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"new.csv"});
+    // With neither way open the failure names the output, and nothing is left.
+    std::vector<Refusal> neither = kNoUnnamedFiles;
+    neither.insert(neither.end(), kNoNamesButLinks.begin(), kNoNamesButLinks.end());
+    const std::string other = dir.File("other.csv");
+    const std::string failure = InChildRefusing(neither, [&] { OutputFile(other).Write(kNew); });
+    EXPECT_EQ(failure.rfind("failed: " + other + ": cannot write the output file: Operation not permitted", 0), 0u)
+        << failure;
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"new.csv"});
+}
+
+// The link refused: where /proc is missing (no path to link from) or the name
+// was taken meanwhile, the usual way writes the name; a full folder is a
+// failure. Either way no unnamed file or temporary name stays.
+TEST(OutputFileUnnamed, RefusedLinkFallsBackOrFails) {
+    ScratchDir dir;
+    if (!FolderTakesUnnamedFiles(dir.Path())) GTEST_SKIP() << "the scratch folder has no unnamed files";
+    struct Case {
+        int error;
+        bool written;
+    };
+    for (const Case& c : {Case{ENOENT, true}, Case{EEXIST, true}, Case{ENOSPC, false}}) {
+        SCOPED_TRACE(std::strerror(c.error));
+        const std::string path = dir.File("new.csv");
+        const std::string failure =
+            InChildRefusing({{SYS_linkat, -1, 0, c.error}, {SYS_link, -1, 0, c.error}},
+                            [&] { OutputFile(path).Write(kNew); });
+        if (c.written) {
+            EXPECT_EQ(failure, "");
+            EXPECT_EQ(ReadFile(path), kNew);
+            EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"new.csv"});
+            fs::remove(path);
+        } else {
+            EXPECT_EQ(failure, "failed: " + path + ": cannot write the output file: No space left on device");
+            EXPECT_TRUE(FilesIn(dir.Path()).empty());
+        }
+    }
+}
+#endif
+
+// A cancel, or a failure, before the link leaves no name behind.
+TEST(OutputFileUnnamed, CancelOrFailureBeforeTheLinkLeavesNothing) {
+    ScratchDir dir;
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(OutputFile(dir.File("new.csv")).Write(kNew, stop.get_token()), CancelledError);
+    EXPECT_TRUE(FilesIn(dir.Path()).empty());
+    ExpectFileError([&] { OutputFile(dir.File("missing/new.csv")).Write(kNew); }, dir.File("missing/new.csv"),
+                    "cannot write the output file: No such file or directory");
+    EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+// Writers of one new name at once: the name may appear between the look and
+// the link; whoever comes later then replaces it. Each write succeeds, the
+// last content is one of them whole, and no temporary file stays.
+TEST(OutputFileUnnamed, WritersRacingForOneNewName) {
+    ScratchDir dir;
+    const std::string a(5000, 'a');
+    const std::string b(7000, 'b');
+    for (int round = 0; round < 50; ++round) {
+        const std::string path = dir.File("race" + std::to_string(round) + ".csv");
+        std::vector<std::string> failures(8);
+        {
+            std::vector<std::jthread> writers;
+            for (std::size_t w = 0; w < failures.size(); ++w) {
+                writers.emplace_back([&, w] {
+                    try {
+                        OutputFile(path).Write(w % 2 == 0 ? a : b);
+                    } catch (const std::exception& e) {
+                        failures[w] = e.what();
+                    }
+                });
+            }
+        }
+        for (const auto& failure : failures) EXPECT_EQ(failure, "");
+        const std::string content = ReadFile(path);
+        EXPECT_TRUE(content == a || content == b) << content.size();
+    }
+    EXPECT_EQ(FilesIn(dir.Path()).size(), 50u);
 }
 
 // ---- The solver through the writer --------------------------------------------
