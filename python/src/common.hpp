@@ -1,0 +1,88 @@
+// Shared by the parts of the native module: text conversion between the
+// library's byte strings and Python's str, the board's Python wrapper, and
+// the in-memory descriptors the solve and the readers work on.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "brenlow3/board.hpp"
+#include "brenlow3/probability.hpp"
+
+namespace brenlow3_python {
+
+namespace py = pybind11;
+
+// A cell or file text as a Python str. Bytes that are not UTF-8 (a board may
+// hold any) become lone surrogates, which FromPython turns back into the
+// same bytes.
+py::str ToPython(std::string_view text);
+// A str (encoded the same way) or bytes as the library's text.
+std::string FromPython(py::handle text);
+
+// An anonymous in-memory file, closed with the object.
+class MemoryFile {
+public:
+    explicit MemoryFile(const char* name);
+    ~MemoryFile();
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    int Descriptor() const noexcept { return fd_; }
+    // Writes `bytes` whole and goes back to the start.
+    void Fill(std::string_view bytes);
+    // Goes back to the start, for reading what was written.
+    void Rewind();
+
+private:
+    int fd_ = -1;
+};
+
+// Reads a board from CSV text as a board file is read; failures name `name`.
+brenlow3::Board BoardFromText(std::string_view text, const std::string& name);
+// The bytes a board file of `board` holds: each row's cells joined by
+// commas, every line ending with CR LF.
+std::string BoardText(const brenlow3::Board& board);
+
+// The board as Python sees it: the library's board, shared so that a
+// result's board can be handed out without a copy.
+struct PyBoard {
+    std::shared_ptr<brenlow3::Board> board;
+    std::string name;  // what failures call the board: its file, or where it came from
+
+    std::int32_t Rows() const { return board->SizeOfY() + 1; }
+    std::int32_t Columns() const { return board->SizeOfX() + 1; }
+};
+
+PyBoard WrapBoard(brenlow3::Board board, std::string name);
+
+// The probabilities of a board, the GIL released while they are counted;
+// failures name the board.
+brenlow3::MineProbabilities ComputeProbabilities(const PyBoard& board, std::optional<std::int64_t> mines,
+                                                 std::optional<double> timeLimit);
+
+void BindErrors(py::module_& m);
+void BindBoard(py::module_& m);
+void BindSolve(py::module_& m);
+void BindProbabilities(py::module_& m);
+void BindBatch(py::module_& m);
+
+// Runs `work` on a thread of its own with the GIL released, while this
+// thread looks for signals (Ctrl+C) every few milliseconds with the GIL held
+// and for the end of `timeLimit` seconds. On a signal the stop source is
+// asked to stop, the work is waited for, and the signal's exception (a
+// KeyboardInterrupt) is raised; at the time limit the stop is asked too and
+// the work ends as it does on a stop. Returns true when the time ran out.
+// Exceptions of `work` are passed on.
+template <typename Work>
+bool RunInterruptible(Work&& work, std::stop_source& stop, const std::optional<double>& timeLimit);
+
+}  // namespace brenlow3_python
+
+#include "interruptible.hpp"
