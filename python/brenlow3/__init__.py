@@ -1,0 +1,67 @@
+"""Brenlow3: an exact solver for boards of the hidden-mine grid puzzle.
+
+Boards in memory (:class:`Board`), solve runs (:func:`solve`), exact mine
+probabilities (:func:`probabilities`) and batches over many board files on a
+Dask cluster (:mod:`brenlow3.cluster`). Every failure of the library is a
+:class:`Error`, of one of the kinds below, whose text says what failed, in
+which file and at which cell (1-based row and column).
+
+Array cell codes (:meth:`Board.to_array`, :meth:`Board.from_array`):
+
+====== ==========================
+code   cell
+====== ==========================
+-1     ``"?"`` unknown (UNKNOWN)
+-2     ``"M"`` mine (MINE)
+-3     ``"N"`` no mine (SAFE)
+-4     blank (BLANK)
+0..8   the number itself
+====== ==========================
+"""
+
+from ._native import (
+    Board,
+    CancelledError,
+    CapacityError,
+    ConversionError,
+    Error,
+    FileError,
+    MemoryError,
+    OverflowError,
+    ProbabilityResult,
+    SolveResult,
+    SubscriptError,
+    __version__,
+    probabilities,
+    solve,
+)
+
+#: Array code of an unknown cell, ``"?"``.
+UNKNOWN = -1
+#: Array code of a mine, ``"M"``.
+MINE = -2
+#: Array code of a cell without a mine, ``"N"``.
+SAFE = -3
+#: Array code of a blank cell.
+BLANK = -4
+
+__all__ = [
+    "Board",
+    "SolveResult",
+    "ProbabilityResult",
+    "solve",
+    "probabilities",
+    "Error",
+    "FileError",
+    "OverflowError",
+    "ConversionError",
+    "SubscriptError",
+    "CancelledError",
+    "CapacityError",
+    "MemoryError",
+    "UNKNOWN",
+    "MINE",
+    "SAFE",
+    "BLANK",
+    "__version__",
+]
