@@ -1,0 +1,172 @@
+"""Solve runs in memory against the command line's files and JSON."""
+
+from __future__ import annotations
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import brenlow3
+from conftest import CONFORMANCE, EXAMPLES, conformance_args, game_state, python_env, run_cli
+
+STATISTIC_KEYS = ["CCounter", "KPCounter", "KPCycles", "RunTime", "MaxNPCombos", "MaxPCombos", "MyMaxCombos",
+                  "ComboPercent", "TotNumCount", "TotMineCount", "TotQCount", "KPCombosValidated",
+                  "KpCombosFailed"]
+
+
+def cli_run(board_path, folder, validate):
+    args = ["solve", str(board_path), "--board-out", "b.csv", "--counts-out", "c.csv", "--json"]
+    if validate:
+        args.append("--validate")
+    result = run_cli(args, folder)
+    record = json.loads(result.stdout.decode("utf-8", "surrogateescape"))
+    board = (folder / "b.csv").read_bytes() if (folder / "b.csv").exists() else None
+    counts = (folder / "c.csv").read_bytes() if (folder / "c.csv").exists() else None
+    return record, board, counts
+
+
+def check_against_cli(path, folder, validate):
+    record, board_bytes, counts_bytes = cli_run(path, folder, validate)
+    try:
+        board = brenlow3.Board.read(path)
+    except brenlow3.Error as error:
+        assert record["error"] == str(error)
+        return
+    try:
+        result = brenlow3.solve(board, validate=validate)
+    except brenlow3.Error as error:
+        assert record.get("error") == str(error)
+        return
+    assert "error" not in record, record
+    assert result.board.to_csv().encode("utf-8", "surrogateescape") == board_bytes
+    assert result.counts_board.to_csv().encode("utf-8", "surrogateescape") == counts_bytes
+    statistics = result.statistics
+    assert list(statistics) == STATISTIC_KEYS
+    for key in STATISTIC_KEYS:
+        if key != "RunTime":
+            assert statistics[key] == record[key], key
+    assert result.messages == record["Messages"]
+    counts = result.counts
+    assert counts.dtype == np.int64 and counts.shape == board.shape
+    assert counts.tolist() == [[int(cell) for cell in line.split(",")]
+                               for line in counts_bytes.decode().splitlines()]
+
+
+CASES = [(case.name, case / "input.csv", "--validate" in conformance_args(case)) for case in CONFORMANCE]
+CASES += [(path.name + suffix, path, validate) for path in EXAMPLES
+          for suffix, validate in [("", False), ("-validate", True)]]
+
+
+@pytest.mark.parametrize("name,path,validate", CASES, ids=[c[0] for c in CASES])
+def test_solve_equals_the_command_line(name, path, validate, tmp):
+    check_against_cli(path, tmp, validate)
+
+
+@pytest.mark.parametrize("seed", range(12))
+def test_game_states_equal_the_command_line(seed, tmp):
+    path = tmp / "state.csv"
+    path.write_text(game_state(16, 30, seed), newline="")
+    check_against_cli(path, tmp, validate=False)
+
+
+def test_a_board_from_an_array_solves_as_its_file(tmp):
+    path = tmp / "state.csv"
+    path.write_text(game_state(16, 30, 99), newline="")
+    from_array = brenlow3.Board.from_array(brenlow3.Board.read(path).to_array())
+    assert brenlow3.solve(from_array).board == brenlow3.solve(brenlow3.Board.read(path)).board
+
+
+def test_failures_name_the_board():
+    board = brenlow3.Board.from_csv("1,40000\r\n?,?\r\n", name="big.csv")
+    with pytest.raises(brenlow3.OverflowError) as raised:
+        brenlow3.solve(board)
+    assert str(raised.value) == 'big.csv: cell 1,2: "40000" does not fit a 16-bit number'
+    assert (raised.value.file, raised.value.row, raised.value.column) == ("big.csv", 1, 2)
+
+
+def long_board():
+    return brenlow3.Board.from_csv(game_state(60, 60, 1), name="long.csv")
+
+
+def test_a_time_limit_cancels_a_long_run():
+    started = time.monotonic()
+    with pytest.raises(brenlow3.CancelledError) as raised:
+        brenlow3.solve(long_board(), validate=True, time_limit=0.3)
+    assert str(raised.value).startswith("long.csv: ")
+    assert str(raised.value).endswith(": its time limit of 0.3 s was up")
+    assert time.monotonic() - started < 120  # cancelled, not run to its end
+
+
+def test_runs_in_threads_at_once_give_the_results_of_one_at_a_time():
+    boards = [brenlow3.Board.from_csv(game_state(16, 30, seed)) for seed in range(16)]
+    alone = [brenlow3.solve(board).board.to_csv() for board in boards]
+    together = [None] * len(boards)
+
+    def work(i):
+        together[i] = brenlow3.solve(boards[i]).board.to_csv()
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(len(boards))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join(timeout=300)
+    assert together == alone
+
+
+def test_a_long_run_holds_no_lock_other_threads_wait_for():
+    done = threading.Event()
+    quick = []
+
+    def long_run():
+        try:
+            brenlow3.solve(long_board(), validate=True, time_limit=5)
+        except brenlow3.CancelledError:
+            pass
+        done.set()
+
+    thread = threading.Thread(target=long_run)
+    thread.start()
+    # Quick runs in this thread finish while the long one still runs.
+    for seed in range(5):
+        quick.append(brenlow3.solve(brenlow3.Board.from_csv(game_state(9, 9, seed))))
+    assert not done.is_set()
+    thread.join(timeout=120)
+    assert done.is_set()
+
+
+INTERRUPTED = r"""
+import sys, brenlow3
+sys.path.insert(0, sys.argv[1])
+from conftest import game_state
+board = brenlow3.Board.from_csv(game_state(60, 60, 1))
+print("solving", flush=True)
+try:
+    brenlow3.solve(board, validate=True)
+except KeyboardInterrupt:
+    print("interrupted", flush=True)
+    sys.exit(3)
+print("finished", flush=True)
+"""
+
+
+def test_ctrl_c_cancels_a_long_run():
+    process = subprocess.Popen([sys.executable, "-c", INTERRUPTED, os.path.dirname(__file__)],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=python_env(), text=True)
+    try:
+        assert process.stdout.readline() == "solving\n"
+        time.sleep(0.5)
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=120)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    assert process.returncode == 3, err
+    assert out == "interrupted\n"
