@@ -354,4 +354,9 @@ def main(argv: Optional[List[str]] = None) -> int:
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    # Run as "python3 -m brenlow3.cluster", this file is __main__: the tasks
+    # are to name the functions of the importable module, which the workers
+    # import, rather than carry copies of this one's.
+    from brenlow3.cluster import main as _main
+
+    sys.exit(_main())

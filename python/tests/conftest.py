@@ -93,7 +93,7 @@ def tmp(tmp_path: Path) -> Path:
 
 def python_env(extra_path: Optional[str] = None) -> dict:
     env = dict(os.environ)
-    paths = [p for p in sys.path if p and Path(p, "brenlow3", "__init__.py").exists()][:1]
+    paths = [str(Path(p).resolve()) for p in sys.path if p and Path(p, "brenlow3", "__init__.py").exists()][:1]
     if extra_path:
         paths.insert(0, extra_path)
     old = env.get("PYTHONPATH")
