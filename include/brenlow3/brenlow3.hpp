@@ -7,5 +7,6 @@
 #include "brenlow3/message_list.hpp"
 #include "brenlow3/output_file.hpp"
 #include "brenlow3/queue.hpp"
+#include "brenlow3/solve.hpp"
 #include "brenlow3/solver.hpp"
 #include "brenlow3/version.hpp"

@@ -1,6 +1,7 @@
 // The keyed list of contradiction messages of a board. Each entry is appended
 // under a key text of its own; the list is read through its number of entries
-// and its entry at a 1-based position.
+// and its entry at a 1-based position, or as a range of entries:
+//   for (const MessageList::Entry& entry : list) use(entry.Key, entry.Text);
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,14 @@ namespace brenlow3 {
 
 class BRENLOW3_API MessageList {
 public:
+    struct Entry {
+        std::string Key;
+        std::string Text;
+
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+    using const_iterator = std::vector<Entry>::const_iterator;
+
     // Number of entries.
     [[nodiscard]] std::int32_t Count() const noexcept;
     // Text of the entry at 1-based position `index`; SubscriptError outside
@@ -24,11 +33,13 @@ public:
     // Appends `text` as the last entry, stored under `key`.
     void Add(std::string key, std::string text);
 
+    // The entries in list order; valid until the next Add or the list's end.
+    [[nodiscard]] const_iterator begin() const noexcept { return entries_.begin(); }
+    [[nodiscard]] const_iterator end() const noexcept { return entries_.end(); }
+
+    friend bool operator==(const MessageList&, const MessageList&) = default;
+
 private:
-    struct Entry {
-        std::string key;
-        std::string text;
-    };
     std::vector<Entry> entries_;
 };
 

@@ -149,6 +149,15 @@ private:
 [[nodiscard]] MineProbabilities ComputeMineProbabilities(const BoardTexts& board,
                                                          const ProbabilityOptions& options = {});
 
+// The result of Probabilities: the probabilities of every cell of a board.
+using ProbabilityResult = MineProbabilities;
+
+// The probabilities of a board in memory: ComputeMineProbabilities(board,
+// options), beside the in-memory solve (Solve in brenlow3/solve.hpp). The
+// options carry the mine total, the time limit, the memory budget and the
+// stop token; the result and the failures are ComputeMineProbabilities's.
+[[nodiscard]] ProbabilityResult Probabilities(const Board& board, const ProbabilityOptions& options = {});
+
 // Same for a board file, read as a solve run reads it, with the limits of a
 // run; failures (FileError, OverflowError, CapacityError, MemoryError for
 // memory that ran out) name the file.

@@ -1,6 +1,7 @@
 #include "brenlow3/board.hpp"
 
 #include <new>
+#include <ostream>
 #include <utility>
 
 #include "board/board_limits.hpp"
@@ -150,6 +151,91 @@ void Board::Import(const Board& newBoard) {
     for (std::int32_t k = 1; k <= count; ++k) {
         WriteMessage(newBoard.messages_->Item(k));
     }
+}
+
+Board Board::FromRows(const std::vector<std::vector<std::string>>& rows) {
+    std::string text;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<std::string>& row = rows[r];
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const std::string& cell = row[c];
+            if (cell.find_first_of(",\r\n") != std::string::npos) {
+                ConversionError error("a cell text holding \",\", CR or LF cannot be a cell of a board file");
+                if (r < static_cast<std::size_t>(limits::kMaxLines) && c < (std::size_t{1} << 30)) {
+                    error.SetCell(static_cast<std::int32_t>(r) + 1, static_cast<std::int32_t>(c) + 1);
+                }
+                throw error;
+            }
+            if (c > 0) {
+                text.push_back(',');
+            }
+            text += cell;
+        }
+        text += "\r\n";
+    }
+    return FromCsv(text);
+}
+
+namespace {
+
+template <typename Out>
+void WriteRows(const std::vector<std::string>& cells, std::size_t width, Out&& out) {
+    for (std::size_t at = 0; at < cells.size(); at += width) {
+        for (std::size_t c = 0; c < width; ++c) {
+            if (c > 0) {
+                out(std::string_view(","));
+            }
+            out(std::string_view(cells[at + c]));
+        }
+        out(std::string_view("\r\n"));
+    }
+}
+
+}  // namespace
+
+std::string Board::ToCsv() const {
+    std::string text;
+    if (sizeOfX_ < 0 || sizeOfY_ < 0) {
+        return text;
+    }
+    std::size_t size = 0;
+    for (const std::string& cell : cells_) {
+        size += cell.size() + 1;
+    }
+    text.reserve(size + cells_.size() / (static_cast<std::size_t>(sizeOfX_) + 1));
+    WriteRows(cells_, static_cast<std::size_t>(sizeOfX_) + 1, [&](std::string_view part) { text += part; });
+    return text;
+}
+
+void Board::WriteCsv(std::ostream& out) const {
+    if (sizeOfX_ < 0 || sizeOfY_ < 0) {
+        return;
+    }
+    WriteRows(cells_, static_cast<std::size_t>(sizeOfX_) + 1, [&](std::string_view part) {
+        out.write(part.data(), static_cast<std::streamsize>(part.size()));
+    });
+}
+
+Board::Row Board::RowAt(std::int32_t y) const {
+    if (y < 0 || y > sizeOfY_ || sizeOfX_ < 0) {
+        throw OutOfRange(y, 0);
+    }
+    const std::size_t width = static_cast<std::size_t>(sizeOfX_) + 1;
+    return Row(cells_.data() + static_cast<std::size_t>(y) * width, width);
+}
+
+Board::RowIterator Board::begin() const noexcept {
+    if (sizeOfX_ < 0 || sizeOfY_ < 0) {
+        return RowIterator();
+    }
+    return RowIterator(cells_.data(), static_cast<std::size_t>(sizeOfX_) + 1);
+}
+
+Board::RowIterator Board::end() const noexcept {
+    if (sizeOfX_ < 0 || sizeOfY_ < 0) {
+        return RowIterator();
+    }
+    return RowIterator(cells_.data() + cells_.size(), static_cast<std::size_t>(sizeOfX_) + 1);
 }
 
 }  // namespace brenlow3

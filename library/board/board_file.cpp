@@ -170,23 +170,49 @@ void BoardFileReader::ReadAll(int fd) {
         if (got == 0) {
             break;
         }
-        const auto size = static_cast<std::size_t>(got);
-        if (data_.size() + size > limits::kMaxFileBytes) {
-            // A file that grew, a pipe or a device without end.
-            throw tooLarge();
-        }
-        const std::size_t taken = shape.Feed(buffer, size);
-        data_.append(buffer, taken);
-        if (shape.PastLastLine()) {
-            // What follows is never read: the reader of the lines fails on
-            // this one, after the 32767 before it.
+        if (!Take(shape, buffer, static_cast<std::size_t>(got))) {
             break;
         }
     }
+    Finish(shape);
+}
+
+bool BoardFileReader::Take(ShapeWatch& shape, const char* bytes, std::size_t size) {
+    if (data_.size() + size > limits::kMaxFileBytes) {
+        // A file that grew, a pipe or a device without end.
+        CapacityError error = limits::FileSizeFailure();
+        error.SetFile(path_);
+        throw error;
+    }
+    const std::size_t taken = shape.Feed(bytes, size);
+    data_.append(bytes, taken);
+    // Once a 32768th line begins, what follows is never read: the reader of
+    // the lines fails on it, after the 32767 before it.
+    return !shape.PastLastLine();
+}
+
+void BoardFileReader::Finish(const ShapeWatch& shape) {
     lines_ = shape.Lines();
     fields_ = shape.Fields();
     pastLastLine_ = shape.PastLastLine();
     width_ = std::max<std::int32_t>(shape.Width(), 2);
+}
+
+BoardFileReader::BoardFileReader(InMemory, std::string_view bytes, std::string name)
+    : path_(std::move(name)) {
+    ShapeWatch shape(path_);
+    // In slices, so that a text beyond a limit fails before all of it is copied.
+    constexpr std::size_t kSlice = std::size_t{1} << 20;
+    if (bytes.size() <= limits::kMaxFileBytes) {
+        data_.reserve(bytes.size());
+    }
+    for (std::size_t at = 0; at < bytes.size(); at += kSlice) {
+        const std::size_t size = std::min(kSlice, bytes.size() - at);
+        if (!Take(shape, bytes.data() + at, size)) {
+            break;
+        }
+    }
+    Finish(shape);
 }
 
 std::string_view BoardFileReader::ReadLine() {
@@ -278,10 +304,28 @@ Board ReadBoardFrom(const std::string& name, Args&&... args) {
 
 }  // namespace
 
+BoardFileReader::BoardFileReader(InMemory, std::string&& bytes, std::string name)
+    : path_(std::move(name)) {
+    if (bytes.size() > limits::kMaxFileBytes) {
+        CapacityError error = limits::FileSizeFailure();
+        error.SetFile(path_);
+        throw error;
+    }
+    ShapeWatch shape(path_);
+    const std::size_t taken = shape.Feed(bytes.data(), bytes.size());
+    bytes.resize(taken);
+    data_ = std::move(bytes);
+    Finish(shape);
+}
+
 Board ReadBoardFile(const std::string& path) { return ReadBoardFrom(path, path); }
 
 Board ReadBoardFile(int descriptor, const std::string& name) {
     return ReadBoardFrom(name, descriptor, name);
+}
+
+Board Board::FromCsv(std::string_view text, const std::string& name) {
+    return ReadBoardFrom(name, BoardFileReader::InMemory{}, text, name);
 }
 
 }  // namespace brenlow3

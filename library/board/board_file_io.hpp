@@ -30,6 +30,12 @@ public:
     // Reads the open descriptor `fd` (standard input, a pipe) to its end, with
     // the same checks; the descriptor stays open. Failures name the input `name`.
     BoardFileReader(int fd, std::string name);
+    // Takes `bytes` as the whole file, with the same checks; failures name
+    // `name` (no file when it is empty).
+    struct InMemory {};
+    BoardFileReader(InMemory, std::string_view bytes, std::string name);
+    // The same, taking the bytes over instead of copying them.
+    BoardFileReader(InMemory, std::string&& bytes, std::string name);
 
     // The number of lines, at most 32767 (CountBoardLines counts the
     // 32768th too), and the board's width: the most fields of one of those
@@ -58,6 +64,10 @@ public:
 private:
     class ShapeWatch;
     void ReadAll(int fd);
+    // Takes the next bytes into the file as read so far; false once a
+    // 32768th line begins (nothing after its first byte is taken).
+    bool Take(ShapeWatch& shape, const char* bytes, std::size_t size);
+    void Finish(const ShapeWatch& shape);
 
     std::string path_;
     std::string data_;

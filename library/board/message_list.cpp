@@ -13,7 +13,7 @@ const std::string& MessageList::Item(std::int32_t index) const {
         throw SubscriptError("message " + std::to_string(index) + " is not in a list of " +
                              std::to_string(Count()));
     }
-    return entries_[static_cast<std::size_t>(index - 1)].text;
+    return entries_[static_cast<std::size_t>(index - 1)].Text;
 }
 
 const std::string& MessageList::Key(std::int32_t index) const {
@@ -21,7 +21,7 @@ const std::string& MessageList::Key(std::int32_t index) const {
         throw SubscriptError("message " + std::to_string(index) + " is not in a list of " +
                              std::to_string(Count()));
     }
-    return entries_[static_cast<std::size_t>(index - 1)].key;
+    return entries_[static_cast<std::size_t>(index - 1)].Key;
 }
 
 void MessageList::Add(std::string key, std::string text) {

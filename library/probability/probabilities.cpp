@@ -367,6 +367,10 @@ MineProbabilities ComputeMineProbabilities(const Board& board, const Probability
     }
 }
 
+ProbabilityResult Probabilities(const Board& board, const ProbabilityOptions& options) {
+    return ComputeMineProbabilities(board, options);
+}
+
 MineProbabilities ComputeMineProbabilities(const BoardTexts& board, const ProbabilityOptions& options) {
     const probability::CellModel model = probability::ReadCellModel(board);
     MineProbabilities result;

@@ -18,15 +18,22 @@ std::vector<std::int32_t> SolveRun::FindKeyPoints() {
         const NumberedCell& n = board_.Numbered(index);
         board_.WriteMessage(ContradictionMessage(board_.RowOf(n.cell), board_.ColumnOf(n.cell),
                                                  ListingReason(n.number, board_.Mines(index),
-                                                               board_.Unknowns(index), n.valid)));
+                                                               board_.Unknowns(index), n.valid)),
+                            n.cell);
     }
     for (std::uint8_t count = 70; count >= 1; --count) {
         const std::vector<std::int32_t>& members = board_.Bucket(count);
         if (!members.empty()) {
             std::vector<std::int32_t> keyPoints = members;
             std::sort(keyPoints.begin(), keyPoints.end());
+            if (keepLastListing_) {
+                lastListing_ = keyPoints;
+            }
             return keyPoints;
         }
+    }
+    if (keepLastListing_) {
+        lastListing_.clear();
     }
     return {};
 }

@@ -44,6 +44,7 @@ void CompactBoard::Reset(std::int32_t rows, std::int32_t columns, std::size_t nu
     }
     stale_.clear();
     messages_.clear();
+    messageCells_.clear();
     changes_.clear();
     recording_ = false;
 }
@@ -165,6 +166,7 @@ void CompactBoard::Undo(Mark mark) {
         Apply(change.cell, codes_[static_cast<std::size_t>(change.cell)], change.old);
     }
     messages_.resize(mark.messages);
+    messageCells_.resize(mark.messages);
 }
 
 }  // namespace brenlow3::detail

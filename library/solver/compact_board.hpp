@@ -146,7 +146,14 @@ public:
     std::string_view CountText(std::int32_t index) const noexcept;
 
     const std::vector<std::string>& Messages() const noexcept { return messages_; }
-    void WriteMessage(std::string text) { messages_.push_back(std::move(text)); }
+    // The numbered cell each message names, in the same order.
+    const std::vector<std::int32_t>& MessageCells() const noexcept { return messageCells_; }
+    void WriteMessage(std::string text, std::int32_t cell) {
+        messages_.push_back(std::move(text));
+        messageCells_.push_back(cell);
+    }
+    // Every cell's code, the frame included, in grid order.
+    const std::vector<CellCode>& Codes() const noexcept { return codes_; }
 
     Mark Here() const noexcept { return Mark{changes_.size(), messages_.size()}; }
     void Undo(Mark mark);
@@ -177,6 +184,7 @@ private:
     std::array<std::vector<std::int32_t>, kBuckets> buckets_;
     std::vector<std::int32_t> stale_;  // cells of numbered cells whose count is out of date
     std::vector<std::string> messages_;
+    std::vector<std::int32_t> messageCells_;
     std::vector<TrailEntry> changes_;
     bool recording_ = false;
 };

@@ -35,7 +35,8 @@ void SolveRun::Examine(std::int32_t cell, PassOutcome outcome) {
     case PassOutcome::OtherCalcs:
     case PassOutcome::Surrounded:
         board_.WriteMessage(
-            ContradictionMessage(board_.RowOf(cell), board_.ColumnOf(cell), ReasonText(outcome)));
+            ContradictionMessage(board_.RowOf(cell), board_.ColumnOf(cell), ReasonText(outcome)),
+            cell);
         break;
     case PassOutcome::Undecided:
     case PassOutcome::Settled:

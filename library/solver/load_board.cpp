@@ -55,6 +55,13 @@ LineCensus CensusOf(std::string_view line) {
 std::int32_t SolveRun::CountLines(BoardFileReader& file) const { return CountBoardLines(file); }
 
 void SolveRun::LoadBoard(const BoardSource& source) {
+    LoadBoard([&source] {
+        return source.IsDescriptor() ? BoardFileReader(source.Descriptor(), source.Name())
+                                     : BoardFileReader(source.Name());
+    });
+}
+
+void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
     solver_.totNumCount_ = 0;
     solver_.totMineCount_ = 0;
     solver_.totQCount_ = 0;
@@ -63,10 +70,8 @@ void SolveRun::LoadBoard(const BoardSource& source) {
     // The reader fails on a file beyond the limits of a run (its size, its
     // cells with the frame) as soon as the bytes read pass one, and stops at a
     // 32768th line, which fails below once the lines before it are loaded.
-    BoardFileReader file = source.IsDescriptor()
-                               ? BoardFileReader(source.Descriptor(), source.Name())
-                               : BoardFileReader(source.Name());
-    const std::string& path = source.Name();
+    BoardFileReader file = open();
+    const std::string& path = file.Path();
     const std::int32_t lines = CountLines(file);
     const std::int32_t rows = std::min(lines, limits::kMaxLines);
 

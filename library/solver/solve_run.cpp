@@ -1,11 +1,15 @@
-// The solve run: load, deduce, list the key points, write the counts, search,
-// and write the solved board, keeping the statistics of the run.
+// The solve run: load, deduce, list the key points, hand over the counts,
+// search, and hand over the solved board, keeping the statistics of the run.
+// SolveBoard reads and writes files around it; Solve (in_memory_solve.cpp)
+// takes a Board and keeps what the run found.
 #include "solver/solve_run.hpp"
 
 #include <chrono>
 #include <cmath>
 #include <new>
+#include <sstream>
 
+#include "board/board_file_io.hpp"
 #include "brenlow3/errors.hpp"
 #include "solver/checked.hpp"
 
@@ -14,6 +18,95 @@ namespace brenlow3 {
 void detail::SolveRun::CheckCancelled() const {
     if (solver_.cancellation_.stop_requested()) {
         throw CancelledError("the run was cancelled");
+    }
+    if (deadline_ && std::chrono::steady_clock::now() >= *deadline_) {
+        std::ostringstream text;
+        text << "the run was cancelled: its time limit of " << limitSeconds_ << " s was up";
+        throw CancelledError(text.str());
+    }
+}
+
+void detail::SolveRun::SetTimeLimit(double seconds) {
+    limitSeconds_ = seconds;
+    // A limit beyond some thirty years is never reached (and the clock's
+    // arithmetic would overflow on it): it is not armed at all.
+    constexpr double kLongestArmed = 1e9;
+    const auto now = std::chrono::steady_clock::now();
+    if (!(seconds > 0.0)) {
+        deadline_ = now;
+    } else if (seconds <= kLongestArmed) {
+        deadline_ = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(seconds));
+    }
+}
+
+void detail::SolveRun::Run(Solver& solver, const std::string& name,
+                           const std::function<BoardFileReader()>& open,
+                           const RunSettings& settings, RunOutputs& outputs) {
+    try {
+        solver.messages_ = std::make_shared<MessageList>();
+        SolveRun run(solver);
+        run.KeepLastListing(settings.keepLastListing);
+        if (settings.timeLimit) {
+            run.SetTimeLimit(*settings.timeLimit);
+        }
+        run.LoadBoard(open);
+        outputs.Loaded(run);
+        solver.maxPCombos_ =
+            static_cast<double>(CheckedMul32(solver.totNumCount_, 70, "MaxPCombos"));
+        // Beyond 1023 unknown cells this is +infinity, as double arithmetic gives.
+        solver.maxNPCombos_ = std::pow(2.0, static_cast<double>(solver.totQCount_));
+
+        // Elapsed time on a monotonic clock: never negative, whatever the time of day does.
+        const auto start = std::chrono::steady_clock::now();
+        run.CheckCancelled();
+        run.CheckNumbers();
+        run.ProcessQueue();
+        outputs.FirstPassDone(run);
+        std::vector<std::int32_t> keyPoints = run.FindKeyPoints();
+        outputs.FirstListing(run);
+
+        solver.myMaxCombos_ = 0.0;
+        solver.cCounter_ = 0;
+        solver.kpCounter_ = 0;
+        solver.kpCycles_ = 0;
+        solver.kpCombosValidated_ = 0;
+        solver.kpCombosFailed_ = 0;
+
+        if (settings.validate) {
+            if (!keyPoints.empty() && !run.Contradicted()) {
+                run.ValidateCombos(std::move(keyPoints));
+            }
+        } else {
+            run.KeyPointCycles(std::move(keyPoints));
+        }
+
+        run.CheckCancelled();
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+        solver.runTime_ = CheckedAdd32(0, static_cast<std::int64_t>(seconds), "RunTime");
+        auto messages = std::make_shared<MessageList>();
+        if (!settings.validate) {
+            std::int32_t key = 0;
+            for (const std::string& text : run.Board().Messages()) {
+                messages->Add(std::to_string(++key), text);
+            }
+        }
+        solver.messages_ = std::move(messages);
+        solver.comboPercent_ = (solver.myMaxCombos_ > 0.0 && solver.maxNPCombos_ > 0.0)
+                                   ? 100.0 - (solver.myMaxCombos_ / solver.maxNPCombos_) * 100.0
+                                   : 0.0;
+        outputs.Finished(run);
+    } catch (Error& error) {
+        // Failures inside the run belong to the board being solved unless they
+        // already name a file (an output file, for instance).
+        error.SetFile(name);
+        throw;
+    } catch (const std::bad_alloc&) {
+        // Memory that ran out is a failure of this run like any other.
+        MemoryError error("out of memory while solving the board");
+        error.SetFile(name);
+        throw error;
     }
 }
 
@@ -26,66 +119,35 @@ void Solver::SolveBoard(const std::string& InBoardFile, const std::string& OutBo
                ValidateFlag);
 }
 
+namespace {
+
+// The two output files of SolveBoard: the counts right after the first
+// listing, the solved board at the end.
+class FileOutputs final : public detail::RunOutputs {
+public:
+    FileOutputs(const OutputFile& board, const OutputFile& counts) : board_(board), counts_(counts) {}
+    void FirstListing(const detail::SolveRun& run) override { run.SaveProbBoard(counts_); }
+    void Finished(const detail::SolveRun& run) override { run.SaveBoard(board_); }
+
+private:
+    const OutputFile& board_;
+    const OutputFile& counts_;
+};
+
+}  // namespace
+
 void Solver::SolveBoard(const BoardSource& InBoard, const OutputFile& OutBoard,
                         const OutputFile& OutProb, bool ValidateFlag) {
-    try {
-        messages_ = std::make_shared<MessageList>();
-        detail::SolveRun run(*this);
-        run.LoadBoard(InBoard);
-        maxPCombos_ = static_cast<double>(detail::CheckedMul32(totNumCount_, 70, "MaxPCombos"));
-        // Beyond 1023 unknown cells this is +infinity, as double arithmetic gives.
-        maxNPCombos_ = std::pow(2.0, static_cast<double>(totQCount_));
-
-        // Elapsed time on a monotonic clock: never negative, whatever the time of day does.
-        const auto start = std::chrono::steady_clock::now();
-        run.CheckCancelled();
-        run.CheckNumbers();
-        run.ProcessQueue();
-        std::vector<std::int32_t> keyPoints = run.FindKeyPoints();
-        run.SaveProbBoard(OutProb);
-
-        myMaxCombos_ = 0.0;
-        cCounter_ = 0;
-        kpCounter_ = 0;
-        kpCycles_ = 0;
-        kpCombosValidated_ = 0;
-        kpCombosFailed_ = 0;
-
-        if (ValidateFlag) {
-            if (!keyPoints.empty() && !run.Contradicted()) {
-                run.ValidateCombos(std::move(keyPoints));
-            }
-        } else {
-            run.KeyPointCycles(std::move(keyPoints));
-        }
-
-        run.CheckCancelled();
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
-        runTime_ = detail::CheckedAdd32(0, static_cast<std::int64_t>(seconds), "RunTime");
-        auto messages = std::make_shared<MessageList>();
-        if (!ValidateFlag) {
-            std::int32_t key = 0;
-            for (const std::string& text : run.Board().Messages()) {
-                messages->Add(std::to_string(++key), text);
-            }
-        }
-        messages_ = std::move(messages);
-        comboPercent_ = (myMaxCombos_ > 0.0 && maxNPCombos_ > 0.0)
-                            ? 100.0 - (myMaxCombos_ / maxNPCombos_) * 100.0
-                            : 0.0;
-        run.SaveBoard(OutBoard);
-    } catch (Error& error) {
-        // Failures inside the run belong to the board being solved unless they
-        // already name a file (an output file, for instance).
-        error.SetFile(InBoard.Name());
-        throw;
-    } catch (const std::bad_alloc&) {
-        // Memory that ran out is a failure of this run like any other.
-        MemoryError error("out of memory while solving the board");
-        error.SetFile(InBoard.Name());
-        throw error;
-    }
+    FileOutputs outputs(OutBoard, OutProb);
+    detail::RunSettings settings;
+    settings.validate = ValidateFlag;
+    detail::SolveRun::Run(
+        *this, InBoard.Name(),
+        [&InBoard] {
+            return InBoard.IsDescriptor() ? BoardFileReader(InBoard.Descriptor(), InBoard.Name())
+                                          : BoardFileReader(InBoard.Name());
+        },
+        settings, outputs);
 }
 
 }  // namespace brenlow3

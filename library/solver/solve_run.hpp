@@ -5,7 +5,10 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,13 +32,58 @@ struct Combination {
     bool exhausted = false;  // the last combination has been passed
 };
 
+class SolveRun;
+
+// What a run does with what it found at the points where SolveBoard reads
+// and writes its files: a run from files writes them, an in-memory run
+// keeps copies.
+class RunOutputs {
+public:
+    // The board as loaded, before any deduction.
+    virtual void Loaded(const SolveRun&) {}
+    // The board after the first deduction pass, before the first listing.
+    virtual void FirstPassDone(const SolveRun&) {}
+    // Right after the first listing: the combination counts.
+    virtual void FirstListing(const SolveRun& run) = 0;
+    // At the end of a run that did not fail: the solved board.
+    virtual void Finished(const SolveRun& run) = 0;
+
+protected:
+    ~RunOutputs() = default;
+};
+
+struct RunSettings {
+    bool validate = false;
+    // Seconds the run may take from its start; none: no limit.
+    std::optional<double> timeLimit;
+    // Keep the key points of the latest listing (LastListing).
+    bool keepLastListing = false;
+};
+
 class SolveRun {
 public:
     explicit SolveRun(Solver& solver) : solver_(solver) {}
 
+    // One whole solve run of `solver` on the board that `open` reads (called
+    // once the totals are reset), the statistics kept in the solver.
+    // Failures name `name` unless they already name a file.
+    static void Run(Solver& solver, const std::string& name,
+                    const std::function<BoardFileReader()>& open, const RunSettings& settings,
+                    RunOutputs& outputs);
+
     // Reads the input file into the board and counts the totals.
     void LoadBoard(const BoardSource& source);
     void LoadBoard(const std::string& path) { LoadBoard(BoardSource(path)); }
+    // The same from the reader `open` gives.
+    void LoadBoard(const std::function<BoardFileReader()>& open);
+
+    // From now on the run fails with a CancelledError once `seconds` have
+    // passed (at once for none or less).
+    void SetTimeLimit(double seconds);
+    // Keep the key points of each listing, the latest in LastListing.
+    void KeepLastListing(bool on) noexcept { keepLastListing_ = on; }
+    // The key points (numbered cells) of the latest listing, when kept.
+    const std::vector<std::int32_t>& LastListing() const noexcept { return lastListing_; }
     // Fails when a numbered cell's number does not fit 16 bits (the first
     // such cell in reading order, as the first pass would meet it).
     void CheckNumbers() const;
@@ -76,6 +124,10 @@ private:
 
     Solver& solver_;
     CompactBoard board_;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
+    double limitSeconds_ = 0.0;
+    bool keepLastListing_ = false;
+    std::vector<std::int32_t> lastListing_;
 };
 
 }  // namespace brenlow3::detail

@@ -1,6 +1,8 @@
 // The engine behind Solver against the reference model on random boards, in
 // both modes: the same two files byte for byte (or the same file missing),
 // the same statistics but RunTime, the same messages, and the same failure.
+// The in-memory Solve of the same bytes gives the same solved board, counts,
+// statistics but RunTime and messages, or the same failure.
 //
 // BRENLOW3_DIFFERENTIAL_BOARDS sets the number of boards per shard (default
 // 300, ten shards); BRENLOW3_DIFFERENTIAL_SEED the seed.
@@ -34,17 +36,9 @@ struct Outcome {
     std::optional<std::string> counts;
 };
 
+// Every statistic but RunTime, and the messages (null: "none").
 template <typename AnySolver>
-Outcome SolveWith(const ScratchDir& dir, const std::string& input, bool validate, const char* tag) {
-    const std::string boardOut = dir.File(std::string(tag) + ".board.csv");
-    const std::string countsOut = dir.File(std::string(tag) + ".counts.csv");
-    AnySolver solver;
-    Outcome outcome;
-    try {
-        solver.SolveBoard(input, boardOut, countsOut, validate);
-    } catch (const Error& error) {
-        outcome.error = std::string(error.KindName()) + ": " + error.what();
-    }
+std::string StatisticsText(const AnySolver& solver, const MessageList* messages) {
     std::string s;
     s += "CCounter " + std::to_string(solver.CCounter());
     s += " KPCounter " + std::to_string(solver.KPCounter());
@@ -59,15 +53,66 @@ Outcome SolveWith(const ScratchDir& dir, const std::string& input, bool validate
     s += " KPCombosValidated " + std::to_string(solver.KPCombosValidated());
     s += " KpCombosFailed " + std::to_string(solver.KpCombosFailed());
     s += " Messages [";
-    if (solver.Messages()) {
-        for (std::int32_t i = 1; i <= solver.Messages()->Count(); ++i) {
-            s += solver.Messages()->Item(i) + "|";
+    if (messages != nullptr) {
+        for (const MessageList::Entry& entry : *messages) {
+            s += entry.Text + "|";
         }
     } else {
         s += "none";
     }
     s += "]";
-    outcome.statistics = s;
+    return s;
+}
+
+// The statistics of a result read through the Solver's property names.
+struct StatisticsView {
+    const Statistics& s;
+    std::int32_t CCounter() const { return s.CCounter; }
+    std::int32_t KPCounter() const { return s.KPCounter; }
+    std::int32_t KPCycles() const { return s.KPCycles; }
+    double MaxNPCombos() const { return s.MaxNPCombos; }
+    double MaxPCombos() const { return s.MaxPCombos; }
+    double MyMaxCombos() const { return s.MyMaxCombos; }
+    double ComboPercent() const { return s.ComboPercent; }
+    std::int32_t TotNumCount() const { return s.TotNumCount; }
+    std::int32_t TotMineCount() const { return s.TotMineCount; }
+    std::int32_t TotQCount() const { return s.TotQCount; }
+    std::int32_t KPCombosValidated() const { return s.KPCombosValidated; }
+    std::int32_t KpCombosFailed() const { return s.KpCombosFailed; }
+};
+
+// The in-memory solve of the board file's bytes `text`, failures named as
+// SolveBoard names them (by `input`). A failure leaves no files and no
+// statistics to compare.
+Outcome SolveInMemory(const std::string& input, const std::string& text, bool validate) {
+    Outcome outcome;
+    try {
+        const Board board = Board::FromCsv(text, input);
+        SolveOptions options;
+        options.Validate = validate;
+        options.BoardName = input;
+        const SolveResult result = Solve(board, options);
+        outcome.statistics = StatisticsText(StatisticsView{result.Stats}, &result.Messages);
+        outcome.board = result.SolvedBoard.ToCsv();
+        outcome.counts = testing::CountsCsv(result.Counts);
+    } catch (const Error& error) {
+        outcome.error = std::string(error.KindName()) + ": " + error.what();
+    }
+    return outcome;
+}
+
+template <typename AnySolver>
+Outcome SolveWith(const ScratchDir& dir, const std::string& input, bool validate, const char* tag) {
+    const std::string boardOut = dir.File(std::string(tag) + ".board.csv");
+    const std::string countsOut = dir.File(std::string(tag) + ".counts.csv");
+    AnySolver solver;
+    Outcome outcome;
+    try {
+        solver.SolveBoard(input, boardOut, countsOut, validate);
+    } catch (const Error& error) {
+        outcome.error = std::string(error.KindName()) + ": " + error.what();
+    }
+    outcome.statistics = StatisticsText(solver, solver.Messages().get());
     if (Exists(boardOut)) {
         outcome.board = ReadFile(boardOut);
     }
@@ -118,6 +163,13 @@ TEST_P(Differential, EngineAgreesWithReference) {
             ASSERT_EQ(reference.statistics, engine.statistics) << where();
             ASSERT_EQ(reference.counts, engine.counts) << where();
             ASSERT_EQ(reference.board, engine.board) << where();
+            const Outcome memory = SolveInMemory(input, text, validate);
+            ASSERT_EQ(engine.error, memory.error) << where();
+            if (!engine.error) {
+                ASSERT_EQ(engine.statistics, memory.statistics) << where();
+                ASSERT_EQ(engine.counts, memory.counts) << where();
+                ASSERT_EQ(engine.board, memory.board) << where();
+            }
         }
     }
 }

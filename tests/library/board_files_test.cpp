@@ -63,6 +63,21 @@ TEST_P(BoardFileRead, CompactTextsHoldTheSameBoard) {
     }
 }
 
+// The same bytes in memory give the same board, and written back they give
+// the rows as the board holds them, each ended by CR LF.
+TEST_P(BoardFileRead, FromCsvGivesTheSameBoardAndToCsvItsRows) {
+    ScratchDir dir;
+    const Board file = ReadBoardFile(dir.Write("in.csv", GetParam().content));
+    const Board memory = Board::FromCsv(GetParam().content);
+    EXPECT_EQ(RowsOf(file), RowsOf(memory));
+    std::string rows;
+    for (const std::string& row : GetParam().rows) {
+        rows += row + "\r\n";
+    }
+    EXPECT_EQ(rows, memory.ToCsv());
+    EXPECT_EQ(RowsOf(memory), RowsOf(Board::FromCsv(memory.ToCsv())));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoardFileRead,
     ::testing::Values(
@@ -98,10 +113,12 @@ std::string Lines(int count, const std::string& line) {
 
 TEST(BoardFileRead, AcceptsTheLargestNumberOfLines) {
     ScratchDir dir;
-    const Board board = ReadBoardFile(dir.Write("in.csv", Lines(32767, "?")));
-    EXPECT_EQ(32766, board.SizeOfY());
-    EXPECT_EQ(1, board.SizeOfX());
-    EXPECT_EQ("?", board.Value(32766, 0));
+    for (const Board& board : {ReadBoardFile(dir.Write("in.csv", Lines(32767, "?"))),
+                               Board::FromCsv(Lines(32767, "?"))}) {
+        EXPECT_EQ(32766, board.SizeOfY());
+        EXPECT_EQ(1, board.SizeOfX());
+        EXPECT_EQ("?", board.Value(32766, 0));
+    }
 }
 
 struct ReadFailureCase {
@@ -126,6 +143,36 @@ TEST_P(BoardFileReadFailure, FailsNamingTheFile) {
         EXPECT_EQ(GetParam().kind, error.Kind()) << error.what();
         EXPECT_EQ(path, error.File());
         EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    }
+}
+
+// The bytes in memory fail as the file fails, naming the name given, or
+// no file without one.
+TEST_P(BoardFileReadFailure, FromCsvFailsTheSameWay) {
+    if (!GetParam().create) {
+        GTEST_SKIP() << "no bytes to read";
+    }
+    ScratchDir dir;
+    const std::string path = dir.Write("in.csv", GetParam().content);
+    std::string fileFailure;
+    try {
+        static_cast<void>(ReadBoardFile(path));
+    } catch (const Error& error) {
+        fileFailure = error.what();
+    }
+    try {
+        static_cast<void>(Board::FromCsv(GetParam().content, path));
+        FAIL() << "no failure";
+    } catch (const Error& error) {
+        EXPECT_EQ(GetParam().kind, error.Kind());
+        EXPECT_EQ(fileFailure, error.what());
+    }
+    try {
+        static_cast<void>(Board::FromCsv(GetParam().content));
+        FAIL() << "no failure";
+    } catch (const Error& error) {
+        EXPECT_EQ("", error.File());
+        EXPECT_EQ(fileFailure, path + ": " + error.what());
     }
 }
 

@@ -121,12 +121,68 @@ void RunCase(const std::string& name) {
     }
 }
 
+// The in-memory solve of the case's input bytes: the same solved board and
+// counts as the expected files, the same statistics but RunTime and
+// messages; a failing case fails with the kind and text SolveBoard gives.
+void RunCaseInMemory(const std::string& name) {
+    const fs::path dir = DataDir() / "conformance" / name;
+    const std::string args = Exists(dir / "args") ? ReadFile(dir / "args") : "";
+    const nlohmann::json expected = nlohmann::json::parse(ReadFile(dir / "expected.json"));
+    const std::string input = (dir / "input.csv").string();
+    SolveOptions options;
+    options.Validate = args.find("--validate") != std::string::npos;
+    options.BoardName = input;
+
+    if (expected.contains("error")) {
+        ScratchDir scratch;
+        std::string fileError;
+        try {
+            Solver solver;
+            solver.SolveBoard(input, scratch.File("board.csv"), scratch.File("counts.csv"),
+                              options.Validate);
+        } catch (const Error& error) {
+            fileError = error.what();
+        }
+        try {
+            (void)Solve(Board::FromCsv(ReadFile(input), input), options);
+            ADD_FAILURE() << "the run should fail with " << expected.at("error");
+        } catch (const Error& error) {
+            EXPECT_EQ(expected.at("error").get<std::string>(), KindOf(error)) << error.what();
+            EXPECT_EQ(fileError, error.what());
+        }
+        return;
+    }
+    const SolveResult result = Solve(Board::FromCsv(ReadFile(input), input), options);
+    struct View {
+        const SolveResult& r;
+        std::int32_t CCounter() const { return r.Stats.CCounter; }
+        std::int32_t KPCounter() const { return r.Stats.KPCounter; }
+        std::int32_t KPCycles() const { return r.Stats.KPCycles; }
+        double MaxNPCombos() const { return r.Stats.MaxNPCombos; }
+        double MaxPCombos() const { return r.Stats.MaxPCombos; }
+        double MyMaxCombos() const { return r.Stats.MyMaxCombos; }
+        double ComboPercent() const { return r.Stats.ComboPercent; }
+        std::int32_t TotNumCount() const { return r.Stats.TotNumCount; }
+        std::int32_t TotMineCount() const { return r.Stats.TotMineCount; }
+        std::int32_t TotQCount() const { return r.Stats.TotQCount; }
+        std::int32_t KPCombosValidated() const { return r.Stats.KPCombosValidated; }
+        std::int32_t KpCombosFailed() const { return r.Stats.KpCombosFailed; }
+        std::shared_ptr<MessageList> Messages() const { return std::make_shared<MessageList>(r.Messages); }
+    };
+    ExpectStatistics(expected, View{result});
+    EXPECT_EQ(ReadFile(dir / "expected.board.csv"), result.SolvedBoard.ToCsv());
+    EXPECT_EQ(ReadFile(dir / "expected.counts.csv"), testing::CountsCsv(result.Counts));
+}
+
 class Conformance : public ::testing::TestWithParam<std::string> {};
 
 // The solver users link, and the reference model it is checked against.
 TEST_P(Conformance, SolverMatchesExpectedFilesAndStatistics) { RunCase<Solver>(GetParam()); }
 TEST_P(Conformance, ReferenceMatchesExpectedFilesAndStatistics) {
     RunCase<ReferenceSolver>(GetParam());
+}
+TEST_P(Conformance, InMemorySolveMatchesExpectedBoardCountsAndStatistics) {
+    RunCaseInMemory(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Conformance, ::testing::ValuesIn(CaseNames()),

@@ -47,7 +47,7 @@ void PrintTo(const Outcome& o, std::ostream* os) {
         << (o.counts ? std::to_string(o.counts->size()) + " bytes" : "missing") << "}";
 }
 
-std::string StatisticsOf(const Solver& solver) {
+std::string StatisticsTextOf(const Solver& solver) {
     std::string s;
     s += "CCounter " + std::to_string(solver.CCounter());
     s += " KPCounter " + std::to_string(solver.KPCounter());
@@ -79,7 +79,7 @@ Outcome Solve(Solver& solver, const std::string& input, const std::string& outpu
     } catch (const Error& error) {
         outcome.error = std::string(error.KindName()) + ": " + error.what();
     }
-    outcome.statistics = StatisticsOf(solver);
+    outcome.statistics = StatisticsTextOf(solver);
     if (Exists(boardOut)) {
         outcome.board = ReadFile(boardOut);
     }
@@ -279,6 +279,59 @@ TEST(Cancellation, StopsValidationRunsOnOtherThreads) {
     }
     for (const std::string& name : FilesIn(dir.Path())) {
         EXPECT_EQ(std::string::npos, name.find(".tmp")) << name;
+    }
+}
+
+// In-memory solves on other threads, each in the middle of its validation
+// search, end on their shared token or on their time limit with a
+// CancelledError naming the board.
+TEST(Cancellation, StopsInMemorySolvesByTokenOrTimeLimit) {
+    constexpr int kRuns = 4;
+    struct Run {
+        Board board;
+        SolveOptions options;
+        std::exception_ptr failure;
+    };
+    std::vector<Run> runs(kRuns);
+    std::stop_source stop;
+    for (int r = 0; r < kRuns; ++r) {
+        Run& run = runs[static_cast<std::size_t>(r)];
+        run.board = Board::FromCsv(GameState(60, 60, 0.2, 0.2, 1000u + r));
+        run.options.Validate = true;
+        run.options.BoardName = "board " + std::to_string(r);
+        if (r % 2 == 0) {
+            run.options.Cancellation = stop.get_token();
+        } else {
+            run.options.TimeLimit = 0.2;
+        }
+    }
+    {
+        std::vector<std::jthread> threads;
+        for (Run& run : runs) {
+            threads.emplace_back([&run] {
+                try {
+                    static_cast<void>(brenlow3::Solve(run.board, run.options));
+                } catch (...) {
+                    run.failure = std::current_exception();
+                }
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop.request_stop();
+    }
+    for (const Run& run : runs) {
+        ASSERT_TRUE(run.failure) << run.options.BoardName << ": the run ended without being cancelled";
+        try {
+            std::rethrow_exception(run.failure);
+        } catch (const CancelledError& error) {
+            const std::string expected =
+                run.options.TimeLimit ? run.options.BoardName +
+                                            ": the run was cancelled: its time limit of 0.2 s was up"
+                                      : run.options.BoardName + ": the run was cancelled";
+            EXPECT_EQ(expected, std::string(error.what()));
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
     }
 }
 

@@ -131,4 +131,18 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
     return names;
 }
 
+std::string CountsCsv(const Grid<std::int64_t>& counts) {
+    std::string text;
+    for (std::int32_t y = 0; y < counts.Rows(); ++y) {
+        for (std::int32_t x = 0; x < counts.Columns(); ++x) {
+            if (x > 0) {
+                text += ',';
+            }
+            text += std::to_string(counts.At(y, x));
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
 }  // namespace brenlow3::testing

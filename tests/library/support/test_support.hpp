@@ -48,6 +48,9 @@ inline std::vector<std::string> MessagesOf(const Board& board) { return TextsOf(
 Queue QueueOfNumbered(const Board& board);
 // The entries of a queue, head first (without placeholder and end mark).
 std::vector<BoardCoord> EntriesOf(const Queue& queue);
+// The combination counts in the bytes of a count file: the numbers joined by
+// ",", every line ended by CR LF.
+std::string CountsCsv(const Grid<std::int64_t>& counts);
 // The names of the files in a folder, sorted.
 std::vector<std::string> FilesIn(const std::filesystem::path& folder);
 
