@@ -45,6 +45,17 @@ SAFE = -3
 #: Array code of a blank cell.
 BLANK = -4
 
+#: Mark codes of :attr:`SolveResult.marks`: how a cell came to its state.
+MARK_GIVEN = 0  #: not "?" on the input board
+MARK_UNKNOWN = 1  #: "?" and still unknown
+MARK_MINE = 2  #: a mine by the first deduction pass
+MARK_SAFE = 3  #: safe by the first deduction pass
+MARK_GUESS_MINE = 4  #: a mine placed by the search, or deduced after a placement
+MARK_GUESS_SAFE = 5  #: safe after a placement of the search
+MARK_CONFLICT = 6  #: a cell of the first contradiction
+#: The word of each mark code, as a marks file has it.
+MARK_NAMES = ("given", "unknown", "mine", "safe", "guess-mine", "guess-safe", "conflict")
+
 __all__ = [
     "Board",
     "SolveResult",
@@ -63,5 +74,13 @@ __all__ = [
     "MINE",
     "SAFE",
     "BLANK",
+    "MARK_GIVEN",
+    "MARK_UNKNOWN",
+    "MARK_MINE",
+    "MARK_SAFE",
+    "MARK_GUESS_MINE",
+    "MARK_GUESS_SAFE",
+    "MARK_CONFLICT",
+    "MARK_NAMES",
     "__version__",
 ]

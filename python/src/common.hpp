@@ -1,6 +1,6 @@
 // Shared by the parts of the native module: text conversion between the
 // library's byte strings and Python's str, the board's Python wrapper, and
-// the in-memory descriptors the solve and the readers work on.
+// running work with the GIL released.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -25,24 +25,6 @@ namespace py = pybind11;
 py::str ToPython(std::string_view text);
 // A str (encoded the same way) or bytes as the library's text.
 std::string FromPython(py::handle text);
-
-// An anonymous in-memory file, closed with the object.
-class MemoryFile {
-public:
-    explicit MemoryFile(const char* name);
-    ~MemoryFile();
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-
-    int Descriptor() const noexcept { return fd_; }
-    // Writes `bytes` whole and goes back to the start.
-    void Fill(std::string_view bytes);
-    // Goes back to the start, for reading what was written.
-    void Rewind();
-
-private:
-    int fd_ = -1;
-};
 
 // Reads a board from CSV text as a board file is read; failures name `name`.
 brenlow3::Board BoardFromText(std::string_view text, const std::string& name);

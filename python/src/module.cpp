@@ -1,11 +1,6 @@
 // The native module brenlow3._native: the boards, the solve, the
 // probabilities and the batch helpers the cluster runs, and the library's
 // failures as Python exceptions.
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <new>
 
 #include "brenlow3/board_file.hpp"
@@ -37,60 +32,11 @@ std::string FromPython(py::handle text) {
     return std::string(PyBytes_AS_STRING(bytes), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)));
 }
 
-MemoryFile::MemoryFile(const char* name) {
-    fd_ = ::memfd_create(name, MFD_CLOEXEC);
-    if (fd_ < 0) {
-        if (errno == ENOMEM) throw brenlow3::MemoryError("out of memory for an in-memory file");
-        throw brenlow3::FileError(std::string("cannot make an in-memory file: ") + std::strerror(errno));
-    }
-}
-
-MemoryFile::~MemoryFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-void MemoryFile::Fill(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            if (errno == ENOMEM || errno == ENOSPC) {
-                throw brenlow3::MemoryError("out of memory for an in-memory file");
-            }
-            throw brenlow3::FileError(std::string("cannot write an in-memory file: ") +
-                                      std::strerror(errno));
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    Rewind();
-}
-
-void MemoryFile::Rewind() {
-    if (::lseek(fd_, 0, SEEK_SET) != 0) {
-        throw brenlow3::FileError(std::string("cannot rewind an in-memory file: ") +
-                                  std::strerror(errno));
-    }
-}
-
 brenlow3::Board BoardFromText(std::string_view text, const std::string& name) {
-    MemoryFile file("brenlow3-board");
-    file.Fill(text);
-    return brenlow3::ReadBoardFile(file.Descriptor(), name);
+    return brenlow3::Board::FromCsv(text, name);
 }
 
-std::string BoardText(const brenlow3::Board& board) {
-    std::string out;
-    const std::int32_t rows = board.SizeOfY() + 1;
-    const std::int32_t columns = board.SizeOfX() + 1;
-    for (std::int32_t y = 0; y < rows; ++y) {
-        for (std::int32_t x = 0; x < columns; ++x) {
-            if (x > 0) out += ',';
-            out += board.Value(y, x);
-        }
-        out += "\r\n";
-    }
-    return out;
-}
+std::string BoardText(const brenlow3::Board& board) { return board.ToCsv(); }
 
 PyBoard WrapBoard(brenlow3::Board board, std::string name) {
     return PyBoard{std::make_shared<brenlow3::Board>(std::move(board)), std::move(name)};

@@ -3,24 +3,18 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
-#include <charconv>
 #include <cmath>
-#include <sstream>
 
-#include "brenlow3/board_file.hpp"
 #include "brenlow3/errors.hpp"
-#include "brenlow3/output_file.hpp"
-#include "brenlow3/solver.hpp"
+#include "brenlow3/solve.hpp"
 #include "common.hpp"
-#include "run_record.hpp"
 
 namespace brenlow3_python {
 namespace {
 
 struct SolveOutcome {
-    PyBoard board;   // the solved board
-    PyBoard counts;  // the combination-count board
-    brenlow3_cli::RunRecord record;
+    PyBoard board;
+    brenlow3::SolveResult result;
 };
 
 py::object Number(double value) {
@@ -29,100 +23,91 @@ py::object Number(double value) {
 }
 
 // The statistics under the names the command line's --json gives them.
-py::dict Statistics(const brenlow3_cli::RunRecord& r) {
+py::dict Statistics(const brenlow3::Statistics& s) {
     py::dict out;
-    out["CCounter"] = r.CCounter;
-    out["KPCounter"] = r.KPCounter;
-    out["KPCycles"] = r.KPCycles;
-    out["RunTime"] = r.RunTime;
-    out["MaxNPCombos"] = Number(r.MaxNPCombos);
-    out["MaxPCombos"] = Number(r.MaxPCombos);
-    out["MyMaxCombos"] = Number(r.MyMaxCombos);
-    out["ComboPercent"] = Number(r.ComboPercent);
-    out["TotNumCount"] = r.TotNumCount;
-    out["TotMineCount"] = r.TotMineCount;
-    out["TotQCount"] = r.TotQCount;
-    out["KPCombosValidated"] = r.KPCombosValidated;
-    out["KpCombosFailed"] = r.KpCombosFailed;
+    out["CCounter"] = s.CCounter;
+    out["KPCounter"] = s.KPCounter;
+    out["KPCycles"] = s.KPCycles;
+    out["RunTime"] = s.RunTime;
+    out["MaxNPCombos"] = Number(s.MaxNPCombos);
+    out["MaxPCombos"] = Number(s.MaxPCombos);
+    out["MyMaxCombos"] = Number(s.MyMaxCombos);
+    out["ComboPercent"] = Number(s.ComboPercent);
+    out["TotNumCount"] = s.TotNumCount;
+    out["TotMineCount"] = s.TotMineCount;
+    out["TotQCount"] = s.TotQCount;
+    out["KPCombosValidated"] = s.KPCombosValidated;
+    out["KpCombosFailed"] = s.KpCombosFailed;
     return out;
 }
 
-py::array_t<std::int64_t> Counts(const PyBoard& counts) {
-    const std::int32_t rows = counts.Rows();
-    const std::int32_t columns = counts.Columns();
-    py::array_t<std::int64_t> out({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(columns)});
-    auto view = out.mutable_unchecked<2>();
-    for (std::int32_t y = 0; y < rows; ++y) {
-        for (std::int32_t x = 0; x < columns; ++x) {
-            const std::string& text = counts.board->Value(y, x);
-            std::int64_t value = 0;
-            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (ec != std::errc() || end != text.data() + text.size()) {
-                brenlow3::ConversionError error("\"" + text + "\" is not a whole combination count");
-                error.SetCell(y + 1, x + 1);
-                throw error;
-            }
-            view(y, x) = value;
-        }
-    }
+template <typename Out, typename In>
+py::array_t<Out> ToArray(const brenlow3::Grid<In>& grid) {
+    py::array_t<Out> out({static_cast<py::ssize_t>(grid.Rows()), static_cast<py::ssize_t>(grid.Columns())});
+    Out* data = out.mutable_data();
+    const auto& values = grid.Values();
+    for (std::size_t i = 0; i < values.size(); ++i) data[i] = static_cast<Out>(values[i]);
     return out;
 }
 
 SolveOutcome Solve(const PyBoard& board, bool validate, std::optional<double> timeLimit) {
-    const std::string text = BoardText(*board.board);
-    MemoryFile input("brenlow3-board");
-    MemoryFile solved("brenlow3-solved");
-    MemoryFile counts("brenlow3-counts");
-    input.Fill(text);
-    brenlow3::Solver solver;
     std::stop_source stop;
-    solver.Cancellation(stop.get_token());
-    const std::string name = board.name.empty() ? std::string("board") : board.name;
-    std::optional<brenlow3::CancelledError> cancelled;
-    bool timedOut = false;
-    try {
-        timedOut = RunInterruptible(
-            [&] {
-                solver.SolveBoard(brenlow3::BoardSource(input.Descriptor(), name),
-                                  brenlow3::OutputFile(solved.Descriptor(), "the solved board"),
-                                  brenlow3::OutputFile(counts.Descriptor(), "the combination counts"),
-                                  validate);
-            },
-            stop, timeLimit);
-    } catch (const brenlow3::CancelledError& error) {
-        cancelled.emplace(error);
-        timedOut = timeLimit.has_value();
-    }
-    if (cancelled) {
-        if (!timedOut) throw *cancelled;
-        std::ostringstream message;
-        message << cancelled->what() << ": its time limit of " << *timeLimit << " s was up";
-        throw brenlow3::CancelledError(message.str());
-    }
-    solved.Rewind();
-    counts.Rewind();
-    SolveOutcome outcome{
-        WrapBoard(brenlow3::ReadBoardFile(solved.Descriptor(), "the solved board"), name),
-        WrapBoard(brenlow3::ReadBoardFile(counts.Descriptor(), "the combination counts"), name),
-        brenlow3_cli::CaptureSolver(name, solver)};
-    return outcome;
+    brenlow3::SolveOptions options;
+    options.Validate = validate;
+    options.TimeLimit = timeLimit;
+    options.Cancellation = stop.get_token();
+    options.BoardName = board.name;
+    brenlow3::SolveResult result;
+    RunInterruptible([&] { result = brenlow3::Solve(*board.board, options); }, stop, std::nullopt);
+    PyBoard solved = WrapBoard(std::move(result.SolvedBoard), board.name);
+    return SolveOutcome{std::move(solved), std::move(result)};
 }
 
 }  // namespace
 
 void BindSolve(py::module_& m) {
     py::class_<SolveOutcome>(m, "SolveResult", R"doc(
-What a solve run gives: the solved board, the combination counts, the
-statistics and the messages. The solved board and the counts are those the
-command line writes for the same board, byte for byte.
+What a solve run gives: the solved board, the combination counts, the key
+points of the last listing, the statistics, the messages and a mark for
+every cell. The solved board is the command line's output board, byte for
+byte; the counts are its counts file's numbers.
+
+A key-point run can commit to a guess: at each key point it keeps the first
+placement that the deduction pass does not contradict, which need not be the
+board's true one. The marks tell the cells the first deduction pass decided
+(MARK_MINE, MARK_SAFE) from those decided by or after such a guess
+(MARK_GUESS_MINE, MARK_GUESS_SAFE).
 )doc")
         .def_property_readonly("board", [](const SolveOutcome& self) { return self.board; },
-                               "The solved board (a Board).")
-        .def_property_readonly("counts_board", [](const SolveOutcome& self) { return self.counts; },
-                               "The combination counts as a Board, as the counts file holds them.")
-        .def_property_readonly("counts", [](const SolveOutcome& self) { return Counts(self.counts); },
-                               "The combination counts as an int64 array of the board's shape.")
-        .def_property_readonly("statistics", [](const SolveOutcome& self) { return Statistics(self.record); },
+                               "The solved board (a Board): blank and safe cells \"N\", mines \"M\".")
+        .def_property_readonly("counts",
+                               [](const SolveOutcome& self) { return ToArray<std::int64_t>(self.result.Counts); },
+                               "The combination counts of the first listing as an int64 array of the "
+                               "board's shape (0 for every cell that is not numbered).")
+        .def_property_readonly(
+            "marks", [](const SolveOutcome& self) { return ToArray<std::uint8_t>(self.result.Marks); },
+            "How each cell came to its state, as a uint8 array of mark codes: 0 given, 1 unknown, 2 "
+            "mine, 3 safe (both by the first deduction pass), 4 guess-mine, 5 guess-safe (by or after "
+            "a placement of the search), 6 conflict (a cell of the first contradiction).")
+        .def(
+            "marks_board",
+            [](const SolveOutcome& self) {
+                return WrapBoard(brenlow3::MarksBoard(self.result.Marks), self.board.name);
+            },
+            "The marks as a Board of their words: \"given\", \"unknown\", \"mine\", \"safe\", "
+            "\"guess-mine\", \"guess-safe\", \"conflict\".")
+        .def_property_readonly(
+            "key_points",
+            [](const SolveOutcome& self) {
+                py::list out;
+                for (const auto& point : self.result.KeyPoints) {
+                    out.append(py::make_tuple(point.Row, point.Column, point.Count));
+                }
+                return out;
+            },
+            "The key points of the run's last listing as (row, column, count) tuples, in reading "
+            "order; empty when that listing found none.")
+        .def_property_readonly("statistics", [](const SolveOutcome& self) { return Statistics(self.result.Stats); },
                                "The statistics as a dict with the keys the command line's --json "
                                "gives (CCounter, KPCounter, ..., KpCombosFailed); an unbounded "
                                "combination count is None.")
@@ -130,7 +115,7 @@ command line writes for the same board, byte for byte.
             "messages",
             [](const SolveOutcome& self) {
                 py::list out;
-                for (const auto& message : self.record.Messages) out.append(ToPython(message));
+                for (const auto& entry : self.result.Messages) out.append(ToPython(entry.Text));
                 return out;
             },
             "The contradiction messages of the run, in order.");
@@ -145,11 +130,12 @@ command line writes for the same board, byte for byte.
 solve(board, validate=False, time_limit=None) -> SolveResult
 
 One solve run of `board`: the deduction pass, the combination counts and the
-key-point search (the validation search when `validate` is true). Runs with
-the GIL released, so threads solve in parallel. Ctrl+C stops the run (the
-KeyboardInterrupt is raised); a run still going after `time_limit` seconds
-ends with a CancelledError that says so. Failures are brenlow3.Error
-exceptions naming the board by its name.
+key-point search (the validation search when `validate` is true), as the
+command line runs it on the board's file. Runs with the GIL released, so
+threads solve in parallel. Ctrl+C stops the run (the KeyboardInterrupt is
+raised); a run still going after `time_limit` seconds ends with a
+CancelledError that says so. Failures are brenlow3.Error exceptions naming
+the board by its name.
 )doc");
 }
 

@@ -21,19 +21,26 @@ STATISTIC_KEYS = ["CCounter", "KPCounter", "KPCycles", "RunTime", "MaxNPCombos",
                   "KpCombosFailed"]
 
 
+def cli_has_marks_out(folder):
+    return b"--marks-out" in run_cli(["solve", "--help"], folder).stdout
+
+
 def cli_run(board_path, folder, validate):
     args = ["solve", str(board_path), "--board-out", "b.csv", "--counts-out", "c.csv", "--json"]
+    if cli_has_marks_out(folder):
+        args += ["--marks-out", "m.csv"]
     if validate:
         args.append("--validate")
     result = run_cli(args, folder)
     record = json.loads(result.stdout.decode("utf-8", "surrogateescape"))
     board = (folder / "b.csv").read_bytes() if (folder / "b.csv").exists() else None
     counts = (folder / "c.csv").read_bytes() if (folder / "c.csv").exists() else None
-    return record, board, counts
+    marks = (folder / "m.csv").read_bytes() if (folder / "m.csv").exists() else None
+    return record, board, counts, marks
 
 
 def check_against_cli(path, folder, validate):
-    record, board_bytes, counts_bytes = cli_run(path, folder, validate)
+    record, board_bytes, counts_bytes, marks_bytes = cli_run(path, folder, validate)
     try:
         board = brenlow3.Board.read(path)
     except brenlow3.Error as error:
@@ -46,7 +53,12 @@ def check_against_cli(path, folder, validate):
         return
     assert "error" not in record, record
     assert result.board.to_csv().encode("utf-8", "surrogateescape") == board_bytes
-    assert result.counts_board.to_csv().encode("utf-8", "surrogateescape") == counts_bytes
+    if marks_bytes is not None:
+        assert result.marks_board().to_csv().encode() == marks_bytes
+    names = ["given", "unknown", "mine", "safe", "guess-mine", "guess-safe", "conflict"]
+    check_marks(board, result)
+    assert result.marks.dtype == np.uint8
+    assert [[names[m] for m in row] for row in result.marks.tolist()] == result.marks_board().rows()
     statistics = result.statistics
     assert list(statistics) == STATISTIC_KEYS
     for key in STATISTIC_KEYS:
@@ -57,6 +69,41 @@ def check_against_cli(path, folder, validate):
     assert counts.dtype == np.int64 and counts.shape == board.shape
     assert counts.tolist() == [[int(cell) for cell in line.split(",")]
                                for line in counts_bytes.decode().splitlines()]
+
+
+def check_marks(board, result):
+    """The marks agree with the input and the solved board: given cells are
+    those not "?" on the input, unknown ones still "?", mines "M" and safe
+    cells "N"; every key point is a numbered cell of the input."""
+    marks = result.marks.tolist()
+    solved = result.board.rows()
+    given = board.rows()
+    for y, row in enumerate(marks):
+        for x, mark in enumerate(row):
+            if mark == brenlow3.MARK_CONFLICT:
+                continue
+            assert (mark == brenlow3.MARK_GIVEN) == (given[y][x] != "?"), (y, x)
+            if mark == brenlow3.MARK_UNKNOWN:
+                assert solved[y][x] == "?"
+            elif mark in (brenlow3.MARK_MINE, brenlow3.MARK_GUESS_MINE):
+                assert solved[y][x] == "M"
+            elif mark in (brenlow3.MARK_SAFE, brenlow3.MARK_GUESS_SAFE):
+                assert solved[y][x] == "N"
+    for row, column, count in result.key_points:
+        assert 1 <= count <= 70
+        assert given[row][column] not in ("?", "M", "N", "")
+
+
+def test_a_guess_is_told_from_a_deduction():
+    # Two unknowns around a 1 that nothing else decides: the search places
+    # the mine on one of them; the first pass decided nothing.
+    result = brenlow3.solve(brenlow3.Board([["?", "1", "?"]]))
+    assert sorted(result.marks.tolist()[0]) == sorted([brenlow3.MARK_GUESS_MINE, brenlow3.MARK_GIVEN,
+                                                       brenlow3.MARK_GUESS_SAFE])
+    # A 1 with one unknown beside it: the first pass decides it.
+    result = brenlow3.solve(brenlow3.Board([["1", "?"], ["", ""]]))
+    assert result.marks.tolist() == [[brenlow3.MARK_GIVEN, brenlow3.MARK_MINE],
+                                     [brenlow3.MARK_GIVEN, brenlow3.MARK_GIVEN]]
 
 
 CASES = [(case.name, case / "input.csv", "--validate" in conformance_args(case)) for case in CONFORMANCE]
