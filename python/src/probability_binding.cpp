@@ -140,10 +140,7 @@ that has that many mines on the whole board) counts once.
             return ProbabilityOutcome{board, ComputeProbabilities(board, mines, timeLimit)};
         },
         py::arg("board"), py::arg("mines") = py::none(), py::arg("time_limit") = py::none(),
-        R"doc(
-probabilities(board, mines=None, time_limit=None) -> ProbabilityResult
-
-The exact mine probabilities of the board's unknown cells. `mines` is the
+        R"doc(The exact mine probabilities of the board's unknown cells. `mines` is the
 number of mines on the whole board, "M" cells included (None: any number).
 Runs with the GIL released; Ctrl+C stops it, and a count still going after
 `time_limit` seconds ends with a CancelledError. A board without any

@@ -126,10 +126,7 @@ board's true one. The marks tell the cells the first deduction pass decided
             return Solve(board, validate, timeLimit);
         },
         py::arg("board"), py::arg("validate") = false, py::arg("time_limit") = py::none(),
-        R"doc(
-solve(board, validate=False, time_limit=None) -> SolveResult
-
-One solve run of `board`: the deduction pass, the combination counts and the
+        R"doc(One solve run of `board`: the deduction pass, the combination counts and the
 key-point search (the validation search when `validate` is true), as the
 command line runs it on the board's file. Runs with the GIL released, so
 threads solve in parallel. Ctrl+C stops the run (the KeyboardInterrupt is

@@ -137,3 +137,19 @@ def test_texts_that_are_not_utf8_travel_unchanged(tmp):
     out = tmp / "again.csv"
     board.write(os.fsencode(out))
     assert out.read_bytes() == raw
+
+
+def test_every_public_name_has_its_documentation():
+    import brenlow3.cluster
+
+    for name in brenlow3.__all__:
+        value = getattr(brenlow3, name)
+        if callable(value):
+            assert value.__doc__ and len(value.__doc__) > 20, name
+    for cls in (brenlow3.Board, brenlow3.SolveResult, brenlow3.ProbabilityResult):
+        for attribute, value in vars(cls).items():
+            if not attribute.startswith("_"):
+                assert value.__doc__, f"{cls.__name__}.{attribute}"
+    for name in brenlow3.cluster.__all__:
+        assert getattr(brenlow3.cluster, name).__doc__, name
+    assert brenlow3.Board.__module__ == "brenlow3"
