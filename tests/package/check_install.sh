@@ -59,4 +59,18 @@ LD_LIBRARY_PATH="$libdir" "$scratch/pc-probability-consumer" "$scratch/open.csv"
 if [ -x "$prefix/bin/brenlow3" ]; then
     "$prefix/bin/brenlow3" --version | grep -q "3.13"
 fi
+# The Python package, when it was built, imports from the prefix's Python
+# path and runs against the installed library (found by the module's run
+# path, without LD_LIBRARY_PATH).
+native="$(find "$prefix" -path '*/brenlow3/_native*.so' | head -n 1)"
+if [ -n "$native" ]; then
+    python="$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")"
+    (cd "$scratch" && env -u LD_LIBRARY_PATH PYTHONPATH="$(dirname "$(dirname "$native")")" \
+        "${python:-/usr/bin/python3}" -c '
+import brenlow3, sys
+assert brenlow3.__file__.startswith(sys.argv[1]), brenlow3.__file__
+result = brenlow3.solve(brenlow3.Board.read("board.csv"))
+assert result.board.to_csv() == "1,N\r\nN,M\r\n", result.board.to_csv()
+' "$prefix") || fail "the installed Python package"
+fi
 echo "install check passed"
