@@ -34,6 +34,7 @@ from ._native import (
     __version__,
     probabilities,
     solve,
+    solve_many,
 )
 
 #: Array code of an unknown cell, ``"?"``.
@@ -61,6 +62,7 @@ __all__ = [
     "SolveResult",
     "ProbabilityResult",
     "solve",
+    "solve_many",
     "probabilities",
     "Error",
     "FileError",

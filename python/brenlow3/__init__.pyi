@@ -17,6 +17,7 @@ from ._native import (
     __version__ as __version__,
     probabilities as probabilities,
     solve as solve,
+    solve_many as solve_many,
 )
 
 UNKNOWN: int

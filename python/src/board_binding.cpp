@@ -3,7 +3,9 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <string>
 
 #include "brenlow3/board_file.hpp"
@@ -108,29 +110,76 @@ PyBoard FromRows(const py::iterable& rows) {
     return WrapBoard(BoardFromText(text, "rows"), "rows");
 }
 
-PyBoard FromArray(const py::array& array) {
-    if (array.ndim() != 2) {
-        throw py::value_error("a board array has two dimensions, rows and columns; this one has " +
-                              std::to_string(array.ndim()));
+// The codes array as int64, C order, after the checks of its kind and
+// number of dimensions.
+py::array_t<std::int64_t, py::array::c_style> CodesOf(const py::array& array, py::ssize_t dimensions,
+                                                      const char* what) {
+    if (array.ndim() != dimensions) {
+        throw py::value_error(std::string(what) + " has " + std::to_string(dimensions) +
+                              " dimensions; this one has " + std::to_string(array.ndim()));
     }
     const char kind = array.dtype().kind();
     if (kind != 'i' && kind != 'u') {
-        throw py::type_error("a board array holds integer cell codes, not " +
-                             std::string(py::str(array.dtype())));
+        throw py::type_error("a board array holds integer cell codes, not " + std::string(py::str(array.dtype())));
     }
-    const auto codes = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(array);
+    auto codes = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(array);
     if (!codes) throw py::error_already_set();
-    const auto view = codes.unchecked<2>();
-    std::string text;
-    for (py::ssize_t y = 0; y < view.shape(0); ++y) {
-        for (py::ssize_t x = 0; x < view.shape(1); ++x) {
-            if (x > 0) text += ',';
-            text += TextOf(view(y, x), y, x);
-        }
-        text += "\r\n";
-    }
-    return WrapBoard(BoardFromText(text, "array"), "array");
+    return codes;
 }
+
+// The board of a rows x columns block of codes: the board its board file
+// would give, made cell by cell (at least two columns, the second blank
+// for a single one). No rows is the empty file's failure.
+brenlow3::Board BoardOfCodes(const std::int64_t* codes, py::ssize_t rows, py::ssize_t columns,
+                             const std::string& name) {
+    if (rows == 0 || columns == 0) {
+        std::string text;
+        for (py::ssize_t y = 0; y < rows; ++y) text += "\r\n";
+        return BoardFromText(text, name);
+    }
+    if (rows > INT32_MAX || columns > INT32_MAX) {
+        brenlow3::CapacityError error("the board of " + std::to_string(rows) + " rows and " +
+                                      std::to_string(columns) + " columns is too large for a run");
+        error.SetFile(name);
+        throw error;
+    }
+    brenlow3::Board board;
+    try {
+        board.Size(static_cast<std::int32_t>(rows - 1), static_cast<std::int32_t>(std::max<py::ssize_t>(columns, 2) - 1));
+    } catch (brenlow3::Error& error) {
+        error.SetFile(name);
+        throw;
+    }
+    for (py::ssize_t y = 0; y < rows; ++y) {
+        for (py::ssize_t x = 0; x < columns; ++x) {
+            const char* text = TextOf(codes[y * columns + x], y, x);
+            if (*text != '\0') board.Value(static_cast<std::int32_t>(y), static_cast<std::int32_t>(x), text);
+        }
+    }
+    return board;
+}
+
+PyBoard FromArray(const py::array& array) {
+    const auto codes = CodesOf(array, 2, "a board array (rows, columns)");
+    return WrapBoard(BoardOfCodes(codes.data(), codes.shape(0), codes.shape(1), "array"), "array");
+}
+
+}  // namespace
+
+std::vector<PyBoard> BoardsFromArrays(const py::array& array) {
+    const auto codes = CodesOf(array, 3, "an array of boards (boards, rows, columns)");
+    const py::ssize_t rows = codes.shape(1);
+    const py::ssize_t columns = codes.shape(2);
+    std::vector<PyBoard> boards;
+    boards.reserve(static_cast<std::size_t>(codes.shape(0)));
+    for (py::ssize_t i = 0; i < codes.shape(0); ++i) {
+        const std::string name = "array[" + std::to_string(i) + "]";
+        boards.push_back(WrapBoard(BoardOfCodes(codes.data() + i * rows * columns, rows, columns, name), name));
+    }
+    return boards;
+}
+
+namespace {
 
 py::array_t<std::int8_t> ToArray(const PyBoard& self) {
     const std::int32_t rows = self.Rows();

@@ -11,6 +11,9 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <pybind11/numpy.h>
 
 #include "brenlow3/board.hpp"
 #include "brenlow3/probability.hpp"
@@ -44,6 +47,10 @@ struct PyBoard {
 
 PyBoard WrapBoard(brenlow3::Board board, std::string name);
 
+// The boards of a 3-D array of cell codes (boards, rows, columns), named
+// "array[i]"; the failures of Board.from_array.
+std::vector<PyBoard> BoardsFromArrays(const py::array& array);
+
 // The probabilities of a board, the GIL released while they are counted;
 // failures name the board.
 brenlow3::MineProbabilities ComputeProbabilities(const PyBoard& board, std::optional<std::int64_t> mines,
@@ -55,15 +62,15 @@ void BindSolve(py::module_& m);
 void BindProbabilities(py::module_& m);
 void BindBatch(py::module_& m);
 
-// Runs `work` on a thread of its own with the GIL released, while this
-// thread looks for signals (Ctrl+C) every few milliseconds with the GIL held
-// and for the end of `timeLimit` seconds. On a signal the stop source is
-// asked to stop, the work is waited for, and the signal's exception (a
-// KeyboardInterrupt) is raised; at the time limit the stop is asked too and
-// the work ends as it does on a stop. Returns true when the time ran out.
-// Exceptions of `work` are passed on.
+// Runs `work` with the GIL released so that Ctrl+C still stops it: on the
+// main thread the work goes to a thread of its own while this one looks for
+// signals every few milliseconds with the GIL held; on a signal the stop
+// source is asked to stop, the work is waited for, and the signal's
+// exception (a KeyboardInterrupt) is raised. On any other thread, where
+// Python handles no signal, the work runs right here. Exceptions of `work`
+// are passed on.
 template <typename Work>
-bool RunInterruptible(Work&& work, std::stop_source& stop, const std::optional<double>& timeLimit);
+void RunInterruptible(Work&& work, std::stop_source& stop);
 
 }  // namespace brenlow3_python
 

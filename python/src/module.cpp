@@ -132,7 +132,7 @@ PYBIND11_MODULE(_native, m) {
     brenlow3_python::BindBatch(m);
     // The public names belong to the package, where they are used from (and
     // where pickle finds them).
-    for (const char* name : {"Board", "SolveResult", "ProbabilityResult", "solve", "probabilities"}) {
+    for (const char* name : {"Board", "SolveResult", "ProbabilityResult", "solve", "solve_many", "probabilities"}) {
         m.attr(name).attr("__module__") = "brenlow3";
     }
 }

@@ -97,7 +97,7 @@ brenlow3::MineProbabilities ComputeProbabilities(const PyBoard& board, std::opti
                 throw error;
             }
         },
-        stop, std::nullopt);
+        stop);
     return result;
 }
 

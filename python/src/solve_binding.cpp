@@ -3,7 +3,13 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "brenlow3/errors.hpp"
 #include "brenlow3/solve.hpp"
@@ -50,17 +56,68 @@ py::array_t<Out> ToArray(const brenlow3::Grid<In>& grid) {
     return out;
 }
 
-SolveOutcome Solve(const PyBoard& board, bool validate, std::optional<double> timeLimit) {
-    std::stop_source stop;
+brenlow3::SolveOptions Options(bool validate, std::optional<double> timeLimit, const std::stop_source& stop) {
     brenlow3::SolveOptions options;
     options.Validate = validate;
     options.TimeLimit = timeLimit;
     options.Cancellation = stop.get_token();
-    options.BoardName = board.name;
-    brenlow3::SolveResult result;
-    RunInterruptible([&] { result = brenlow3::Solve(*board.board, options); }, stop, std::nullopt);
+    return options;
+}
+
+SolveOutcome Outcome(const PyBoard& board, brenlow3::SolveResult result) {
     PyBoard solved = WrapBoard(std::move(result.SolvedBoard), board.name);
     return SolveOutcome{std::move(solved), std::move(result)};
+}
+
+SolveOutcome Solve(const PyBoard& board, bool validate, std::optional<double> timeLimit) {
+    std::stop_source stop;
+    brenlow3::SolveOptions options = Options(validate, timeLimit, stop);
+    options.BoardName = board.name;
+    brenlow3::SolveResult result;
+    RunInterruptible([&] { result = brenlow3::Solve(*board.board, options); }, stop);
+    return Outcome(board, std::move(result));
+}
+
+// Many boards in one call: one look for signals for all of them, and on
+// `threads` threads at once.
+std::vector<SolveOutcome> SolveMany(const std::vector<PyBoard>& boards, bool validate,
+                                    std::optional<double> timeLimit, unsigned threads) {
+    std::stop_source stop;
+    std::vector<brenlow3::SolveResult> results(boards.size());
+    std::mutex failureMutex;
+    std::exception_ptr firstFailure;  // the failure that stopped the others
+    RunInterruptible(
+        [&] {
+            std::atomic<std::size_t> next{0};
+            auto work = [&] {
+                for (std::size_t i = next++; i < boards.size() && !stop.stop_requested(); i = next++) {
+                    brenlow3::SolveOptions options = Options(validate, timeLimit, stop);
+                    options.BoardName = boards[i].name;
+                    try {
+                        results[i] = brenlow3::Solve(*boards[i].board, options);
+                    } catch (...) {
+                        std::lock_guard lock(failureMutex);
+                        if (!firstFailure) {
+                            firstFailure = std::current_exception();
+                            stop.request_stop();  // the first failure ends the call
+                        }
+                    }
+                }
+            };
+            const std::size_t count = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(boards.size(), 1));
+            if (count == 1) {
+                work();
+                return;
+            }
+            std::vector<std::jthread> pool;
+            for (std::size_t t = 0; t < count; ++t) pool.emplace_back(work);
+        },
+        stop);
+    if (firstFailure) std::rethrow_exception(firstFailure);
+    std::vector<SolveOutcome> out;
+    out.reserve(boards.size());
+    for (std::size_t i = 0; i < boards.size(); ++i) out.push_back(Outcome(boards[i], std::move(results[i])));
+    return out;
 }
 
 }  // namespace
@@ -133,6 +190,27 @@ threads solve in parallel. Ctrl+C stops the run (the KeyboardInterrupt is
 raised); a run still going after `time_limit` seconds ends with a
 CancelledError that says so. Failures are brenlow3.Error exceptions naming
 the board by its name.
+)doc");
+
+    m.def(
+        "solve_many",
+        [](const py::object& boards, bool validate, std::optional<double> timeLimit, unsigned threads) {
+            std::vector<PyBoard> list;
+            if (py::isinstance<py::array>(boards)) {
+                list = BoardsFromArrays(boards.cast<py::array>());
+            } else {
+                for (const py::handle board : boards) list.push_back(board.cast<PyBoard>());
+            }
+            return SolveMany(list, validate, timeLimit, threads);
+        },
+        py::arg("boards"), py::arg("validate") = false, py::arg("time_limit") = py::none(),
+        py::arg("threads") = 1,
+        R"doc(Solves many boards in one call, as solve solves each: `boards` is an iterable
+of Board or a 3-D integer array of cell codes (boards, rows, columns), whose
+boards are named "array[i]" in failures. Runs on `threads` threads at once,
+the GIL released; `time_limit` holds for each board. Returns the
+SolveResults in the order of the boards. The first board that fails ends
+the call with its failure; Ctrl+C stops it with a KeyboardInterrupt.
 )doc");
 }
 

@@ -217,3 +217,45 @@ def test_ctrl_c_cancels_a_long_run():
             process.wait()
     assert process.returncode == 3, err
     assert out == "interrupted\n"
+
+
+def test_solve_many_gives_what_solve_gives_for_each():
+    states = [brenlow3.Board.from_csv(game_state(16, 30, seed)) for seed in range(20)]
+    alone = [brenlow3.solve(board) for board in states]
+    array = np.stack([board.to_array() for board in states])
+    for threads in (1, 4):
+        for boards in (states, array):
+            many = brenlow3.solve_many(boards, threads=threads)
+            assert [r.board.to_csv() for r in many] == [r.board.to_csv() for r in alone]
+            assert [r.statistics for r in many] == [
+                {**r.statistics, "RunTime": m.statistics["RunTime"]} for r, m in zip(alone, many)]
+            assert all((m.marks == r.marks).all() and (m.counts == r.counts).all() for m, r in zip(many, alone))
+    assert brenlow3.solve_many([]) == []
+
+
+def test_solve_many_ends_with_the_failure_of_the_board_that_failed():
+    array = np.stack([brenlow3.Board.from_csv(game_state(9, 9, seed)).to_array() for seed in range(6)])
+    with pytest.raises(brenlow3.ConversionError, match=r"^cell 1,1: 9 is not a cell code"):
+        bad = array.copy()
+        bad[3, 0, 0] = 9
+        brenlow3.solve_many(bad)
+    boards = [brenlow3.Board.from_csv(game_state(9, 9, seed), name=f"b{seed}") for seed in range(6)]
+    boards[4] = brenlow3.Board.from_csv("1,40000\r\n?,?\r\n", name="big.csv")
+    for threads in (1, 3):
+        with pytest.raises(brenlow3.OverflowError, match=r'^big\.csv: cell 1,2: "40000"'):
+            brenlow3.solve_many(boards, threads=threads)
+
+
+def test_a_time_limit_holds_on_another_thread_too():
+    failure = []
+
+    def work():
+        try:
+            brenlow3.solve(long_board(), validate=True, time_limit=0.3)
+        except brenlow3.CancelledError as error:
+            failure.append(str(error))
+
+    thread = threading.Thread(target=work)
+    thread.start()
+    thread.join(timeout=120)
+    assert len(failure) == 1 and failure[0].endswith("its time limit of 0.3 s was up")
