@@ -214,3 +214,17 @@ def test_a_scheduler_with_two_workers_writes_what_the_command_line_writes(tmp, b
         assert not list((tmp / "py").glob("*.tmp"))
     finally:
         scheduler.close()
+
+
+def test_rows_become_a_data_frame_where_pandas_is():
+    rows = brenlow3.cluster.Rows([{"file": "a.csv", "CCounter": 1, "error": None},
+                                  {"file": "b.csv", "CCounter": 0, "error": "b.csv: failed"}])
+    assert rows.failed == [rows[1]]
+    try:
+        import pandas  # noqa: F401
+    except ImportError:
+        assert rows.frame is None
+        with pytest.raises(ImportError):
+            rows.to_frame()
+    else:
+        assert list(rows.frame["file"]) == ["a.csv", "b.csv"]
