@@ -216,9 +216,17 @@ def solve_files(paths: Iterable[str], output_dir: str, client: Any = None, *, va
 
 
 def _probability_jobs(paths: List[str], output_dir: str) -> List[Tuple[str, str]]:
+    # As a batch takes no earlier outputs from the output folder as boards
+    # (when a folder names them), these take no earlier boards of
+    # probabilities from there.
+    named = {os.path.normpath(p) for p in paths}
+    out = os.path.realpath(output_dir)
     jobs = []
     for board_input, board_out, _ in _native.batch_files(paths, output_dir):
-        jobs.append((board_input, board_out[: -len(_BOARD_SUFFIX)] + _PROBABILITY_SUFFIX))
+        earlier = (board_input.lower().endswith(_PROBABILITY_SUFFIX) and os.path.normpath(board_input) not in named
+                   and os.path.realpath(os.path.dirname(board_input) or ".").startswith(out))
+        if not earlier:
+            jobs.append((board_input, board_out[: -len(_BOARD_SUFFIX)] + _PROBABILITY_SUFFIX))
     return jobs
 
 

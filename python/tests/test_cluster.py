@@ -228,3 +228,13 @@ def test_rows_become_a_data_frame_where_pandas_is():
             rows.to_frame()
     else:
         assert list(rows.frame["file"]) == ["a.csv", "b.csv"]
+
+
+def test_probabilities_take_no_earlier_outputs_as_boards(tmp):
+    (tmp / "d").mkdir()
+    (tmp / "d" / "a.csv").write_text("1,?\r\n?,?\r\n", newline="")
+    for _ in range(2):  # the second run finds the first one's outputs beside the board
+        result = cluster_cli(["probabilities", "d", "--output-dir", "d", "--workers", "1"], tmp)
+        assert result.returncode == 0, result.stderr
+        assert [json.loads(line)["file"] for line in result.stdout.decode().splitlines()] == ["d/a.csv"]
+    assert sorted(p.name for p in (tmp / "d").iterdir()) == ["a.csv", "a.csv.probabilities.csv"]
