@@ -3,6 +3,7 @@
 //   attempts/s  combinations tried by the search per second (CCounter)
 //   paths/s     validated paths per second (KPCombosValidated)
 //   peak_MiB    peak memory of one run in a process of its own
+//   boards/s    whole runs per second (in memory against files)
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -381,6 +382,45 @@ void BM_SolvedByDeduction_IoFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_SolvedByDeduction_Engine)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolvedByDeduction_IoFloor)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// --- in memory against files ----------------------------------------------
+
+// 200 game states of 30x16 (an expert game part way), solved by the
+// in-memory Solve of boards held in memory, and by SolveBoard of the same
+// boards as files: the difference is the file work. boards/s per run.
+const std::vector<std::string>& ExpertGames() {
+    return Boards::Get().Games(16, 30, kExpertDensity, 0.4, 200);
+}
+
+void BM_ExpertGames_InMemorySolve(benchmark::State& state) {
+    std::vector<brenlow3::Board> boards;
+    for (const std::string& path : ExpertGames()) {
+        boards.push_back(brenlow3::ReadBoardFile(path));
+    }
+    double combos = 0;
+    for (auto _ : state) {
+        for (const brenlow3::Board& board : boards) {
+            const brenlow3::SolveResult result = brenlow3::Solve(board);
+            combos += result.Stats.CCounter;
+            benchmark::DoNotOptimize(result.SolvedBoard.RowCount());
+        }
+    }
+    const double runs = static_cast<double>(state.iterations()) * static_cast<double>(boards.size());
+    state.counters["boards/s"] = benchmark::Counter(runs, benchmark::Counter::kIsRate);
+    state.counters["attempts/s"] = benchmark::Counter(combos, benchmark::Counter::kIsRate);
+}
+void BM_ExpertGames_SolveBoard(benchmark::State& state) {
+    const std::vector<std::string>& boards = ExpertGames();
+    double combos = 0;
+    for (auto _ : state) {
+        combos += SolveAll<brenlow3::Solver>(boards, false).combos;
+    }
+    const double runs = static_cast<double>(state.iterations()) * static_cast<double>(boards.size());
+    state.counters["boards/s"] = benchmark::Counter(runs, benchmark::Counter::kIsRate);
+    state.counters["attempts/s"] = benchmark::Counter(combos, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ExpertGames_InMemorySolve)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpertGames_SolveBoard)->Unit(benchmark::kMillisecond);
 
 // Peak memory of key-point runs on a 1000x1000 game state.
 void BM_PeakMemory_KeyPoint(benchmark::State& state) {

@@ -154,6 +154,12 @@ CommandLine::CommandLine()
         ->transform(WholeNumber("number of jobs", 4096))
         ->check(CLI::Range(1, 4096))
         ->needs(outputDir);
+    solveCommand_
+        ->add_option("--marks-out", solve_.MarksOut,
+                     "Single run: where the marks go, a board saying of each cell how the run "
+                     "decided it: given, unknown, mine, safe, guess-mine, guess-safe, conflict")
+        ->type_name("FILE")
+        ->excludes(outputDir);
     boardOut->excludes(outputDir);
     countsOut->excludes(outputDir);
     solveCommand_->add_flag("--validate", solve_.Validate,
@@ -269,6 +275,13 @@ void CommandLine::CheckSolve() const {
     // Two outputs in one file: the second would replace the first.
     if (const auto same = SameOutputs("--board-out", solve_.BoardOut, "--counts-out", solve_.CountsOut))
         throw CLI::ValidationError(*same);
+    if (solve_.MarksOut) {
+        for (const auto& [name, other] : {std::pair{"--board-out", solve_.BoardOut},
+                                          std::pair{"--counts-out", solve_.CountsOut}}) {
+            if (const auto same = SameOutputs(name, other, "--marks-out", *solve_.MarksOut))
+                throw CLI::ValidationError(*same);
+        }
+    }
 }
 
 Command CommandLine::Selected() const noexcept {

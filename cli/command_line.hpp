@@ -17,6 +17,7 @@ struct SolveOptions {
     std::vector<std::string> Paths;
     std::string BoardOut = "outboard.csv";
     std::string CountsOut = "outprob.csv";
+    std::optional<std::string> MarksOut;   // single run: the board of marks
     std::optional<std::string> OutputDir;  // set: batch mode
     unsigned Jobs = 0;                     // batch threads; 0 until resolved
     bool Validate = false;

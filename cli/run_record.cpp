@@ -13,6 +13,7 @@
 
 #include "brenlow3/errors.hpp"
 #include "brenlow3/message_list.hpp"
+#include "brenlow3/solve.hpp"
 #include "brenlow3/solver.hpp"
 #include "file_names.hpp"
 
@@ -78,13 +79,18 @@ private:
 
 RunRecord SolveOne(const std::string& file, const std::string& boardOut,
                    const std::string& countsOut, bool validate, std::optional<double> timeLimit,
-                   const std::stop_token& stop) {
+                   const std::stop_token& stop, const std::optional<std::string>& marksOut) {
     brenlow3::Solver solver;
     std::optional<std::string> error;
     Deadline deadline(timeLimit, stop, solver);
     try {
-        solver.SolveBoard(BoardSourceOf(file), OutputFileOf(boardOut), OutputFileOf(countsOut),
-                          validate);
+        if (marksOut) {
+            brenlow3::SolveBoardWithMarks(solver, BoardSourceOf(file), OutputFileOf(boardOut),
+                                          OutputFileOf(countsOut), OutputFileOf(*marksOut), validate);
+        } else {
+            solver.SolveBoard(BoardSourceOf(file), OutputFileOf(boardOut), OutputFileOf(countsOut),
+                              validate);
+        }
     } catch (const brenlow3::CancelledError& e) {
         std::ostringstream text;
         text << e.what();

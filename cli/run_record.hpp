@@ -48,9 +48,12 @@ RunRecord CaptureSolver(const std::string& file, const brenlow3::Solver& solver)
 // an output standard output.
 // With a time limit, a run still going when it is up is cancelled; its
 // failure text says so. A stop asked of `stop` cancels the run as well.
+// With `marksOut`, the marks board of the run is written there after the
+// solved board.
 RunRecord SolveOne(const std::string& file, const std::string& boardOut,
                    const std::string& countsOut, bool validate,
                    std::optional<double> timeLimit = std::nullopt,
-                   const std::stop_token& stop = {});
+                   const std::stop_token& stop = {},
+                   const std::optional<std::string>& marksOut = std::nullopt);
 
 }  // namespace brenlow3_cli

@@ -24,12 +24,13 @@ void ReportFailure(const std::string& text) { std::cerr << "brenlow3: " << OneLi
 // output on standard output the report goes to stderr.
 int RunSingle(const SolveOptions& options, const std::stop_token& stop) {
     const RunRecord record = SolveOne(options.Paths.front(), options.BoardOut, options.CountsOut,
-                                      options.Validate, options.TimeLimit, stop);
+                                      options.Validate, options.TimeLimit, stop, options.MarksOut);
     if (stop.stop_requested()) return 1;
 
-    std::ostream& report =
-        IsStandardStream(options.BoardOut) || IsStandardStream(options.CountsOut) ? std::cerr
-                                                                                  : std::cout;
+    const bool outputOnStandardStream =
+        IsStandardStream(options.BoardOut) || IsStandardStream(options.CountsOut) ||
+        (options.MarksOut && IsStandardStream(*options.MarksOut));
+    std::ostream& report = outputOnStandardStream ? std::cerr : std::cout;
     if (options.Json) {
         report << ToJsonLine(record) << '\n';
     } else if (!record.Failed()) {

@@ -24,9 +24,11 @@
 #include <vector>
 
 #include "brenlow3/board.hpp"
+#include "brenlow3/board_file.hpp"
 #include "brenlow3/errors.hpp"
 #include "brenlow3/export.hpp"
 #include "brenlow3/message_list.hpp"
+#include "brenlow3/output_file.hpp"
 
 namespace brenlow3 {
 
@@ -173,5 +175,14 @@ struct SolveResult {
 // CancelledError, memory that runs out a MemoryError. A board with a text
 // holding ",", CR or LF is a ConversionError naming the cell.
 [[nodiscard]] BRENLOW3_API SolveResult Solve(const Board& board, const SolveOptions& options = {});
+
+// Solver::SolveBoard(in, board, counts, validate) to the byte, the same files
+// written at the same points and the same statistics and failures, that also
+// writes the marks board of the run (MarksBoard of SolveResult::Marks) to
+// `marks` once the solved board is written. A failure before that leaves
+// the marks output as it was.
+BRENLOW3_API void SolveBoardWithMarks(Solver& solver, const BoardSource& in, const OutputFile& board,
+                                      const OutputFile& counts, const OutputFile& marks,
+                                      bool validate);
 
 }  // namespace brenlow3

@@ -148,10 +148,9 @@ TEST_P(BoardFileReadFailure, FailsNamingTheFile) {
 
 // The bytes in memory fail as the file fails, naming the name given, or
 // no file without one.
-TEST_P(BoardFileReadFailure, FromCsvFailsTheSameWay) {
-    if (!GetParam().create) {
-        GTEST_SKIP() << "no bytes to read";
-    }
+class BoardBytesReadFailure : public ::testing::TestWithParam<ReadFailureCase> {};
+
+TEST_P(BoardBytesReadFailure, FromCsvFailsAsTheFileFails) {
     ScratchDir dir;
     const std::string path = dir.Write("in.csv", GetParam().content);
     std::string fileFailure;
@@ -182,6 +181,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadFailureCase{"MissingFile", "", false, ErrorKind::File},
                       ReadFailureCase{"MoreThan32767Lines", Lines(32768, "1,?"), true,
                                       ErrorKind::Overflow}),
+    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoardBytesReadFailure,
+    ::testing::Values(ReadFailureCase{"Empty", "", true, ErrorKind::File},
+                      ReadFailureCase{"MoreThan32767Lines", Lines(32768, "1,?"), true,
+                                      ErrorKind::Overflow},
+                      ReadFailureCase{"MoreThan32767LoneLf", std::string(32768, '\n'), true,
+                                      ErrorKind::Overflow},
+                      // One line of 8190 fields and 32766 empty ones: with the
+                      // frame, 32769 x 8192 cells, more than a run holds.
+                      ReadFailureCase{"BeyondTheCellsOfARun",
+                                      std::string(8189, ',') + std::string(32767, '\n'), true,
+                                      ErrorKind::Capacity}),
     [](const auto& info) { return info.param.name; });
 
 TEST(BoardTexts, OutsideTheBoardIsASubscriptErrorNamingTheCell) {

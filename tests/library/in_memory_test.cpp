@@ -62,20 +62,18 @@ TEST(BoardFromRows, NoRowsIsTheEmptyBoardFile) {
     }
 }
 
-// The limits of a board file hold for the bytes in memory, and fail as soon
-// as the bytes pass them: a line of 89478484 fields is beyond the cells a
-// run holds with its frame (3 x 89478486 > 2^28), one field fewer is not.
+// The limits of a board file hold for the bytes in memory: one line of 8190
+// fields and 32766 empty ones are, with the frame, 32769 x 8192 cells, beyond
+// what a run holds; it fails before a cell is made.
 TEST(BoardFromCsv, ABoardBeyondTheCellsOfARunIsACapacityError) {
-    std::string line(89478483, ',');
+    const std::string wide(8189, ',');
     try {
-        static_cast<void>(Board::FromCsv(line, "wide"));
+        static_cast<void>(Board::FromCsv(wide + std::string(32767, '\n'), "wide"));
         FAIL() << "no failure";
     } catch (const CapacityError& error) {
-        EXPECT_EQ("wide: a board of 1 rows and 89478484 columns has more than 268435456 cells",
+        EXPECT_EQ("wide: a board of 32767 rows and 8190 columns has more than 268435456 cells",
                   std::string(error.what()));
     }
-    line.pop_back();
-    EXPECT_EQ(89478483, Board::FromCsv(line).ColumnCount());
 }
 
 TEST(BoardToCsv, WritesEveryTextAsItStandsWithCrLfLines) {

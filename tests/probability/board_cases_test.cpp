@@ -10,6 +10,7 @@
 
 #include <sstream>
 
+#include "brenlow3/board.hpp"
 #include "brenlow3/board_file.hpp"
 #include "brenlow3/errors.hpp"
 #include "brenlow3/probability.hpp"
@@ -70,6 +71,30 @@ TEST_P(KnownBoards, HaveTheirProbabilities) {
             ASSERT_EQ(result.IsUnknown(y, x), want != ".") << "cell " << y + 1 << "," << x + 1;
             if (want != ".") {
                 EXPECT_EQ(result.Exact(y, x), mpq_class(want)) << "cell " << y + 1 << "," << x + 1;
+            }
+        }
+    }
+}
+
+// The in-memory call on the board of the same bytes: the same placements
+// and the same exact probability of every cell.
+TEST_P(KnownBoards, InMemoryProbabilitiesAreTheFilesOwn) {
+    const BoardCase& c = GetParam();
+    ScratchFolder folder;
+    brenlow3::ProbabilityOptions options;
+    options.MineTotal = c.total;
+    const MineProbabilities file = brenlow3::ComputeMineProbabilities(folder.Write("b.csv", c.board), options);
+    const brenlow3::ProbabilityResult memory =
+        brenlow3::Probabilities(brenlow3::Board::FromCsv(c.board), options);
+    EXPECT_EQ(file.Placements(), memory.Placements());
+    EXPECT_EQ(file.Cause(), memory.Cause());
+    ASSERT_EQ(file.Rows(), memory.Rows());
+    ASSERT_EQ(file.Columns(), memory.Columns());
+    for (std::int32_t y = 0; y < file.Rows(); ++y) {
+        for (std::int32_t x = 0; x < file.Columns(); ++x) {
+            ASSERT_EQ(file.IsUnknown(y, x), memory.IsUnknown(y, x));
+            if (file.IsUnknown(y, x) && file.Consistent()) {
+                EXPECT_EQ(file.Exact(y, x), memory.Exact(y, x)) << "cell " << y + 1 << "," << x + 1;
             }
         }
     }
