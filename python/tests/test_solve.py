@@ -173,7 +173,8 @@ def test_a_long_run_holds_no_lock_other_threads_wait_for():
 
     def long_run():
         try:
-            brenlow3.solve(long_board(), validate=True, time_limit=5)
+            # Long enough that the quick runs end first on any machine.
+            brenlow3.solve(long_board(), validate=True, time_limit=20)
         except brenlow3.CancelledError:
             pass
         done.set()
