@@ -402,6 +402,16 @@ int RunBatch(const ProbabilitiesOptions& options, const std::stop_token& stop) {
 
 }  // namespace
 
+void WriteProbabilityJson(std::ostream& out, const std::string& file,
+                          const brenlow3::MineProbabilities& result) {
+    WriteJson(out, file, result);
+}
+
+void WriteProbabilityFile(const brenlow3::OutputFile& target, const brenlow3::BoardTexts& board,
+                          const brenlow3::MineProbabilities& result, const std::stop_token& cancel) {
+    WriteProbabilityBoard(target, board, result, cancel);
+}
+
 int RunProbabilitiesCommand(const ProbabilitiesOptions& options, const std::stop_token& stop) {
     if (options.Batch()) return RunBatch(options, stop);
     try {

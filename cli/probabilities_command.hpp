@@ -2,8 +2,13 @@
 // cell of a board file.
 #pragma once
 
+#include <ostream>
 #include <stop_token>
+#include <string>
 
+#include "brenlow3/board_file.hpp"
+#include "brenlow3/output_file.hpp"
+#include "brenlow3/probability.hpp"
 #include "command_line.hpp"
 
 namespace brenlow3_cli {
@@ -18,5 +23,16 @@ namespace brenlow3_cli {
 // what would be printed goes to standard error. A stop asked of `stop`
 // cancels the counting (a CancelledError).
 int RunProbabilitiesCommand(const ProbabilitiesOptions& options, const std::stop_token& stop = {});
+
+// The JSON object the command prints with --json for the board named `file`,
+// on one line ending with "\n".
+void WriteProbabilityJson(std::ostream& out, const std::string& file,
+                          const brenlow3::MineProbabilities& result);
+
+// The board file --out writes: `board` with every "?" of a consistent board
+// as its probability (six decimals), written whole through `target`.
+void WriteProbabilityFile(const brenlow3::OutputFile& target, const brenlow3::BoardTexts& board,
+                          const brenlow3::MineProbabilities& result,
+                          const std::stop_token& cancel = {});
 
 }  // namespace brenlow3_cli

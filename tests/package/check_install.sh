@@ -67,4 +67,18 @@ if [ -x "$scratch/prefix/bin/Interface" ]; then
     [ -f "$scratch/prefix/share/icons/hicolor/scalable/apps/brenlow3-interface.svg" ]
     [ -f "$libdir/libbrenlow3probability.so" ]
 fi
+# The Python package, when it was built, imports from the prefix's Python
+# path and runs against the installed library (found by the module's run
+# path, without LD_LIBRARY_PATH).
+native="$(find "$prefix" -path '*/brenlow3/_native*.so' | head -n 1)"
+if [ -n "$native" ]; then
+    python="$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")"
+    (cd "$scratch" && env -u LD_LIBRARY_PATH PYTHONPATH="$(dirname "$(dirname "$native")")" \
+        "${python:-/usr/bin/python3}" -c '
+import brenlow3, sys
+assert brenlow3.__file__.startswith(sys.argv[1]), brenlow3.__file__
+result = brenlow3.solve(brenlow3.Board.read("board.csv"))
+assert result.board.to_csv() == "1,N\r\nN,M\r\n", result.board.to_csv()
+' "$prefix") || fail "the installed Python package"
+fi
 echo "install check passed"

@@ -1,0 +1,370 @@
+"""Batches of board files on a Dask cluster.
+
+``python3 -m brenlow3.cluster solve PATHS... --output-dir D`` writes exactly
+the files, the table rows and the JSON lines that ``brenlow3 solve PATHS
+--output-dir D`` writes: the choice of the files and their output names, the
+runs, the table and the JSON lines are the command line's own code, run
+here in the workers (the runs) and in this process (the rest).
+
+Without ``--scheduler`` a :class:`distributed.LocalCluster` of worker
+processes (one thread each) is started for the run. With ``--scheduler
+tcp://HOST:8786`` the workers of that scheduler do the work; they must see
+the board files and the output folder at the same paths as this process, and
+import the same ``brenlow3`` package.
+
+A task carries a chunk of boards, so that Dask's cost per task (a few
+milliseconds) is spread over many boards. A board that fails is a failed
+row, not a failed task. Every output is written to a temporary file beside
+its name and renamed over it only when complete, so a chunk that is run
+again (its worker died) never leaves a half-written or doubled file.
+
+``python3 -m brenlow3.cluster probabilities PATHS... --output-dir D`` writes
+one board of probabilities per board file ("<name>.probabilities.csv", the
+board with every "?" as its probability, as ``brenlow3 probabilities --out``
+writes it) and prints one JSON line per board, the line ``brenlow3
+probabilities --json`` prints.
+"""
+
+from __future__ import annotations
+
+import argparse
+import json
+import math
+import os
+import sys
+from typing import Any, Callable, Iterable, Iterator, List, Optional, Sequence, Tuple
+
+from . import _native
+
+__all__ = ["Rows", "solve_files", "probability_files", "main"]
+
+_BOARD_SUFFIX = ".outboard.csv"
+_PROBABILITY_SUFFIX = ".probabilities.csv"
+
+# Chunks per worker: enough that the workers stay busy to the end (and that
+# the progress bar moves), few enough that each task carries many boards.
+_CHUNKS_PER_WORKER = 8
+_LARGEST_CHUNK = 2000
+
+
+class Rows(list):
+    """The records of a batch, in the batch's order: one dict per board with
+    the keys of the command line's JSON lines ("file", "CCounter", ...,
+    "Messages") and "error" (None, or the failure's text)."""
+
+    def to_frame(self) -> Any:
+        """The rows as a pandas.DataFrame (needs pandas)."""
+        import pandas  # noqa: PLC0415 - pandas is optional
+
+        return pandas.DataFrame(list(self))
+
+    @property
+    def frame(self) -> Any:
+        """The rows as a pandas.DataFrame, or None when pandas is not installed."""
+        try:
+            return self.to_frame()
+        except ImportError:
+            return None
+
+    @property
+    def failed(self) -> List[dict]:
+        """The rows of the boards that failed."""
+        return [row for row in self if row.get("error") is not None]
+
+
+def _chunks(items: Sequence[Any], size: int) -> List[Sequence[Any]]:
+    return [items[i : i + size] for i in range(0, len(items), size)]
+
+
+def _chunk_size(count: int, workers: int, wanted: Optional[int]) -> int:
+    if wanted is not None:
+        if wanted < 1:
+            raise ValueError("the chunk size is at least 1")
+        return wanted
+    per = math.ceil(count / max(1, workers * _CHUNKS_PER_WORKER))
+    return max(1, min(_LARGEST_CHUNK, per))
+
+
+def _in_folder(folder: str, work: Callable[[], Any]) -> Any:
+    """Runs `work` with `folder` as the current folder, so that the paths of
+    a batch, relative to the folder it was started in, mean the same on the
+    worker. A worker process runs one task at a time (--nthreads 1)."""
+    here = os.getcwd()
+    if here == folder:
+        return work()
+    os.chdir(folder)
+    try:
+        return work()
+    finally:
+        os.chdir(here)
+
+
+def _solve_chunk(folder: str, jobs: Sequence[Tuple[str, str, str]], validate: bool,
+                 time_limit: Optional[float]) -> list:
+    return _in_folder(folder, lambda: _native.solve_chunk(jobs, validate, time_limit))
+
+
+def _probability_chunk(folder: str, jobs: Sequence[Tuple[str, str]], mines: Optional[int],
+                       time_limit: Optional[float]) -> list:
+    return _in_folder(folder, lambda: _native.probability_chunk(jobs, mines, time_limit))
+
+
+def _worker_count(client: Any) -> int:
+    try:
+        return max(1, sum(client.nthreads().values()))
+    except Exception:  # noqa: BLE001 - a client that cannot say: one at a time
+        return 1
+
+
+def _local_client(workers: Optional[int]) -> Tuple[Any, Any]:
+    from distributed import Client, LocalCluster  # noqa: PLC0415
+
+    # The workers are new processes: they find this package where this
+    # process found it.
+    package_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    path = os.environ.get("PYTHONPATH", "")
+    if package_root not in path.split(os.pathsep):
+        os.environ["PYTHONPATH"] = package_root + (os.pathsep + path if path else "")
+    cluster = LocalCluster(
+        n_workers=workers or os.cpu_count() or 1,
+        threads_per_worker=1,
+        processes=True,
+        dashboard_address=None,
+        host="127.0.0.1",
+    )
+    return Client(cluster), cluster
+
+
+def _run_chunks(client: Any, function: Callable[..., list], chunks: List[Sequence[Any]],
+                arguments: Tuple[Any, ...], total: int, progress: Optional[bool]) -> List[list]:
+    """Runs every chunk on the cluster; the results in the chunks' order."""
+    from distributed import as_completed  # noqa: PLC0415
+
+    if not chunks:
+        return []
+    folder = os.getcwd()
+    futures = [
+        client.submit(function, folder, chunk, *arguments, pure=False)
+        for chunk in chunks
+    ]
+    index = {future.key: i for i, future in enumerate(futures)}
+    results: List[Optional[list]] = [None] * len(futures)
+    show = sys.stderr.isatty() if progress is None else progress
+    bar = None
+    if show:
+        from tqdm import tqdm  # noqa: PLC0415
+
+        bar = tqdm(total=total, unit="board", file=sys.stderr, leave=False)
+    try:
+        for future in as_completed(futures):
+            chunk_result = future.result()
+            results[index[future.key]] = chunk_result
+            if bar is not None:
+                bar.update(len(chunk_result))
+    finally:
+        if bar is not None:
+            bar.close()
+    return [r if r is not None else [] for r in results]
+
+
+def _with_client(client: Any, workers: Optional[int], work: Callable[[Any], Any]) -> Any:
+    if client is not None:
+        return work(client)
+    own_client, cluster = _local_client(workers)
+    try:
+        return work(own_client)
+    finally:
+        own_client.close()
+        cluster.close()
+
+
+def _check_output_dir(output_dir: str) -> None:
+    if os.path.exists(output_dir) and not os.path.isdir(output_dir):
+        raise NotADirectoryError(f"{output_dir}: the output folder is a file, not a folder")
+
+
+def solve_files(paths: Iterable[str], output_dir: str, client: Any = None, *, validate: bool = False,
+                time_limit: Optional[float] = None, workers: Optional[int] = None,
+                chunk_size: Optional[int] = None, progress: Optional[bool] = False) -> Rows:
+    """Solves every board file of `paths` on a Dask cluster, as ``brenlow3
+    solve PATHS --output-dir OUTPUT_DIR`` does: a folder stands for the
+    regular files directly in it; each board's solved board and combination
+    counts go to "<name>.outboard.csv" and "<name>.outprob.csv" in
+    `output_dir`.
+
+    `client` is a :class:`distributed.Client`; None starts a LocalCluster of
+    `workers` worker processes (default: one a core) for this call.
+    `chunk_size` boards go in one task (default: about eight tasks a worker,
+    at most 2000 boards each). `progress` shows a progress bar on stderr
+    (None: when stderr is a terminal).
+
+    Returns the :class:`Rows`, one per board in the batch's order; a board
+    that failed has its failure in "error". Raises NotADirectoryError when
+    `output_dir` is a file, OSError when a folder of `paths` cannot be read.
+    """
+    paths = [os.fsdecode(p) for p in ([paths] if isinstance(paths, (str, bytes, os.PathLike)) else paths)]
+    output_dir = os.fsdecode(output_dir)
+    _check_output_dir(output_dir)
+    jobs = [tuple(job) for job in _native.batch_files(paths, output_dir)]
+
+    def work(c: Any) -> Rows:
+        size = _chunk_size(len(jobs), _worker_count(c), chunk_size)
+        parts = _run_chunks(c, _solve_chunk, _chunks(jobs, size), (validate, time_limit), len(jobs), progress)
+        return Rows(row for part in parts for row in part)
+
+    return _with_client(client, workers, work)
+
+
+def _probability_jobs(paths: List[str], output_dir: str) -> List[Tuple[str, str]]:
+    # As a batch takes no earlier outputs from the output folder as boards
+    # (when a folder names them), these take no earlier boards of
+    # probabilities from there.
+    named = {os.path.normpath(p) for p in paths}
+    out = os.path.realpath(output_dir)
+    jobs = []
+    for board_input, board_out, _ in _native.batch_files(paths, output_dir):
+        earlier = (board_input.lower().endswith(_PROBABILITY_SUFFIX) and os.path.normpath(board_input) not in named
+                   and os.path.realpath(os.path.dirname(board_input) or ".").startswith(out))
+        if not earlier:
+            jobs.append((board_input, board_out[: -len(_BOARD_SUFFIX)] + _PROBABILITY_SUFFIX))
+    return jobs
+
+
+def probability_files(paths: Iterable[str], output_dir: str, client: Any = None, *,
+                      mines: Optional[int] = None, time_limit: Optional[float] = None,
+                      workers: Optional[int] = None, chunk_size: Optional[int] = None,
+                      progress: Optional[bool] = False) -> Rows:
+    """The mine probabilities of every board file of `paths` (chosen and
+    named as :func:`solve_files` does) on a Dask cluster: each board's board
+    of probabilities goes to "<name>.probabilities.csv" in `output_dir`.
+
+    Returns one dict per board in the batch's order: "file", "json" (the
+    line ``brenlow3 probabilities --json`` prints, with its line end) and
+    "error" (None, or the failure's text, when "json" is empty).
+    """
+    paths = [os.fsdecode(p) for p in ([paths] if isinstance(paths, (str, bytes, os.PathLike)) else paths)]
+    output_dir = os.fsdecode(output_dir)
+    _check_output_dir(output_dir)
+    jobs = _probability_jobs(paths, output_dir)
+
+    def work(c: Any) -> Rows:
+        size = _chunk_size(len(jobs), _worker_count(c), chunk_size)
+        parts = _run_chunks(c, _probability_chunk, _chunks(jobs, size), (mines, time_limit), len(jobs),
+                            progress)
+        return Rows(row for part in parts for row in part)
+
+    return _with_client(client, workers, work)
+
+
+def _connect(scheduler: Optional[str]) -> Any:
+    if scheduler is None:
+        return None
+    from distributed import Client  # noqa: PLC0415
+
+    return Client(scheduler)
+
+
+def _report_failures(rows: Iterable[dict]) -> bool:
+    failed = False
+    for row in rows:
+        if row.get("error") is not None:
+            sys.stderr.write("brenlow3: " + _native.one_line(row["error"]) + "\n")
+            failed = True
+    sys.stderr.flush()
+    return failed
+
+
+def _write_stdout(text: str) -> None:
+    # Cell texts may hold any bytes: they travel as surrogates and go out
+    # as the bytes they were.
+    sys.stdout.flush()
+    sys.stdout.buffer.write(text.encode("utf-8", "surrogateescape"))
+    sys.stdout.buffer.flush()
+
+
+def _parser() -> argparse.ArgumentParser:
+    parser = argparse.ArgumentParser(
+        prog="python3 -m brenlow3.cluster",
+        description="Solve runs and mine probabilities over many board files on a Dask cluster.")
+    commands = parser.add_subparsers(dest="command", required=True)
+
+    def common(sub: argparse.ArgumentParser) -> None:
+        sub.add_argument("paths", nargs="+", metavar="PATHS",
+                         help="board files, and folders standing for the files in them")
+        sub.add_argument("--output-dir", required=True, metavar="D", help="the folder of the outputs")
+        sub.add_argument("--time-limit", type=float, metavar="SECONDS", help="seconds one board may take")
+        sub.add_argument("--scheduler", metavar="tcp://HOST:PORT",
+                         help="the Dask scheduler to use (default: a local cluster for this run)")
+        sub.add_argument("--workers", type=int, metavar="N",
+                         help="worker processes of the local cluster (default: one a core)")
+        sub.add_argument("--chunk-size", type=int, metavar="N", help="boards in one task")
+
+    solve = commands.add_parser("solve", help="solve every board, as `brenlow3 solve --output-dir` does")
+    common(solve)
+    solve.add_argument("--validate", action="store_true", help="the validation search instead of the key points")
+    solve.add_argument("--json", action="store_true", help="one JSON line per board instead of the table")
+
+    probabilities = commands.add_parser("probabilities",
+                                        help="the mine probabilities of every board, one JSON line each")
+    common(probabilities)
+    probabilities.add_argument("--mines", type=int, metavar="N",
+                               help="the mine total of every board, \"M\" cells included")
+    return parser
+
+
+def main(argv: Optional[List[str]] = None) -> int:
+    """The command line; returns the exit status (0 when every board
+    succeeded, 1 when one failed, 2 for a usage error)."""
+    parser = _parser()
+    options = parser.parse_args(argv)
+    if options.workers is not None and options.workers < 1:
+        parser.error("--workers is at least 1")
+    if options.chunk_size is not None and options.chunk_size < 1:
+        parser.error("--chunk-size is at least 1")
+    if options.time_limit is not None and not options.time_limit > 0:
+        parser.error("--time-limit is a number of seconds above 0")
+    if "-" in options.paths:
+        parser.error("a batch reads board files, not standard input (\"-\")")
+    client = None
+    try:
+        client = _connect(options.scheduler)
+        progress = None  # a bar on a terminal
+        if options.command == "solve":
+            rows = solve_files(options.paths, options.output_dir, client, validate=options.validate,
+                               time_limit=options.time_limit, workers=options.workers,
+                               chunk_size=options.chunk_size, progress=progress)
+            if options.json:
+                _write_stdout("".join(_native.json_line(row) + "\n" for row in rows))
+            else:
+                _write_stdout(_native.stats_table(rows))
+        else:
+            rows = probability_files(options.paths, options.output_dir, client, mines=options.mines,
+                                     time_limit=options.time_limit, workers=options.workers,
+                                     chunk_size=options.chunk_size, progress=progress)
+            lines = []
+            for row in rows:
+                if row["error"] is None:
+                    lines.append(row["json"])
+                else:
+                    lines.append(json.dumps({"file": row["file"], "error": row["error"]},
+                                            ensure_ascii=False, separators=(",", ":")) + "\n")
+            _write_stdout("".join(lines))
+    except KeyboardInterrupt:
+        sys.stderr.write("brenlow3: interrupted\n")
+        return 1
+    except (OSError, RuntimeError, _native.Error) as error:
+        sys.stderr.write("brenlow3: " + _native.one_line(str(error)) + "\n")
+        return 1
+    finally:
+        if client is not None:
+            client.close()
+    return 1 if _report_failures(rows) else 0
+
+
+if __name__ == "__main__":
+    # Run as "python3 -m brenlow3.cluster", this file is __main__: the tasks
+    # are to name the functions of the importable module, which the workers
+    # import, rather than carry copies of this one's.
+    from brenlow3.cluster import main as _main
+
+    sys.exit(_main())
