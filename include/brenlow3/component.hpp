@@ -259,10 +259,13 @@ public:
     // Solves the board in `length` bytes at `data`, read exactly as a board
     // file is read (line ends, fields, width and limits); validation mode when
     // `validateFlag`. `boardName` (NUL-terminated, may be null) names the
-    // board in failure texts. On success the reads below describe this run;
-    // on a failure (kCancelledError for a cancel) they describe no run (no
-    // cells, no key points, zero statistics, no messages) and ErrorText says
-    // what failed, where and with what text.
+    // board in failure texts. On success the reads below describe this run.
+    // On a failure (kCancelledError for a cancel) ErrorText says what failed,
+    // where and with what text, and the reads give what the run found before
+    // it, as a run from files leaves its count file and statistics: the
+    // counts (and the shape) once the first listing was made, else no cells;
+    // the statistics as the failure left them; the messages so far; no
+    // marks, key points or solved board.
     virtual Status Solve(const char* data, std::int64_t length, Bool16 validateFlag,
                          const char* boardName) = 0;
     // Asks the run in progress, from any thread, to stop: Solve then ends
@@ -281,7 +284,7 @@ public:
     // every line ended by CR LF).
     virtual Status SolvedBoard(char* buffer, std::int64_t capacity, std::int64_t* length) = 0;
     virtual Status GetStatistics(RunStatistics* statistics) = 0;
-    // The run's messages, in order; null before a run succeeded.
+    // The run's messages, in order; null before the first run.
     virtual Status GetMessages(_MessageList** list) = 0;
 
 protected:

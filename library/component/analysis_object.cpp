@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "component/objects.hpp"
+#include "solver/solve_in_memory.hpp"
 
 namespace brenlow3::component::detail {
 
@@ -32,7 +33,8 @@ AnalysisObject::AnalysisObject() : ObjectBase(kAnalysisInterfaceId) {}
 
 Status AnalysisObject::Solve(const char* data, std::int64_t length, Bool16 validateFlag,
                              const char* boardName) {
-    result_.reset();
+    result_ = SolveResult();
+    succeeded_ = false;
     messages_.reset();
     solvedBytes_.clear();
     solvedMade_ = false;
@@ -49,16 +51,18 @@ Status AnalysisObject::Solve(const char* data, std::int64_t length, Bool16 valid
     const Status status = Guard([&] {
         const Board board = Board::FromCsv(
             std::string_view(data ? data : "", static_cast<std::size_t>(length)), options.BoardName);
-        SolveResult result = brenlow3::Solve(board, options);
-        messages_ = std::make_shared<MessageList>(std::move(result.Messages));
-        result.Messages = MessageList();
-        result_ = std::move(result);
+        SolveResult partial;
+        try {
+            result_ = brenlow3::detail::SolveInMemory(board, options, &partial);
+        } catch (...) {
+            result_ = std::move(partial);
+            messages_ = std::make_shared<MessageList>(std::move(result_.Messages));
+            throw;
+        }
+        messages_ = std::make_shared<MessageList>(std::move(result_.Messages));
+        succeeded_ = true;
         return kOk;
     });
-    if (Failed(status)) {
-        result_.reset();
-        messages_.reset();
-    }
     std::lock_guard lock(cancelMutex_);
     cancel_ = std::stop_source(std::nostopstate);
     return status;
@@ -71,16 +75,15 @@ Status AnalysisObject::Cancel() {
 }
 
 Status AnalysisObject::SizeOfX(std::int32_t* value) {
-    return Out(value, result_ ? result_->Marks.Columns() : std::int32_t{0});
+    return Out(value, result_.Counts.Columns());
 }
 
 Status AnalysisObject::SizeOfY(std::int32_t* value) {
-    return Out(value, result_ ? result_->Marks.Rows() : std::int32_t{0});
+    return Out(value, result_.Counts.Rows());
 }
 
 Status AnalysisObject::Marks(std::uint8_t* buffer, std::int64_t capacity, std::int64_t* length) {
-    const std::vector<CellMark> none;
-    const std::vector<CellMark>& marks = result_ ? result_->Marks.Values() : none;
+    const std::vector<CellMark>& marks = result_.Marks.Values();
     const Status status = CopyArray(
         marks.size(), [&](std::size_t i) { return static_cast<std::uint8_t>(marks[i]); }, buffer,
         capacity, length);
@@ -88,16 +91,14 @@ Status AnalysisObject::Marks(std::uint8_t* buffer, std::int64_t capacity, std::i
 }
 
 Status AnalysisObject::Counts(std::int64_t* buffer, std::int64_t capacity, std::int64_t* length) {
-    const std::vector<std::int64_t> none;
-    const std::vector<std::int64_t>& counts = result_ ? result_->Counts.Values() : none;
+    const std::vector<std::int64_t>& counts = result_.Counts.Values();
     const Status status = CopyArray(
         counts.size(), [&](std::size_t i) { return counts[i]; }, buffer, capacity, length);
     return Failed(status) ? Fail(status, "unusable buffer for the counts") : status;
 }
 
 Status AnalysisObject::KeyPoints(KeyPointCell* buffer, std::int64_t capacity, std::int64_t* length) {
-    const std::vector<KeyPoint> none;
-    const std::vector<KeyPoint>& keys = result_ ? result_->KeyPoints : none;
+    const std::vector<KeyPoint>& keys = result_.KeyPoints;
     const Status status = CopyArray(
         keys.size(),
         [&](std::size_t i) { return KeyPointCell{keys[i].Row, keys[i].Column, keys[i].Count}; },
@@ -108,7 +109,7 @@ Status AnalysisObject::KeyPoints(KeyPointCell* buffer, std::int64_t capacity, st
 Status AnalysisObject::SolvedBoard(char* buffer, std::int64_t capacity, std::int64_t* length) {
     return Guard([&] {
         if (!solvedMade_) {
-            solvedBytes_ = result_ ? result_->SolvedBoard.ToCsv() : std::string();
+            solvedBytes_ = succeeded_ ? result_.SolvedBoard.ToCsv() : std::string();
             solvedMade_ = true;
         }
         const Status status = CopyArray(
@@ -121,8 +122,8 @@ Status AnalysisObject::SolvedBoard(char* buffer, std::int64_t capacity, std::int
 Status AnalysisObject::GetStatistics(RunStatistics* statistics) {
     if (!statistics) return Fail(kNullPointer, "null pointer for a result");
     RunStatistics out;
-    if (result_) {
-        const Statistics& s = result_->Stats;
+    {
+        const Statistics& s = result_.Stats;
         out.CCounter = s.CCounter;
         out.KPCounter = s.KPCounter;
         out.KPCycles = s.KPCycles;

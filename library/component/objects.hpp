@@ -148,8 +148,11 @@ public:
     Status GetMessages(_MessageList** list) override;
 
 private:
-    // The result of the last run that succeeded; none after a failure.
-    std::optional<SolveResult> result_;
+    // What the last run found: all of it after a success; after a failure
+    // the counts (when it got past the first listing), the statistics and
+    // the messages so far.
+    SolveResult result_;
+    bool succeeded_ = false;
     std::shared_ptr<MessageList> messages_;
     std::string solvedBytes_;  // the solved board's file bytes, made at the first read
     bool solvedMade_ = false;

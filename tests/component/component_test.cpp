@@ -687,9 +687,12 @@ TEST(ComponentAnalysis, MarkCodesTellDeducedFromGuessed) {
               (std::vector<std::uint8_t>{c::kMarkConflict, c::kMarkConflict, c::kMarkGiven}));
 }
 
-// A failure is a status with the text Solve throws, naming the board; the
-// reads then describe no run, and a later run succeeds again.
-TEST(ComponentAnalysis, FailuresLeaveNoResult) {
+// A failure is a status with the text Solve throws, naming the board. The
+// reads then give what SolveBoard leaves for the same board as a file: its
+// count file when it wrote one, the statistics as the failure left them;
+// never marks, key points or a solved board. A later run succeeds again.
+TEST(ComponentAnalysis, FailuresKeepWhatTheRunFoundBeforeThem) {
+    Scratch scratch;
     struct Case {
         std::string board;
         c::Status expected;
@@ -698,6 +701,7 @@ TEST(ComponentAnalysis, FailuresLeaveNoResult) {
     const Case cases[] = {
         {"", c::kFileError, "game 7"},
         {"40000,?\r\n?,?\r\n", c::kOverflowError, "40000"},
+        // Fails in the search: the counts of the first listing are there.
         {"?,?,?\r\n?,3x,?\r\n?,?,?\r\n", c::kConversionError, "3x"},
     };
     auto analysis = NewAnalysis();
@@ -721,15 +725,44 @@ TEST(ComponentAnalysis, FailuresLeaveNoResult) {
         EXPECT_EQ(text, expectedText);
         EXPECT_NE(text.find(test.inText), std::string::npos) << text;
         EXPECT_NE(text.find("game 7"), std::string::npos) << text;
+
+        // The same board as a file.
+        brenlow3::Solver reference;
+        const std::string counts = scratch.File("counts.csv");
+        fs::remove(counts);
+        try {
+            reference.SolveBoard(scratch.Write("in.csv", test.board), scratch.File("solved.csv"),
+                                 counts, false);
+        } catch (const brenlow3::Error&) {
+        }
+        std::string countsText;
+        if (fs::exists(counts)) {
+            std::ifstream in(counts, std::ios::binary);
+            countsText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+
         const AnalysisRead read = ReadAnalysis(analysis.get());
-        EXPECT_EQ(read.rows, 0);
-        EXPECT_EQ(read.columns, 0);
+        std::string readCounts;
+        for (std::int32_t y = 0; y < read.rows; ++y) {
+            for (std::int32_t x = 0; x < read.columns; ++x) {
+                if (x > 0) readCounts += ',';
+                readCounts += std::to_string(read.counts[std::size_t(y * read.columns + x)]);
+            }
+            readCounts += "\r\n";
+        }
+        EXPECT_EQ(readCounts, countsText);
+        EXPECT_EQ(read.counts.size(), std::size_t(read.rows) * std::size_t(read.columns));
         EXPECT_TRUE(read.marks.empty());
-        EXPECT_TRUE(read.counts.empty());
         EXPECT_TRUE(read.keyPoints.empty());
         EXPECT_TRUE(read.solved.empty());
-        EXPECT_TRUE(read.messages.empty());
-        EXPECT_EQ(read.statistics.TotQCount, 0);
+        EXPECT_EQ(read.statistics.CCounter, reference.CCounter());
+        EXPECT_EQ(read.statistics.KPCounter, reference.KPCounter());
+        EXPECT_EQ(read.statistics.KPCycles, reference.KPCycles());
+        EXPECT_EQ(read.statistics.TotNumCount, reference.TotNumCount());
+        EXPECT_EQ(read.statistics.TotQCount, reference.TotQCount());
+        EXPECT_EQ(read.statistics.MaxPCombos, reference.MaxPCombos());
+        const std::size_t referenceMessages = reference.Messages() ? reference.Messages()->Count() : 0;
+        EXPECT_EQ(read.messages.size(), referenceMessages);
     }
     std::int64_t length = 0;
     EXPECT_EQ(analysis->Solve(nullptr, 3, c::kFalse16, nullptr), c::kNullPointer);
