@@ -511,6 +511,12 @@ void BoardWindow::closeEvent(QCloseEvent* event) {
     runner_.CancelAll();
     WriteSettings();
     event->accept();
+    // The closing does not wait for an analysis in flight: a view that is
+    // deleted on close goes once its cancelled threads have ended.
+    if (testAttribute(Qt::WA_DeleteOnClose) && runner_.ThreadsAlive() > 0) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        connect(&runner_, &AnalysisRunner::Idle, this, &QObject::deleteLater, Qt::SingleShotConnection);
+    }
 }
 
 Legend::Legend(const BoardViewModel& model, QWidget* parent) : QWidget(parent), model_(model) {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QCheckBox>
 #include <QSpinBox>
@@ -922,6 +923,24 @@ private slots:
             QVERIFY(window.IsAnalysing());
             QVERIFY(window.close());
         }
+        QVERIFY(library_.CanUnloadNow());
+
+        // A view deleted on close is hidden at once and goes when its
+        // cancelled count has ended, without a result.
+        BoardWindow* view = ShowBoard(library_, prompts, path, &probabilities_);
+        QVERIFY(view);
+        QPointer<BoardWindow> alive(view);
+        QSignalSpy shown(view, &BoardWindow::AnalysisShown);
+        QSignalSpy counted(view, &BoardWindow::ProbabilitiesShown);
+        view->findChild<QSpinBox*>("MineTotal")->setValue(300 * 300 / 5);
+        view->findChild<QCheckBox*>("UseMineTotal")->setChecked(true);
+        QVERIFY(shown.wait(20000));
+        QVERIFY(view->IsAnalysing());
+        QVERIFY(view->close());
+        QVERIFY(alive && !view->isVisible());
+        QCOMPARE(view->Runner().ThreadsAlive(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 20000);
+        QCOMPARE(counted.size(), 0);
         QVERIFY(library_.CanUnloadNow());
     }
 
