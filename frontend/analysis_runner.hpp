@@ -136,7 +136,7 @@ private:
 
     const SolverLibrary& library_;
     const ProbabilityLibrary* probabilities_ = nullptr;
-    QTemporaryDir scratch_;
+    QTemporaryDir scratch_;  // the probability count's board file
     std::list<Job> jobs_;
     std::optional<Request> pending_;
     quint64 latest_ = 0;

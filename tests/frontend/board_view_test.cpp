@@ -1,8 +1,9 @@
 // The board view: reading and writing boards (held against the library's own
-// reader), what the view model makes of a known board and of a solve run's
-// outputs, edits with undo and redo through the model and through the
-// canvas, the analysis that a newer one cancels, and the board window as a
-// user drives it.
+// reader), what the view model makes of a known board and of an in-memory
+// solve run (deduced, guessed and contradicted cells, held against the
+// library's own Solve), edits with undo and redo through the model and
+// through the canvas, the analysis and the probability count that a newer
+// one cancels, and the board window as a user drives it.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
