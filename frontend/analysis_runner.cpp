@@ -5,7 +5,6 @@
 #include <QThread>
 #include <cmath>
 
-#include "batch_runner.hpp"
 #include "solver_library.hpp"
 
 namespace interface {
@@ -14,8 +13,8 @@ namespace component = brenlow3::component;
 
 namespace {
 
-QString FailureText(const SolverRef& solver, component::Status status) {
-    const std::string text = component::ErrorTextOf(solver.get());
+QString FailureText(const AnalysisRef& analysis, component::Status status) {
+    const std::string text = component::ErrorTextOf(analysis.get());
     return text.empty() ? SolverLibrary::StatusText(status) : QString::fromLocal8Bit(text.c_str());
 }
 
@@ -25,35 +24,34 @@ QString NumberText(double value) {
     return QString::number(value, 'g', 12);
 }
 
-// The statistics and messages a Solver holds after a run, in the order of
-// its properties.
-void ReadReport(const SolverRef& solver, RunReport& report) {
-    auto integer = [&](const char* name, component::Status (component::_Solver::*get)(std::int32_t*)) {
-        std::int32_t value = 0;
-        if (component::Succeeded((solver.get()->*get)(&value)))
+// The statistics and messages of a run, in the order of the Solver's
+// properties.
+void ReadReport(const AnalysisRef& analysis, RunReport& report) {
+    component::RunStatistics s;
+    if (component::Succeeded(analysis->GetStatistics(&s))) {
+        auto integer = [&](const char* name, std::int32_t value) {
             report.statistics.append({QString::fromLatin1(name), QString::number(value)});
-    };
-    auto real = [&](const char* name, component::Status (component::_Solver::*get)(double*)) {
-        double value = 0;
-        if (component::Succeeded((solver.get()->*get)(&value)))
+        };
+        auto real = [&](const char* name, double value) {
             report.statistics.append({QString::fromLatin1(name), NumberText(value)});
-    };
-    integer("CCounter", &component::_Solver::GetCCounter);
-    integer("KPCounter", &component::_Solver::GetKPCounter);
-    integer("KPCycles", &component::_Solver::GetKPCycles);
-    integer("RunTime", &component::_Solver::GetRunTime);
-    real("MaxNPCombos", &component::_Solver::GetMaxNPCombos);
-    real("MaxPCombos", &component::_Solver::GetMaxPCombos);
-    real("MyMaxCombos", &component::_Solver::GetMyMaxCombos);
-    real("ComboPercent", &component::_Solver::GetComboPercent);
-    integer("TotNumCount", &component::_Solver::GetTotNumCount);
-    integer("TotMineCount", &component::_Solver::GetTotMineCount);
-    integer("TotQCount", &component::_Solver::GetTotQCount);
-    integer("KPCombosValidated", &component::_Solver::GetKPCombosValidated);
-    integer("KpCombosFailed", &component::_Solver::GetKpCombosFailed);
+        };
+        integer("CCounter", s.CCounter);
+        integer("KPCounter", s.KPCounter);
+        integer("KPCycles", s.KPCycles);
+        integer("RunTime", s.RunTime);
+        real("MaxNPCombos", s.MaxNPCombos);
+        real("MaxPCombos", s.MaxPCombos);
+        real("MyMaxCombos", s.MyMaxCombos);
+        real("ComboPercent", s.ComboPercent);
+        integer("TotNumCount", s.TotNumCount);
+        integer("TotMineCount", s.TotMineCount);
+        integer("TotQCount", s.TotQCount);
+        integer("KPCombosValidated", s.KPCombosValidated);
+        integer("KpCombosFailed", s.KpCombosFailed);
+    }
 
     component::Ref<component::_MessageList> messages;
-    if (component::Failed(solver->GetMessages(messages.put())) || !messages) return;
+    if (component::Failed(analysis->GetMessages(messages.put())) || !messages) return;
     std::int32_t count = 0;
     if (component::Failed(messages->Count(&count))) return;
     for (std::int32_t i = 1; i <= count; ++i) {
@@ -66,54 +64,109 @@ void ReadReport(const SolverRef& solver, RunReport& report) {
     }
 }
 
+// One of the analysis's arrays: its length, then its elements; empty when
+// either read fails.
+template <class T, class Read>
+std::vector<T> ReadArray(Read&& read) {
+    std::int64_t length = 0;
+    if (component::Failed(read(nullptr, 0, &length)) || length <= 0) return {};
+    std::vector<T> values(static_cast<std::size_t>(length));
+    std::int64_t again = 0;
+    if (component::Failed(read(values.data(), length, &again)) || again != length) return {};
+    return values;
+}
+
+SolveMark MarkOf(std::uint8_t code) {
+    switch (code) {
+        case component::kMarkGiven: return SolveMark::Given;
+        case component::kMarkUnknown: return SolveMark::Unknown;
+        case component::kMarkMine: return SolveMark::Mine;
+        case component::kMarkSafe: return SolveMark::Safe;
+        case component::kMarkGuessMine: return SolveMark::GuessMine;
+        case component::kMarkGuessSafe: return SolveMark::GuessSafe;
+        case component::kMarkConflict: return SolveMark::Conflict;
+        default: return SolveMark::None;
+    }
+}
+
 }  // namespace
 
+void AnalysisControl::Cancel() {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    if (analysis_) analysis_->Cancel();
+}
+
+bool AnalysisControl::CancelRequested() const {
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+}
+
+bool AnalysisControl::Publish(component::_Analysis* analysis) {
+    std::lock_guard lock(mutex_);
+    if (cancelled_) return false;
+    analysis_ = analysis;
+    return true;
+}
+
+void AnalysisControl::Withdraw() {
+    std::lock_guard lock(mutex_);
+    analysis_ = nullptr;
+}
+
 AnalysisResult Analyse(const SolverLibrary& library, const BoardGrid& board, bool validate,
-                       const QString& folder, quint64 generation, RunControl* control) {
+                       quint64 generation, AnalysisControl* control) {
     AnalysisResult result;
     result.generation = generation;
     result.input = board;
 
-    const QDir dir(folder);
-    const QString stem = QStringLiteral("analysis-%1").arg(generation);
-    const QString inPath = dir.filePath(stem + QStringLiteral(".csv"));
-    const QString boardPath = dir.filePath(stem + QStringLiteral(".outboard.csv"));
-    const QString countsPath = dir.filePath(stem + QStringLiteral(".outprob.csv"));
-    struct Cleanup {
-        QStringList paths;
-        ~Cleanup() {
-            for (const QString& path : paths) QFile::remove(path);
-        }
-    } cleanup{{inPath, boardPath, countsPath}};
-
     QString error;
-    if (!board.WriteFile(inPath, &error)) {
-        result.report.error = error;
+    AnalysisRef analysis = library.CreateAnalysis(&error);
+    if (!analysis) {
+        result.report.error = QStringLiteral("No analysis could be created: %1").arg(error);
         return result;
     }
-    SolverRef solver = library.CreateSolver(&error);
-    if (!solver) {
-        result.report.error = QStringLiteral("No Solver could be created: %1").arg(error);
-        return result;
-    }
-    const QByteArray in = QFile::encodeName(inPath);
-    const QByteArray outBoard = QFile::encodeName(boardPath);
-    const QByteArray outCounts = QFile::encodeName(countsPath);
+    const QByteArray bytes = board.ToBytes();
     component::Status status = component::kCancelledError;
-    if (!control || control->Publish(solver.get())) {
-        status = solver->SolveBoard(in.constData(), outBoard.constData(), outCounts.constData(),
-                                    component::ToBool16(validate));
+    if (!control || control->Publish(analysis.get())) {
+        status = analysis->Solve(bytes.constData(), bytes.size(), component::ToBool16(validate),
+                                 nullptr);
         if (control) control->Withdraw();
     }
-    if (component::Failed(status)) result.report.error = FailureText(solver, status);
+    if (component::Failed(status)) result.report.error = FailureText(analysis, status);
     result.solved = component::Succeeded(status);
-    ReadReport(solver, result.report);
+    ReadReport(analysis, result.report);
 
-    // A run that failed in its search has written the counts, not the board.
+    const std::size_t cells = std::size_t(board.Rows()) * std::size_t(board.Columns());
+    std::int32_t rows = 0;
+    std::int32_t columns = 0;
+    analysis->SizeOfY(&rows);
+    analysis->SizeOfX(&columns);
+    // The run's shape is the board's (both at least two columns wide); the
+    // shape of no cells is that of a run that failed before its first listing.
+    if (rows != board.Rows() || columns != board.Columns()) return result;
+    result.counts = ReadArray<std::int64_t>(
+        [&](std::int64_t* b, std::int64_t n, std::int64_t* l) { return analysis->Counts(b, n, l); });
+    if (result.counts.size() != cells) result.counts.clear();
+    if (!result.solved) return result;
+
+    const std::vector<std::uint8_t> codes = ReadArray<std::uint8_t>(
+        [&](std::uint8_t* b, std::int64_t n, std::int64_t* l) { return analysis->Marks(b, n, l); });
+    if (codes.size() == cells) {
+        result.marks.reserve(cells);
+        for (const std::uint8_t code : codes) result.marks.push_back(MarkOf(code));
+    }
+    for (const component::KeyPointCell& key : ReadArray<component::KeyPointCell>(
+             [&](component::KeyPointCell* b, std::int64_t n, std::int64_t* l) {
+                 return analysis->KeyPoints(b, n, l);
+             })) {
+        if (board.Contains(key.Y, key.X)) result.keyPoints.append({CellPos{key.Y, key.X}, key.Count});
+    }
+    const std::vector<char> solved = ReadArray<char>(
+        [&](char* b, std::int64_t n, std::int64_t* l) { return analysis->SolvedBoard(b, n, l); });
     QString unused;
-    if (QFile::exists(countsPath)) result.counts = BoardGrid::ReadFile(countsPath, &unused);
-    if (result.solved && QFile::exists(boardPath))
-        result.solvedBoard = BoardGrid::ReadFile(boardPath, &unused);
+    result.solvedBoard =
+        BoardGrid::FromBytes(QByteArray(solved.data(), qsizetype(solved.size())), &unused);
     return result;
 }
 
@@ -172,15 +225,15 @@ quint64 AnalysisRunner::Start(const BoardGrid& board, bool validate,
 }
 
 void AnalysisRunner::Launch(Request request) {
-    auto control = std::make_shared<RunControl>();
+    auto control = std::make_shared<AnalysisControl>();
     auto probabilityControl = std::make_shared<ProbabilityControl>();
     const QString folder = scratch_.isValid() ? scratch_.path() : QDir::tempPath();
     const ProbabilityLibrary* probabilities = HasProbabilities() ? probabilities_ : nullptr;
     const quint64 generation = request.generation;
     QThread* thread = QThread::create([this, request = std::move(request), folder, control,
                                        probabilities, probabilityControl] {
-        AnalysisResult result = Analyse(library_, request.board, request.validate, folder,
-                                        request.generation, control.get());
+        AnalysisResult result =
+            Analyse(library_, request.board, request.validate, request.generation, control.get());
         const bool more = probabilities != nullptr;
         QMetaObject::invokeMethod(
             this, [this, result = std::move(result), more] { OnResult(result, more); },

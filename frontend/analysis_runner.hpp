@@ -1,13 +1,16 @@
 // The analysis behind the board view: a solve run of the board as it stands,
-// on a worker thread, through the solver library's component layer. The
-// board goes to a temporary file, one Solver runs it, and the two output
-// files and the Solver's statistics and messages come back as one
-// AnalysisResult on the window's thread.
+// on a worker thread, in memory through the solver library's component layer
+// (_Analysis): the board's bytes go in, and the mark of every cell (deduced
+// apart from guessed), the combination counts, the key points of the last
+// listing, the statistics and the messages come back as one AnalysisResult
+// on the window's thread. With the probability module, the board's mine
+// probabilities follow on the same thread.
 //
-// Each Start supersedes the analyses before it: they are cancelled, and only
-// the newest one's result is delivered. One analysis runs at a time: a Start
-// while one is in flight cancels it and waits, holding only the newest
-// board, so quick changes never pile up threads.
+// Each Start supersedes the analyses before it: they are cancelled (the
+// solve run and the probability count alike, through their stop tokens),
+// and only the newest one's result is delivered. One analysis runs at a
+// time: a Start while one is in flight cancels it and waits, holding only
+// the newest board, so quick changes never pile up threads.
 #pragma once
 
 #include <QList>
@@ -18,10 +21,13 @@
 #include <QTimer>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "board_grid.hpp"
 #include "board_view_model.hpp"
+#include "brenlow3/component.hpp"
 #include "probability_library.hpp"
 
 class QThread;
@@ -29,23 +35,45 @@ class QThread;
 namespace interface {
 
 class ProbabilityLibrary;
-class RunControl;
 class SolverLibrary;
 
 struct AnalysisResult {
     quint64 generation = 0;  // which Start it answers
     BoardGrid input;         // the board that was analysed
     bool solved = false;     // the run ended without a failure
-    std::optional<BoardGrid> solvedBoard;
-    std::optional<BoardGrid> counts;
+    std::optional<BoardGrid> solvedBoard;  // after a run that did not fail
+    // A mark per cell in reading order; empty when the run failed.
+    std::vector<SolveMark> marks;
+    // The combination counts of the first listing, per cell in reading
+    // order (0 for a cell that is not numbered); empty when the run failed
+    // before that listing.
+    std::vector<std::int64_t> counts;
+    // The key points of the run's last listing, with their counts there.
+    QList<KeyPointMark> keyPoints;
     RunReport report;  // statistics, messages and the failure's text
 };
 
-// Runs one analysis on the calling thread; with a control, it can be
-// cancelled through it. `folder` holds the run's three files, which are
-// removed before it returns.
+// Stops an analysis's solve run from another thread; a cancel before the run
+// starts holds, and a run that began just after a cancel is reached by the
+// next one.
+class AnalysisControl {
+public:
+    void Cancel();
+    bool CancelRequested() const;
+    // Publishes the analysis about to run; false once a cancel was asked for.
+    bool Publish(brenlow3::component::_Analysis* analysis);
+    void Withdraw();
+
+private:
+    mutable std::mutex mutex_;
+    brenlow3::component::_Analysis* analysis_ = nullptr;
+    bool cancelled_ = false;
+};
+
+// Runs one analysis on the calling thread, in memory; with a control, it can
+// be cancelled through it.
 AnalysisResult Analyse(const SolverLibrary& library, const BoardGrid& board, bool validate,
-                       const QString& folder, quint64 generation, RunControl* control = nullptr);
+                       quint64 generation, AnalysisControl* control = nullptr);
 
 // The mine probabilities of `board` through the probability module, the
 // same way (its file is removed before it returns).
@@ -92,7 +120,7 @@ private:
     struct Job {
         quint64 generation;
         QThread* thread;
-        std::shared_ptr<RunControl> control;
+        std::shared_ptr<AnalysisControl> control;
         std::shared_ptr<ProbabilityControl> probabilityControl;
     };
     struct Request {
@@ -108,13 +136,13 @@ private:
 
     const SolverLibrary& library_;
     const ProbabilityLibrary* probabilities_ = nullptr;
-    QTemporaryDir scratch_;
+    QTemporaryDir scratch_;  // the probability count's board file
     std::list<Job> jobs_;
     std::optional<Request> pending_;
     quint64 latest_ = 0;
     bool busy_ = false;
-    // Repeats the cancels until the threads end: a run whose Solver was
-    // handed over just before SolveBoard began misses the first one.
+    // Repeats the cancels until the threads end: a run whose analysis was
+    // handed over just before its Solve began misses the first one.
     QTimer cancelRepeat_;
 };
 

@@ -156,6 +156,19 @@ void BoardViewModel::SetSolveMarks(std::vector<SolveMark> marks) {
 }
 
 void BoardViewModel::SetCombinationCounts(std::vector<int> counts, QList<CellPos> keyPoints) {
+    QList<KeyPointMark> marks;
+    const bool fits = Fits(counts.size());
+    for (const CellPos cell : keyPoints) {
+        const int count = fits && grid_.Contains(cell.row, cell.column)
+                              ? counts[Index(cell.row, cell.column)]
+                              : 0;
+        marks.append({cell, count});
+    }
+    SetCombinationCounts(std::move(counts), marks);
+}
+
+void BoardViewModel::SetCombinationCounts(std::vector<int> counts,
+                                          const QList<KeyPointMark>& keyPoints) {
     keyPoints_.clear();
     maxCount_ = 0;
     if (!Fits(counts.size())) {
@@ -165,8 +178,8 @@ void BoardViewModel::SetCombinationCounts(std::vector<int> counts, QList<CellPos
     }
     counts_ = std::move(counts);
     for (const int count : counts_) maxCount_ = std::max(maxCount_, count);
-    for (const CellPos cell : keyPoints) {
-        if (grid_.Contains(cell.row, cell.column)) keyPoints_.insert(cell);
+    for (const KeyPointMark& key : keyPoints) {
+        if (grid_.Contains(key.cell.row, key.cell.column)) keyPoints_.insert(key.cell, key.count);
     }
     emit OverlaysChanged();
 }
@@ -199,61 +212,26 @@ void BoardViewModel::SetReport(RunReport report) {
     emit OverlaysChanged();
 }
 
-void BoardViewModel::ApplyRunOutputs(const BoardGrid& input, const BoardGrid* solved,
-                                     const BoardGrid* counts, RunReport report) {
+void BoardViewModel::ApplyAnalysis(const BoardGrid& input, std::vector<SolveMark> marks,
+                                   const std::vector<std::int64_t>& counts,
+                                   const QList<KeyPointMark>& keyPoints, RunReport report) {
     if (input.Rows() != grid_.Rows() || input.Columns() != grid_.Columns()) return;
-    const bool solvedFits = solved && solved->Rows() == input.Rows() &&
-                            solved->Columns() == input.Columns();
-    const bool countsFit = counts && counts->Rows() == input.Rows() &&
-                           counts->Columns() == input.Columns();
-
-    // The cells the contradiction names.
-    QSet<CellPos> conflicts;
-    for (const QString& message : report.messages) {
-        for (const CellPos cell : CellsOfMessage(message)) conflicts.insert(cell);
-    }
-
     const std::size_t size = std::size_t(input.Rows()) * std::size_t(input.Columns());
-    std::vector<SolveMark> marks;
-    if (solvedFits || !conflicts.isEmpty()) marks.assign(size, SolveMark::None);
     std::vector<int> countValues;
-    if (countsFit) countValues.assign(size, -1);
-    int largest = 0;
-    for (int y = 0; y < input.Rows(); ++y) {
-        for (int x = 0; x < input.Columns(); ++x) {
-            const std::size_t i = Index(y, x);
-            const CellKind kind = input.Kind(y, x);
-            if (!marks.empty()) marks[i] = SolveMark::Given;
-            if (solvedFits && kind == CellKind::Unknown) {
-                switch (solved->Kind(y, x)) {
-                    case CellKind::Mine: marks[i] = SolveMark::Mine; break;
-                    case CellKind::Safe: marks[i] = SolveMark::Safe; break;
-                    default: marks[i] = SolveMark::Unknown; break;
-                }
-            }
-            if (!marks.empty() && conflicts.contains({y, x})) marks[i] = SolveMark::Conflict;
-            if (countsFit && (kind == CellKind::Digit || kind == CellKind::Other)) {
-                bool ok = false;
-                const int count = counts->Text(y, x).toInt(&ok);
-                countValues[i] = ok ? count : -1;
-                if (ok) largest = std::max(largest, count);
-            }
-        }
-    }
-    // The key points: the numbered cells of the largest count, when any
-    // cell has one.
-    QList<CellPos> keys;
-    if (largest > 0) {
+    if (counts.size() == size) {
+        countValues.assign(size, -1);
         for (int y = 0; y < input.Rows(); ++y) {
             for (int x = 0; x < input.Columns(); ++x) {
-                if (countValues[Index(y, x)] == largest) keys.append({y, x});
+                const CellKind kind = input.Kind(y, x);
+                if (kind != CellKind::Digit && kind != CellKind::Other) continue;
+                const std::size_t i = Index(y, x);
+                countValues[i] = int(std::clamp<std::int64_t>(counts[i], 0, 1 << 30));
             }
         }
     }
-
     QSignalBlocker quiet(this);
-    SetSolveMarks(std::move(marks));
-    SetCombinationCounts(std::move(countValues), keys);
+    SetSolveMarks(marks.size() == size ? std::move(marks) : std::vector<SolveMark>());
+    SetCombinationCounts(std::move(countValues), keyPoints);
     SetReport(std::move(report));
     quiet.unblock();
     emit OverlaysChanged();
@@ -401,7 +379,7 @@ QRgb BoardViewModel::Colour(int row, int column) const {
             const int alpha = int(std::lround(255.0 * (0.15 + 0.65 * double(count) / double(maxCount_))));
             tint = qRgba(kHeatColour.red(), kHeatColour.green(), kHeatColour.blue(), alpha);
         }
-        if (!keyPoints_.isEmpty() && count > 0 && keyPoints_.contains({row, column})) {
+        if (!keyPoints_.isEmpty() && keyPoints_.contains({row, column})) {
             frame = kKeyPointFrame.rgb();
             framed = true;
         }
@@ -450,19 +428,25 @@ QString BoardViewModel::ToolTip(int row, int column) const {
         if (safest_ && *safest_ == CellPos{row, column}) lines.append(QStringLiteral("The safest cell"));
     }
     switch (Mark(row, column)) {
-        case SolveMark::Mine: lines.append(QStringLiteral("Solved: a mine")); break;
-        case SolveMark::Safe: lines.append(QStringLiteral("Solved: safe")); break;
-        case SolveMark::GuessMine: lines.append(QStringLiteral("Guessed: a mine")); break;
-        case SolveMark::GuessSafe: lines.append(QStringLiteral("Guessed: safe")); break;
+        case SolveMark::Mine: lines.append(QStringLiteral("Solved: a mine (deduced)")); break;
+        case SolveMark::Safe: lines.append(QStringLiteral("Solved: safe (deduced)")); break;
+        case SolveMark::GuessMine:
+            lines.append(QStringLiteral("Guessed: a mine (set by the key-point search, not certain)"));
+            break;
+        case SolveMark::GuessSafe:
+            lines.append(QStringLiteral("Guessed: safe (set by the key-point search, not certain)"));
+            break;
         case SolveMark::Unknown: lines.append(QStringLiteral("Solved: still unknown")); break;
         case SolveMark::Conflict: lines.append(QStringLiteral("In the contradiction")); break;
         case SolveMark::Given:
         case SolveMark::None: break;
     }
     if (const int count = CombinationCount(row, column); count >= 0) {
-        lines.append(IsKeyPoint(row, column)
-                         ? QStringLiteral("Combinations: %1 (a key point)").arg(count)
-                         : QStringLiteral("Combinations: %1").arg(count));
+        lines.append(QStringLiteral("Combinations: %1").arg(count));
+    }
+    if (IsKeyPoint(row, column)) {
+        lines.append(QStringLiteral("A key point of the last listing: %1 combinations there")
+                         .arg(KeyPointCount(row, column)));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -475,9 +459,9 @@ QList<LegendEntry> BoardViewModel::Legend() const {
         if (has(SolveMark::Mine)) entries.append({kMineTint, QStringLiteral("M: deduced mine")});
         if (has(SolveMark::Safe)) entries.append({kSafeTint, QStringLiteral("S: deduced safe")});
         if (has(SolveMark::GuessMine))
-            entries.append({kGuessMineTint, QStringLiteral("gM: guessed mine")});
+            entries.append({kGuessMineTint, QStringLiteral("gM: mine by a guess")});
         if (has(SolveMark::GuessSafe))
-            entries.append({kGuessSafeTint, QStringLiteral("gS: guessed safe")});
+            entries.append({kGuessSafeTint, QStringLiteral("gS: safe by a guess")});
         if (has(SolveMark::Unknown))
             entries.append({QColor(0xBD, 0xBD, 0xBD), QStringLiteral("still unknown")});
         if (has(SolveMark::Conflict))
@@ -485,7 +469,8 @@ QList<LegendEntry> BoardViewModel::Legend() const {
     }
     if (visible_[int(Layer::KeyPoints)] && !counts_.empty()) {
         entries.append({kHeatColour, QStringLiteral("combinations (darker: more)")});
-        entries.append({kKeyPointFrame, QStringLiteral("key point"), true});
+        if (!keyPoints_.isEmpty())
+            entries.append({kKeyPointFrame, QStringLiteral("key point of the last listing"), true});
     }
     if (visible_[int(Layer::Probabilities)] && !probabilities_.empty()) {
         entries.append({ProbabilityColour(0), QStringLiteral("chance of a mine 0")});

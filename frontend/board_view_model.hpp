@@ -2,11 +2,12 @@
 // cells, the edits made to them (with undo and redo), and the overlay layers
 // that an analysis of the board fills in:
 //
-// - the solve: each unknown cell as the solve run left it (a deduced mine or
-//   safe cell, one set by a guess of the key-point search, still unknown),
-//   and the cells named by the run's contradiction messages;
+// - the solve: each unknown cell as the solve run left it (a mine or safe
+//   cell of the first deduction, one set by a guess of the key-point search
+//   or deduced after one, still unknown), and the cells of the run's first
+//   contradiction;
 // - the key points: each numbered cell's combination count as a heat map,
-//   the key points framed;
+//   the key points of the last listing framed;
 // - the mine probabilities: each unknown cell coloured from safe to mine,
 //   the certain cells marked, the safest cell framed;
 // - the report: the run's statistics and messages, for the side pane.
@@ -16,6 +17,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -42,15 +44,21 @@ inline size_t qHash(CellPos cell, size_t seed = 0) {
     return ::qHash((quint64(quint32(cell.row)) << 32) | quint32(cell.column), seed);
 }
 
+// A key point of a listing and its combination count there.
+struct KeyPointMark {
+    CellPos cell;
+    int count = 0;
+};
+
 // What the solve made of a cell.
 enum class SolveMark : std::uint8_t {
     None,       // no solve shown
     Given,      // not an unknown cell of the board the run was given
     Unknown,    // still unknown after the run
-    Mine,       // deduced to be a mine
-    Safe,       // deduced to be safe
-    GuessMine,  // a mine placed by a guess of the key-point search
-    GuessSafe,  // left safe by a guess of the key-point search
+    Mine,       // deduced to be a mine by the first deduction
+    Safe,       // deduced to be safe by the first deduction
+    GuessMine,  // a mine placed by a guess of the search, or deduced after one
+    GuessSafe,  // safe after a guess of the search
     Conflict,   // a cell of the first contradiction
 };
 
@@ -119,17 +127,20 @@ public:
     // of another size clears its layer.
     void SetSolveMarks(std::vector<SolveMark> marks);
     // The combination count of each numbered cell (-1 for every other cell),
-    // and the key points.
+    // and the key points (each with the cell's count).
     void SetCombinationCounts(std::vector<int> counts, QList<CellPos> keyPoints);
+    void SetCombinationCounts(std::vector<int> counts, const QList<KeyPointMark>& keyPoints);
     void SetProbabilities(std::vector<std::optional<CellProbability>> probabilities);
     void SetReport(RunReport report);
-    // Fills the solve, the key points and the report from the outputs of a
-    // solve run on `input`: the solved board and the combination counts
-    // (either may be missing when the run failed). Guesses cannot be told
-    // from deductions in the outputs: every decided cell counts as deduced.
-    // Ignored when `input` is no longer the board's shape.
-    void ApplyRunOutputs(const BoardGrid& input, const BoardGrid* solved, const BoardGrid* counts,
-                         RunReport report);
+    // Fills the solve, the key points and the report from an in-memory solve
+    // run on `input`: a mark per cell (empty when the run failed), the
+    // combination counts of the first listing per cell (0 for cells that are
+    // not numbered; empty when the run failed before it), the key points of
+    // the last listing with their counts there. Ignored when `input` is no
+    // longer the board's shape.
+    void ApplyAnalysis(const BoardGrid& input, std::vector<SolveMark> marks,
+                       const std::vector<std::int64_t>& counts, const QList<KeyPointMark>& keyPoints,
+                       RunReport report);
     // Drops every overlay.
     void ClearOverlays();
 
@@ -137,6 +148,8 @@ public:
     // -1 for a cell without a count.
     int CombinationCount(int row, int column) const;
     bool IsKeyPoint(int row, int column) const { return keyPoints_.contains({row, column}); }
+    // A key point's combination count in its listing; -1 for any other cell.
+    int KeyPointCount(int row, int column) const { return keyPoints_.value({row, column}, -1); }
     std::optional<CellProbability> Probability(int row, int column) const;
     // The unknown cell least likely to hold a mine (the first in reading
     // order among equals); none without probabilities.
@@ -190,7 +203,7 @@ private:
     bool marked_[8] = {};  // which SolveMark values occur in marks_
     std::vector<int> counts_;
     int maxCount_ = 0;
-    QSet<CellPos> keyPoints_;
+    QHash<CellPos, int> keyPoints_;
     std::vector<std::optional<CellProbability>> probabilities_;
     std::vector<float> probabilityValues_;  // the same values, compact; NaN for none
     std::optional<CellPos> safest_;

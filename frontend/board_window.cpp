@@ -225,6 +225,7 @@ void BoardWindow::CreateToolBars() {
     // The mine total the probabilities are counted with, when it is given.
     useMineTotal_ = new QCheckBox(QStringLiteral("Mine total:"), layers);
     useMineTotal_->setObjectName(QStringLiteral("UseMineTotal"));
+    useMineTotal_->setToolTip(QStringLiteral("Count only the placements with this many mines"));
     mineTotal_ = new QSpinBox(layers);
     mineTotal_->setObjectName(QStringLiteral("MineTotal"));
     mineTotal_->setRange(0, 1 << 28);
@@ -389,16 +390,10 @@ void BoardWindow::SetValidate(bool on) {
 void BoardWindow::StartAnalysis() {
     analyseSoon_.stop();
     if (model_.Grid().IsEmpty() || !library_.IsLoaded()) return;
-    // With a mine total the count grows faster than the board: past this
-    // size it could run for minutes, so the total is left out there.
-    constexpr qint64 kMaxCellsWithTotal = 250000;
-    const qint64 cells = qint64(model_.Grid().Rows()) * model_.Grid().Columns();
+    // A long count (a large board with a mine total) never holds the view:
+    // the next change or closing the board stops it through its stop token.
     std::optional<qint64> mines;
-    if (useMineTotal_->isChecked() && cells <= kMaxCellsWithTotal) mines = mineTotal_->value();
-    useMineTotal_->setToolTip(cells <= kMaxCellsWithTotal
-                                  ? QStringLiteral("Count only the placements with this many mines")
-                                  : QStringLiteral("Not used on boards of more than %1 cells")
-                                        .arg(kMaxCellsWithTotal));
+    if (useMineTotal_->isChecked()) mines = mineTotal_->value();
     runner_.Start(model_.Grid(), validate_, mines);
     analysisState_->setText(QStringLiteral("Analysing..."));
     progress_->show();
@@ -406,8 +401,7 @@ void BoardWindow::StartAnalysis() {
 
 void BoardWindow::OnAnalysisFinished(const AnalysisResult& result) {
     if (!runner_.IsBusy()) progress_->hide();
-    model_.ApplyRunOutputs(result.input, result.solvedBoard ? &*result.solvedBoard : nullptr,
-                           result.counts ? &*result.counts : nullptr, result.report);
+    model_.ApplyAnalysis(result.input, result.marks, result.counts, result.keyPoints, result.report);
     const RunReport& report = result.report;
     analysisState_->setText(report.error.isEmpty()
                                 ? (runner_.IsBusy() ? QStringLiteral("Solved; counting probabilities...")
@@ -517,6 +511,12 @@ void BoardWindow::closeEvent(QCloseEvent* event) {
     runner_.CancelAll();
     WriteSettings();
     event->accept();
+    // The closing does not wait for an analysis in flight: a view that is
+    // deleted on close goes once its cancelled threads have ended.
+    if (testAttribute(Qt::WA_DeleteOnClose) && runner_.ThreadsAlive() > 0) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        connect(&runner_, &AnalysisRunner::Idle, this, &QObject::deleteLater, Qt::SingleShotConnection);
+    }
 }
 
 Legend::Legend(const BoardViewModel& model, QWidget* parent) : QWidget(parent), model_(model) {

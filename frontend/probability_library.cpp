@@ -17,6 +17,11 @@ bool ProbabilityControl::CancelRequested() const {
     return cancelled_;
 }
 
+bool ProbabilityControl::Published() const {
+    std::lock_guard lock(mutex_);
+    return run_ != nullptr;
+}
+
 bool ProbabilityControl::Publish(Brenlow3ProbabilityRun* run, Brenlow3ProbabilityCancelEntry cancel) {
     std::lock_guard lock(mutex_);
     if (cancelled_) return false;

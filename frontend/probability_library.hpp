@@ -32,6 +32,8 @@ class ProbabilityControl {
 public:
     void Cancel();
     bool CancelRequested() const;
+    // Whether a computation is under way and can be reached by Cancel.
+    bool Published() const;
     bool Publish(Brenlow3ProbabilityRun* run, Brenlow3ProbabilityCancelEntry cancel);
     void Withdraw();
 

@@ -68,6 +68,21 @@ SolverRef SolverLibrary::CreateSolver(QString* error) const {
     return solver;
 }
 
+AnalysisRef SolverLibrary::CreateAnalysis(QString* error) const {
+    AnalysisRef analysis;
+    if (!create_) {
+        if (error) *error = QStringLiteral("the solver library is not loaded.");
+        return analysis;
+    }
+    const component::Status status =
+        create_(component::kAnalysisClassId, component::kAnalysisInterfaceId, analysis.put_void());
+    if (component::Failed(status) || !analysis) {
+        if (error) *error = StatusText(component::Failed(status) ? status : component::kUnexpected);
+        analysis.reset();
+    }
+    return analysis;
+}
+
 bool SolverLibrary::CanUnloadNow() const {
     return canUnloadNow_ && canUnloadNow_() == component::kOk;
 }

@@ -1,6 +1,7 @@
 // The solver library as the front end sees it: libbrenlow3.so, loaded at run
 // time from the program's folder, reached through its two C entries only.
-// Every Solver is created by class identifier and used through _Solver.
+// Every Solver is created by class identifier and used through _Solver, every
+// in-memory solve of a board view through _Analysis.
 #pragma once
 
 #include <QLibrary>
@@ -11,6 +12,7 @@
 namespace interface {
 
 using SolverRef = brenlow3::component::Ref<brenlow3::component::_Solver>;
+using AnalysisRef = brenlow3::component::Ref<brenlow3::component::_Analysis>;
 
 class SolverLibrary {
 public:
@@ -33,6 +35,8 @@ public:
     // A new Solver holding one reference; null, with `*error` set, when the
     // library refuses. Safe to call from any thread once loaded.
     SolverRef CreateSolver(QString* error) const;
+    // A new in-memory solve (_Analysis), the same way.
+    AnalysisRef CreateAnalysis(QString* error) const;
 
     // Whether the library says that none of its objects is alive.
     bool CanUnloadNow() const;

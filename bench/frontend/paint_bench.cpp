@@ -71,7 +71,7 @@ struct Scene {
                 }
             }
             model.SetSolveMarks(std::move(marks));
-            model.SetCombinationCounts(std::move(counts), {{500, 500}});
+            model.SetCombinationCounts(std::move(counts), QList<CellPos>{{500, 500}});
             model.SetProbabilities(std::move(probabilities));
         }
         canvas = std::make_unique<BoardCanvas>(model);
@@ -184,7 +184,7 @@ void AnalyseExpert(benchmark::State& state, bool probabilities) {
     quint64 generation = 0;
     for (auto _ : state) {
         const BoardGrid& board = boards[next++ % boards.size()];
-        const AnalysisResult result = Analyse(library, board, false, dir.path(), ++generation);
+        const AnalysisResult result = Analyse(library, board, false, ++generation);
         benchmark::DoNotOptimize(result.solved);
         if (probabilities) {
             const ProbabilityOutcome outcome =

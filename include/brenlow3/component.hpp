@@ -65,6 +65,7 @@ constexpr bool Failed(Status status) noexcept { return status < 0; }
 inline constexpr char kSolverClassId[] = "{CE2CCCC5-D20D-482E-AA1B-ECE2CACABB38}";
 inline constexpr char kBoardClassId[] = "{6BE6EE38-643E-4F3A-8F82-BE10BCBE07FB}";
 inline constexpr char kQueueClassId[] = "{0D4F3914-BAB0-4BED-801F-DEC13A00261A}";
+inline constexpr char kAnalysisClassId[] = "{3FE134B3-AD5D-4042-B55F-AF35CFD59A1E}";
 
 // Interface identifiers.
 inline constexpr char kObjectInterfaceId[] = "{B8560DF0-1F12-430E-A1B0-6C67D9F5C5DA}";
@@ -72,6 +73,7 @@ inline constexpr char kSolverInterfaceId[] = "{0E631DBB-4738-48F2-8441-678E7723A
 inline constexpr char kBoardInterfaceId[] = "{C88E02F2-852D-461C-BE18-181363E4CCEE}";
 inline constexpr char kQueueInterfaceId[] = "{FD16EA17-7843-4F7A-8007-45B16663DAEF}";
 inline constexpr char kMessageListInterfaceId[] = "{13E8DA81-9BE3-45B1-8C14-D36ABB74AE6D}";
+inline constexpr char kAnalysisInterfaceId[] = "{6FBA0042-B58B-46D4-BD4A-F0D497FA01CD}";
 
 // What every object offers. An object answers QueryInterface for
 // kObjectInterfaceId and for the identifier of its own interface.
@@ -205,6 +207,88 @@ public:
 
 protected:
     ~_Solver() = default;
+};
+
+// How a cell came to its state at the end of a run, as _Analysis::Marks
+// gives it: one byte a cell, the codes of brenlow3::CellMark.
+inline constexpr std::uint8_t kMarkGiven = 0;      // not "?" on the input
+inline constexpr std::uint8_t kMarkUnknown = 1;    // "?" and still unknown
+inline constexpr std::uint8_t kMarkMine = 2;       // a mine by the first deduction pass
+inline constexpr std::uint8_t kMarkSafe = 3;       // safe by the first deduction pass
+inline constexpr std::uint8_t kMarkGuessMine = 4;  // a mine placed by the search, or deduced after it
+inline constexpr std::uint8_t kMarkGuessSafe = 5;  // safe after a placement of the search
+inline constexpr std::uint8_t kMarkConflict = 6;   // a cell of the first contradiction
+
+// A key point of the run's last listing.
+struct KeyPointCell {
+    std::int32_t Y = 0;      // from 0
+    std::int32_t X = 0;      // from 0
+    std::int32_t Count = 0;  // its combination count in that listing
+};
+
+// The statistics of one run, the _Solver properties of the same names.
+struct RunStatistics {
+    std::int32_t CCounter = 0;
+    std::int32_t KPCounter = 0;
+    std::int32_t KPCycles = 0;
+    std::int32_t RunTime = 0;
+    double MaxNPCombos = 0.0;
+    double MaxPCombos = 0.0;
+    double MyMaxCombos = 0.0;
+    double ComboPercent = 0.0;
+    std::int32_t TotNumCount = 0;
+    std::int32_t TotMineCount = 0;
+    std::int32_t TotQCount = 0;
+    std::int32_t KPCombosValidated = 0;
+    std::int32_t KpCombosFailed = 0;
+};
+
+// A solve run on a board held in memory, and everything it found: the mark
+// of every cell (deduced apart from guessed), the combination counts of the
+// first listing, the key points of the last listing, the statistics and the
+// messages. No file is read or written.
+//
+// Solve and the reads run on one thread at a time; Cancel may come from any
+// thread. The arrays follow the text convention with 64-bit counts: the
+// element count goes to `*length` and at most `capacity` elements are copied
+// to `buffer` (null when capacity is 0). Cells are in reading order, row by
+// row, SizeOfY rows of SizeOfX cells (the board's shape, as a run's output
+// files have it).
+class _Analysis : public _Object {
+public:
+    // Solves the board in `length` bytes at `data`, read exactly as a board
+    // file is read (line ends, fields, width and limits); validation mode when
+    // `validateFlag`. `boardName` (NUL-terminated, may be null) names the
+    // board in failure texts. On success the reads below describe this run.
+    // On a failure (kCancelledError for a cancel) ErrorText says what failed,
+    // where and with what text, and the reads give what the run found before
+    // it, as a run from files leaves its count file and statistics: the
+    // counts (and the shape) once the first listing was made, else no cells;
+    // the statistics as the failure left them; the messages so far; no
+    // marks, key points or solved board.
+    virtual Status Solve(const char* data, std::int64_t length, Bool16 validateFlag,
+                         const char* boardName) = 0;
+    // Asks the run in progress, from any thread, to stop: Solve then ends
+    // with kCancelledError. No effect when no run is in progress.
+    virtual Status Cancel() = 0;
+    virtual Status SizeOfX(std::int32_t* value) = 0;
+    virtual Status SizeOfY(std::int32_t* value) = 0;
+    // A byte a cell: kMarkGiven ... kMarkConflict.
+    virtual Status Marks(std::uint8_t* buffer, std::int64_t capacity, std::int64_t* length) = 0;
+    // A count a cell: each numbered cell's combination count after the first
+    // deduction, 0 for every other cell (the run's count file).
+    virtual Status Counts(std::int64_t* buffer, std::int64_t capacity, std::int64_t* length) = 0;
+    // The key points of the last listing, in reading order.
+    virtual Status KeyPoints(KeyPointCell* buffer, std::int64_t capacity, std::int64_t* length) = 0;
+    // The solved board as the bytes of its board file (fields joined by ",",
+    // every line ended by CR LF).
+    virtual Status SolvedBoard(char* buffer, std::int64_t capacity, std::int64_t* length) = 0;
+    virtual Status GetStatistics(RunStatistics* statistics) = 0;
+    // The run's messages, in order; null before the first run.
+    virtual Status GetMessages(_MessageList** list) = 0;
+
+protected:
+    ~_Analysis() = default;
 };
 
 // The entries of the shared library, by name and type.

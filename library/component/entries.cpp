@@ -25,11 +25,17 @@ const detail::Guid& QueueClass() {
     return id;
 }
 
+const detail::Guid& AnalysisClass() {
+    static const detail::Guid id = *detail::ParseGuid(component::kAnalysisClassId);
+    return id;
+}
+
 // A new object of the class, holding one reference; null for an unknown class.
 component::_Object* NewObject(const detail::Guid& classId) {
     if (classId == SolverClass()) return new detail::SolverObject;
     if (classId == BoardClass()) return new detail::BoardObject;
     if (classId == QueueClass()) return new detail::QueueObject;
+    if (classId == AnalysisClass()) return new detail::AnalysisObject;
     return nullptr;
 }
 

@@ -4,11 +4,13 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 
 #include "brenlow3/board.hpp"
 #include "brenlow3/message_list.hpp"
 #include "brenlow3/queue.hpp"
+#include "brenlow3/solve.hpp"
 #include "brenlow3/solver.hpp"
 #include "component/object_base.hpp"
 
@@ -123,6 +125,37 @@ public:
 
 private:
     Solver solver_;
+    // The cancellation of the run in progress; Cancel may come from any thread.
+    std::mutex cancelMutex_;
+    std::stop_source cancel_{std::nostopstate};
+};
+
+// A solve run in memory (brenlow3::Solve) and the result it handed back.
+class AnalysisObject final : public ObjectBase<_Analysis> {
+public:
+    AnalysisObject();
+
+    Status Solve(const char* data, std::int64_t length, Bool16 validateFlag,
+                 const char* boardName) override;
+    Status Cancel() override;
+    Status SizeOfX(std::int32_t* value) override;
+    Status SizeOfY(std::int32_t* value) override;
+    Status Marks(std::uint8_t* buffer, std::int64_t capacity, std::int64_t* length) override;
+    Status Counts(std::int64_t* buffer, std::int64_t capacity, std::int64_t* length) override;
+    Status KeyPoints(KeyPointCell* buffer, std::int64_t capacity, std::int64_t* length) override;
+    Status SolvedBoard(char* buffer, std::int64_t capacity, std::int64_t* length) override;
+    Status GetStatistics(RunStatistics* statistics) override;
+    Status GetMessages(_MessageList** list) override;
+
+private:
+    // What the last run found: all of it after a success; after a failure
+    // the counts (when it got past the first listing), the statistics and
+    // the messages so far.
+    SolveResult result_;
+    bool succeeded_ = false;
+    std::shared_ptr<MessageList> messages_;
+    std::string solvedBytes_;  // the solved board's file bytes, made at the first read
+    bool solvedMade_ = false;
     // The cancellation of the run in progress; Cancel may come from any thread.
     std::mutex cancelMutex_;
     std::stop_source cancel_{std::nostopstate};

@@ -4,12 +4,14 @@
 // its files: the counts after the first listing, and at the end the solved
 // board, the key points of the last listing and a mark for every cell.
 #include <new>
+#include <optional>
 
 #include "board/board_file_io.hpp"
 #include "brenlow3/errors.hpp"
 #include "brenlow3/solve.hpp"
 #include "brenlow3/solver.hpp"
 #include "solver/run_marks.hpp"
+#include "solver/solve_in_memory.hpp"
 #include "solver/solve_run.hpp"
 
 namespace brenlow3 {
@@ -110,6 +112,13 @@ public:
     }
 
     SolveResult Take() { return std::move(result_); }
+    // What a run that failed found before it failed: the counts, once the
+    // first listing was made.
+    SolveResult TakePartial() {
+        SolveResult partial;
+        partial.Counts = std::move(counts_);
+        return partial;
+    }
 
 private:
     MarkRecorder marks_;
@@ -119,12 +128,30 @@ private:
 
 }  // namespace
 
-SolveResult Solve(const Board& board, const SolveOptions& options) {
+SolveResult detail::SolveInMemory(const Board& board, const SolveOptions& options,
+                                  SolveResult* partial) {
+    Solver solver;
+    std::optional<MemoryOutputs> outputs;
+    // On a failure: the statistics as it left them, the messages so far and
+    // the counts, when the run got as far as the first listing.
+    auto keepPartial = [&] {
+        if (!partial) {
+            return;
+        }
+        try {
+            *partial = outputs ? outputs->TakePartial() : SolveResult();
+            partial->Stats = StatisticsOf(solver);
+            if (const auto& messages = solver.Messages()) {
+                partial->Messages = *messages;
+            }
+        } catch (...) {
+            *partial = SolveResult();
+        }
+    };
     try {
-        Solver solver;
         solver.Cancellation(options.Cancellation);
         std::string bytes = BoardBytes(board);
-        MemoryOutputs outputs(options.Validate);
+        outputs.emplace(options.Validate);
         detail::RunSettings settings;
         settings.validate = options.Validate;
         settings.timeLimit = options.TimeLimit;
@@ -132,8 +159,8 @@ SolveResult Solve(const Board& board, const SolveOptions& options) {
         SolveRun::Run(
             solver, options.BoardName,
             [&] { return BoardFileReader(BoardFileReader::InMemory{}, std::move(bytes), options.BoardName); },
-            settings, outputs);
-        SolveResult result = outputs.Take();
+            settings, *outputs);
+        SolveResult result = outputs->Take();
         result.Stats = StatisticsOf(solver);
         if (const auto& messages = solver.Messages()) {
             result.Messages = *messages;
@@ -141,12 +168,18 @@ SolveResult Solve(const Board& board, const SolveOptions& options) {
         return result;
     } catch (Error& error) {
         error.SetFile(options.BoardName);
+        keepPartial();
         throw;
     } catch (const std::bad_alloc&) {
         MemoryError error("out of memory while solving the board");
         error.SetFile(options.BoardName);
+        keepPartial();
         throw error;
     }
+}
+
+SolveResult Solve(const Board& board, const SolveOptions& options) {
+    return detail::SolveInMemory(board, options, nullptr);
 }
 
 }  // namespace brenlow3

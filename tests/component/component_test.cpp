@@ -3,7 +3,12 @@
 // released, with the results of the C++ classes they wrap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -93,9 +98,10 @@ TEST(ComponentCreation, EachClassGivesItsInterfaceAndNoOther) {
         {c::kSolverClassId, c::kSolverInterfaceId},
         {c::kBoardClassId, c::kBoardInterfaceId},
         {c::kQueueClassId, c::kQueueInterfaceId},
+        {c::kAnalysisClassId, c::kAnalysisInterfaceId},
     };
     const char* interfaces[] = {c::kSolverInterfaceId, c::kBoardInterfaceId, c::kQueueInterfaceId,
-                                c::kMessageListInterfaceId};
+                                c::kMessageListInterfaceId, c::kAnalysisInterfaceId};
     for (const Class& cls : classes) {
         SCOPED_TRACE(cls.classId);
         auto object = Create<c::_Object>(cls.classId, c::kObjectInterfaceId);
@@ -539,4 +545,257 @@ TEST(ComponentQueue, OperationsAreThoseOfTheQueueClass) {
     EXPECT_EQ(copy->Import(&foreign), c::kInvalidArgument);
     EXPECT_FALSE(c::ErrorTextOf(copy.get()).empty());
     EXPECT_EQ(Exported(copy.get()).size(), 4u);
+}
+
+// ---------------------------------------------------------------- analysis
+
+namespace {
+
+c::Ref<c::_Analysis> NewAnalysis() {
+    return Create<c::_Analysis>(c::kAnalysisClassId, c::kAnalysisInterfaceId);
+}
+
+// Reads one of the analysis's arrays by the array convention: the length
+// first, then the elements.
+template <class T, class Read>
+std::vector<T> ArrayOf(Read&& read) {
+    std::int64_t length = -1;
+    EXPECT_EQ(read(nullptr, 0, &length), c::kOk);
+    std::vector<T> values(static_cast<std::size_t>(std::max<std::int64_t>(length, 0)));
+    std::int64_t again = -1;
+    EXPECT_EQ(read(values.data(), static_cast<std::int64_t>(values.size()), &again), c::kOk);
+    EXPECT_EQ(again, length);
+    return values;
+}
+
+struct AnalysisRead {
+    std::int32_t rows = -1;
+    std::int32_t columns = -1;
+    std::vector<std::uint8_t> marks;
+    std::vector<std::int64_t> counts;
+    std::vector<std::tuple<int, int, int>> keyPoints;
+    std::string solved;
+    c::RunStatistics statistics;
+    std::vector<std::string> messages;
+};
+
+AnalysisRead ReadAnalysis(c::_Analysis* analysis) {
+    AnalysisRead read;
+    EXPECT_EQ(analysis->SizeOfY(&read.rows), c::kOk);
+    EXPECT_EQ(analysis->SizeOfX(&read.columns), c::kOk);
+    read.marks = ArrayOf<std::uint8_t>(
+        [&](std::uint8_t* b, std::int64_t n, std::int64_t* l) { return analysis->Marks(b, n, l); });
+    read.counts = ArrayOf<std::int64_t>(
+        [&](std::int64_t* b, std::int64_t n, std::int64_t* l) { return analysis->Counts(b, n, l); });
+    for (const c::KeyPointCell& key : ArrayOf<c::KeyPointCell>(
+             [&](c::KeyPointCell* b, std::int64_t n, std::int64_t* l) {
+                 return analysis->KeyPoints(b, n, l);
+             })) {
+        read.keyPoints.emplace_back(key.Y, key.X, key.Count);
+    }
+    const std::vector<char> solved = ArrayOf<char>(
+        [&](char* b, std::int64_t n, std::int64_t* l) { return analysis->SolvedBoard(b, n, l); });
+    read.solved.assign(solved.begin(), solved.end());
+    EXPECT_EQ(analysis->GetStatistics(&read.statistics), c::kOk);
+    c::Ref<c::_MessageList> list;
+    EXPECT_EQ(analysis->GetMessages(list.put()), c::kOk);
+    if (list) {
+        std::int32_t count = 0;
+        EXPECT_EQ(list->Count(&count), c::kOk);
+        for (std::int32_t i = 1; i <= count; ++i) read.messages.push_back(Text(list.get(), i));
+    }
+    return read;
+}
+
+}  // namespace
+
+// Every part of the result is what brenlow3::Solve gives for the same board:
+// marks (deduced, guessed, contradicted), counts, key points of the last
+// listing, the solved board, the statistics and the messages.
+TEST(ComponentAnalysis, ResultsAreThoseOfTheInMemorySolve) {
+    const std::string boards[] = {
+        "?,1,?\r\n",                      // a guess, and a cell deduced after it
+        "1,?\r\nM,?\r\n",                 // deduced only
+        "1,M,?,?,?\r\n?,M,?,1,?\r\n",     // a contradiction; the last listing keeps a key point
+        "?,?,?,?\r\n?,2,?,?\r\n?,?,1,?\r\n",  // several cycles
+    };
+    for (const std::string& text : boards) {
+        for (const bool validate : {false, true}) {
+            SCOPED_TRACE(text + (validate ? " validate" : ""));
+            brenlow3::SolveOptions options;
+            options.Validate = validate;
+            const brenlow3::SolveResult expected =
+                brenlow3::Solve(brenlow3::Board::FromCsv(text), options);
+            auto analysis = NewAnalysis();
+            ASSERT_EQ(analysis->Solve(text.data(), std::int64_t(text.size()), c::ToBool16(validate),
+                                      "board"),
+                      c::kOk)
+                << c::ErrorTextOf(analysis.get());
+            const AnalysisRead read = ReadAnalysis(analysis.get());
+            EXPECT_EQ(read.rows, expected.Marks.Rows());
+            EXPECT_EQ(read.columns, expected.Marks.Columns());
+            std::vector<std::uint8_t> marks;
+            for (const brenlow3::CellMark mark : expected.Marks.Values())
+                marks.push_back(static_cast<std::uint8_t>(mark));
+            EXPECT_EQ(read.marks, marks);
+            EXPECT_EQ(read.counts, expected.Counts.Values());
+            std::vector<std::tuple<int, int, int>> keys;
+            for (const brenlow3::KeyPoint& key : expected.KeyPoints)
+                keys.emplace_back(key.Row, key.Column, key.Count);
+            EXPECT_EQ(read.keyPoints, keys);
+            EXPECT_EQ(read.solved, expected.SolvedBoard.ToCsv());
+            EXPECT_EQ(read.statistics.CCounter, expected.Stats.CCounter);
+            EXPECT_EQ(read.statistics.KPCounter, expected.Stats.KPCounter);
+            EXPECT_EQ(read.statistics.KPCycles, expected.Stats.KPCycles);
+            EXPECT_EQ(read.statistics.MaxNPCombos, expected.Stats.MaxNPCombos);
+            EXPECT_EQ(read.statistics.MaxPCombos, expected.Stats.MaxPCombos);
+            EXPECT_EQ(read.statistics.MyMaxCombos, expected.Stats.MyMaxCombos);
+            EXPECT_EQ(read.statistics.ComboPercent, expected.Stats.ComboPercent);
+            EXPECT_EQ(read.statistics.TotNumCount, expected.Stats.TotNumCount);
+            EXPECT_EQ(read.statistics.TotMineCount, expected.Stats.TotMineCount);
+            EXPECT_EQ(read.statistics.TotQCount, expected.Stats.TotQCount);
+            EXPECT_EQ(read.statistics.KPCombosValidated, expected.Stats.KPCombosValidated);
+            EXPECT_EQ(read.statistics.KpCombosFailed, expected.Stats.KpCombosFailed);
+            std::vector<std::string> messages;
+            for (const auto& message : expected.Messages) messages.push_back(message.Text);
+            EXPECT_EQ(read.messages, messages);
+        }
+    }
+    EXPECT_TRUE(CanUnloadNow());
+}
+
+// The marks' codes are those the header names: a guess and the cell
+// deduced after it are guesses, a first-pass deduction is not.
+TEST(ComponentAnalysis, MarkCodesTellDeducedFromGuessed) {
+    auto analysis = NewAnalysis();
+    const std::string guessed = "?,1,?\r\n";
+    ASSERT_EQ(analysis->Solve(guessed.data(), std::int64_t(guessed.size()), c::kFalse16, nullptr),
+              c::kOk);
+    EXPECT_EQ(ReadAnalysis(analysis.get()).marks,
+              (std::vector<std::uint8_t>{c::kMarkGuessSafe, c::kMarkGiven, c::kMarkGuessMine}));
+    const std::string deduced = "2,?\r\nM,N\r\n?,?\r\n";
+    ASSERT_EQ(analysis->Solve(deduced.data(), std::int64_t(deduced.size()), c::kFalse16, nullptr),
+              c::kOk);
+    EXPECT_EQ(ReadAnalysis(analysis.get()).marks,
+              (std::vector<std::uint8_t>{c::kMarkGiven, c::kMarkMine, c::kMarkGiven, c::kMarkGiven,
+                                         c::kMarkUnknown, c::kMarkUnknown}));
+    const std::string contradicted = "2,M,M\r\n";
+    ASSERT_EQ(analysis->Solve(contradicted.data(), std::int64_t(contradicted.size()), c::kFalse16,
+                              nullptr),
+              c::kOk);
+    EXPECT_EQ(ReadAnalysis(analysis.get()).marks,
+              (std::vector<std::uint8_t>{c::kMarkConflict, c::kMarkConflict, c::kMarkGiven}));
+}
+
+// A failure is a status with the text Solve throws, naming the board. The
+// reads then give what SolveBoard leaves for the same board as a file: its
+// count file when it wrote one, the statistics as the failure left them;
+// never marks, key points or a solved board. A later run succeeds again.
+TEST(ComponentAnalysis, FailuresKeepWhatTheRunFoundBeforeThem) {
+    Scratch scratch;
+    struct Case {
+        std::string board;
+        c::Status expected;
+        std::string inText;
+    };
+    const Case cases[] = {
+        {"", c::kFileError, "game 7"},
+        {"40000,?\r\n?,?\r\n", c::kOverflowError, "40000"},
+        // Fails in the search: the counts of the first listing are there.
+        {"?,?,?\r\n?,3x,?\r\n?,?,?\r\n", c::kConversionError, "3x"},
+    };
+    auto analysis = NewAnalysis();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.board);
+        const std::string good = "?,1,?\r\n";
+        ASSERT_EQ(analysis->Solve(good.data(), std::int64_t(good.size()), c::kFalse16, "game 7"),
+                  c::kOk);
+        EXPECT_EQ(analysis->Solve(test.board.data(), std::int64_t(test.board.size()), c::kFalse16,
+                                  "game 7"),
+                  test.expected);
+        std::string expectedText;
+        try {
+            brenlow3::SolveOptions options;
+            options.BoardName = "game 7";
+            static_cast<void>(brenlow3::Solve(brenlow3::Board::FromCsv(test.board, "game 7"), options));
+        } catch (const brenlow3::Error& error) {
+            expectedText = error.what();
+        }
+        const std::string text = c::ErrorTextOf(analysis.get());
+        EXPECT_EQ(text, expectedText);
+        EXPECT_NE(text.find(test.inText), std::string::npos) << text;
+        EXPECT_NE(text.find("game 7"), std::string::npos) << text;
+
+        // The same board as a file.
+        brenlow3::Solver reference;
+        const std::string counts = scratch.File("counts.csv");
+        fs::remove(counts);
+        try {
+            reference.SolveBoard(scratch.Write("in.csv", test.board), scratch.File("solved.csv"),
+                                 counts, false);
+        } catch (const brenlow3::Error&) {
+        }
+        std::string countsText;
+        if (fs::exists(counts)) {
+            std::ifstream in(counts, std::ios::binary);
+            countsText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+
+        const AnalysisRead read = ReadAnalysis(analysis.get());
+        std::string readCounts;
+        for (std::int32_t y = 0; y < read.rows; ++y) {
+            for (std::int32_t x = 0; x < read.columns; ++x) {
+                if (x > 0) readCounts += ',';
+                readCounts += std::to_string(read.counts[std::size_t(y * read.columns + x)]);
+            }
+            readCounts += "\r\n";
+        }
+        EXPECT_EQ(readCounts, countsText);
+        EXPECT_EQ(read.counts.size(), std::size_t(read.rows) * std::size_t(read.columns));
+        EXPECT_TRUE(read.marks.empty());
+        EXPECT_TRUE(read.keyPoints.empty());
+        EXPECT_TRUE(read.solved.empty());
+        EXPECT_EQ(read.statistics.CCounter, reference.CCounter());
+        EXPECT_EQ(read.statistics.KPCounter, reference.KPCounter());
+        EXPECT_EQ(read.statistics.KPCycles, reference.KPCycles());
+        EXPECT_EQ(read.statistics.TotNumCount, reference.TotNumCount());
+        EXPECT_EQ(read.statistics.TotQCount, reference.TotQCount());
+        EXPECT_EQ(read.statistics.MaxPCombos, reference.MaxPCombos());
+        const std::size_t referenceMessages = reference.Messages() ? reference.Messages()->Count() : 0;
+        EXPECT_EQ(read.messages.size(), referenceMessages);
+    }
+    std::int64_t length = 0;
+    EXPECT_EQ(analysis->Solve(nullptr, 3, c::kFalse16, nullptr), c::kNullPointer);
+    EXPECT_EQ(analysis->Solve("?", -1, c::kFalse16, nullptr), c::kInvalidArgument);
+    EXPECT_EQ(analysis->Marks(nullptr, 1, &length), c::kNullPointer);
+    EXPECT_EQ(analysis->Counts(nullptr, 0, nullptr), c::kNullPointer);
+    EXPECT_EQ(analysis->GetStatistics(nullptr), c::kNullPointer);
+}
+
+// Cancel from another thread ends a run that would not end by itself.
+TEST(ComponentAnalysis, CancelFromAnotherThreadEndsTheRun) {
+    // Sixteen key points that share no cell, each a 2 among eight unknowns:
+    // the validation search runs far longer than any test.
+    std::string text;
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            if (x > 0) text += ',';
+            text += (y % 3 == 1 && x % 3 == 1) ? "2" : "?";
+        }
+        text += "\r\n";
+    }
+    auto analysis = NewAnalysis();
+    std::atomic<bool> done{false};
+    std::thread canceller([&] {
+        while (!done.load()) {
+            analysis->Cancel();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const c::Status status = analysis->Solve(text.data(), std::int64_t(text.size()), c::kTrue16, "endless");
+    done = true;
+    canceller.join();
+    EXPECT_EQ(status, c::kCancelledError);
+    EXPECT_NE(c::ErrorTextOf(analysis.get()).find("cancelled"), std::string::npos);
+    EXPECT_TRUE(ReadAnalysis(analysis.get()).marks.empty());
 }

@@ -1,14 +1,16 @@
 // The board view: reading and writing boards (held against the library's own
-// reader), what the view model makes of a known board and of a solve run's
-// outputs, edits with undo and redo through the model and through the
-// canvas, the analysis that a newer one cancels, and the board window as a
-// user drives it.
+// reader), what the view model makes of a known board and of an in-memory
+// solve run (deduced, guessed and contradicted cells, held against the
+// library's own Solve), edits with undo and redo through the model and
+// through the canvas, the analysis and the probability count that a newer
+// one cancels, and the board window as a user drives it.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QCheckBox>
 #include <QSpinBox>
@@ -17,6 +19,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "analysis_runner.hpp"
 #include "board_canvas.hpp"
@@ -53,6 +58,17 @@ BoardGrid EndlessBoard() {
     BoardGrid grid(12, 12);
     for (int y = 1; y < 12; y += 3) {
         for (int x = 1; x < 12; x += 3) grid.SetText(y, x, "2");
+    }
+    return grid;
+}
+
+// Rows of 3s among unknown cells, n x n: with a mine total of a fifth of
+// its cells, counting its probabilities takes seconds (without one, a few
+// tenths); solving it, milliseconds.
+BoardGrid SlowCountBoard(int n = 300) {
+    BoardGrid grid(n, n);
+    for (int y = 1; y < n; y += 3) {
+        for (int x = 1; x < n; x += 2) grid.SetText(y, x, "3");
     }
     return grid;
 }
@@ -226,33 +242,34 @@ private slots:
         QVERIFY(model.Legend().isEmpty());
     }
 
-    // The outputs of a real run: the "?" cells the solve decided get their
-    // marks, the numbered cells their counts, the largest count is the key
-    // point, and a contradiction frames the cell its message names.
+    // A real run in memory: every cell gets the mark the library's own
+    // in-memory solve gives it, the numbered cells their counts of the first
+    // listing, and a contradiction marks its cells.
     void solveOverlayFromARun() {
         BoardViewModel model;
         // Row 0: the 1 has one unknown neighbour left after the mine: safe.
         // The 2 at (2,2) among four unknowns keeps two mines to place.
         const BoardGrid input = Grid("M,1,?\r\n?,?,?,?\r\n?,?,2,?\r\n?,?,?,?\r\n");
         model.SetGrid(input);
-        const AnalysisResult result = Analyse(library_, input, false, scratch_->path(), 1);
+        const AnalysisResult result = Analyse(library_, input, false, 1);
         QVERIFY2(result.solved, qPrintable(result.report.error));
-        // The run's three files are gone.
-        QCOMPARE(QDir(scratch_->path()).entryList(QDir::Files), QStringList());
-        QVERIFY(result.solvedBoard && result.counts);
-        model.ApplyRunOutputs(result.input, &*result.solvedBoard, &*result.counts, result.report);
+        model.ApplyAnalysis(result.input, result.marks, result.counts, result.keyPoints,
+                            result.report);
 
         QVERIFY(model.HasLayerData(Layer::Solve));
         QVERIFY(model.HasLayerData(Layer::KeyPoints));
+        const brenlow3::SolveResult oracle =
+            brenlow3::Solve(brenlow3::Board::FromCsv(input.ToBytes().toStdString()));
+        QCOMPARE(result.solvedBoard->ToBytes().toStdString(), oracle.SolvedBoard.ToCsv());
+        const SolveMark marks[] = {SolveMark::Given,     SolveMark::Unknown,   SolveMark::Mine,
+                                   SolveMark::Safe,      SolveMark::GuessMine, SolveMark::GuessSafe,
+                                   SolveMark::Conflict};
         for (int y = 0; y < input.Rows(); ++y) {
             for (int x = 0; x < input.Columns(); ++x) {
-                const CellKind before = input.Kind(y, x);
-                const CellKind after = result.solvedBoard->Kind(y, x);
-                const SolveMark expected = before != CellKind::Unknown ? SolveMark::Given
-                                           : after == CellKind::Mine   ? SolveMark::Mine
-                                           : after == CellKind::Safe   ? SolveMark::Safe
-                                                                       : SolveMark::Unknown;
-                QCOMPARE(model.Mark(y, x), expected);
+                QCOMPARE(model.Mark(y, x), marks[int(oracle.Marks.At(y, x))]);
+                const CellKind kind = input.Kind(y, x);
+                QCOMPARE(model.CombinationCount(y, x),
+                         kind == CellKind::Digit ? int(oracle.Counts.At(y, x)) : -1);
             }
         }
         // The 1 forces its two other unknown neighbours safe.
@@ -262,9 +279,6 @@ private slots:
         // Counts on numbered cells only; the 2 has the most ways.
         QCOMPARE(model.CombinationCount(0, 0), -1);
         QVERIFY(model.CombinationCount(2, 2) > 0);
-        QVERIFY(model.IsKeyPoint(2, 2));
-        QVERIFY(model.Look(2, 2).frame.isValid());
-        QVERIFY(model.ToolTip(2, 2).contains("key point"));
         QVERIFY(!model.Report().statistics.isEmpty());
         QCOMPARE(model.Report().statistics.front().first, QString("CCounter"));
 
@@ -274,24 +288,94 @@ private slots:
         QVERIFY(model.Look(1, 0).badge.isEmpty());
         QVERIFY(model.Legend().size() < entries);
         model.SetLayerVisible(Layer::KeyPoints, false);
-        QVERIFY(!model.Look(2, 2).frame.isValid());
+        QVERIFY(!model.Look(2, 2).tint.isValid());
         QVERIFY(model.Legend().isEmpty());
+    }
 
-        // A contradicted board: the cell the message names is marked.
-        model.SetLayerVisible(Layer::Solve, true);
-        model.SetLayerVisible(Layer::KeyPoints, true);
-        const BoardGrid bad = Grid("1,M\r\nM,?\r\n");
-        model.SetGrid(bad);
-        const AnalysisResult contradicted = Analyse(library_, bad, false, scratch_->path(), 2);
-        QVERIFY(!contradicted.report.messages.isEmpty());
-        model.ApplyRunOutputs(contradicted.input,
-                              contradicted.solvedBoard ? &*contradicted.solvedBoard : nullptr,
-                              contradicted.counts ? &*contradicted.counts : nullptr,
-                              contradicted.report);
-        const QList<CellPos> named = BoardViewModel::CellsOfMessage(contradicted.report.messages[0]);
-        QCOMPARE(named.size(), 1);
-        QCOMPARE(model.Mark(named[0].row, named[0].column), SolveMark::Conflict);
-        QCOMPARE(model.Look(named[0].row, named[0].column).badge, QString("!"));
+    // Where deduction stops, the key-point search places a mine by a guess:
+    // the cells it set, and those deduced after it, show as guesses; the
+    // cell the first deduction decided shows as deduced.
+    void guessedCellsApartFromDeducedOnes() {
+        // The 1 at the left has its mine: (0,1) is safe by deduction. The 1
+        // at (0,4) has two unknowns and nothing decides between them.
+        const BoardGrid input = Grid("1,?,N,?,1,?\r\nM,N,N,N,N,N\r\n");
+        BoardViewModel model;
+        model.SetGrid(input);
+        const AnalysisResult result = Analyse(library_, input, false, 1);
+        QVERIFY2(result.solved, qPrintable(result.report.error));
+        model.ApplyAnalysis(result.input, result.marks, result.counts, result.keyPoints,
+                            result.report);
+        QCOMPARE(model.Mark(0, 1), SolveMark::Safe);
+        QCOMPARE(model.Look(0, 1).badge, QString("S"));
+        QCOMPARE(model.Mark(0, 5), SolveMark::GuessMine);
+        QCOMPARE(model.Mark(0, 3), SolveMark::GuessSafe);
+        QCOMPARE(model.Look(0, 5).badge, QString("gM"));
+        QCOMPARE(model.Look(0, 3).badge, QString("gS"));
+        QVERIFY(model.Look(0, 5).tint != model.Look(0, 1).tint);
+        QVERIFY(model.ToolTip(0, 5).contains("Guessed: a mine"));
+        QVERIFY(model.ToolTip(0, 1).contains("deduced"));
+        // The solved board puts a mine there, as SolveBoard's file does.
+        QCOMPARE(result.solvedBoard->Text(0, 5), QByteArray("M"));
+        QCOMPARE(result.solvedBoard->Text(0, 3), QByteArray("N"));
+        // The search ran to its end: its last listing has no key point.
+        QVERIFY(result.keyPoints.isEmpty());
+        QVERIFY(!model.IsKeyPoint(0, 4));
+        QCOMPARE(model.CombinationCount(0, 4), 2);
+        QStringList legend;
+        for (const LegendEntry& entry : model.Legend()) legend.append(entry.text);
+        QVERIFY(legend.contains("S: deduced safe"));
+        QVERIFY(legend.contains("gM: mine by a guess"));
+        QVERIFY(legend.contains("gS: safe by a guess"));
+        QVERIFY(!legend.contains("key point of the last listing"));
+
+        // In validation mode the marks are those of the last path explored.
+        const AnalysisResult validated = Analyse(library_, input, true, 2);
+        QVERIFY(validated.solved);
+        model.ApplyAnalysis(validated.input, validated.marks, validated.counts,
+                            validated.keyPoints, validated.report);
+        QCOMPARE(model.Mark(0, 1), SolveMark::Safe);
+        QCOMPARE(model.Mark(0, 3), SolveMark::GuessMine);
+        QCOMPARE(model.Mark(0, 5), SolveMark::GuessSafe);
+
+        // The board view shows the same.
+        RecordingPrompts prompts;
+        BoardWindow window(library_, prompts);
+        QSignalSpy shown(&window, &BoardWindow::AnalysisShown);
+        QVERIFY(window.Open(WriteFile(Scratch("guess.csv"), input.ToBytes())));
+        QVERIFY(shown.wait(20000));
+        QCOMPARE(window.Model().Mark(0, 1), SolveMark::Safe);
+        QCOMPARE(window.Model().Mark(0, 5), SolveMark::GuessMine);
+        QCOMPARE(window.Model().Mark(0, 3), SolveMark::GuessSafe);
+    }
+
+    // A contradiction marks the numbered cell its message names and its
+    // neighbours that are mines or were unknown; the cells beyond stay
+    // unknown. A search stopped by it keeps the key points of its listing.
+    void contradictionMarksItsCells() {
+        const BoardGrid input = Grid("1,M,?,?,?\r\n?,M,?,1,?\r\n");
+        BoardViewModel model;
+        model.SetGrid(input);
+        const AnalysisResult result = Analyse(library_, input, false, 1);
+        QVERIFY(result.solved);
+        model.ApplyAnalysis(result.input, result.marks, result.counts, result.keyPoints,
+                            result.report);
+        QCOMPARE(result.report.messages.front(),
+                 QString("Cell 1,1 is surrounded by more mines than indicated"));
+        const QSet<CellPos> conflict = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                const bool in = conflict.contains({y, x});
+                QCOMPARE(model.Mark(y, x) == SolveMark::Conflict, in);
+                QCOMPARE(model.Look(y, x).badge == QString("!"), in);
+            }
+        }
+        QCOMPARE(model.Mark(0, 2), SolveMark::Unknown);
+        // The listing the run stopped in: the 1 at (1,3) with five ways.
+        QCOMPARE(result.keyPoints.size(), 1);
+        QVERIFY(model.IsKeyPoint(1, 3));
+        QCOMPARE(model.KeyPointCount(1, 3), 5);
+        QVERIFY(model.Look(1, 3).frame.isValid());
+        QVERIFY(model.ToolTip(1, 3).contains("key point of the last listing: 5"));
     }
 
     // The marks a solve can give, each with its own look and legend entry;
@@ -789,6 +873,76 @@ private slots:
         QVERIFY(!window.Model().HasLayerData(Layer::Probabilities));
         auto* messages = window.findChild<QListWidget*>("Messages");
         QVERIFY(messages->item(messages->count() - 1)->text().contains("50"));
+    }
+
+    // A count under way ends when it is cancelled, long before it would
+    // have ended by itself: the engine honours the stop token it is handed.
+    void countInFlightIsCancelled() {
+        const BoardGrid board = SlowCountBoard();
+        ProbabilityControl control;
+        ProbabilityOutcome outcome;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            outcome = AnalyseProbabilities(probabilities_, board, 300 * 300 / 5, scratch_->path(), 1,
+                                           &control);
+            done = true;
+        });
+        while (!control.Published() && !done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        control.Cancel();
+        worker.join();
+        QVERIFY(!outcome.computed);
+        QVERIFY2(outcome.error.contains("cancelled"), qPrintable(outcome.error));
+        // Its file is gone.
+        QCOMPARE(QDir(scratch_->path()).entryList(QDir::Files), QStringList());
+    }
+
+    // In the board view: a newer change stops the count in flight and only
+    // its own probabilities come; closing a view while it counts stops it.
+    void boardViewStopsItsCount() {
+        RecordingPrompts prompts;
+        const QString path = WriteFile(Scratch("slow.csv"), SlowCountBoard().ToBytes());
+        {
+            BoardWindow window(library_, prompts, nullptr, &probabilities_);
+            window.findChild<QSpinBox*>("MineTotal")->setValue(300 * 300 / 5);
+            window.findChild<QCheckBox*>("UseMineTotal")->setChecked(true);
+            QSignalSpy shown(&window, &BoardWindow::AnalysisShown);
+            QSignalSpy counted(&window, &BoardWindow::ProbabilitiesShown);
+            QVERIFY(window.Open(path));
+            QVERIFY(shown.wait(20000));
+            QVERIFY(window.IsAnalysing());  // the count with the total is under way
+            QCOMPARE(counted.size(), 0);
+            window.findChild<QCheckBox*>("UseMineTotal")->setChecked(false);
+            QVERIFY(counted.wait(60000));
+            QCOMPARE(counted.size(), 1);
+            QVERIFY(window.Model().HasLayerData(Layer::Probabilities));
+            QVERIFY(!window.IsAnalysing());
+            QTRY_COMPARE_WITH_TIMEOUT(window.Runner().ThreadsAlive(), 0, 20000);
+
+            // The total again, and the view closes while it counts.
+            window.findChild<QCheckBox*>("UseMineTotal")->setChecked(true);
+            QVERIFY(shown.wait(20000));
+            QVERIFY(window.IsAnalysing());
+            QVERIFY(window.close());
+        }
+        QVERIFY(library_.CanUnloadNow());
+
+        // A view deleted on close is hidden at once and goes when its
+        // cancelled count has ended, without a result.
+        BoardWindow* view = ShowBoard(library_, prompts, path, &probabilities_);
+        QVERIFY(view);
+        QPointer<BoardWindow> alive(view);
+        QSignalSpy shown(view, &BoardWindow::AnalysisShown);
+        QSignalSpy counted(view, &BoardWindow::ProbabilitiesShown);
+        view->findChild<QSpinBox*>("MineTotal")->setValue(300 * 300 / 5);
+        view->findChild<QCheckBox*>("UseMineTotal")->setChecked(true);
+        QVERIFY(shown.wait(20000));
+        QVERIFY(view->IsAnalysing());
+        QVERIFY(view->close());
+        QVERIFY(alive && !view->isVisible());
+        QCOMPARE(view->Runner().ThreadsAlive(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 20000);
+        QCOMPARE(counted.size(), 0);
+        QVERIFY(library_.CanUnloadNow());
     }
 
     void longCountIsCancelled() {
