@@ -233,9 +233,14 @@ def probability_files(paths: Iterable[str], output_dir: str, client: Any = None,
     "conflict" and "reason" for a board without a placement, "placements"
     as a decimal text, "safe", "mines", cells as [row, column]) with
     "error" None; a board that failed has "file", "output" and its failure
-    in "error". Raises NotADirectoryError when `output_dir` is a file,
-    OSError when a folder of `paths` cannot be read.
+    in "error". Raises ValueError for a negative `mines` or a `max_memory`
+    below 1 (before any file is touched), NotADirectoryError when
+    `output_dir` is a file, OSError when a folder of `paths` cannot be read.
     """
+    if mines is not None and mines < 0:
+        raise ValueError("the mine total cannot be negative")
+    if max_memory is not None and max_memory < 1:
+        raise ValueError("the memory budget is at least 1 byte")
     paths = [os.fsdecode(p) for p in ([paths] if isinstance(paths, (str, bytes, os.PathLike)) else paths)]
     output_dir = os.fsdecode(output_dir)
     _check_output_dir(output_dir)

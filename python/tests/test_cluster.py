@@ -226,6 +226,13 @@ def test_usage_errors(tmp):
     assert not (tmp / "d").exists()
 
 
+@pytest.mark.parametrize("wrong", [{"mines": -1}, {"max_memory": 0}], ids=["mines", "max-memory"])
+def test_probability_files_refuses_a_wrong_total_or_budget_before_any_file(tmp, wrong):
+    with pytest.raises(ValueError):
+        brenlow3.cluster.probability_files([str(tmp / "a.csv")], str(tmp / "out"), **wrong)
+    assert not (tmp / "out").exists()
+
+
 class Scheduler:
     """A scheduler and two worker processes (one thread each), on 127.0.0.1."""
 
