@@ -79,8 +79,11 @@ CLI::Validator PositiveSeconds() {
 
 constexpr int kUsageExit = 2;
 
-// A number of bytes above 0, in digits, with an optional K, M or G (1024,
-// 1024^2, 1024^3); nothing when the text is not one.
+// The line --version prints.
+std::string VersionText() { return std::string("brenlow3 ") + BRENLOW3_VERSION; }
+
+}  // namespace
+
 std::optional<std::uint64_t> ParseBytes(const std::string& text) {
     std::uint64_t value = 0;
     std::size_t i = 0;
@@ -105,18 +108,15 @@ std::optional<std::uint64_t> ParseBytes(const std::string& text) {
     return value << shift;
 }
 
-// The memory a count may hold when none is given: a quarter of the machine's.
-std::uint64_t DefaultMaxMemory() {
+std::uint64_t DefaultCountBudget(unsigned sharing) {
+    // A quarter of the machine's memory, shared by the counts running at once.
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return std::uint64_t{1} << 30;
-    return static_cast<std::uint64_t>(pages) / 4 * static_cast<std::uint64_t>(pageSize);
+    const std::uint64_t quarter = pages <= 0 || pageSize <= 0
+                                      ? std::uint64_t{1} << 30
+                                      : static_cast<std::uint64_t>(pages) / 4 * static_cast<std::uint64_t>(pageSize);
+    return std::max<std::uint64_t>(quarter / std::max(sharing, 1U), std::uint64_t{1} << 26);
 }
-
-// The line --version prints.
-std::string VersionText() { return std::string("brenlow3 ") + BRENLOW3_VERSION; }
-
-}  // namespace
 
 bool PrintVersionAlone(int argc, char** argv) {
     if (argc != 2 || (std::strcmp(argv[1], "--version") != 0 && std::strcmp(argv[1], "-V") != 0)) {
@@ -300,7 +300,7 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
     const unsigned sharing = probabilities_.OutputDir ? probabilities_.Jobs : 1;
     probabilities_.MaxMemory = probabilitiesCommand_->count("--max-memory") > 0
                                    ? *ParseBytes(maxMemory_)
-                                   : std::max<std::uint64_t>(DefaultMaxMemory() / sharing, std::uint64_t{1} << 26);
+                                   : DefaultCountBudget(sharing);
     probabilities_.Colour = probabilitiesColour_ == "always"  ? ColourMode::Always
                             : probabilitiesColour_ == "never" ? ColourMode::Never
                                                               : ColourMode::Auto;

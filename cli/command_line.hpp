@@ -121,6 +121,15 @@ private:
 // more" ("Run 'brenlow3 --help' for more" without a command).
 std::string UsageMessage(const std::string& command, const std::string& what);
 
+// A number of bytes above 0, in digits, with an optional K, M or G (1024,
+// 1024^2, 1024^3), as --max-memory takes it; nothing when the text is not one.
+std::optional<std::uint64_t> ParseBytes(const std::string& text);
+
+// The memory budget of each count when --max-memory is not given: a quarter
+// of the machine's physical memory shared by the `sharing` counts that run at
+// once, but never below 64 MiB.
+std::uint64_t DefaultCountBudget(unsigned sharing);
+
 // A mine total for a board of `cells` cells: more mines than cells is a usage
 // error (UsageError of "probabilities"), whatever the board holds.
 void CheckMineTotal(std::int64_t total, std::int64_t cells);

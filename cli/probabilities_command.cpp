@@ -172,7 +172,7 @@ brenlow3::ProbabilityOptions EngineOptions(const ProbabilitiesOptions& options, 
     engine.MineTotal = options.Mines;
     engine.Cancellation = stop;
     engine.TimeLimit = options.TimeLimit;
-    engine.MemoryBudget = options.MaxMemory;
+    if (options.MaxMemory > 0) engine.MemoryBudget = options.MaxMemory;
     return engine;
 }
 
@@ -214,39 +214,97 @@ int ReportProbabilities(const ProbabilitiesOptions& options, const std::stop_tok
     return 0;
 }
 
-// ---- A batch -------------------------------------------------------------------
+// Every board is counted, failed or not; the report is in the batch's
+// sorted order, whatever the number of threads.
+int RunBatch(const ProbabilitiesOptions& options, const std::stop_token& stop) {
+    const std::vector<ProbabilityJob> jobs = ProbabilityBatchJobs(options.Paths, *options.OutputDir);
 
-// What one board of a batch left: its summary, or the failure.
-struct BoardRecord {
-    std::string File;    // the path as given, or folder-as-given / name
-    std::string Output;  // its board of probabilities
-    std::optional<std::string> Error;
-    bool Consistent = false;
-    std::string Placements;
-    std::string Reason;
-    std::vector<CellPosition> Conflict;
-    std::vector<CellPosition> Safe;
-    std::vector<CellPosition> Mines;
-};
+    std::vector<ProbabilityRecord> records(jobs.size());
+    if (options.Jobs > 1) {
+        std::vector<std::string> names;
+        names.reserve(jobs.size());
+        for (const auto& job : jobs) names.push_back(job.Output);
+        LookUpOnce(names);
+    }
+    {
+        // On a terminal, how far the batch has come, on stderr; cleared
+        // before the report.
+        BatchProgress progress(jobs.size());
+        std::optional<ProgressLine> line;
+        if (::isatty(STDERR_FILENO) == 1) line.emplace(progress, STDERR_FILENO);
+        ForEachInBatch(jobs.size(), options.Jobs, stop, &progress, [&](std::size_t i) {
+            records[i] = CountBatchBoard(jobs[i], options, stop);
+            return records[i].Error.has_value();
+        });
+    }
+    if (stop.stop_requested()) return 1;
 
-// Counts one board of a batch and writes its board of probabilities. Never
-// throws for the board's own failure: its text goes into the record.
-BoardRecord CountOne(const BatchFile& file, const std::string& output, const ProbabilitiesOptions& options,
-                     const std::stop_token& stop) {
-    BoardRecord record;
-    record.File = file.Input;
-    record.Output = output;
+    std::string report;
+    if (options.Json) {
+        for (const auto& record : records) {
+            report += ProbabilityJsonLine(record);
+            report += '\n';
+        }
+    } else {
+        report = FormatProbabilityTable(records);
+    }
+    std::cout.write(report.data(), static_cast<std::streamsize>(report.size()));
+    std::cout.flush();
+
+    bool anyFailed = false;
+    for (const auto& record : records) {
+        if (record.Error) {
+            std::cerr << "brenlow3: " << OneLine(*record.Error) << '\n';
+            anyFailed = true;
+        }
+    }
+    return anyFailed ? 1 : 0;
+}
+
+}  // namespace
+
+void WriteProbabilityJson(std::ostream& out, const std::string& file,
+                          const brenlow3::MineProbabilities& result) {
+    WriteJson(out, file, result);
+}
+
+void WriteProbabilityFile(const brenlow3::OutputFile& target, const brenlow3::BoardTexts& board,
+                          const brenlow3::MineProbabilities& result, const std::stop_token& cancel) {
+    WriteProbabilityBoard(target, board, result, cancel);
+}
+
+std::vector<ProbabilityJob> ProbabilityBatchJobs(const std::vector<std::string>& paths,
+                                                 const std::string& outputDir) {
+    const std::filesystem::path folder(outputDir);
+    std::error_code ec;
+    if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) {
+        throw std::runtime_error(outputDir + ": the output folder is a file, not a folder");
+    }
+    const std::vector<BatchFile> files = CollectBatchFiles(paths, folder, kProbabilityOutputSuffixes);
+    std::filesystem::create_directories(folder);
+    const auto outputs = OutputNames(files, folder, kProbabilityOutputSuffixes);
+    std::vector<ProbabilityJob> jobs;
+    jobs.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) jobs.push_back({files[i].Input, outputs[i].front()});
+    return jobs;
+}
+
+ProbabilityRecord CountBatchBoard(const ProbabilityJob& job, const ProbabilitiesOptions& options,
+                                  const std::stop_token& stop) {
+    ProbabilityRecord record;
+    record.File = job.Input;
+    record.Output = job.Output;
     try {
-        const BoardTexts board = ReadNamedBoardTexts(file.Input);
+        const BoardTexts board = ReadNamedBoardTexts(job.Input);
         if (options.Mines) {
             try {
                 CheckMineTotal(*options.Mines, CellCount(board));
             } catch (const UsageError& error) {
-                throw std::runtime_error(BoardLabel(file.Input) + ": " + error.what());
+                throw std::runtime_error(BoardLabel(job.Input) + ": " + error.what());
             }
         }
-        const MineProbabilities result = Count(file.Input, board, EngineOptions(options, stop));
-        WriteProbabilityBoard(OutputFileOf(output), board, result, stop);
+        const MineProbabilities result = Count(job.Input, board, EngineOptions(options, stop));
+        WriteProbabilityBoard(OutputFileOf(job.Output), board, result, stop);
         record.Consistent = result.Consistent();
         record.Placements = result.Placements().get_str();
         if (record.Consistent) {
@@ -257,16 +315,16 @@ BoardRecord CountOne(const BatchFile& file, const std::string& output, const Pro
             record.Conflict = result.Conflict();
         }
     } catch (const std::bad_alloc&) {
-        record.Error = BoardLabel(file.Input) + ": out of memory";
+        record.Error = BoardLabel(job.Input) + ": out of memory";
     } catch (const std::exception& error) {
         record.Error = error.what();
     } catch (...) {
-        record.Error = BoardLabel(file.Input) + ": unknown failure";
+        record.Error = BoardLabel(job.Input) + ": unknown failure";
     }
     return record;
 }
 
-std::string JsonLine(const BoardRecord& record) {
+std::string ProbabilityJsonLine(const ProbabilityRecord& record) {
     std::string out = "{\"file\":" + JsonString(record.File);
     out += ",\"output\":" + JsonString(record.Output);
     if (record.Error) {
@@ -289,11 +347,11 @@ std::string JsonLine(const BoardRecord& record) {
     return out;
 }
 
-// The report of a batch: one row a board under "Board Safe Mines
-// Placements" (the count last, as long as it is), names as the solve
-// batch's table shows them. A board without a placement says why after it;
-// a failed board has "-" for every number and its failure after them.
-std::string FormatTable(const std::vector<BoardRecord>& records) {
+// One row a board under "Board Safe Mines Placements" (the count last, as
+// long as it is), names as the solve batch's table shows them. A board
+// without a placement says why after it; a failed board has "-" for every
+// number and its failure after them.
+std::string FormatProbabilityTable(const std::vector<ProbabilityRecord>& records) {
     constexpr std::size_t kColumns = 4;
     using Cells = std::array<std::string, kColumns>;
     std::map<std::string, std::size_t> nameCount;
@@ -333,7 +391,7 @@ std::string FormatTable(const std::vector<BoardRecord>& records) {
             }
         }
         if (r > 0) {
-            const BoardRecord& record = records[r - 1];
+            const ProbabilityRecord& record = records[r - 1];
             if (record.Error) {
                 line += "  failed: " + OneLine(*record.Error);
             } else if (!record.Consistent) {
@@ -344,72 +402,6 @@ std::string FormatTable(const std::vector<BoardRecord>& records) {
         out += '\n';
     }
     return out;
-}
-
-// Every board is counted, failed or not; the report is in the batch's
-// sorted order, whatever the number of threads.
-int RunBatch(const ProbabilitiesOptions& options, const std::stop_token& stop) {
-    const std::filesystem::path outputDir(*options.OutputDir);
-    std::error_code ec;
-    if (std::filesystem::exists(outputDir, ec) && !std::filesystem::is_directory(outputDir, ec)) {
-        throw std::runtime_error(*options.OutputDir + ": the output folder is a file, not a folder");
-    }
-    const std::vector<BatchFile> files = CollectBatchFiles(options.Paths, outputDir, kProbabilityOutputSuffixes);
-    std::filesystem::create_directories(outputDir);
-    const auto outputs = OutputNames(files, outputDir, kProbabilityOutputSuffixes);
-
-    std::vector<BoardRecord> records(files.size());
-    if (options.Jobs > 1) {
-        std::vector<std::string> names;
-        names.reserve(outputs.size());
-        for (const auto& output : outputs) names.push_back(output.front());
-        LookUpOnce(names);
-    }
-    {
-        // On a terminal, how far the batch has come, on stderr; cleared
-        // before the report.
-        BatchProgress progress(files.size());
-        std::optional<ProgressLine> line;
-        if (::isatty(STDERR_FILENO) == 1) line.emplace(progress, STDERR_FILENO);
-        ForEachInBatch(files.size(), options.Jobs, stop, &progress, [&](std::size_t i) {
-            records[i] = CountOne(files[i], outputs[i].front(), options, stop);
-            return records[i].Error.has_value();
-        });
-    }
-    if (stop.stop_requested()) return 1;
-
-    std::string report;
-    if (options.Json) {
-        for (const auto& record : records) {
-            report += JsonLine(record);
-            report += '\n';
-        }
-    } else {
-        report = FormatTable(records);
-    }
-    std::cout.write(report.data(), static_cast<std::streamsize>(report.size()));
-    std::cout.flush();
-
-    bool anyFailed = false;
-    for (const auto& record : records) {
-        if (record.Error) {
-            std::cerr << "brenlow3: " << OneLine(*record.Error) << '\n';
-            anyFailed = true;
-        }
-    }
-    return anyFailed ? 1 : 0;
-}
-
-}  // namespace
-
-void WriteProbabilityJson(std::ostream& out, const std::string& file,
-                          const brenlow3::MineProbabilities& result) {
-    WriteJson(out, file, result);
-}
-
-void WriteProbabilityFile(const brenlow3::OutputFile& target, const brenlow3::BoardTexts& board,
-                          const brenlow3::MineProbabilities& result, const std::stop_token& cancel) {
-    WriteProbabilityBoard(target, board, result, cancel);
 }
 
 int RunProbabilitiesCommand(const ProbabilitiesOptions& options, const std::stop_token& stop) {

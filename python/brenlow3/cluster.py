@@ -18,17 +18,15 @@ row, not a failed task. Every output is written to a temporary file beside
 its name and renamed over it only when complete, so a chunk that is run
 again (its worker died) never leaves a half-written or doubled file.
 
-``python3 -m brenlow3.cluster probabilities PATHS... --output-dir D`` writes
-one board of probabilities per board file ("<name>.probabilities.csv", the
-board with every "?" as its probability, as ``brenlow3 probabilities --out``
-writes it) and prints one JSON line per board, the line ``brenlow3
-probabilities --json`` prints.
+``python3 -m brenlow3.cluster probabilities PATHS... --output-dir D`` does
+the same for ``brenlow3 probabilities PATHS --output-dir D``: the same
+"<name>.probabilities.csv" files, the same table (or ``--json`` lines),
+failure lines and exit status, again from the command line's own code.
 """
 
 from __future__ import annotations
 
 import argparse
-import json
 import math
 import os
 import sys
@@ -37,9 +35,6 @@ from typing import Any, Callable, Iterable, Iterator, List, Optional, Sequence, 
 from . import _native
 
 __all__ = ["Rows", "solve_files", "probability_files", "main"]
-
-_BOARD_SUFFIX = ".outboard.csv"
-_PROBABILITY_SUFFIX = ".probabilities.csv"
 
 # Chunks per worker: enough that the workers stay busy to the end (and that
 # the progress bar moves), few enough that each task carries many boards.
@@ -50,7 +45,8 @@ _LARGEST_CHUNK = 2000
 class Rows(list):
     """The records of a batch, in the batch's order: one dict per board with
     the keys of the command line's JSON lines ("file", "CCounter", ...,
-    "Messages") and "error" (None, or the failure's text)."""
+    "Messages" for solve runs; "file", "output", "consistent", ...,
+    "mines" for probabilities) and "error" (None, or the failure's text)."""
 
     def to_frame(self) -> Any:
         """The rows as a pandas.DataFrame (needs pandas)."""
@@ -105,8 +101,8 @@ def _solve_chunk(folder: str, jobs: Sequence[Tuple[str, str, str]], validate: bo
 
 
 def _probability_chunk(folder: str, jobs: Sequence[Tuple[str, str]], mines: Optional[int],
-                       time_limit: Optional[float]) -> list:
-    return _in_folder(folder, lambda: _native.probability_chunk(jobs, mines, time_limit))
+                       time_limit: Optional[float], max_memory: Optional[int]) -> list:
+    return _in_folder(folder, lambda: _native.probability_chunk(jobs, mines, time_limit, max_memory))
 
 
 def _worker_count(client: Any) -> int:
@@ -215,42 +211,45 @@ def solve_files(paths: Iterable[str], output_dir: str, client: Any = None, *, va
     return _with_client(client, workers, work)
 
 
-def _probability_jobs(paths: List[str], output_dir: str) -> List[Tuple[str, str]]:
-    # As a batch takes no earlier outputs from the output folder as boards
-    # (when a folder names them), these take no earlier boards of
-    # probabilities from there.
-    named = {os.path.normpath(p) for p in paths}
-    out = os.path.realpath(output_dir)
-    jobs = []
-    for board_input, board_out, _ in _native.batch_files(paths, output_dir):
-        earlier = (board_input.lower().endswith(_PROBABILITY_SUFFIX) and os.path.normpath(board_input) not in named
-                   and os.path.realpath(os.path.dirname(board_input) or ".").startswith(out))
-        if not earlier:
-            jobs.append((board_input, board_out[: -len(_BOARD_SUFFIX)] + _PROBABILITY_SUFFIX))
-    return jobs
-
-
 def probability_files(paths: Iterable[str], output_dir: str, client: Any = None, *,
                       mines: Optional[int] = None, time_limit: Optional[float] = None,
-                      workers: Optional[int] = None, chunk_size: Optional[int] = None,
-                      progress: Optional[bool] = False) -> Rows:
-    """The mine probabilities of every board file of `paths` (chosen and
-    named as :func:`solve_files` does) on a Dask cluster: each board's board
-    of probabilities goes to "<name>.probabilities.csv" in `output_dir`.
+                      max_memory: Optional[int] = None, workers: Optional[int] = None,
+                      chunk_size: Optional[int] = None, progress: Optional[bool] = False) -> Rows:
+    """The mine probabilities of every board file of `paths` on a Dask
+    cluster, as ``brenlow3 probabilities PATHS --output-dir OUTPUT_DIR`` counts
+    them: the boards chosen as :func:`solve_files` chooses them (earlier
+    boards of probabilities in `output_dir` are no boards), each board's
+    board of probabilities written to "<name>.probabilities.csv" in
+    `output_dir` (shared names take "<name>.2", "<name>.3", ...).
 
-    Returns one dict per board in the batch's order: "file", "json" (the
-    line ``brenlow3 probabilities --json`` prints, with its line end) and
-    "error" (None, or the failure's text, when "json" is empty).
+    `mines` is the mine total of every board ("M" cells included),
+    `time_limit` the seconds one count may take, `max_memory` the bytes one
+    count may hold (default: as the command line's batch shares a quarter of
+    a worker machine's memory among one count a core). `client`, `workers`,
+    `chunk_size` and `progress` are those of :func:`solve_files`.
+
+    Returns the :class:`Rows`, one per board in the batch's order, each the
+    object of the batch's ``--json`` line ("file", "output", "consistent",
+    "conflict" and "reason" for a board without a placement, "placements"
+    as a decimal text, "safe", "mines", cells as [row, column]) with
+    "error" None; a board that failed has "file", "output" and its failure
+    in "error". Raises ValueError for a negative `mines` or a `max_memory`
+    below 1 (before any file is touched), NotADirectoryError when
+    `output_dir` is a file, OSError when a folder of `paths` cannot be read.
     """
+    if mines is not None and mines < 0:
+        raise ValueError("the mine total cannot be negative")
+    if max_memory is not None and max_memory < 1:
+        raise ValueError("the memory budget is at least 1 byte")
     paths = [os.fsdecode(p) for p in ([paths] if isinstance(paths, (str, bytes, os.PathLike)) else paths)]
     output_dir = os.fsdecode(output_dir)
     _check_output_dir(output_dir)
-    jobs = _probability_jobs(paths, output_dir)
+    jobs = [tuple(job) for job in _native.probability_batch_files(paths, output_dir)]
 
     def work(c: Any) -> Rows:
         size = _chunk_size(len(jobs), _worker_count(c), chunk_size)
-        parts = _run_chunks(c, _probability_chunk, _chunks(jobs, size), (mines, time_limit), len(jobs),
-                            progress)
+        parts = _run_chunks(c, _probability_chunk, _chunks(jobs, size), (mines, time_limit, max_memory),
+                            len(jobs), progress)
         return Rows(row for part in parts for row in part)
 
     return _with_client(client, workers, work)
@@ -304,12 +303,30 @@ def _parser() -> argparse.ArgumentParser:
     solve.add_argument("--validate", action="store_true", help="the validation search instead of the key points")
     solve.add_argument("--json", action="store_true", help="one JSON line per board instead of the table")
 
-    probabilities = commands.add_parser("probabilities",
-                                        help="the mine probabilities of every board, one JSON line each")
+    probabilities = commands.add_parser(
+        "probabilities", help="the mine probabilities of every board, as `brenlow3 probabilities --output-dir` does")
     common(probabilities)
-    probabilities.add_argument("--mines", type=int, metavar="N",
+    probabilities.add_argument("--mines", type=_mine_total, metavar="T",
                                help="the mine total of every board, \"M\" cells included")
+    probabilities.add_argument("--max-memory", type=_bytes, metavar="BYTES",
+                               help="bytes one count may hold (K, M, G: times 1024, 1024^2, 1024^3; default: a "
+                                    "quarter of a worker machine's memory shared by one count a core)")
+    probabilities.add_argument("--json", action="store_true", help="one JSON line per board instead of the table")
     return parser
+
+
+def _mine_total(text: str) -> int:
+    # Decimal digits only, as the command line takes the total.
+    if not text or not all("0" <= c <= "9" for c in text) or int(text) > 2**63 - 1:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a whole number of mines (decimal digits only)")
+    return int(text)
+
+
+def _bytes(text: str) -> int:
+    value = _native.parse_bytes(text)
+    if value is None:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a number of bytes above 0 (K, M, G allowed)")
+    return value
 
 
 def main(argv: Optional[List[str]] = None) -> int:
@@ -339,16 +356,12 @@ def main(argv: Optional[List[str]] = None) -> int:
                 _write_stdout(_native.stats_table(rows))
         else:
             rows = probability_files(options.paths, options.output_dir, client, mines=options.mines,
-                                     time_limit=options.time_limit, workers=options.workers,
-                                     chunk_size=options.chunk_size, progress=progress)
-            lines = []
-            for row in rows:
-                if row["error"] is None:
-                    lines.append(row["json"])
-                else:
-                    lines.append(json.dumps({"file": row["file"], "error": row["error"]},
-                                            ensure_ascii=False, separators=(",", ":")) + "\n")
-            _write_stdout("".join(lines))
+                                     time_limit=options.time_limit, max_memory=options.max_memory,
+                                     workers=options.workers, chunk_size=options.chunk_size, progress=progress)
+            if options.json:
+                _write_stdout("".join(_native.probability_json_line(row) + "\n" for row in rows))
+            else:
+                _write_stdout(_native.probability_table(rows))
     except KeyboardInterrupt:
         sys.stderr.write("brenlow3: interrupted\n")
         return 1

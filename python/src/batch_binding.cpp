@@ -1,18 +1,15 @@
 // The batch helpers the cluster runs: the command line's own choice of the
-// files and their output names, one chunk of runs on a worker, and the
-// report (the statistics table, the JSON lines) of the records gathered.
+// files and their output names, one chunk of runs (or counts) on a worker,
+// and the report (the table, the JSON lines) of the records gathered; for
+// solve runs and for probabilities alike.
 #include <pybind11/stl.h>
 
 #include <filesystem>
-#include <new>
-#include <sstream>
+#include <thread>
 
 #include "batch.hpp"
-#include "brenlow3/board_file.hpp"
-#include "brenlow3/errors.hpp"
-#include "brenlow3/output_file.hpp"
 #include "common.hpp"
-#include "file_names.hpp"
+#include "command_line.hpp"
 #include "json_output.hpp"
 #include "probabilities_command.hpp"
 #include "run_record.hpp"
@@ -84,39 +81,70 @@ std::vector<std::string> Texts(const py::iterable& items) {
 
 using Job = std::tuple<std::string, std::string, std::string>;
 
-// One probability board: its file of probabilities written, its JSON line
-// (with the line end) returned; a failure's text instead of the line.
-std::pair<std::string, std::optional<std::string>> ProbabilityOne(const std::string& input, const std::string& out,
-                                                                    std::optional<std::int64_t> mines,
-                                                                    std::optional<double> timeLimit) {
-    try {
-        const brenlow3::BoardTexts board = brenlow3_cli::ReadNamedBoardTexts(input);
-        if (mines) {
-            const std::int64_t cells = std::int64_t{board.Rows()} * board.Columns();
-            if (*mines > cells) {
-                return {{}, input + ": the mine total " + std::to_string(*mines) + " is more than the " +
-                                std::to_string(cells) + " cells of the board"};
-            }
-        }
-        brenlow3::ProbabilityOptions options;
-        options.MineTotal = mines;
-        options.TimeLimit = timeLimit;
-        brenlow3::MineProbabilities result;
-        try {
-            result = brenlow3::ComputeMineProbabilities(board, options);
-        } catch (brenlow3::Error& error) {
-            error.SetFile(brenlow3_cli::BoardLabel(input));
-            throw;
-        }
-        brenlow3_cli::WriteProbabilityFile(brenlow3::OutputFile(out), board, result);
-        std::ostringstream line;
-        brenlow3_cli::WriteProbabilityJson(line, input, result);
-        return {line.str(), std::nullopt};
-    } catch (const std::bad_alloc&) {
-        return {{}, input + ": out of memory"};
-    } catch (const std::exception& error) {
-        return {{}, error.what()};
+using brenlow3_cli::ProbabilityRecord;
+
+py::list CellList(const std::vector<brenlow3::CellPosition>& cells) {
+    py::list out;
+    for (const auto& cell : cells) {
+        py::list pair;
+        pair.append(cell.Row);
+        pair.append(cell.Column);
+        out.append(pair);
     }
+    return out;
+}
+
+std::vector<brenlow3::CellPosition> CellsFrom(const py::handle cells) {
+    std::vector<brenlow3::CellPosition> out;
+    for (const py::handle cell : cells) {
+        const py::sequence pair = cell.cast<py::sequence>();
+        if (pair.size() != 2) throw py::value_error("a cell is a pair of row and column");
+        out.push_back({pair[0].cast<std::int32_t>(), pair[1].cast<std::int32_t>()});
+    }
+    return out;
+}
+
+// A board of a probabilities batch as a dict of plain values, so that it
+// travels between processes: the keys and values of its JSON line (the
+// cells as [row, column] lists, the count as a decimal text), and "error"
+// (None for a board that was counted).
+py::dict ToDict(const ProbabilityRecord& r) {
+    py::dict out;
+    out["file"] = ToPython(r.File);
+    out["output"] = ToPython(r.Output);
+    if (r.Error) {
+        out["error"] = ToPython(*r.Error);
+        return out;
+    }
+    out["consistent"] = r.Consistent;
+    if (!r.Consistent) {
+        out["conflict"] = CellList(r.Conflict);
+        out["reason"] = ToPython(r.Reason);
+    }
+    out["placements"] = ToPython(r.Placements);
+    out["safe"] = CellList(r.Safe);
+    out["mines"] = CellList(r.Mines);
+    out["error"] = py::none();
+    return out;
+}
+
+ProbabilityRecord ProbabilityFromDict(const py::dict& d) {
+    ProbabilityRecord r;
+    r.File = FromPython(d["file"]);
+    r.Output = FromPython(d["output"]);
+    if (d.contains("error") && !d["error"].is_none()) {
+        r.Error = FromPython(d["error"]);
+        return r;
+    }
+    r.Consistent = d["consistent"].cast<bool>();
+    if (!r.Consistent) {
+        r.Conflict = CellsFrom(d["conflict"]);
+        r.Reason = FromPython(d["reason"]);
+    }
+    r.Placements = FromPython(d["placements"]);
+    r.Safe = CellsFrom(d["safe"]);
+    r.Mines = CellsFrom(d["mines"]);
+    return r;
 }
 
 }  // namespace
@@ -172,33 +200,83 @@ void BindBatch(py::module_& m) {
         "run is a record with its error, never an exception.");
 
     m.def(
-        "probability_chunk",
-        [](const py::iterable& jobs, std::optional<std::int64_t> mines, std::optional<double> timeLimit) {
-            std::vector<std::pair<std::string, std::string>> work;
-            for (const py::handle job : jobs) {
-                const py::tuple t = job.cast<py::tuple>();
-                work.emplace_back(FromPython(t[0]), FromPython(t[1]));
-            }
-            std::vector<std::pair<std::string, std::optional<std::string>>> results;
+        "probability_batch_files",
+        [](const py::iterable& paths, const py::object& outputDir) {
+            const std::vector<std::string> names = Texts(paths);
+            const std::string folder = FromPython(py::module_::import("os").attr("fsdecode")(outputDir));
+            std::vector<brenlow3_cli::ProbabilityJob> jobs;
             {
                 py::gil_scoped_release release;
-                for (const auto& [input, out] : work) results.push_back(ProbabilityOne(input, out, mines, timeLimit));
+                jobs = brenlow3_cli::ProbabilityBatchJobs(names, folder);
             }
             py::list out;
-            for (std::size_t i = 0; i < results.size(); ++i) {
-                py::dict record;
-                record["file"] = ToPython(work[i].first);
-                record["json"] = ToPython(results[i].first);
-                record["error"] =
-                    results[i].second ? py::object(ToPython(*results[i].second)) : py::object(py::none());
-                out.append(record);
+            for (const auto& job : jobs) out.append(py::make_tuple(ToPython(job.Input), ToPython(job.Output)));
+            return out;
+        },
+        py::arg("paths"), py::arg("output_dir"),
+        "The boards of a probabilities batch in the batch's order, each as (input, output), exactly "
+        "as `brenlow3 probabilities PATHS --output-dir D` chooses them; makes the output folder.");
+
+    m.def(
+        "probability_chunk",
+        [](const py::iterable& jobs, std::optional<std::int64_t> mines, std::optional<double> timeLimit,
+           std::optional<std::uint64_t> maxMemory) {
+            if (mines && *mines < 0) throw py::value_error("the mine total cannot be negative");
+            if (maxMemory && *maxMemory == 0) throw py::value_error("the memory budget is above 0 bytes");
+            std::vector<brenlow3_cli::ProbabilityJob> work;
+            for (const py::handle job : jobs) {
+                const py::tuple t = job.cast<py::tuple>();
+                work.push_back({FromPython(t[0]), FromPython(t[1])});
             }
+            brenlow3_cli::ProbabilitiesOptions options;
+            options.Mines = mines;
+            options.TimeLimit = timeLimit;
+            // By default each count has the share of this machine's memory
+            // that the command line's batch gives it with one job a core.
+            const unsigned cores = std::thread::hardware_concurrency();
+            options.MaxMemory = maxMemory ? *maxMemory : brenlow3_cli::DefaultCountBudget(cores > 0 ? cores : 1);
+            std::vector<ProbabilityRecord> records;
+            records.reserve(work.size());
+            {
+                py::gil_scoped_release release;
+                for (const auto& job : work) records.push_back(brenlow3_cli::CountBatchBoard(job, options));
+            }
+            py::list out;
+            for (const auto& record : records) out.append(ToDict(record));
             return out;
         },
         py::arg("jobs"), py::arg("mines") = py::none(), py::arg("time_limit") = py::none(),
-        "Computes the probabilities of each (input, output) board, writes the board of "
-        "probabilities (as `brenlow3 probabilities --out` does) and returns per job a dict: "
-        "file, json (the --json line) and error (None or the failure).");
+        py::arg("max_memory") = py::none(),
+        "Counts each (input, output) board as the command line's probabilities batch does and "
+        "writes its board of probabilities whole; returns one row per job: a dict with the keys "
+        "and values of the batch's JSON line and \"error\" (None, or the failure's text). "
+        "max_memory: the bytes each count may hold (default: the command line's default budget "
+        "on this machine). A failed board is a row with its error, never an exception.");
+
+    m.def(
+        "probability_table",
+        [](const py::iterable& rows) {
+            std::vector<ProbabilityRecord> records;
+            for (const py::handle row : rows) records.push_back(ProbabilityFromDict(row.cast<py::dict>()));
+            return ToPython(brenlow3_cli::FormatProbabilityTable(records));
+        },
+        py::arg("rows"), "The table `brenlow3 probabilities --output-dir` prints for these rows.");
+    m.def(
+        "probability_json_line",
+        [](const py::dict& row) {
+            return ToPython(brenlow3_cli::ProbabilityJsonLine(ProbabilityFromDict(row)));
+        },
+        py::arg("row"),
+        "The JSON line (without its line end) `brenlow3 probabilities --output-dir --json` prints "
+        "for a row.");
+    m.def(
+        "parse_bytes",
+        [](const py::object& text) -> std::optional<std::uint64_t> {
+            return brenlow3_cli::ParseBytes(FromPython(text));
+        },
+        py::arg("text"),
+        "A number of bytes as --max-memory takes it (digits, then K, M or G for 1024, 1024^2, "
+        "1024^3), or None when the text is not one above 0.");
 
     m.def(
         "stats_table",

@@ -115,26 +115,97 @@ def test_solve_files_returns_the_rows(tmp, batch):
     assert tree(tmp / "py") == tree(tmp / "cli")
 
 
-def test_probabilities_write_one_board_and_one_line_each(tmp, batch, monkeypatch):
-    monkeypatch.chdir(tmp)
-    ours = cluster_cli(["probabilities", *batch, "--output-dir", "py", "--workers", "2"], tmp)
-    assert ours.returncode == 1
-    lines = ours.stdout.decode().splitlines()
-    jobs = brenlow3._native.batch_files(batch, str(tmp / "check"))
-    assert len(lines) == len(jobs)
-    for line, (board_input, board_out, _) in zip(lines, jobs):
+def check_probabilities_same_as_cli(tmp, paths, cluster_args, env=None, extra=()):
+    """Both batches into an output folder of the same name in turn (the JSON
+    lines name the outputs): the same exit status, report, failure lines and
+    files. Returns the command line's run and its files."""
+    cli = run_cli(["probabilities", *paths, "--output-dir", "out", *extra], tmp, timeout=TIMEOUT)
+    (tmp / "out").rename(tmp / "cli-out")
+    ours = cluster_cli(["probabilities", *paths, "--output-dir", "out", *extra, *cluster_args], tmp, env)
+    assert (ours.returncode, ours.stderr) == (cli.returncode, cli.stderr)
+    assert ours.stdout == cli.stdout
+    expected = tree(tmp / "cli-out")
+    assert tree(tmp / "out") == expected
+    return cli, expected
+
+
+@pytest.fixture
+def probability_batch(tmp, batch):
+    """The batch, and a board without any placement."""
+    (tmp / "boards" / "impossible.csv").write_text("1,M\r\nM,?\r\n", newline="")
+    return batch
+
+
+@pytest.mark.parametrize("extra", [(), ("--json",), ("--mines", "99"), ("--json", "--mines", "99"),
+                                   ("--json", "--max-memory", "1K")],
+                         ids=["table", "json", "mines", "json-mines", "max-memory"])
+def test_local_cluster_counts_what_the_command_line_counts(tmp, probability_batch, extra):
+    cli, files = check_probabilities_same_as_cli(tmp, probability_batch, ["--workers", "2", "--chunk-size", "7"],
+                                                 extra=extra)
+    # What the comparison covered: failed boards, boards of one name from
+    # several folders, and (but for the smallest budget) boards counted.
+    assert cli.returncode == 1
+    failures = cli.stderr.decode().splitlines()
+    assert any(line.startswith("brenlow3: missing.csv: ") for line in failures)
+    report = cli.stdout.decode("utf-8", "surrogateescape")
+    if "--mines" not in extra:  # (with 99 mines every small board fails)
+        assert {"input.csv.probabilities.csv", "input.csv.2.probabilities.csv"} <= set(files)
+    if "--json" not in extra:
+        assert report.startswith("Board ") and "failed: " in report
+        assert "no consistent placement: " in report
+    elif "--max-memory" in extra:
+        assert "memory budget of 1024" in report
+    else:
+        lines = [json.loads(line) for line in report.splitlines()]
+        assert any(line.get("consistent") is True for line in lines)
+        assert any(line.get("consistent") is False for line in lines)
+    if "--mines" in extra:
+        assert "the mine total 99 is more than the board's" in report
+
+
+def test_probability_files_returns_the_rows(tmp, probability_batch):
+    from distributed import Client, LocalCluster
+
+    cli = run_cli(["probabilities", *probability_batch, "--output-dir", "out", "--json"], tmp, timeout=TIMEOUT)
+    (tmp / "out").rename(tmp / "cli-out")
+    here = os.getcwd()
+    os.chdir(tmp)
+    try:
+        with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
+                          host="127.0.0.1") as cluster, Client(cluster) as client:
+            rows = brenlow3.cluster.probability_files(probability_batch, "out", client=client, chunk_size=5)
+    finally:
+        os.chdir(here)
+    assert isinstance(rows, brenlow3.cluster.Rows)
+    lines = cli.stdout.decode("utf-8", "surrogateescape").splitlines()
+    assert len(rows) == len(lines)
+    for row, line in zip(rows, lines):
+        # A row makes its line again, and holds what the line holds.
+        assert brenlow3._native.probability_json_line(row) == line
         record = json.loads(line)
-        assert record["file"] == board_input
-        out = tmp / "py" / (Path(board_out).name[: -len(".outboard.csv")] + ".probabilities.csv")
-        if "error" in record:
-            assert not out.exists()
-            continue
-        cli = run_cli(["probabilities", board_input, "--json", "--out", "expected.csv"], tmp)
-        assert line + "\n" == cli.stdout.decode()
-        assert out.read_bytes() == (tmp / "expected.csv").read_bytes()
-    failures = sum("error" in json.loads(line) for line in lines)
-    assert failures >= 2  # the missing file and the overflow at least
-    assert ours.stderr.decode().count("brenlow3: ") == failures
+        row = dict(row)
+        assert ("error" in record) == (row["error"] is not None)
+        if row["error"] is None:
+            del row["error"]
+        assert row == record
+    table = run_cli(["probabilities", *probability_batch, "--output-dir", "table"], tmp, timeout=TIMEOUT)
+    assert brenlow3._native.probability_table(rows).encode("utf-8", "surrogateescape") == table.stdout
+    assert {r["file"] for r in rows.failed} >= {"missing.csv", os.path.join("boards", "overflow.csv")}
+    assert tree(tmp / "out") == tree(tmp / "cli-out")
+
+
+def test_boards_of_one_name_in_two_folders(tmp):
+    for folder, board in (("x", "1,?\r\n?,?\r\n"), ("y", "?,1,?\r\n?,?,?\r\n")):
+        (tmp / folder).mkdir()
+        (tmp / folder / "board.csv").write_text(board, newline="")
+    cli, files = check_probabilities_same_as_cli(tmp, ["y", "x/board.csv"], ["--workers", "1"])
+    assert cli.returncode == 0, cli.stderr
+    assert sorted(files) == ["board.csv.2.probabilities.csv", "board.csv.probabilities.csv"]
+    # The batch's order (by full path) chose the names, not the order given.
+    assert run_cli(["probabilities", "x/board.csv", "--out", "x.csv"], tmp).returncode == 0
+    assert files["board.csv.probabilities.csv"] == (tmp / "x.csv").read_bytes()
+    rows = cli.stdout.decode().splitlines()
+    assert [row.split()[0] for row in rows] == ["Board", "x/board.csv", "y/board.csv"]
 
 
 def test_usage_errors(tmp):
@@ -144,6 +215,22 @@ def test_usage_errors(tmp):
     assert result.stderr == b"brenlow3: file: the output folder is a file, not a folder\n"
     assert cluster_cli(["solve", "a.csv"], tmp).returncode == 2
     assert cluster_cli(["solve", "-", "--output-dir", "d"], tmp).returncode == 2
+    cli = run_cli(["probabilities", "a.csv", "--output-dir", "file"], tmp)
+    ours = cluster_cli(["probabilities", "a.csv", "--output-dir", "file", "--workers", "1"], tmp)
+    assert (ours.returncode, ours.stdout, ours.stderr) == (cli.returncode, cli.stdout, cli.stderr)
+    for wrong in (["--mines", "-1"], ["--mines", "+3"], ["--mines", "x"], ["--max-memory", "0"],
+                  ["--max-memory", "1T"]):
+        args = ["probabilities", "a.csv", "--output-dir", "d", *wrong]
+        assert run_cli(args, tmp).returncode == 2, wrong
+        assert cluster_cli(args, tmp).returncode == 2, wrong
+    assert not (tmp / "d").exists()
+
+
+@pytest.mark.parametrize("wrong", [{"mines": -1}, {"max_memory": 0}], ids=["mines", "max-memory"])
+def test_probability_files_refuses_a_wrong_total_or_budget_before_any_file(tmp, wrong):
+    with pytest.raises(ValueError):
+        brenlow3.cluster.probability_files([str(tmp / "a.csv")], str(tmp / "out"), **wrong)
+    assert not (tmp / "out").exists()
 
 
 class Scheduler:
@@ -216,6 +303,22 @@ def test_a_scheduler_with_two_workers_writes_what_the_command_line_writes(tmp, b
         scheduler.close()
 
 
+def test_a_scheduler_with_two_workers_counts_what_the_command_line_counts(tmp, probability_batch, scheduler_env):
+    service = tmp / "service"
+    service.mkdir()
+    scheduler = Scheduler(service, scheduler_env)
+    try:
+        # A worker dies after its chunk's boards of probabilities are
+        # written, before it reports: the chunk is counted again, and every
+        # file is still the command line's, none half-written or left over.
+        (tmp / "die-once").write_text("")
+        check_probabilities_same_as_cli(tmp, probability_batch, ["--scheduler", scheduler.address, "--chunk-size",
+                                                                 "9"], extra=("--json", "--mines", "99"))
+        assert (tmp / "die-once.taken").exists()
+    finally:
+        scheduler.close()
+
+
 def test_rows_become_a_data_frame_where_pandas_is():
     rows = brenlow3.cluster.Rows([{"file": "a.csv", "CCounter": 1, "error": None},
                                   {"file": "b.csv", "CCounter": 0, "error": "b.csv: failed"}])
@@ -231,10 +334,27 @@ def test_rows_become_a_data_frame_where_pandas_is():
 
 
 def test_probabilities_take_no_earlier_outputs_as_boards(tmp):
-    (tmp / "d").mkdir()
-    (tmp / "d" / "a.csv").write_text("1,?\r\n?,?\r\n", newline="")
-    for _ in range(2):  # the second run finds the first one's outputs beside the board
-        result = cluster_cli(["probabilities", "d", "--output-dir", "d", "--workers", "1"], tmp)
-        assert result.returncode == 0, result.stderr
-        assert [json.loads(line)["file"] for line in result.stdout.decode().splitlines()] == ["d/a.csv"]
-    assert sorted(p.name for p in (tmp / "d").iterdir()) == ["a.csv", "a.csv.probabilities.csv"]
+    # The output folder is the folder of the boards: the boards of
+    # probabilities of an earlier run there are no boards, but the outputs of
+    # a solve batch are, as the command line counts them.
+    def fresh():
+        shutil.rmtree(tmp / "d", ignore_errors=True)
+        (tmp / "d").mkdir()
+        (tmp / "d" / "a.csv").write_text("1,?\r\n?,?\r\n", newline="")
+        (tmp / "d" / "a.csv.outboard.csv").write_text("1,?\r\n?,M\r\n", newline="")
+
+    def twice(run):
+        fresh()
+        run()  # the second run finds the first one's outputs beside the boards
+        return run(), tree(tmp / "d")
+
+    args = ["probabilities", "d", "--output-dir", "d", "--json"]
+    cli, cli_files = twice(lambda: run_cli(args, tmp))
+    ours, our_files = twice(lambda: cluster_cli([*args, "--workers", "1"], tmp))
+    assert (ours.returncode, ours.stdout, ours.stderr) == (cli.returncode, cli.stdout, cli.stderr)
+    assert cli.returncode == 0, cli.stderr
+    assert our_files == cli_files
+    assert [json.loads(line)["file"] for line in ours.stdout.decode().splitlines()] == [
+        "d/a.csv", "d/a.csv.outboard.csv"]
+    assert sorted(our_files) == ["a.csv", "a.csv.outboard.csv", "a.csv.outboard.csv.probabilities.csv",
+                                 "a.csv.probabilities.csv"]
