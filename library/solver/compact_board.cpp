@@ -29,14 +29,15 @@ void CompactBoard::Reset(std::int32_t rows, std::int32_t columns, std::size_t nu
         (static_cast<std::size_t>(rows) + 2) * static_cast<std::size_t>(stride_);
     codes_.assign(cells, CellCode::Outside);
     census_.assign(cells, 0);
-    outcomeRow_.assign(cells, 0);
-    stale_flag_.assign(cells, 0);
+    meta_.assign(cells, 0);
     for (std::int32_t y = 0; y < rows; ++y) {
         std::fill_n(codes_.begin() + CellAt(y, 0), columns, CellCode::Blank);
     }
     numberedIndex_.assign(cells, -1);
     numbered_.clear();
     numbered_.reserve(numbered);
+    prepared_ = 0;
+    numberedTextBytes_ = 0;
     stale_.reserve(numbered);
     text_.clear();
     for (auto& bucket : buckets_) {
@@ -57,8 +58,20 @@ void CompactBoard::AddNumbered(const NumberedCell& numbered) {
 }
 
 void CompactBoard::Prepare() {
+    BeginPrepare();
+    PrepareNumbered(NumberedCount());
+}
+
+void CompactBoard::BeginPrepare() {
     active_.Reset(static_cast<std::int32_t>(codes_.size()));
-    for (NumberedCell& n : numbered_) {
+    stale_.reserve(numbered_.size());
+    prepared_ = 0;
+    numberedTextBytes_ = 0;
+}
+
+void CompactBoard::PrepareNumbered(std::int32_t end) {
+    for (; prepared_ < end; ++prepared_) {
+        NumberedCell& n = numbered_[static_cast<std::size_t>(prepared_)];
         const auto cell = static_cast<std::size_t>(n.cell);
         int valid = 0;
         int mines = 0;
@@ -71,21 +84,22 @@ void CompactBoard::Prepare() {
         }
         n.valid = static_cast<std::uint8_t>(valid);
         census_[cell] = static_cast<std::uint8_t>(mines | unknowns << 4);
-        outcomeRow_[cell] = static_cast<std::uint16_t>(OutcomeRow(n.number, valid));
+        meta_[cell] = static_cast<std::uint8_t>(OutcomeRow(n.number, valid) / kOutcomeRowStep) | kStale;
         if (OutcomeAt(n.cell) > PassOutcome::Settled) {
             active_.Insert(n.cell);
         }
         n.bucket = kNoCount;
         n.bucketPosition = -1;
-        stale_flag_[cell] = 1;
         stale_.push_back(n.cell);
+        numberedTextBytes_ += n.textLength;
     }
 }
 
 PassOutcome CompactBoard::OutcomeAt(std::int32_t cell) const noexcept {
     const auto c = static_cast<std::size_t>(cell);
     const unsigned census = census_[c];
-    return kDeductionOutcomes[outcomeRow_[c] + (census & 0x0F) * 9 + (census >> 4)];
+    return kDeductionOutcomes[(meta_[c] & ~kStale) * kOutcomeRowStep + (census & 0x0F) * 9 +
+                              (census >> 4)];
 }
 
 std::string_view CompactBoard::CountText(std::int32_t index) const noexcept {
@@ -116,7 +130,7 @@ void CompactBoard::MoveToBucket(std::int32_t index, std::uint8_t bucket) {
 
 void CompactBoard::UpdateListing() {
     for (const std::int32_t cell : stale_) {
-        stale_flag_[static_cast<std::size_t>(cell)] = 0;
+        meta_[static_cast<std::size_t>(cell)] &= static_cast<std::uint8_t>(~kStale);
         const std::int32_t index = NumberedAt(cell);
         const NumberedCell& c = numbered_[static_cast<std::size_t>(index)];
         MoveToBucket(index, ListingBucket(c.number, Mines(index), Unknowns(index), c.valid));
@@ -141,8 +155,8 @@ void CompactBoard::Apply(std::int32_t cell, CellCode from, CellCode to) {
         } else {
             active_.Erase(neighbour);
         }
-        if (!stale_flag_[n]) {
-            stale_flag_[n] = 1;
+        if (!(meta_[n] & kStale)) {
+            meta_[n] |= kStale;
             stale_.push_back(neighbour);
         }
     }

@@ -87,6 +87,14 @@ public:
     void AdoptText(std::string text) noexcept { text_ = std::move(text); }
     // Takes every census, outcome and count from the cells as loaded.
     void Prepare();
+    // The same in steps, so that a loader can take the census of a row's
+    // numbered cells as soon as the rows around it are set: BeginPrepare
+    // once, then PrepareNumbered over the numbered cells in order (from
+    // the first one not yet prepared up to `end`).
+    void BeginPrepare();
+    void PrepareNumbered(std::int32_t end);
+    // The sizes of the numbered cells' texts summed, over those prepared.
+    std::size_t NumberedTextBytes() const noexcept { return numberedTextBytes_; }
 
     std::int32_t Rows() const noexcept { return rows_; }
     std::int32_t Columns() const noexcept { return columns_; }
@@ -176,8 +184,12 @@ private:
     std::string text_;
     std::vector<CellCode> codes_;
     std::vector<std::uint8_t> census_;       // numbered cells: mines | unknowns << 4
-    std::vector<std::uint16_t> outcomeRow_;  // numbered cells: their row of the outcome table
-    std::vector<std::uint8_t> stale_flag_;   // numbered cells: count out of date
+    // Numbered cells: their row of the outcome table (times kOutcomeRowStep)
+    // in the low seven bits, kStale when their count is out of date.
+    std::vector<std::uint8_t> meta_;
+    static constexpr std::uint8_t kStale = 0x80;
+    std::int32_t prepared_ = 0;           // numbered cells prepared so far
+    std::size_t numberedTextBytes_ = 0;
     std::vector<std::int32_t> numberedIndex_;
     std::vector<NumberedCell> numbered_;
     IndexSet active_;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "board/board_file_io.hpp"
+#include "board/delimiters.hpp"
 #include "brenlow3/board_file.hpp"
 #include "board/board_limits.hpp"
 #include "brenlow3/errors.hpp"
@@ -14,45 +15,6 @@
 #include "solver/solve_run.hpp"
 
 namespace brenlow3::detail {
-
-namespace {
-
-// Calls f(column, field) for each field of a non-empty line.
-template <typename F>
-void ForEachField(std::string_view line, F&& f) {
-    std::int32_t column = 0;
-    const char* start = line.data();
-    const char* const end = line.data() + line.size();
-    for (const char* p = start; p != end; ++p) {
-        if (*p == ',') {
-            f(column++, std::string_view(start, static_cast<std::size_t>(p - start)));
-            start = p + 1;
-        }
-    }
-    f(column, std::string_view(start, static_cast<std::size_t>(end - start)));
-}
-
-// Fields of a line, and how many of them are numbered cells.
-struct LineCensus {
-    std::int32_t fields = 0;
-    std::int64_t numbered = 0;
-};
-
-LineCensus CensusOf(std::string_view line) {
-    LineCensus census;
-    if (line.empty()) {
-        return census;
-    }
-    ForEachField(line, [&](std::int32_t, std::string_view field) {
-        census.numbered += IsNumberedText(field);
-        ++census.fields;
-    });
-    return census;
-}
-
-}  // namespace
-
-std::int32_t SolveRun::CountLines(BoardFileReader& file) const { return CountBoardLines(file); }
 
 void SolveRun::LoadBoard(const BoardSource& source) {
     LoadBoard([&source] {
@@ -70,77 +32,133 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
     // The reader fails on a file beyond the limits of a run (its size, its
     // cells with the frame) as soon as the bytes read pass one, and stops at a
     // 32768th line, which fails below once the lines before it are loaded.
+    // It knows the shape and the number of numbered cells once it is done.
     BoardFileReader file = open();
     const std::string& path = file.Path();
-    const std::int32_t lines = CountLines(file);
-    const std::int32_t rows = std::min(lines, limits::kMaxLines);
-
-    // First the width (the line with the most fields) and the number of
-    // numbered cells.
-    std::int32_t columns = 2;
-    std::int64_t numbered = 0;
-    for (std::int32_t r = 0; r < rows; ++r) {
-        const LineCensus census = CensusOf(file.ReadLine());
-        columns = std::max(columns, census.fields);
-        numbered += census.numbered;
+    if (file.AtEnd()) {
+        FileError error("the board file is empty (input past end of file)");
+        error.SetFile(path);
+        throw error;
     }
-    file.Rewind();
+    const std::int32_t rows = file.Lines();
+    board_.Reset(rows, file.Width(), static_cast<std::size_t>(file.NumberedFields()));
+    board_.BeginPrepare();
 
-    board_.Reset(rows, columns, static_cast<std::size_t>(numbered));
-    const char* const base = file.Data().data();
+    // One pass over the bytes: each field's code, each numbered cell's
+    // readings, and the census of a row's numbered cells as soon as the row
+    // below it is set.
+    const std::string& data = file.Data();
+    const char* const base = data.data();
+    const char* const end = base + data.size();
+    std::int64_t mines = 0;
+    std::int64_t unknowns = 0;
+    std::int64_t numbered = 0;
     std::int32_t r = 0;
-    while (!file.AtEnd()) {
-        if (r == limits::kMaxLines) {
+    std::int32_t rowCell = board_.CellAt(0, 0);
+    std::int32_t x = 0;
+    const char* lineStart = base;
+    const char* fieldStart = base;
+    const char* skip = nullptr;  // the LF of a CR LF
+    std::int32_t numberedBeforeRow = 0;  // numbered cells before row r
+
+    auto put = [&](const char* f, const char* fEnd) {
+        const std::int32_t cell = rowCell + x;
+        const auto size = static_cast<std::size_t>(fEnd - f);
+        if (size == 1) {
+            switch (*f) {
+            case 'M':
+                ++mines;
+                board_.SetInitialCode(cell, CellCode::Mine);
+                return;
+            case '?':
+                ++unknowns;
+                board_.SetInitialCode(cell, CellCode::Unknown);
+                return;
+            case 'N':
+                return;
+            default:
+                break;
+            }
+        } else if (size == 0) {
+            return;
+        }
+        ++numbered;
+        NumberedCell cellInfo;
+        cellInfo.cell = cell;
+        cellInfo.textOffset = static_cast<std::uint32_t>(f - base);
+        cellInfo.textLength = static_cast<std::uint32_t>(size);
+        if (size == 1 && *f >= '0' && *f <= '9') {
+            // A single digit, as nearly every numbered cell holds.
+            cellInfo.number = cellInfo.keyNumber = static_cast<std::int16_t>(*f - '0');
+            board_.AddNumbered(cellInfo);
+            return;
+        }
+        const std::string_view text(f, size);
+        const std::optional<std::int16_t> n = TryLeadingNumber16(text);
+        cellInfo.numberOverflows = !n.has_value();
+        cellInfo.number = n.value_or(0);
+        switch (TryWholeNumber16(text, cellInfo.keyNumber)) {
+        case WholeReading::Ok:
+            cellInfo.keyStatus = KeyNumberStatus::Ok;
+            break;
+        case WholeReading::NotANumber:
+            cellInfo.keyStatus = KeyNumberStatus::NotANumber;
+            break;
+        case WholeReading::Overflow:
+            cellInfo.keyStatus = KeyNumberStatus::Overflow;
+            break;
+        }
+        board_.AddNumbered(cellInfo);
+    };
+    auto keepTotals = [&] {
+        solver_.totMineCount_ = CheckedAdd32(0, mines, "TotMineCount");
+        solver_.totQCount_ = CheckedAdd32(0, unknowns, "TotQCount");
+        solver_.totNumCount_ = CheckedAdd32(0, numbered, "TotNumCount");
+    };
+    // Row r is set: the row above it has all its neighbours now.
+    auto endRow = [&] {
+        board_.PrepareNumbered(numberedBeforeRow);
+        numberedBeforeRow = board_.NumberedCount();
+        ++r;
+        rowCell = board_.CellAt(r, 0);
+        x = 0;
+    };
+
+    ForEachDelimiter(base, end, [&](const char* d) {
+        if (d == skip) {
+            return true;
+        }
+        if (*d == ',') {
+            put(fieldStart, d);
+            ++x;
+            fieldStart = d + 1;
+            return true;
+        }
+        if (d != lineStart) {
+            put(fieldStart, d);  // an empty line has no field
+        }
+        endRow();
+        lineStart = d + 1;
+        if (*d == '\r' && lineStart != end && *lineStart == '\n') {
+            skip = lineStart++;
+        }
+        fieldStart = lineStart;
+        if (lineStart != end && r == limits::kMaxLines) {
+            // The reader stopped at the first byte of this line.
+            keepTotals();
             OverflowError error = limits::LinesFailure();
             error.SetFile(path);
             throw error;
         }
-        const std::string_view line = file.ReadLine();
-        if (line.empty()) {
-            ++r;
-            continue;
-        }
-        ForEachField(line, [&](std::int32_t column, std::string_view f) {
-            const std::int32_t cell = board_.CellAt(r, column);
-            if (f == "M") {
-                solver_.totMineCount_ = CheckedAdd32(solver_.totMineCount_, 1, "TotMineCount");
-                board_.SetInitialCode(cell, CellCode::Mine);
-            } else if (f == "?") {
-                solver_.totQCount_ = CheckedAdd32(solver_.totQCount_, 1, "TotQCount");
-                board_.SetInitialCode(cell, CellCode::Unknown);
-            } else if (IsNumberedText(f)) {
-                solver_.totNumCount_ = CheckedAdd32(solver_.totNumCount_, 1, "TotNumCount");
-                NumberedCell numbered;
-                numbered.cell = cell;
-                numbered.textOffset = static_cast<std::uint32_t>(f.data() - base);
-                numbered.textLength = static_cast<std::uint32_t>(f.size());
-                if (f.size() == 1 && f[0] >= '0' && f[0] <= '9') {
-                    // A single digit, as nearly every numbered cell holds.
-                    numbered.number = numbered.keyNumber = static_cast<std::int16_t>(f[0] - '0');
-                    board_.AddNumbered(numbered);
-                    return;
-                }
-                const std::optional<std::int16_t> n = TryLeadingNumber16(f);
-                numbered.numberOverflows = !n.has_value();
-                numbered.number = n.value_or(0);
-                switch (TryWholeNumber16(f, numbered.keyNumber)) {
-                case WholeReading::Ok:
-                    numbered.keyStatus = KeyNumberStatus::Ok;
-                    break;
-                case WholeReading::NotANumber:
-                    numbered.keyStatus = KeyNumberStatus::NotANumber;
-                    break;
-                case WholeReading::Overflow:
-                    numbered.keyStatus = KeyNumberStatus::Overflow;
-                    break;
-                }
-                board_.AddNumbered(numbered);
-            }
-        });
-        ++r;
+        return true;
+    });
+    if (lineStart != end) {
+        put(fieldStart, end);  // a last line without a line end
+        endRow();
     }
+    board_.PrepareNumbered(board_.NumberedCount());
+    keepTotals();
     board_.AdoptText(file.ReleaseData());
-    board_.Prepare();
 }
 
 void SolveRun::CheckNumbers() const {

@@ -118,7 +118,6 @@ private:
     // Tries the combinations of one key point; keeps the first that survives
     // the pass, or the last one tried when none does.
     void SolveKeyPoint(std::int32_t index);
-    std::int32_t CountLines(BoardFileReader& file) const;
     // Examines the numbered cell at `cell` with the outcome its census gives.
     void Examine(std::int32_t cell, PassOutcome outcome);
 
