@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <limits>
 #include <cstdint>
@@ -21,6 +22,9 @@ namespace brenlow3 {
 
 using detail::ForEachDelimiter;
 using detail::IsNumberedField;
+using detail::Masks64;
+using detail::MasksOf64;
+using detail::IsDelimiter;
 
 namespace {
 
@@ -100,7 +104,7 @@ public:
         if (atLineStart_ && !beginAt(begin)) {
             return static_cast<std::size_t>(stop - base);
         }
-        ForEachDelimiter(begin, end, [&](const char* d) {
+        auto onDelimiter = [&](const char* d) {
             if (d == skip) {
                 return true;
             }
@@ -117,7 +121,18 @@ public:
             atLineStart_ = true;
             afterCr_ = *d == '\r';
             return d + 1 == end || beginAt(d + 1);
-        });
+        };
+        const char* p = begin;
+        for (; end - p >= 64; p += 64) {
+            // Within a line, 64 bytes at a time: only the commas count, and
+            // each field that ends at one is told from the bytes before it.
+            if (atLineStart_ || !FieldsWithin(base, p)) {
+                if (!ForEachDelimiter(p, p + 64, onDelimiter)) {
+                    return static_cast<std::size_t>(stop - base);
+                }
+            }
+        }
+        ForEachDelimiter(p, end, onDelimiter);
         return static_cast<std::size_t>(stop - base);
     }
 
@@ -135,6 +150,43 @@ public:
     bool PastLastLine() const noexcept { return pastLastLine_; }
 
 private:
+    // Takes the 64 bytes at p, inside a line that has begun, in one step when
+    // no line ends among them and no limit is reached there; false, with
+    // nothing taken, otherwise.
+    bool FieldsWithin(const char* base, const char* p) {
+        const Masks64 masks = MasksOf64(p);
+        if (masks.lineEnd != 0) {
+            return false;
+        }
+        const auto fields = static_cast<std::int32_t>(std::popcount(masks.comma));
+        if (fields_ + fields > width_ &&
+            limits::TooManyCells(lines_, std::max<std::int32_t>(fields_ + fields, 2))) {
+            return false;  // the exact field where it fails is found one by one
+        }
+        // Bit i of before1 (before2): whether the byte 1 (2) before p[i] is a
+        // delimiter or lies before the file. A field ending at p[i] is
+        // numbered when it is two bytes long or more, or one byte that is not
+        // a letter.
+        const auto at = static_cast<std::size_t>(p - base);
+        const auto delimiterAt = [&](std::size_t back) -> std::uint64_t {
+            return at < back || IsDelimiter(base[at - back]) ? 1 : 0;
+        };
+        const std::uint64_t before1 = masks.comma << 1 | delimiterAt(1);
+        const std::uint64_t before2 = masks.comma << 2 | delimiterAt(1) << 1 | delimiterAt(2);
+        const std::uint64_t letter1 =
+            masks.letter << 1 | (at >= 1 && IsLetter(base[at - 1]) ? 1 : 0);
+        numbered_ += std::popcount(masks.comma & ~before1 & (~before2 | ~letter1));
+        fields_ += fields;
+        totalFields_ += fields;
+        width_ = std::max(width_, fields_);
+        if (masks.comma != 0) {
+            fieldStart_ = at + static_cast<std::size_t>(64 - std::countl_zero(masks.comma));
+        }
+        return true;
+    }
+
+    static bool IsLetter(char c) noexcept { return c == 'M' || c == '?' || c == 'N'; }
+
     void StartLine(char first, std::size_t at) {
         atLineStart_ = false;
         ++lines_;

@@ -19,6 +19,14 @@ std::string_view ReasonText(PassOutcome outcome) {
     }
 }
 
+namespace {
+
+// A neighbour's share of the census, by code: Blank, Unknown, Mine,
+// Numbered, Outside.
+constexpr std::array<unsigned, 5> kCensusShare = {0x100, 0x110, 0x101, 0x100, 0};
+
+}  // namespace
+
 void CompactBoard::Reset(std::int32_t rows, std::int32_t columns, std::size_t numbered) {
     rows_ = rows;
     columns_ = columns;
@@ -73,17 +81,16 @@ void CompactBoard::PrepareNumbered(std::int32_t end) {
     for (; prepared_ < end; ++prepared_) {
         NumberedCell& n = numbered_[static_cast<std::size_t>(prepared_)];
         const auto cell = static_cast<std::size_t>(n.cell);
-        int valid = 0;
-        int mines = 0;
-        int unknowns = 0;
+        // Each neighbour adds its share to a packed sum: mines in the lowest
+        // four bits, unknowns in the next four (as the census holds them),
+        // neighbours on the board above; no count passes 8.
+        unsigned sum = 0;
         for (std::int32_t k = 1; k <= 8; ++k) {
-            const CellCode code = Code(Neighbour(n.cell, k));
-            valid += code != CellCode::Outside;
-            mines += code == CellCode::Mine;
-            unknowns += code == CellCode::Unknown;
+            sum += kCensusShare[static_cast<std::size_t>(Code(Neighbour(n.cell, k)))];
         }
+        const auto valid = static_cast<int>(sum >> 8);
         n.valid = static_cast<std::uint8_t>(valid);
-        census_[cell] = static_cast<std::uint8_t>(mines | unknowns << 4);
+        census_[cell] = static_cast<std::uint8_t>(sum & 0xFF);
         meta_[cell] = static_cast<std::uint8_t>(OutcomeRow(n.number, valid) / kOutcomeRowStep) | kStale;
         if (OutcomeAt(n.cell) > PassOutcome::Settled) {
             active_.Insert(n.cell);
