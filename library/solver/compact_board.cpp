@@ -1,5 +1,11 @@
 #include "solver/compact_board.hpp"
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "solver/cell_texts.hpp"
 #include "solver/combination_rules.hpp"
 #include "solver/deduction_rules.hpp"
@@ -21,9 +27,32 @@ std::string_view ReasonText(PassOutcome outcome) {
 
 namespace {
 
+// Bit i: whether codes[i] is a numbered cell, for the 64 codes from `codes`.
+std::uint64_t NumberedMask64(const CellCode* codes) noexcept {
+    const auto* const bytes = reinterpret_cast<const char*>(codes);
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i numbered = _mm_set1_epi8(static_cast<char>(CellCode::Numbered));
+    for (int i = 0; i < 4; ++i) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+        mask |= static_cast<std::uint64_t>(
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, numbered))))
+                << (16 * i);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        mask |= static_cast<std::uint64_t>(codes[i] == CellCode::Numbered) << i;
+    }
+#endif
+    return mask;
+}
+
 // A neighbour's share of the census, by code: Blank, Unknown, Mine,
 // Numbered, Outside.
 constexpr std::array<unsigned, 5> kCensusShare = {0x100, 0x110, 0x101, 0x100, 0};
+static_assert(static_cast<int>(CellCode::Blank) == 0 && static_cast<int>(CellCode::Unknown) == 1 &&
+              static_cast<int>(CellCode::Mine) == 2 && static_cast<int>(CellCode::Numbered) == 3 &&
+              static_cast<int>(CellCode::Outside) == 4);
 
 }  // namespace
 
@@ -35,23 +64,24 @@ void CompactBoard::Reset(std::int32_t rows, std::int32_t columns, std::size_t nu
                 stride_ + 1, stride_,      stride_ - 1, -1};
     const std::size_t cells =
         (static_cast<std::size_t>(rows) + 2) * static_cast<std::size_t>(stride_);
-    codes_.assign(cells, CellCode::Outside);
+    const std::size_t blocks = (cells + kBlock - 1) / kBlock;
+    codes_.assign(blocks * kBlock, CellCode::Outside);
+    blockNumbered_.assign(blocks, 0);
     census_.assign(cells, 0);
     meta_.assign(cells, 0);
     for (std::int32_t y = 0; y < rows; ++y) {
         std::fill_n(codes_.begin() + CellAt(y, 0), columns, CellCode::Blank);
     }
-    numberedIndex_.assign(cells, -1);
     numbered_.clear();
     numbered_.reserve(numbered);
     prepared_ = 0;
     numberedTextBytes_ = 0;
-    stale_.reserve(numbered);
     text_.clear();
     for (auto& bucket : buckets_) {
         bucket.clear();
     }
     stale_.clear();
+    allStale_ = false;
     messages_.clear();
     messageCells_.clear();
     changes_.clear();
@@ -59,22 +89,45 @@ void CompactBoard::Reset(std::int32_t rows, std::int32_t columns, std::size_t nu
 }
 
 void CompactBoard::AddNumbered(const NumberedCell& numbered) {
-    numberedIndex_[static_cast<std::size_t>(numbered.cell)] =
-        static_cast<std::int32_t>(numbered_.size());
     codes_[static_cast<std::size_t>(numbered.cell)] = CellCode::Numbered;
     numbered_.push_back(numbered);
 }
 
 void CompactBoard::Prepare() {
+    EndNumbered();
     BeginPrepare();
     PrepareNumbered(NumberedCount());
 }
 
+void CompactBoard::EndNumbered() {
+    std::size_t block = 0;
+    for (std::size_t i = 0; i < numbered_.size(); ++i) {
+        const auto last = static_cast<std::size_t>(numbered_[i].cell / kBlock);
+        for (; block <= last; ++block) {
+            blockNumbered_[block] = static_cast<std::uint32_t>(i);
+        }
+    }
+    for (; block < blockNumbered_.size(); ++block) {
+        blockNumbered_[block] = static_cast<std::uint32_t>(numbered_.size());
+    }
+}
+
+std::int32_t CompactBoard::NumberedAt(std::int32_t cell) const noexcept {
+    const auto c = static_cast<std::size_t>(cell);
+    if (codes_[c] != CellCode::Numbered) {
+        return -1;
+    }
+    const std::size_t first = c / kBlock * kBlock;
+    const std::uint64_t below = (std::uint64_t{1} << (c - first)) - 1;
+    return static_cast<std::int32_t>(blockNumbered_[c / kBlock]) +
+           std::popcount(NumberedMask64(codes_.data() + first) & below);
+}
+
 void CompactBoard::BeginPrepare() {
     active_.Reset(static_cast<std::int32_t>(codes_.size()));
-    stale_.reserve(numbered_.size());
     prepared_ = 0;
     numberedTextBytes_ = 0;
+    allStale_ = true;
 }
 
 void CompactBoard::PrepareNumbered(std::int32_t end) {
@@ -97,7 +150,6 @@ void CompactBoard::PrepareNumbered(std::int32_t end) {
         }
         n.bucket = kNoCount;
         n.bucketPosition = -1;
-        stale_.push_back(n.cell);
         numberedTextBytes_ += n.textLength;
     }
 }
@@ -136,6 +188,15 @@ void CompactBoard::MoveToBucket(std::int32_t index, std::uint8_t bucket) {
 }
 
 void CompactBoard::UpdateListing() {
+    if (allStale_) {
+        // The first listing: every numbered cell in order.
+        allStale_ = false;
+        for (std::int32_t index = 0; index < NumberedCount(); ++index) {
+            const NumberedCell& c = numbered_[static_cast<std::size_t>(index)];
+            meta_[static_cast<std::size_t>(c.cell)] &= static_cast<std::uint8_t>(~kStale);
+            MoveToBucket(index, ListingBucket(c.number, Mines(index), Unknowns(index), c.valid));
+        }
+    }
     for (const std::int32_t cell : stale_) {
         meta_[static_cast<std::size_t>(cell)] &= static_cast<std::uint8_t>(~kStale);
         const std::int32_t index = NumberedAt(cell);

@@ -83,6 +83,9 @@ public:
         codes_[static_cast<std::size_t>(cell)] = code;
     }
     void AddNumbered(const NumberedCell& numbered);
+    // Once every numbered cell is added: where each block's numbered cells
+    // begin among them (Prepare does this itself).
+    void EndNumbered();
     // Takes over the bytes the numbered cells' texts point into.
     void AdoptText(std::string text) noexcept { text_ = std::move(text); }
     // Takes every census, outcome and count from the cells as loaded.
@@ -113,10 +116,9 @@ public:
     const NumberedCell& Numbered(std::int32_t index) const noexcept {
         return numbered_[static_cast<std::size_t>(index)];
     }
-    // Index of the numbered cell at `cell`, or -1.
-    std::int32_t NumberedAt(std::int32_t cell) const noexcept {
-        return numberedIndex_[static_cast<std::size_t>(cell)];
-    }
+    // Index of the numbered cell at `cell`, or -1: the numbered cells before
+    // its block of 64 cells and those before it within the block.
+    std::int32_t NumberedAt(std::int32_t cell) const noexcept;
 
     // The neighbour of a board cell in direction 1..8 (clockwise from the
     // upper left); it may be an outside cell of the frame.
@@ -190,11 +192,15 @@ private:
     static constexpr std::uint8_t kStale = 0x80;
     std::int32_t prepared_ = 0;           // numbered cells prepared so far
     std::size_t numberedTextBytes_ = 0;
-    std::vector<std::int32_t> numberedIndex_;
+    // Per block of 64 cells of the grid: the numbered cells before it. The
+    // codes are held to a whole number of blocks (the rest outside cells).
+    std::vector<std::uint32_t> blockNumbered_;
+    static constexpr std::int32_t kBlock = 64;
     std::vector<NumberedCell> numbered_;
     IndexSet active_;
     std::array<std::vector<std::int32_t>, kBuckets> buckets_;
     std::vector<std::int32_t> stale_;  // cells of numbered cells whose count is out of date
+    bool allStale_ = false;            // every count is out of date (stale_ then empty)
     std::vector<std::string> messages_;
     std::vector<std::int32_t> messageCells_;
     std::vector<TrailEntry> changes_;

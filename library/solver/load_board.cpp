@@ -157,6 +157,7 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
         endRow();
     }
     board_.PrepareNumbered(board_.NumberedCount());
+    board_.EndNumbered();
     keepTotals();
     board_.AdoptText(file.ReleaseData());
 }
