@@ -3,11 +3,11 @@
 // the combination counts (each numbered cell's count, every other cell 0).
 //
 // Each file is formatted into one buffer of its exact size, computed first,
-// and handed to the writer whole. Cells are written in grid order; the
+// and handed to the writer whole; the second file reuses the first one's
+// buffer. Cells are written in grid order; the
 // numbered cells, kept in reading order, are met one after another, so no
 // cell is looked up.
 #include <cstring>
-#include <memory>
 
 #include "brenlow3/output_file.hpp"
 #include "solver/solve_run.hpp"
@@ -34,15 +34,15 @@ constexpr char LetterOf(CellCode code) noexcept {
 // numbered cells' text sizes.
 template <typename Letter, typename Text>
 void WriteRows(const CompactBoard& board, const OutputFile& target, const std::stop_token& cancel,
-               std::size_t numberedBytes, Letter&& letter, Text&& text) {
+               OutputBuffer& buffer, std::size_t numberedBytes, Letter&& letter, Text&& text) {
     const auto rows = static_cast<std::size_t>(board.Rows());
     const auto columns = static_cast<std::size_t>(board.Columns());
     const auto numbered = static_cast<std::size_t>(board.NumberedCount());
     // A byte a cell and the comma after it, the last comma of a line being
     // CR LF; numbered cells take their text's size instead of the byte.
     const std::size_t size = rows * (2 * columns + 1) + numberedBytes - numbered;
-    const std::unique_ptr<char[]> buffer(new char[size]);
-    char* out = buffer.get();
+    char* const start = buffer.Room(size);
+    char* out = start;
     const CellCode* const codes = board.Codes().data();
     std::int32_t next = 0;  // the next numbered cell in reading order
     for (std::size_t y = 0; y < rows; ++y) {
@@ -65,26 +65,37 @@ void WriteRows(const CompactBoard& board, const OutputFile& target, const std::s
         out[-1] = '\r';
         *out++ = '\n';
     }
-    target.Write(std::string_view(buffer.get(), size), cancel);
+    target.Write(std::string_view(start, size), cancel);
 }
 
 }  // namespace
 
 void SolveRun::SaveBoard(const OutputFile& target) const {
     WriteRows(
-        board_, target, solver_.cancellation_, board_.NumberedTextBytes(),
+        board_, target, solver_.cancellation_, outputBuffer_, board_.NumberedTextBytes(),
         [](CellCode code) { return LetterOf(code); },
         [this](std::int32_t k) { return board_.Text(board_.Numbered(k)); });
 }
 
 void SolveRun::SaveProbBoard(const OutputFile& target) const {
+    // Counts of 10 and more take two digits, every other count one.
     std::size_t bytes = 0;
     for (std::int32_t k = 0; k < board_.NumberedCount(); ++k) {
-        bytes += board_.CountText(k).size();
+        const std::uint8_t bucket = board_.Numbered(k).bucket;
+        bytes += bucket >= 10 && bucket != kContradicted ? 2 : 1;
     }
     WriteRows(
-        board_, target, solver_.cancellation_, bytes, [](CellCode) { return '0'; },
+        board_, target, solver_.cancellation_, outputBuffer_, bytes, [](CellCode) { return '0'; },
         [this](std::int32_t k) { return board_.CountText(k); });
+}
+
+char* OutputBuffer::Room(std::size_t size) {
+    if (size > capacity_) {
+        bytes_.reset();
+        bytes_.reset(new char[size]);
+        capacity_ = size;
+    }
+    return bytes_.get();
 }
 
 }  // namespace brenlow3::detail

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,18 @@ struct Combination {
 };
 
 class SolveRun;
+
+// Room for the content of an output file, kept from one output of a run to
+// the next so that the second reuses the first one's memory.
+class OutputBuffer {
+public:
+    // At least `size` bytes, their content undefined.
+    char* Room(std::size_t size);
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0;
+};
 
 // What a run does with what it found at the points where SolveBoard reads
 // and writes its files: a run from files writes them, an in-memory run
@@ -127,6 +140,7 @@ private:
     double limitSeconds_ = 0.0;
     bool keepLastListing_ = false;
     std::vector<std::int32_t> lastListing_;
+    mutable OutputBuffer outputBuffer_;  // what SaveProbBoard and SaveBoard format
 };
 
 }  // namespace brenlow3::detail
