@@ -9,6 +9,7 @@
 #include "solver/cell_texts.hpp"
 #include "solver/combination_rules.hpp"
 #include "solver/deduction_rules.hpp"
+#include "solver/number_reading.hpp"
 
 namespace brenlow3::detail {
 
@@ -88,7 +89,8 @@ void CompactBoard::Reset(std::int32_t rows, std::int32_t columns, std::size_t nu
     recording_ = false;
 }
 
-void CompactBoard::AddNumbered(const NumberedCell& numbered) {
+void CompactBoard::AddNumbered(const NumberedCell& numbered, std::size_t textSize) {
+    numberedTextBytes_ += textSize;
     codes_[static_cast<std::size_t>(numbered.cell)] = CellCode::Numbered;
     numbered_.push_back(numbered);
 }
@@ -126,7 +128,6 @@ std::int32_t CompactBoard::NumberedAt(std::int32_t cell) const noexcept {
 void CompactBoard::BeginPrepare() {
     active_.Reset(static_cast<std::int32_t>(codes_.size()));
     prepared_ = 0;
-    numberedTextBytes_ = 0;
     allStale_ = true;
 }
 
@@ -142,7 +143,6 @@ void CompactBoard::PrepareNumbered(std::int32_t end) {
             sum += kCensusShare[static_cast<std::size_t>(Code(Neighbour(n.cell, k)))];
         }
         const auto valid = static_cast<int>(sum >> 8);
-        n.valid = static_cast<std::uint8_t>(valid);
         census_[cell] = static_cast<std::uint8_t>(sum & 0xFF);
         meta_[cell] = static_cast<std::uint8_t>(OutcomeRow(n.number, valid) / kOutcomeRowStep) | kStale;
         if (OutcomeAt(n.cell) > PassOutcome::Settled) {
@@ -150,8 +150,17 @@ void CompactBoard::PrepareNumbered(std::int32_t end) {
         }
         n.bucket = kNoCount;
         n.bucketPosition = -1;
-        numberedTextBytes_ += n.textLength;
     }
+}
+
+std::int16_t CompactBoard::KeyNumber(const NumberedCell& numbered) const noexcept {
+    const std::string_view text = Text(numbered);
+    if (text.size() == 1) {
+        return numbered.number;  // a single digit: both readings agree
+    }
+    std::int16_t value = 0;
+    TryWholeNumber16(text, value);
+    return value;
 }
 
 PassOutcome CompactBoard::OutcomeAt(std::int32_t cell) const noexcept {
@@ -194,14 +203,14 @@ void CompactBoard::UpdateListing() {
         for (std::int32_t index = 0; index < NumberedCount(); ++index) {
             const NumberedCell& c = numbered_[static_cast<std::size_t>(index)];
             meta_[static_cast<std::size_t>(c.cell)] &= static_cast<std::uint8_t>(~kStale);
-            MoveToBucket(index, ListingBucket(c.number, Mines(index), Unknowns(index), c.valid));
+            MoveToBucket(index, ListingBucket(c.number, Mines(index), Unknowns(index), Valid(index)));
         }
     }
     for (const std::int32_t cell : stale_) {
         meta_[static_cast<std::size_t>(cell)] &= static_cast<std::uint8_t>(~kStale);
         const std::int32_t index = NumberedAt(cell);
         const NumberedCell& c = numbered_[static_cast<std::size_t>(index)];
-        MoveToBucket(index, ListingBucket(c.number, Mines(index), Unknowns(index), c.valid));
+        MoveToBucket(index, ListingBucket(c.number, Mines(index), Unknowns(index), Valid(index)));
     }
     stale_.clear();
 }

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/delimiters.hpp"
 #include "solver/index_set.hpp"
 
 namespace brenlow3::detail {
@@ -52,16 +53,20 @@ enum class KeyNumberStatus : std::uint8_t { Ok, NotANumber, Overflow };
 
 struct NumberedCell {
     std::int32_t cell = 0;             // index in the framed grid
-    std::uint32_t textOffset = 0;      // the cell's text in the input bytes
-    std::uint32_t textLength = 0;
+    std::uint32_t textOffset = 0;      // the cell's text in the input bytes, up to the next delimiter
     std::int32_t bucketPosition = -1;  // place in its bucket's member list
     std::int16_t number = 0;           // leading reading (pass, counts)
-    std::int16_t keyNumber = 0;        // whole-text reading (searches)
-    bool numberOverflows = false;      // the leading reading does not fit 16 bits
-    KeyNumberStatus keyStatus = KeyNumberStatus::Ok;
-    std::uint8_t valid = 0;            // neighbours on the board
+    // How the whole text reads as a number (searches): KeyNumberStatus in
+    // the low two bits, kLeadingOverflows when the leading reading does not
+    // fit 16 bits.
+    std::uint8_t readings = 0;
     std::uint8_t bucket = kNoCount;    // listing class at the last update
+
+    static constexpr std::uint8_t kLeadingOverflows = 4;
+    KeyNumberStatus KeyStatus() const noexcept { return static_cast<KeyNumberStatus>(readings & 3); }
+    bool NumberOverflows() const noexcept { return (readings & kLeadingOverflows) != 0; }
 };
+static_assert(sizeof(NumberedCell) == 16);
 
 // The reason text of a contradiction outcome.
 std::string_view ReasonText(PassOutcome outcome);
@@ -82,7 +87,8 @@ public:
     void SetInitialCode(std::int32_t cell, CellCode code) {
         codes_[static_cast<std::size_t>(cell)] = code;
     }
-    void AddNumbered(const NumberedCell& numbered);
+    // `textSize`: the bytes of its text.
+    void AddNumbered(const NumberedCell& numbered, std::size_t textSize);
     // Once every numbered cell is added: where each block's numbered cells
     // begin among them (Prepare does this itself).
     void EndNumbered();
@@ -106,8 +112,21 @@ public:
     CellCode Code(std::int32_t cell) const noexcept {
         return codes_[static_cast<std::size_t>(cell)];
     }
+    // A numbered cell's text: a byte at least, up to the next delimiter.
     std::string_view Text(const NumberedCell& numbered) const noexcept {
-        return std::string_view(text_).substr(numbered.textOffset, numbered.textLength);
+        const char* const begin = text_.data() + numbered.textOffset;
+        const char* const last = text_.data() + text_.size();
+        const char* end = begin + 1;
+        while (end != last && !IsDelimiter(*end)) {
+            ++end;
+        }
+        return std::string_view(begin, static_cast<std::size_t>(end - begin));
+    }
+    // The whole text read as a number, when KeyStatus() is Ok.
+    std::int16_t KeyNumber(const NumberedCell& numbered) const noexcept;
+    // The neighbours of numbered cell `index` on the board.
+    std::int32_t Valid(std::int32_t index) const noexcept {
+        return (meta_[static_cast<std::size_t>(Numbered(index).cell)] & 0x7F) % kOutcomeRowClasses;
     }
 
     std::int32_t NumberedCount() const noexcept {
@@ -190,6 +209,9 @@ private:
     // in the low seven bits, kStale when their count is out of date.
     std::vector<std::uint8_t> meta_;
     static constexpr std::uint8_t kStale = 0x80;
+    // A row of the outcome table per number class and neighbours on the
+    // board (0..8): class * 9 + neighbours.
+    static constexpr int kOutcomeRowClasses = 9;
     std::int32_t prepared_ = 0;           // numbered cells prepared so far
     std::size_t numberedTextBytes_ = 0;
     // Per block of 64 cells of the grid: the numbered cells before it. The

@@ -86,29 +86,31 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
         NumberedCell cellInfo;
         cellInfo.cell = cell;
         cellInfo.textOffset = static_cast<std::uint32_t>(f - base);
-        cellInfo.textLength = static_cast<std::uint32_t>(size);
         if (size == 1 && *f >= '0' && *f <= '9') {
             // A single digit, as nearly every numbered cell holds.
-            cellInfo.number = cellInfo.keyNumber = static_cast<std::int16_t>(*f - '0');
-            board_.AddNumbered(cellInfo);
+            cellInfo.number = static_cast<std::int16_t>(*f - '0');
+            board_.AddNumbered(cellInfo, size);
             return;
         }
         const std::string_view text(f, size);
         const std::optional<std::int16_t> n = TryLeadingNumber16(text);
-        cellInfo.numberOverflows = !n.has_value();
         cellInfo.number = n.value_or(0);
-        switch (TryWholeNumber16(text, cellInfo.keyNumber)) {
+        std::int16_t whole = 0;
+        KeyNumberStatus status = KeyNumberStatus::Ok;
+        switch (TryWholeNumber16(text, whole)) {
         case WholeReading::Ok:
-            cellInfo.keyStatus = KeyNumberStatus::Ok;
+            status = KeyNumberStatus::Ok;
             break;
         case WholeReading::NotANumber:
-            cellInfo.keyStatus = KeyNumberStatus::NotANumber;
+            status = KeyNumberStatus::NotANumber;
             break;
         case WholeReading::Overflow:
-            cellInfo.keyStatus = KeyNumberStatus::Overflow;
+            status = KeyNumberStatus::Overflow;
             break;
         }
-        board_.AddNumbered(cellInfo);
+        cellInfo.readings = static_cast<std::uint8_t>(
+            static_cast<unsigned>(status) | (n.has_value() ? 0U : NumberedCell::kLeadingOverflows));
+        board_.AddNumbered(cellInfo, size);
     };
     auto keepTotals = [&] {
         solver_.totMineCount_ = CheckedAdd32(0, mines, "TotMineCount");
@@ -165,7 +167,7 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
 void SolveRun::CheckNumbers() const {
     for (std::int32_t i = 0; i < board_.NumberedCount(); ++i) {
         const NumberedCell& n = board_.Numbered(i);
-        if (n.numberOverflows) {
+        if (n.NumberOverflows()) {
             // The same failure the reading of the number gives, naming the cell.
             try {
                 LeadingNumber16(board_.Text(n));
