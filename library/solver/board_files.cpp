@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "brenlow3/output_file.hpp"
+#include "solver/combination_rules.hpp"
 #include "solver/solve_run.hpp"
 
 namespace brenlow3::detail {
@@ -86,7 +87,11 @@ void SolveRun::SaveProbBoard(const OutputFile& target) const {
     }
     WriteRows(
         board_, target, solver_.cancellation_, outputBuffer_, bytes, [](CellCode) { return '0'; },
-        [this](std::int32_t k) { return board_.CountText(k); });
+        [this](std::int32_t k) {
+            // As CountText gives it, without a call a cell.
+            const std::uint8_t bucket = board_.Numbered(k).bucket;
+            return bucket == kContradicted ? std::string_view("0") : CountDigits(bucket);
+        });
 }
 
 char* OutputBuffer::Room(std::size_t size) {

@@ -89,12 +89,6 @@ void CompactBoard::Reset(std::int32_t rows, std::int32_t columns, std::size_t nu
     recording_ = false;
 }
 
-void CompactBoard::AddNumbered(const NumberedCell& numbered, std::size_t textSize) {
-    numberedTextBytes_ += textSize;
-    codes_[static_cast<std::size_t>(numbered.cell)] = CellCode::Numbered;
-    numbered_.push_back(numbered);
-}
-
 void CompactBoard::Prepare() {
     EndNumbered();
     BeginPrepare();

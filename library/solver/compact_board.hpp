@@ -88,7 +88,11 @@ public:
         codes_[static_cast<std::size_t>(cell)] = code;
     }
     // `textSize`: the bytes of its text.
-    void AddNumbered(const NumberedCell& numbered, std::size_t textSize);
+    void AddNumbered(const NumberedCell& numbered, std::size_t textSize) {
+        numberedTextBytes_ += textSize;
+        codes_[static_cast<std::size_t>(numbered.cell)] = CellCode::Numbered;
+        numbered_.push_back(numbered);
+    }
     // Once every numbered cell is added: where each block's numbered cells
     // begin among them (Prepare does this itself).
     void EndNumbered();
