@@ -37,10 +37,14 @@ public:
         std::uint64_t& word = words_[Word(i)];
         const std::uint64_t mask = std::uint64_t{1} << Bit(i);
         if ((word & mask) == 0) {
+            if (word == 0) {
+                // The word's summary bit, and its group's top bit, are set
+                // exactly while it has a member.
+                const std::size_t s = Word(i) / 64;
+                summary_[s] |= std::uint64_t{1} << (Word(i) % 64);
+                top_[s / 64] |= std::uint64_t{1} << (s % 64);
+            }
             word |= mask;
-            const std::size_t s = Word(i) / 64;
-            summary_[s] |= std::uint64_t{1} << (Word(i) % 64);
-            top_[s / 64] |= std::uint64_t{1} << (s % 64);
             ++count_;
         }
     }
