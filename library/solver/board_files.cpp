@@ -79,14 +79,9 @@ void SolveRun::SaveBoard(const OutputFile& target) const {
 }
 
 void SolveRun::SaveProbBoard(const OutputFile& target) const {
-    // Counts of 10 and more take two digits, every other count one.
-    std::size_t bytes = 0;
-    for (std::int32_t k = 0; k < board_.NumberedCount(); ++k) {
-        const std::uint8_t bucket = board_.Numbered(k).bucket;
-        bytes += bucket >= 10 && bucket != kContradicted ? 2 : 1;
-    }
     WriteRows(
-        board_, target, solver_.cancellation_, outputBuffer_, bytes, [](CellCode) { return '0'; },
+        board_, target, solver_.cancellation_, outputBuffer_, board_.CountTextBytes(),
+        [](CellCode) { return '0'; },
         [this](std::int32_t k) {
             // As CountText gives it, without a call a cell.
             const std::uint8_t bucket = board_.Numbered(k).bucket;

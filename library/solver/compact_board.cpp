@@ -77,6 +77,7 @@ void CompactBoard::Reset(std::int32_t rows, std::int32_t columns, std::size_t nu
     numbered_.reserve(numbered);
     prepared_ = 0;
     numberedTextBytes_ = 0;
+    twoDigitCounts_ = 0;
     text_.clear();
     for (auto& bucket : buckets_) {
         bucket.clear();
@@ -174,6 +175,8 @@ void CompactBoard::MoveToBucket(std::int32_t index, std::uint8_t bucket) {
     if (c.bucket == bucket) {
         return;
     }
+    const auto twoDigits = [](std::uint8_t b) -> std::size_t { return b >= 10 && b != kContradicted; };
+    twoDigitCounts_ = twoDigitCounts_ - twoDigits(c.bucket) + twoDigits(bucket);
     if (c.bucket != kNoCount) {
         std::vector<std::int32_t>& old = buckets_[c.bucket];
         const std::int32_t last = old.back();

@@ -177,6 +177,10 @@ public:
     // The combination count text of a numbered cell as of the last
     // UpdateListing, as the count file holds it.
     std::string_view CountText(std::int32_t index) const noexcept;
+    // The sizes of every numbered cell's CountText summed.
+    std::size_t CountTextBytes() const noexcept {
+        return numbered_.size() + twoDigitCounts_;
+    }
 
     const std::vector<std::string>& Messages() const noexcept { return messages_; }
     // The numbered cell each message names, in the same order.
@@ -218,6 +222,7 @@ private:
     static constexpr int kOutcomeRowClasses = 9;
     std::int32_t prepared_ = 0;           // numbered cells prepared so far
     std::size_t numberedTextBytes_ = 0;
+    std::size_t twoDigitCounts_ = 0;  // numbered cells whose count is 10 or more
     // Per block of 64 cells of the grid: the numbered cells before it. The
     // codes are held to a whole number of blocks (the rest outside cells).
     std::vector<std::uint32_t> blockNumbered_;
