@@ -109,6 +109,17 @@ void CompactBoard::EndNumbered() {
     }
 }
 
+NumberedCell* CompactBoard::NumberedSlots(std::size_t most) {
+    numbered_.assign(most + 1, NumberedCell{});
+    return numbered_.data();
+}
+
+void CompactBoard::KeepNumbered(std::size_t count, std::size_t textBytes) {
+    numbered_.resize(count);
+    numberedTextBytes_ = textBytes;
+    EndNumbered();
+}
+
 std::int32_t CompactBoard::NumberedAt(std::int32_t cell) const noexcept {
     const auto c = static_cast<std::size_t>(cell);
     if (codes_[c] != CellCode::Numbered) {

@@ -96,6 +96,12 @@ public:
     // Once every numbered cell is added: where each block's numbered cells
     // begin among them (Prepare does this itself).
     void EndNumbered();
+    // Room for `most` numbered cells and one spare, which a loader fills in
+    // place in reading order (setting their codes itself, PrepareNumbered
+    // as it goes); KeepNumbered then keeps the first `count`, whose texts
+    // take `textBytes`, and ends them as EndNumbered does.
+    NumberedCell* NumberedSlots(std::size_t most);
+    void KeepNumbered(std::size_t count, std::size_t textBytes);
     // Takes over the bytes the numbered cells' texts point into.
     void AdoptText(std::string text) noexcept { text_ = std::move(text); }
     // Takes every census, outcome and count from the cells as loaded.

@@ -2,6 +2,7 @@
 // input. Rows are the file's lines; the board is as wide as the line with the
 // most fields and never narrower than two columns; missing cells are blank.
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "board/board_file_io.hpp"
@@ -15,6 +16,25 @@
 #include "solver/solve_run.hpp"
 
 namespace brenlow3::detail {
+
+namespace {
+
+// The kind of a one-byte text (or the empty text, read as "N"): the code of
+// its cell, or kOtherText for any text that is not "M", "?", "N" or a digit.
+constexpr std::uint8_t kOtherText = 0xFF;
+constexpr auto kOneByteKind = [] {
+    std::array<std::uint8_t, 256> kinds{};
+    kinds.fill(kOtherText);
+    for (int digit = '0'; digit <= '9'; ++digit) {
+        kinds[static_cast<std::size_t>(digit)] = static_cast<std::uint8_t>(CellCode::Numbered);
+    }
+    kinds['M'] = static_cast<std::uint8_t>(CellCode::Mine);
+    kinds['?'] = static_cast<std::uint8_t>(CellCode::Unknown);
+    kinds['N'] = static_cast<std::uint8_t>(CellCode::Blank);
+    return kinds;
+}();
+
+}  // namespace
 
 void SolveRun::LoadBoard(const BoardSource& source) {
     LoadBoard([&source] {
@@ -61,37 +81,37 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
     const char* skip = nullptr;  // the LF of a CR LF
     std::int32_t numberedBeforeRow = 0;  // numbered cells before row r
 
+    NumberedCell* const slots = board_.NumberedSlots(static_cast<std::size_t>(file.NumberedFields()));
+    std::size_t textBytes = 0;
+
     auto put = [&](const char* f, const char* fEnd) {
         const std::int32_t cell = rowCell + x;
         const auto size = static_cast<std::size_t>(fEnd - f);
-        if (size == 1) {
-            switch (*f) {
-            case 'M':
-                ++mines;
-                board_.SetInitialCode(cell, CellCode::Mine);
-                return;
-            case '?':
-                ++unknowns;
-                board_.SetInitialCode(cell, CellCode::Unknown);
-                return;
-            case 'N':
-                return;
-            default:
-                break;
-            }
-        } else if (size == 0) {
+        // A blank, "M", "?", "N" or a single digit, as nearly every cell of a
+        // board holds, goes without a branch on which of them it is: its
+        // code from a table, and a numbered cell written to the next slot
+        // whatever the cell is, kept only when it is numbered.
+        const auto c = static_cast<unsigned char>(size == 1 ? *f : 'N');
+        const std::uint8_t kind = kOneByteKind[c];
+        if (size <= 1 && kind != kOtherText) {
+            const bool isNumbered = kind == static_cast<std::uint8_t>(CellCode::Numbered);
+            board_.SetInitialCode(cell, static_cast<CellCode>(kind));
+            NumberedCell& slot = slots[numbered];
+            slot.cell = cell;
+            slot.textOffset = static_cast<std::uint32_t>(f - base);
+            slot.number = static_cast<std::int16_t>(c - '0');
+            numbered += isNumbered;
+            textBytes += isNumbered;
+            mines += kind == static_cast<std::uint8_t>(CellCode::Mine);
+            unknowns += kind == static_cast<std::uint8_t>(CellCode::Unknown);
             return;
         }
-        ++numbered;
-        NumberedCell cellInfo;
+        // Any other text is a numbered cell of one byte or more.
+        board_.SetInitialCode(cell, CellCode::Numbered);
+        NumberedCell& cellInfo = slots[numbered++];
+        textBytes += size;
         cellInfo.cell = cell;
         cellInfo.textOffset = static_cast<std::uint32_t>(f - base);
-        if (size == 1 && *f >= '0' && *f <= '9') {
-            // A single digit, as nearly every numbered cell holds.
-            cellInfo.number = static_cast<std::int16_t>(*f - '0');
-            board_.AddNumbered(cellInfo, size);
-            return;
-        }
         const std::string_view text(f, size);
         const std::optional<std::int16_t> n = TryLeadingNumber16(text);
         cellInfo.number = n.value_or(0);
@@ -110,7 +130,6 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
         }
         cellInfo.readings = static_cast<std::uint8_t>(
             static_cast<unsigned>(status) | (n.has_value() ? 0U : NumberedCell::kLeadingOverflows));
-        board_.AddNumbered(cellInfo, size);
     };
     auto keepTotals = [&] {
         solver_.totMineCount_ = CheckedAdd32(0, mines, "TotMineCount");
@@ -120,7 +139,7 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
     // Row r is set: the row above it has all its neighbours now.
     auto endRow = [&] {
         board_.PrepareNumbered(numberedBeforeRow);
-        numberedBeforeRow = board_.NumberedCount();
+        numberedBeforeRow = static_cast<std::int32_t>(numbered);
         ++r;
         rowCell = board_.CellAt(r, 0);
         x = 0;
@@ -158,8 +177,8 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
         put(fieldStart, end);  // a last line without a line end
         endRow();
     }
-    board_.PrepareNumbered(board_.NumberedCount());
-    board_.EndNumbered();
+    board_.PrepareNumbered(static_cast<std::int32_t>(numbered));
+    board_.KeepNumbered(static_cast<std::size_t>(numbered), textBytes);
     keepTotals();
     board_.AdoptText(file.ReleaseData());
 }
