@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <limits>
 #include <cstdint>
@@ -13,10 +14,17 @@
 
 #include "board/board_file_io.hpp"
 #include "board/board_limits.hpp"
+#include "board/delimiters.hpp"
 #include "brenlow3/board_file.hpp"
 #include "brenlow3/errors.hpp"
 
 namespace brenlow3 {
+
+using detail::ForEachDelimiter;
+using detail::IsNumberedField;
+using detail::Masks64;
+using detail::MasksOf64;
+using detail::IsDelimiter;
 
 namespace {
 
@@ -55,53 +63,143 @@ BoardFileReader::BoardFileReader(int fd, std::string name) : path_(std::move(nam
 // they pass a limit of the board (more cells than a run holds), or stops at
 // the first byte of a 32768th line. Every limit only grows as more is read,
 // so failing at once gives the failure that reading the whole file would give.
+// It counts the numbered cells on the way, so that whoever lays the board out
+// knows their number before the cells.
 class BoardFileReader::ShapeWatch {
 public:
     explicit ShapeWatch(const std::string& path) : path_(path) {}
 
-    // Takes in the next bytes; the number taken is less than `size` only when
-    // a 32768th line begins: its first byte is the last one taken.
-    std::size_t Feed(const char* bytes, std::size_t size) {
-        const char* const end = bytes + size;
-        for (const char* p = bytes; p != end; ++p) {
-            const char c = *p;
-            if (c == '\n' && afterCr_) {
-                // The LF of a CR LF: the line end goes on.
+    // Takes in bytes [from, to) of the file whose bytes start at `base` (the
+    // bytes before `from` as taken before). Returns the end of what was
+    // taken: less than `to` only when a 32768th line begins, its first byte
+    // being the last one taken.
+    std::size_t Feed(const char* base, std::size_t from, std::size_t to) {
+        const char* const begin = base + from;
+        const char* const end = base + to;
+        const char* stop = end;
+        const char* skip = nullptr;  // the LF of a CR LF, already taken in
+        // Resolves a line start pending at `s`: the LF of a CR LF goes on
+        // with the line end; any other byte begins a line.
+        auto beginAt = [&](const char* s) {
+            if (afterCr_) {
                 afterCr_ = false;
-                continue;
-            }
-            afterCr_ = false;
-            if (atLineStart_) {
-                if (lines_ == limits::kMaxLines) {
-                    pastLastLine_ = true;
-                    return static_cast<std::size_t>(p - bytes) + 1;
+                if (*s == '\n') {
+                    skip = s;
+                    if (++s == end) {
+                        return true;
+                    }
                 }
-                StartLine(c);
             }
-            if (c == '\r' || c == '\n') {
-                atLineStart_ = true;
-                afterCr_ = c == '\r';
-            } else if (c == ',') {
+            if (lines_ == limits::kMaxLines) {
+                pastLastLine_ = true;
+                stop = s + 1;
+                return false;
+            }
+            StartLine(*s, static_cast<std::size_t>(s - base));
+            return true;
+        };
+        if (begin == end) {
+            return to;
+        }
+        if (atLineStart_ && !beginAt(begin)) {
+            return static_cast<std::size_t>(stop - base);
+        }
+        auto onDelimiter = [&](const char* d) {
+            if (d == skip) {
+                return true;
+            }
+            const auto at = static_cast<std::size_t>(d - base);
+            if (*d == ',') {
+                EndField(base, at);
                 AddField();
+                fieldStart_ = at + 1;
+                return true;
+            }
+            if (fields_ > 0) {
+                EndField(base, at);
+            }
+            atLineStart_ = true;
+            afterCr_ = *d == '\r';
+            return d + 1 == end || beginAt(d + 1);
+        };
+        const char* p = begin;
+        for (; end - p >= 64; p += 64) {
+            // Within a line, 64 bytes at a time: only the commas count, and
+            // each field that ends at one is told from the bytes before it.
+            if (atLineStart_ || !FieldsWithin(base, p)) {
+                if (!ForEachDelimiter(p, p + 64, onDelimiter)) {
+                    return static_cast<std::size_t>(stop - base);
+                }
             }
         }
-        return size;
+        ForEachDelimiter(p, end, onDelimiter);
+        return static_cast<std::size_t>(stop - base);
+    }
+
+    // Ends the reading at byte `size`: a last line without a line end ends there.
+    void Finish(const char* base, std::size_t size) {
+        if (!pastLastLine_ && !atLineStart_ && fields_ > 0) {
+            EndField(base, size);
+        }
     }
 
     std::int32_t Lines() const noexcept { return lines_; }
     std::int32_t Width() const noexcept { return width_; }
     std::int64_t Fields() const noexcept { return totalFields_; }
+    std::int64_t NumberedFields() const noexcept { return numbered_; }
     bool PastLastLine() const noexcept { return pastLastLine_; }
 
 private:
-    void StartLine(char first) {
+    // Takes the 64 bytes at p, inside a line that has begun, in one step when
+    // no line ends among them and no limit is reached there; false, with
+    // nothing taken, otherwise.
+    bool FieldsWithin(const char* base, const char* p) {
+        const Masks64 masks = MasksOf64(p);
+        if (masks.lineEnd != 0) {
+            return false;
+        }
+        const auto fields = static_cast<std::int32_t>(std::popcount(masks.comma));
+        if (fields_ + fields > width_ &&
+            limits::TooManyCells(lines_, std::max<std::int32_t>(fields_ + fields, 2))) {
+            return false;  // the exact field where it fails is found one by one
+        }
+        // Bit i of before1 (before2): whether the byte 1 (2) before p[i] is a
+        // delimiter or lies before the file. A field ending at p[i] is
+        // numbered when it is two bytes long or more, or one byte that is not
+        // a letter.
+        const auto at = static_cast<std::size_t>(p - base);
+        const auto delimiterAt = [&](std::size_t back) -> std::uint64_t {
+            return at < back || IsDelimiter(base[at - back]) ? 1 : 0;
+        };
+        const std::uint64_t before1 = masks.comma << 1 | delimiterAt(1);
+        const std::uint64_t before2 = masks.comma << 2 | delimiterAt(1) << 1 | delimiterAt(2);
+        const std::uint64_t letter1 =
+            masks.letter << 1 | (at >= 1 && IsLetter(base[at - 1]) ? 1 : 0);
+        numbered_ += std::popcount(masks.comma & ~before1 & (~before2 | ~letter1));
+        fields_ += fields;
+        totalFields_ += fields;
+        width_ = std::max(width_, fields_);
+        if (masks.comma != 0) {
+            fieldStart_ = at + static_cast<std::size_t>(64 - std::countl_zero(masks.comma));
+        }
+        return true;
+    }
+
+    static bool IsLetter(char c) noexcept { return c == 'M' || c == '?' || c == 'N'; }
+
+    void StartLine(char first, std::size_t at) {
         atLineStart_ = false;
         ++lines_;
         fields_ = 0;
+        fieldStart_ = at;
         Check();
         if (first != '\r' && first != '\n') {
             AddField();  // a line that is not empty has a first field
         }
+    }
+
+    void EndField(const char* base, std::size_t end) noexcept {
+        numbered_ += IsNumberedField(base + fieldStart_, end - fieldStart_);
     }
 
     void AddField() {
@@ -127,6 +225,8 @@ private:
     std::int32_t fields_ = 0;  // of the line being read
     std::int32_t width_ = 0;   // the most fields of a line so far
     std::int64_t totalFields_ = 0;
+    std::int64_t numbered_ = 0;
+    std::size_t fieldStart_ = 0;  // where the field being read began
     bool atLineStart_ = true;
     bool afterCr_ = false;
     bool pastLastLine_ = false;
@@ -184,16 +284,19 @@ bool BoardFileReader::Take(ShapeWatch& shape, const char* bytes, std::size_t siz
         error.SetFile(path_);
         throw error;
     }
-    const std::size_t taken = shape.Feed(bytes, size);
-    data_.append(bytes, taken);
+    const std::size_t from = data_.size();
+    data_.append(bytes, size);
     // Once a 32768th line begins, what follows is never read: the reader of
     // the lines fails on it, after the 32767 before it.
+    data_.resize(shape.Feed(data_.data(), from, data_.size()));
     return !shape.PastLastLine();
 }
 
-void BoardFileReader::Finish(const ShapeWatch& shape) {
+void BoardFileReader::Finish(ShapeWatch& shape) {
+    shape.Finish(data_.data(), data_.size());
     lines_ = shape.Lines();
     fields_ = shape.Fields();
+    numberedFields_ = shape.NumberedFields();
     pastLastLine_ = shape.PastLastLine();
     width_ = std::max<std::int32_t>(shape.Width(), 2);
 }
@@ -312,8 +415,7 @@ BoardFileReader::BoardFileReader(InMemory, std::string&& bytes, std::string name
         throw error;
     }
     ShapeWatch shape(path_);
-    const std::size_t taken = shape.Feed(bytes.data(), bytes.size());
-    bytes.resize(taken);
+    bytes.resize(shape.Feed(bytes.data(), 0, bytes.size()));
     data_ = std::move(bytes);
     Finish(shape);
 }

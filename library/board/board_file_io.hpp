@@ -44,6 +44,9 @@ public:
     std::int32_t Width() const noexcept { return width_; }
     // The fields of those lines together (an empty line has none).
     std::int64_t Fields() const noexcept { return fields_; }
+    // How many of those fields are numbered cells (a text other than "M",
+    // "?", "N" and the empty text).
+    std::int64_t NumberedFields() const noexcept { return numberedFields_; }
     // Whether a 32768th line begins; only its first byte is held.
     bool PastLastLine() const noexcept { return pastLastLine_; }
 
@@ -67,7 +70,7 @@ private:
     // Takes the next bytes into the file as read so far; false once a
     // 32768th line begins (nothing after its first byte is taken).
     bool Take(ShapeWatch& shape, const char* bytes, std::size_t size);
-    void Finish(const ShapeWatch& shape);
+    void Finish(ShapeWatch& shape);
 
     std::string path_;
     std::string data_;
@@ -75,6 +78,7 @@ private:
     std::int32_t lines_ = 0;
     std::int32_t width_ = 2;
     std::int64_t fields_ = 0;
+    std::int64_t numberedFields_ = 0;
     bool pastLastLine_ = false;
 };
 

@@ -18,7 +18,7 @@ std::vector<std::int32_t> SolveRun::FindKeyPoints() {
         const NumberedCell& n = board_.Numbered(index);
         board_.WriteMessage(ContradictionMessage(board_.RowOf(n.cell), board_.ColumnOf(n.cell),
                                                  ListingReason(n.number, board_.Mines(index),
-                                                               board_.Unknowns(index), n.valid)),
+                                                               board_.Unknowns(index), board_.Valid(index))),
                             n.cell);
     }
     for (std::uint8_t count = 70; count >= 1; --count) {

@@ -12,7 +12,7 @@ namespace brenlow3::detail {
 std::int16_t SolveRun::MinesToPlace(std::int32_t index) const {
     const NumberedCell& n = board_.Numbered(index);
     try {
-        switch (n.keyStatus) {
+        switch (n.KeyStatus()) {
         case KeyNumberStatus::Ok:
             break;
         case KeyNumberStatus::NotANumber:
@@ -20,7 +20,7 @@ std::int16_t SolveRun::MinesToPlace(std::int32_t index) const {
             WholeNumber16(board_.Text(n));  // fails with the reading's own error
             break;
         }
-        return CheckedSub16(n.keyNumber, board_.Mines(index), "mines to place");
+        return CheckedSub16(board_.KeyNumber(n), board_.Mines(index), "mines to place");
     } catch (Error& error) {
         error.SetCell(board_.RowOf(n.cell) + 1, board_.ColumnOf(n.cell) + 1);
         throw;

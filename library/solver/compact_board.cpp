@@ -1,8 +1,15 @@
 #include "solver/compact_board.hpp"
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "solver/cell_texts.hpp"
 #include "solver/combination_rules.hpp"
 #include "solver/deduction_rules.hpp"
+#include "solver/number_reading.hpp"
 
 namespace brenlow3::detail {
 
@@ -19,6 +26,37 @@ std::string_view ReasonText(PassOutcome outcome) {
     }
 }
 
+namespace {
+
+// Bit i: whether codes[i] is a numbered cell, for the 64 codes from `codes`.
+std::uint64_t NumberedMask64(const CellCode* codes) noexcept {
+    const auto* const bytes = reinterpret_cast<const char*>(codes);
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i numbered = _mm_set1_epi8(static_cast<char>(CellCode::Numbered));
+    for (int i = 0; i < 4; ++i) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+        mask |= static_cast<std::uint64_t>(
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, numbered))))
+                << (16 * i);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        mask |= static_cast<std::uint64_t>(codes[i] == CellCode::Numbered) << i;
+    }
+#endif
+    return mask;
+}
+
+// A neighbour's share of the census, by code: Blank, Unknown, Mine,
+// Numbered, Outside.
+constexpr std::array<unsigned, 5> kCensusShare = {0x100, 0x110, 0x101, 0x100, 0};
+static_assert(static_cast<int>(CellCode::Blank) == 0 && static_cast<int>(CellCode::Unknown) == 1 &&
+              static_cast<int>(CellCode::Mine) == 2 && static_cast<int>(CellCode::Numbered) == 3 &&
+              static_cast<int>(CellCode::Outside) == 4);
+
+}  // namespace
+
 void CompactBoard::Reset(std::int32_t rows, std::int32_t columns, std::size_t numbered) {
     rows_ = rows;
     columns_ = columns;
@@ -27,65 +65,115 @@ void CompactBoard::Reset(std::int32_t rows, std::int32_t columns, std::size_t nu
                 stride_ + 1, stride_,      stride_ - 1, -1};
     const std::size_t cells =
         (static_cast<std::size_t>(rows) + 2) * static_cast<std::size_t>(stride_);
-    codes_.assign(cells, CellCode::Outside);
+    const std::size_t blocks = (cells + kBlock - 1) / kBlock;
+    codes_.assign(blocks * kBlock, CellCode::Outside);
+    blockNumbered_.assign(blocks, 0);
     census_.assign(cells, 0);
-    outcomeRow_.assign(cells, 0);
-    stale_flag_.assign(cells, 0);
+    meta_.assign(cells, 0);
     for (std::int32_t y = 0; y < rows; ++y) {
         std::fill_n(codes_.begin() + CellAt(y, 0), columns, CellCode::Blank);
     }
-    numberedIndex_.assign(cells, -1);
     numbered_.clear();
     numbered_.reserve(numbered);
-    stale_.reserve(numbered);
+    prepared_ = 0;
+    numberedTextBytes_ = 0;
+    twoDigitCounts_ = 0;
     text_.clear();
     for (auto& bucket : buckets_) {
         bucket.clear();
     }
     stale_.clear();
+    allStale_ = false;
     messages_.clear();
     messageCells_.clear();
     changes_.clear();
     recording_ = false;
 }
 
-void CompactBoard::AddNumbered(const NumberedCell& numbered) {
-    numberedIndex_[static_cast<std::size_t>(numbered.cell)] =
-        static_cast<std::int32_t>(numbered_.size());
-    codes_[static_cast<std::size_t>(numbered.cell)] = CellCode::Numbered;
-    numbered_.push_back(numbered);
+void CompactBoard::Prepare() {
+    EndNumbered();
+    BeginPrepare();
+    PrepareNumbered(NumberedCount());
 }
 
-void CompactBoard::Prepare() {
-    active_.Reset(static_cast<std::int32_t>(codes_.size()));
-    for (NumberedCell& n : numbered_) {
-        const auto cell = static_cast<std::size_t>(n.cell);
-        int valid = 0;
-        int mines = 0;
-        int unknowns = 0;
-        for (std::int32_t k = 1; k <= 8; ++k) {
-            const CellCode code = Code(Neighbour(n.cell, k));
-            valid += code != CellCode::Outside;
-            mines += code == CellCode::Mine;
-            unknowns += code == CellCode::Unknown;
+void CompactBoard::EndNumbered() {
+    std::size_t block = 0;
+    for (std::size_t i = 0; i < numbered_.size(); ++i) {
+        const auto last = static_cast<std::size_t>(numbered_[i].cell / kBlock);
+        for (; block <= last; ++block) {
+            blockNumbered_[block] = static_cast<std::uint32_t>(i);
         }
-        n.valid = static_cast<std::uint8_t>(valid);
-        census_[cell] = static_cast<std::uint8_t>(mines | unknowns << 4);
-        outcomeRow_[cell] = static_cast<std::uint16_t>(OutcomeRow(n.number, valid));
+    }
+    for (; block < blockNumbered_.size(); ++block) {
+        blockNumbered_[block] = static_cast<std::uint32_t>(numbered_.size());
+    }
+}
+
+NumberedCell* CompactBoard::NumberedSlots(std::size_t most) {
+    numbered_.assign(most + 1, NumberedCell{});
+    return numbered_.data();
+}
+
+void CompactBoard::KeepNumbered(std::size_t count, std::size_t textBytes) {
+    numbered_.resize(count);
+    numberedTextBytes_ = textBytes;
+    EndNumbered();
+}
+
+std::int32_t CompactBoard::NumberedAt(std::int32_t cell) const noexcept {
+    const auto c = static_cast<std::size_t>(cell);
+    if (codes_[c] != CellCode::Numbered) {
+        return -1;
+    }
+    const std::size_t first = c / kBlock * kBlock;
+    const std::uint64_t below = (std::uint64_t{1} << (c - first)) - 1;
+    return static_cast<std::int32_t>(blockNumbered_[c / kBlock]) +
+           std::popcount(NumberedMask64(codes_.data() + first) & below);
+}
+
+void CompactBoard::BeginPrepare() {
+    active_.Reset(static_cast<std::int32_t>(codes_.size()));
+    prepared_ = 0;
+    allStale_ = true;
+}
+
+void CompactBoard::PrepareNumbered(std::int32_t end) {
+    for (; prepared_ < end; ++prepared_) {
+        NumberedCell& n = numbered_[static_cast<std::size_t>(prepared_)];
+        const auto cell = static_cast<std::size_t>(n.cell);
+        // Each neighbour adds its share to a packed sum: mines in the lowest
+        // four bits, unknowns in the next four (as the census holds them),
+        // neighbours on the board above; no count passes 8.
+        unsigned sum = 0;
+        for (std::int32_t k = 1; k <= 8; ++k) {
+            sum += kCensusShare[static_cast<std::size_t>(Code(Neighbour(n.cell, k)))];
+        }
+        const auto valid = static_cast<int>(sum >> 8);
+        census_[cell] = static_cast<std::uint8_t>(sum & 0xFF);
+        meta_[cell] = static_cast<std::uint8_t>(OutcomeRow(n.number, valid) / kOutcomeRowStep) | kStale;
         if (OutcomeAt(n.cell) > PassOutcome::Settled) {
             active_.Insert(n.cell);
         }
         n.bucket = kNoCount;
         n.bucketPosition = -1;
-        stale_flag_[cell] = 1;
-        stale_.push_back(n.cell);
     }
+}
+
+std::int16_t CompactBoard::KeyNumber(const NumberedCell& numbered) const noexcept {
+    const std::string_view text = Text(numbered);
+    if (text.size() == 1) {
+        return numbered.number;  // a single digit: both readings agree
+    }
+    std::int16_t value = 0;
+    TryWholeNumber16(text, value);
+    return value;
 }
 
 PassOutcome CompactBoard::OutcomeAt(std::int32_t cell) const noexcept {
     const auto c = static_cast<std::size_t>(cell);
     const unsigned census = census_[c];
-    return kDeductionOutcomes[outcomeRow_[c] + (census & 0x0F) * 9 + (census >> 4)];
+    return kDeductionOutcomes[(meta_[c] & ~kStale) * kOutcomeRowStep + (census & 0x0F) * 9 +
+                              (census >> 4)];
 }
 
 std::string_view CompactBoard::CountText(std::int32_t index) const noexcept {
@@ -98,6 +186,8 @@ void CompactBoard::MoveToBucket(std::int32_t index, std::uint8_t bucket) {
     if (c.bucket == bucket) {
         return;
     }
+    const auto twoDigits = [](std::uint8_t b) -> std::size_t { return b >= 10 && b != kContradicted; };
+    twoDigitCounts_ = twoDigitCounts_ - twoDigits(c.bucket) + twoDigits(bucket);
     if (c.bucket != kNoCount) {
         std::vector<std::int32_t>& old = buckets_[c.bucket];
         const std::int32_t last = old.back();
@@ -115,11 +205,20 @@ void CompactBoard::MoveToBucket(std::int32_t index, std::uint8_t bucket) {
 }
 
 void CompactBoard::UpdateListing() {
+    if (allStale_) {
+        // The first listing: every numbered cell in order.
+        allStale_ = false;
+        for (std::int32_t index = 0; index < NumberedCount(); ++index) {
+            const NumberedCell& c = numbered_[static_cast<std::size_t>(index)];
+            meta_[static_cast<std::size_t>(c.cell)] &= static_cast<std::uint8_t>(~kStale);
+            MoveToBucket(index, ListingBucket(c.number, Mines(index), Unknowns(index), Valid(index)));
+        }
+    }
     for (const std::int32_t cell : stale_) {
-        stale_flag_[static_cast<std::size_t>(cell)] = 0;
+        meta_[static_cast<std::size_t>(cell)] &= static_cast<std::uint8_t>(~kStale);
         const std::int32_t index = NumberedAt(cell);
         const NumberedCell& c = numbered_[static_cast<std::size_t>(index)];
-        MoveToBucket(index, ListingBucket(c.number, Mines(index), Unknowns(index), c.valid));
+        MoveToBucket(index, ListingBucket(c.number, Mines(index), Unknowns(index), Valid(index)));
     }
     stale_.clear();
 }
@@ -141,8 +240,8 @@ void CompactBoard::Apply(std::int32_t cell, CellCode from, CellCode to) {
         } else {
             active_.Erase(neighbour);
         }
-        if (!stale_flag_[n]) {
-            stale_flag_[n] = 1;
+        if (!(meta_[n] & kStale)) {
+            meta_[n] |= kStale;
             stale_.push_back(neighbour);
         }
     }

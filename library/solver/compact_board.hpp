@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/delimiters.hpp"
 #include "solver/index_set.hpp"
 
 namespace brenlow3::detail {
@@ -52,16 +53,20 @@ enum class KeyNumberStatus : std::uint8_t { Ok, NotANumber, Overflow };
 
 struct NumberedCell {
     std::int32_t cell = 0;             // index in the framed grid
-    std::uint32_t textOffset = 0;      // the cell's text in the input bytes
-    std::uint32_t textLength = 0;
+    std::uint32_t textOffset = 0;      // the cell's text in the input bytes, up to the next delimiter
     std::int32_t bucketPosition = -1;  // place in its bucket's member list
     std::int16_t number = 0;           // leading reading (pass, counts)
-    std::int16_t keyNumber = 0;        // whole-text reading (searches)
-    bool numberOverflows = false;      // the leading reading does not fit 16 bits
-    KeyNumberStatus keyStatus = KeyNumberStatus::Ok;
-    std::uint8_t valid = 0;            // neighbours on the board
+    // How the whole text reads as a number (searches): KeyNumberStatus in
+    // the low two bits, kLeadingOverflows when the leading reading does not
+    // fit 16 bits.
+    std::uint8_t readings = 0;
     std::uint8_t bucket = kNoCount;    // listing class at the last update
+
+    static constexpr std::uint8_t kLeadingOverflows = 4;
+    KeyNumberStatus KeyStatus() const noexcept { return static_cast<KeyNumberStatus>(readings & 3); }
+    bool NumberOverflows() const noexcept { return (readings & kLeadingOverflows) != 0; }
 };
+static_assert(sizeof(NumberedCell) == 16);
 
 // The reason text of a contradiction outcome.
 std::string_view ReasonText(PassOutcome outcome);
@@ -82,11 +87,33 @@ public:
     void SetInitialCode(std::int32_t cell, CellCode code) {
         codes_[static_cast<std::size_t>(cell)] = code;
     }
-    void AddNumbered(const NumberedCell& numbered);
+    // `textSize`: the bytes of its text.
+    void AddNumbered(const NumberedCell& numbered, std::size_t textSize) {
+        numberedTextBytes_ += textSize;
+        codes_[static_cast<std::size_t>(numbered.cell)] = CellCode::Numbered;
+        numbered_.push_back(numbered);
+    }
+    // Once every numbered cell is added: where each block's numbered cells
+    // begin among them (Prepare does this itself).
+    void EndNumbered();
+    // Room for `most` numbered cells and one spare, which a loader fills in
+    // place in reading order (setting their codes itself, PrepareNumbered
+    // as it goes); KeepNumbered then keeps the first `count`, whose texts
+    // take `textBytes`, and ends them as EndNumbered does.
+    NumberedCell* NumberedSlots(std::size_t most);
+    void KeepNumbered(std::size_t count, std::size_t textBytes);
     // Takes over the bytes the numbered cells' texts point into.
     void AdoptText(std::string text) noexcept { text_ = std::move(text); }
     // Takes every census, outcome and count from the cells as loaded.
     void Prepare();
+    // The same in steps, so that a loader can take the census of a row's
+    // numbered cells as soon as the rows around it are set: BeginPrepare
+    // once, then PrepareNumbered over the numbered cells in order (from
+    // the first one not yet prepared up to `end`).
+    void BeginPrepare();
+    void PrepareNumbered(std::int32_t end);
+    // The sizes of the numbered cells' texts summed, over those prepared.
+    std::size_t NumberedTextBytes() const noexcept { return numberedTextBytes_; }
 
     std::int32_t Rows() const noexcept { return rows_; }
     std::int32_t Columns() const noexcept { return columns_; }
@@ -95,8 +122,21 @@ public:
     CellCode Code(std::int32_t cell) const noexcept {
         return codes_[static_cast<std::size_t>(cell)];
     }
+    // A numbered cell's text: a byte at least, up to the next delimiter.
     std::string_view Text(const NumberedCell& numbered) const noexcept {
-        return std::string_view(text_).substr(numbered.textOffset, numbered.textLength);
+        const char* const begin = text_.data() + numbered.textOffset;
+        const char* const last = text_.data() + text_.size();
+        const char* end = begin + 1;
+        while (end != last && !IsDelimiter(*end)) {
+            ++end;
+        }
+        return std::string_view(begin, static_cast<std::size_t>(end - begin));
+    }
+    // The whole text read as a number, when KeyStatus() is Ok.
+    std::int16_t KeyNumber(const NumberedCell& numbered) const noexcept;
+    // The neighbours of numbered cell `index` on the board.
+    std::int32_t Valid(std::int32_t index) const noexcept {
+        return (meta_[static_cast<std::size_t>(Numbered(index).cell)] & 0x7F) % kOutcomeRowClasses;
     }
 
     std::int32_t NumberedCount() const noexcept {
@@ -105,10 +145,9 @@ public:
     const NumberedCell& Numbered(std::int32_t index) const noexcept {
         return numbered_[static_cast<std::size_t>(index)];
     }
-    // Index of the numbered cell at `cell`, or -1.
-    std::int32_t NumberedAt(std::int32_t cell) const noexcept {
-        return numberedIndex_[static_cast<std::size_t>(cell)];
-    }
+    // Index of the numbered cell at `cell`, or -1: the numbered cells before
+    // its block of 64 cells and those before it within the block.
+    std::int32_t NumberedAt(std::int32_t cell) const noexcept;
 
     // The neighbour of a board cell in direction 1..8 (clockwise from the
     // upper left); it may be an outside cell of the frame.
@@ -144,6 +183,10 @@ public:
     // The combination count text of a numbered cell as of the last
     // UpdateListing, as the count file holds it.
     std::string_view CountText(std::int32_t index) const noexcept;
+    // The sizes of every numbered cell's CountText summed.
+    std::size_t CountTextBytes() const noexcept {
+        return numbered_.size() + twoDigitCounts_;
+    }
 
     const std::vector<std::string>& Messages() const noexcept { return messages_; }
     // The numbered cell each message names, in the same order.
@@ -176,13 +219,25 @@ private:
     std::string text_;
     std::vector<CellCode> codes_;
     std::vector<std::uint8_t> census_;       // numbered cells: mines | unknowns << 4
-    std::vector<std::uint16_t> outcomeRow_;  // numbered cells: their row of the outcome table
-    std::vector<std::uint8_t> stale_flag_;   // numbered cells: count out of date
-    std::vector<std::int32_t> numberedIndex_;
+    // Numbered cells: their row of the outcome table (times kOutcomeRowStep)
+    // in the low seven bits, kStale when their count is out of date.
+    std::vector<std::uint8_t> meta_;
+    static constexpr std::uint8_t kStale = 0x80;
+    // A row of the outcome table per number class and neighbours on the
+    // board (0..8): class * 9 + neighbours.
+    static constexpr int kOutcomeRowClasses = 9;
+    std::int32_t prepared_ = 0;           // numbered cells prepared so far
+    std::size_t numberedTextBytes_ = 0;
+    std::size_t twoDigitCounts_ = 0;  // numbered cells whose count is 10 or more
+    // Per block of 64 cells of the grid: the numbered cells before it. The
+    // codes are held to a whole number of blocks (the rest outside cells).
+    std::vector<std::uint32_t> blockNumbered_;
+    static constexpr std::int32_t kBlock = 64;
     std::vector<NumberedCell> numbered_;
     IndexSet active_;
     std::array<std::vector<std::int32_t>, kBuckets> buckets_;
     std::vector<std::int32_t> stale_;  // cells of numbered cells whose count is out of date
+    bool allStale_ = false;            // every count is out of date (stale_ then empty)
     std::vector<std::string> messages_;
     std::vector<std::int32_t> messageCells_;
     std::vector<TrailEntry> changes_;

@@ -33,7 +33,9 @@ constexpr PassOutcome DeductionOutcome(int n, int m, int q, int v) noexcept {
 // for any negative number, 10 for any number above 8: the rules treat all of
 // each alike), neighbours on the board v, mines m and unknowns q.
 constexpr int NumberClass(int n) noexcept { return n < 0 ? 9 : n > 8 ? 10 : n; }
-constexpr int OutcomeRow(int n, int v) noexcept { return (NumberClass(n) * 9 + v) * 81; }
+// Each row of the table holds the 9 x 9 censuses of one class and v.
+inline constexpr int kOutcomeRowStep = 81;
+constexpr int OutcomeRow(int n, int v) noexcept { return (NumberClass(n) * 9 + v) * kOutcomeRowStep; }
 
 inline constexpr auto kDeductionOutcomes = [] {
     std::array<PassOutcome, 11 * 9 * 81> table{};

@@ -1,6 +1,7 @@
 // A set of indexes 0..n-1 with constant-time insertion and removal and a fast
 // search for the next member at or after a position: a bit per index, with a
-// summary level per 64 words so that long empty stretches are skipped.
+// summary bit per word and a top bit per 64 summary words, so that long
+// empty stretches are skipped 4096 and 262144 indexes at a time.
 #pragma once
 
 #include <bit>
@@ -20,6 +21,7 @@ public:
         const std::size_t words = (static_cast<std::size_t>(size) + 63) / 64;
         words_.assign(words, 0);
         summary_.assign((words + 63) / 64, 0);
+        top_.assign((summary_.size() + 63) / 64, 0);
         count_ = 0;
     }
 
@@ -35,8 +37,14 @@ public:
         std::uint64_t& word = words_[Word(i)];
         const std::uint64_t mask = std::uint64_t{1} << Bit(i);
         if ((word & mask) == 0) {
+            if (word == 0) {
+                // The word's summary bit, and its group's top bit, are set
+                // exactly while it has a member.
+                const std::size_t s = Word(i) / 64;
+                summary_[s] |= std::uint64_t{1} << (Word(i) % 64);
+                top_[s / 64] |= std::uint64_t{1} << (s % 64);
+            }
             word |= mask;
-            summary_[Word(i) / 64] |= std::uint64_t{1} << (Word(i) % 64);
             ++count_;
         }
     }
@@ -47,7 +55,11 @@ public:
         if ((word & mask) != 0) {
             word &= ~mask;
             if (word == 0) {
-                summary_[Word(i) / 64] &= ~(std::uint64_t{1} << (Word(i) % 64));
+                const std::size_t s = Word(i) / 64;
+                summary_[s] &= ~(std::uint64_t{1} << (Word(i) % 64));
+                if (summary_[s] == 0) {
+                    top_[s / 64] &= ~(std::uint64_t{1} << (s % 64));
+                }
             }
             --count_;
         }
@@ -63,16 +75,26 @@ public:
         if (bits != 0) {
             return static_cast<std::int32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
         }
-        // Next non-empty word through the summary.
+        // Next non-empty word through the summary of its group of 64 words.
         std::size_t s = (w + 1) / 64;
         if (s >= summary_.size()) {
             return kNone;
         }
         std::uint64_t group = summary_[s] & (~std::uint64_t{0} << ((w + 1) % 64));
-        while (group == 0) {
-            if (++s >= summary_.size()) {
+        if (group == 0) {
+            // Next non-empty group through the top level.
+            std::size_t t = (s + 1) / 64;
+            if (t >= top_.size()) {
                 return kNone;
             }
+            std::uint64_t groups = top_[t] & (~std::uint64_t{0} << ((s + 1) % 64));
+            while (groups == 0) {
+                if (++t >= top_.size()) {
+                    return kNone;
+                }
+                groups = top_[t];
+            }
+            s = t * 64 + static_cast<std::size_t>(std::countr_zero(groups));
             group = summary_[s];
         }
         w = s * 64 + static_cast<std::size_t>(std::countr_zero(group));
@@ -98,6 +120,7 @@ private:
     std::int32_t count_ = 0;
     std::vector<std::uint64_t> words_;
     std::vector<std::uint64_t> summary_;
+    std::vector<std::uint64_t> top_;
 };
 
 }  // namespace brenlow3::detail

@@ -2,9 +2,11 @@
 // input. Rows are the file's lines; the board is as wide as the line with the
 // most fields and never narrower than two columns; missing cells are blank.
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "board/board_file_io.hpp"
+#include "board/delimiters.hpp"
 #include "brenlow3/board_file.hpp"
 #include "board/board_limits.hpp"
 #include "brenlow3/errors.hpp"
@@ -17,42 +19,22 @@ namespace brenlow3::detail {
 
 namespace {
 
-// Calls f(column, field) for each field of a non-empty line.
-template <typename F>
-void ForEachField(std::string_view line, F&& f) {
-    std::int32_t column = 0;
-    const char* start = line.data();
-    const char* const end = line.data() + line.size();
-    for (const char* p = start; p != end; ++p) {
-        if (*p == ',') {
-            f(column++, std::string_view(start, static_cast<std::size_t>(p - start)));
-            start = p + 1;
-        }
+// The kind of a one-byte text (or the empty text, read as "N"): the code of
+// its cell, or kOtherText for any text that is not "M", "?", "N" or a digit.
+constexpr std::uint8_t kOtherText = 0xFF;
+constexpr auto kOneByteKind = [] {
+    std::array<std::uint8_t, 256> kinds{};
+    kinds.fill(kOtherText);
+    for (int digit = '0'; digit <= '9'; ++digit) {
+        kinds[static_cast<std::size_t>(digit)] = static_cast<std::uint8_t>(CellCode::Numbered);
     }
-    f(column, std::string_view(start, static_cast<std::size_t>(end - start)));
-}
-
-// Fields of a line, and how many of them are numbered cells.
-struct LineCensus {
-    std::int32_t fields = 0;
-    std::int64_t numbered = 0;
-};
-
-LineCensus CensusOf(std::string_view line) {
-    LineCensus census;
-    if (line.empty()) {
-        return census;
-    }
-    ForEachField(line, [&](std::int32_t, std::string_view field) {
-        census.numbered += IsNumberedText(field);
-        ++census.fields;
-    });
-    return census;
-}
+    kinds['M'] = static_cast<std::uint8_t>(CellCode::Mine);
+    kinds['?'] = static_cast<std::uint8_t>(CellCode::Unknown);
+    kinds['N'] = static_cast<std::uint8_t>(CellCode::Blank);
+    return kinds;
+}();
 
 }  // namespace
-
-std::int32_t SolveRun::CountLines(BoardFileReader& file) const { return CountBoardLines(file); }
 
 void SolveRun::LoadBoard(const BoardSource& source) {
     LoadBoard([&source] {
@@ -70,83 +52,141 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
     // The reader fails on a file beyond the limits of a run (its size, its
     // cells with the frame) as soon as the bytes read pass one, and stops at a
     // 32768th line, which fails below once the lines before it are loaded.
+    // It knows the shape and the number of numbered cells once it is done.
     BoardFileReader file = open();
     const std::string& path = file.Path();
-    const std::int32_t lines = CountLines(file);
-    const std::int32_t rows = std::min(lines, limits::kMaxLines);
-
-    // First the width (the line with the most fields) and the number of
-    // numbered cells.
-    std::int32_t columns = 2;
-    std::int64_t numbered = 0;
-    for (std::int32_t r = 0; r < rows; ++r) {
-        const LineCensus census = CensusOf(file.ReadLine());
-        columns = std::max(columns, census.fields);
-        numbered += census.numbered;
+    if (file.AtEnd()) {
+        FileError error("the board file is empty (input past end of file)");
+        error.SetFile(path);
+        throw error;
     }
-    file.Rewind();
+    const std::int32_t rows = file.Lines();
+    board_.Reset(rows, file.Width(), static_cast<std::size_t>(file.NumberedFields()));
+    board_.BeginPrepare();
 
-    board_.Reset(rows, columns, static_cast<std::size_t>(numbered));
-    const char* const base = file.Data().data();
+    // One pass over the bytes: each field's code, each numbered cell's
+    // readings, and the census of a row's numbered cells as soon as the row
+    // below it is set.
+    const std::string& data = file.Data();
+    const char* const base = data.data();
+    const char* const end = base + data.size();
+    std::int64_t mines = 0;
+    std::int64_t unknowns = 0;
+    std::int64_t numbered = 0;
     std::int32_t r = 0;
-    while (!file.AtEnd()) {
-        if (r == limits::kMaxLines) {
+    std::int32_t rowCell = board_.CellAt(0, 0);
+    std::int32_t x = 0;
+    const char* lineStart = base;
+    const char* fieldStart = base;
+    const char* skip = nullptr;  // the LF of a CR LF
+    std::int32_t numberedBeforeRow = 0;  // numbered cells before row r
+
+    NumberedCell* const slots = board_.NumberedSlots(static_cast<std::size_t>(file.NumberedFields()));
+    std::size_t textBytes = 0;
+
+    auto put = [&](const char* f, const char* fEnd) {
+        const std::int32_t cell = rowCell + x;
+        const auto size = static_cast<std::size_t>(fEnd - f);
+        // A blank, "M", "?", "N" or a single digit, as nearly every cell of a
+        // board holds, goes without a branch on which of them it is: its
+        // code from a table, and a numbered cell written to the next slot
+        // whatever the cell is, kept only when it is numbered.
+        const auto c = static_cast<unsigned char>(size == 1 ? *f : 'N');
+        const std::uint8_t kind = kOneByteKind[c];
+        if (size <= 1 && kind != kOtherText) {
+            const bool isNumbered = kind == static_cast<std::uint8_t>(CellCode::Numbered);
+            board_.SetInitialCode(cell, static_cast<CellCode>(kind));
+            NumberedCell& slot = slots[numbered];
+            slot.cell = cell;
+            slot.textOffset = static_cast<std::uint32_t>(f - base);
+            slot.number = static_cast<std::int16_t>(c - '0');
+            numbered += isNumbered;
+            textBytes += isNumbered;
+            mines += kind == static_cast<std::uint8_t>(CellCode::Mine);
+            unknowns += kind == static_cast<std::uint8_t>(CellCode::Unknown);
+            return;
+        }
+        // Any other text is a numbered cell of one byte or more.
+        board_.SetInitialCode(cell, CellCode::Numbered);
+        NumberedCell& cellInfo = slots[numbered++];
+        textBytes += size;
+        cellInfo.cell = cell;
+        cellInfo.textOffset = static_cast<std::uint32_t>(f - base);
+        const std::string_view text(f, size);
+        const std::optional<std::int16_t> n = TryLeadingNumber16(text);
+        cellInfo.number = n.value_or(0);
+        std::int16_t whole = 0;
+        KeyNumberStatus status = KeyNumberStatus::Ok;
+        switch (TryWholeNumber16(text, whole)) {
+        case WholeReading::Ok:
+            status = KeyNumberStatus::Ok;
+            break;
+        case WholeReading::NotANumber:
+            status = KeyNumberStatus::NotANumber;
+            break;
+        case WholeReading::Overflow:
+            status = KeyNumberStatus::Overflow;
+            break;
+        }
+        cellInfo.readings = static_cast<std::uint8_t>(
+            static_cast<unsigned>(status) | (n.has_value() ? 0U : NumberedCell::kLeadingOverflows));
+    };
+    auto keepTotals = [&] {
+        solver_.totMineCount_ = CheckedAdd32(0, mines, "TotMineCount");
+        solver_.totQCount_ = CheckedAdd32(0, unknowns, "TotQCount");
+        solver_.totNumCount_ = CheckedAdd32(0, numbered, "TotNumCount");
+    };
+    // Row r is set: the row above it has all its neighbours now.
+    auto endRow = [&] {
+        board_.PrepareNumbered(numberedBeforeRow);
+        numberedBeforeRow = static_cast<std::int32_t>(numbered);
+        ++r;
+        rowCell = board_.CellAt(r, 0);
+        x = 0;
+    };
+
+    ForEachDelimiter(base, end, [&](const char* d) {
+        if (d == skip) {
+            return true;
+        }
+        if (*d == ',') {
+            put(fieldStart, d);
+            ++x;
+            fieldStart = d + 1;
+            return true;
+        }
+        if (d != lineStart) {
+            put(fieldStart, d);  // an empty line has no field
+        }
+        endRow();
+        lineStart = d + 1;
+        if (*d == '\r' && lineStart != end && *lineStart == '\n') {
+            skip = lineStart++;
+        }
+        fieldStart = lineStart;
+        if (lineStart != end && r == limits::kMaxLines) {
+            // The reader stopped at the first byte of this line.
+            keepTotals();
             OverflowError error = limits::LinesFailure();
             error.SetFile(path);
             throw error;
         }
-        const std::string_view line = file.ReadLine();
-        if (line.empty()) {
-            ++r;
-            continue;
-        }
-        ForEachField(line, [&](std::int32_t column, std::string_view f) {
-            const std::int32_t cell = board_.CellAt(r, column);
-            if (f == "M") {
-                solver_.totMineCount_ = CheckedAdd32(solver_.totMineCount_, 1, "TotMineCount");
-                board_.SetInitialCode(cell, CellCode::Mine);
-            } else if (f == "?") {
-                solver_.totQCount_ = CheckedAdd32(solver_.totQCount_, 1, "TotQCount");
-                board_.SetInitialCode(cell, CellCode::Unknown);
-            } else if (IsNumberedText(f)) {
-                solver_.totNumCount_ = CheckedAdd32(solver_.totNumCount_, 1, "TotNumCount");
-                NumberedCell numbered;
-                numbered.cell = cell;
-                numbered.textOffset = static_cast<std::uint32_t>(f.data() - base);
-                numbered.textLength = static_cast<std::uint32_t>(f.size());
-                if (f.size() == 1 && f[0] >= '0' && f[0] <= '9') {
-                    // A single digit, as nearly every numbered cell holds.
-                    numbered.number = numbered.keyNumber = static_cast<std::int16_t>(f[0] - '0');
-                    board_.AddNumbered(numbered);
-                    return;
-                }
-                const std::optional<std::int16_t> n = TryLeadingNumber16(f);
-                numbered.numberOverflows = !n.has_value();
-                numbered.number = n.value_or(0);
-                switch (TryWholeNumber16(f, numbered.keyNumber)) {
-                case WholeReading::Ok:
-                    numbered.keyStatus = KeyNumberStatus::Ok;
-                    break;
-                case WholeReading::NotANumber:
-                    numbered.keyStatus = KeyNumberStatus::NotANumber;
-                    break;
-                case WholeReading::Overflow:
-                    numbered.keyStatus = KeyNumberStatus::Overflow;
-                    break;
-                }
-                board_.AddNumbered(numbered);
-            }
-        });
-        ++r;
+        return true;
+    });
+    if (lineStart != end) {
+        put(fieldStart, end);  // a last line without a line end
+        endRow();
     }
+    board_.PrepareNumbered(static_cast<std::int32_t>(numbered));
+    board_.KeepNumbered(static_cast<std::size_t>(numbered), textBytes);
+    keepTotals();
     board_.AdoptText(file.ReleaseData());
-    board_.Prepare();
 }
 
 void SolveRun::CheckNumbers() const {
     for (std::int32_t i = 0; i < board_.NumberedCount(); ++i) {
         const NumberedCell& n = board_.Numbered(i);
-        if (n.numberOverflows) {
+        if (n.NumberOverflows()) {
             // The same failure the reading of the number gives, naming the cell.
             try {
                 LeadingNumber16(board_.Text(n));

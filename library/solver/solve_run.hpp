@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,18 @@ struct Combination {
 };
 
 class SolveRun;
+
+// Room for the content of an output file, kept from one output of a run to
+// the next so that the second reuses the first one's memory.
+class OutputBuffer {
+public:
+    // At least `size` bytes, their content undefined.
+    char* Room(std::size_t size);
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0;
+};
 
 // What a run does with what it found at the points where SolveBoard reads
 // and writes its files: a run from files writes them, an in-memory run
@@ -118,7 +131,6 @@ private:
     // Tries the combinations of one key point; keeps the first that survives
     // the pass, or the last one tried when none does.
     void SolveKeyPoint(std::int32_t index);
-    std::int32_t CountLines(BoardFileReader& file) const;
     // Examines the numbered cell at `cell` with the outcome its census gives.
     void Examine(std::int32_t cell, PassOutcome outcome);
 
@@ -128,6 +140,7 @@ private:
     double limitSeconds_ = 0.0;
     bool keepLastListing_ = false;
     std::vector<std::int32_t> lastListing_;
+    mutable OutputBuffer outputBuffer_;  // what SaveProbBoard and SaveBoard format
 };
 
 }  // namespace brenlow3::detail
