@@ -74,7 +74,7 @@ void CompactBoard::Reset(std::int32_t rows, std::int32_t columns, std::size_t nu
         std::fill_n(codes_.begin() + CellAt(y, 0), columns, CellCode::Blank);
     }
     numbered_.clear();
-    numbered_.reserve(numbered);
+    numbered_.reserve(numbered + 1);  // a loader's slots take one spare
     prepared_ = 0;
     numberedTextBytes_ = 0;
     twoDigitCounts_ = 0;
