@@ -360,7 +360,7 @@ bool BoardWindow::Save() {
 
 bool BoardWindow::SaveAs(const QString& path) {
     QString error;
-    if (!model_.Grid().WriteFile(path, &error)) {
+    if (!library_.WriteFile(path, model_.Grid().ToBytes(), &error)) {
         prompts_.Message(this, Prompts::Icon::Critical, QStringLiteral("Save board"), error);
         return false;
     }

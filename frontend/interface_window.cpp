@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
 #include <QUrl>
@@ -137,12 +136,9 @@ BoardWindow* InterfaceWindow::OpenBoard(const QString& path) {
 }
 
 bool InterfaceWindow::ExportResults(const QString& path) {
-    QSaveFile file(path);
-    const QByteArray bytes = frm_->Results()->ToCsv().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        prompts_.Message(this, Prompts::Icon::Critical, QStringLiteral("Export results"),
-                         QStringLiteral("%1: cannot write the results: %2")
-                             .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QString error;
+    if (!library_.WriteFile(path, frm_->Results()->ToCsv().toUtf8(), &error)) {
+        prompts_.Message(this, Prompts::Icon::Critical, QStringLiteral("Export results"), error);
         return false;
     }
     statusBar()->showMessage(

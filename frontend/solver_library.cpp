@@ -1,7 +1,11 @@
 #include "solver_library.hpp"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cstdint>
+#include <limits>
+#include <string>
 
 namespace interface {
 
@@ -81,6 +85,39 @@ AnalysisRef SolverLibrary::CreateAnalysis(QString* error) const {
         analysis.reset();
     }
     return analysis;
+}
+
+bool SolverLibrary::WriteFile(const QString& path, const QByteArray& bytes, QString* error) const {
+    const QString shown = QDir::toNativeSeparators(path);
+    const auto fail = [&](const QString& why) {
+        if (error) *error = QStringLiteral("%1: %2").arg(shown, why);
+        return false;
+    };
+    if (!create_) return fail(QStringLiteral("the solver library is not loaded."));
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() > std::numeric_limits<std::int32_t>::max()) {
+        return fail(QStringLiteral("the path is too long."));
+    }
+    component::Ref<component::_OutputWriter> writer;
+    const component::Status created = create_(component::kOutputWriterClassId,
+                                              component::kOutputWriterInterfaceId,
+                                              writer.put_void());
+    if (component::Failed(created) || !writer) {
+        return fail(StatusText(component::Failed(created) ? created : component::kUnexpected));
+    }
+    const component::Status status =
+        writer->Write(name.constData(), static_cast<std::int32_t>(name.size()), bytes.constData(),
+                      static_cast<std::int64_t>(bytes.size()));
+    if (component::Failed(status)) {
+        // The library's text names the file already.
+        const std::string text = component::ErrorTextOf(writer.get());
+        if (error) {
+            *error = text.empty() ? QStringLiteral("%1: %2").arg(shown, StatusText(status))
+                                  : QString::fromStdString(text);
+        }
+        return false;
+    }
+    return true;
 }
 
 bool SolverLibrary::CanUnloadNow() const {

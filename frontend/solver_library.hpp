@@ -1,9 +1,11 @@
 // The solver library as the front end sees it: libbrenlow3.so, loaded at run
 // time from the program's folder, reached through its two C entries only.
 // Every Solver is created by class identifier and used through _Solver, every
-// in-memory solve of a board view through _Analysis.
+// in-memory solve of a board view through _Analysis, every file the window
+// saves through _OutputWriter.
 #pragma once
 
+#include <QByteArray>
 #include <QLibrary>
 #include <QString>
 
@@ -37,6 +39,12 @@ public:
     SolverRef CreateSolver(QString* error) const;
     // A new in-memory solve (_Analysis), the same way.
     AnalysisRef CreateAnalysis(QString* error) const;
+
+    // Writes `bytes` as the whole new content of the file at `path`, the way
+    // the library writes its own outputs (links followed, the old file's mode
+    // and hard links kept, never half-written). False, with `*error` set to
+    // the library's text of the failure, when it cannot.
+    bool WriteFile(const QString& path, const QByteArray& bytes, QString* error) const;
 
     // Whether the library says that none of its objects is alive.
     bool CanUnloadNow() const;

@@ -66,6 +66,7 @@ inline constexpr char kSolverClassId[] = "{CE2CCCC5-D20D-482E-AA1B-ECE2CACABB38}
 inline constexpr char kBoardClassId[] = "{6BE6EE38-643E-4F3A-8F82-BE10BCBE07FB}";
 inline constexpr char kQueueClassId[] = "{0D4F3914-BAB0-4BED-801F-DEC13A00261A}";
 inline constexpr char kAnalysisClassId[] = "{3FE134B3-AD5D-4042-B55F-AF35CFD59A1E}";
+inline constexpr char kOutputWriterClassId[] = "{9A41C2D7-5E3B-4F86-B0C4-7D12E8A6F359}";
 
 // Interface identifiers.
 inline constexpr char kObjectInterfaceId[] = "{B8560DF0-1F12-430E-A1B0-6C67D9F5C5DA}";
@@ -74,6 +75,7 @@ inline constexpr char kBoardInterfaceId[] = "{C88E02F2-852D-461C-BE18-181363E4CC
 inline constexpr char kQueueInterfaceId[] = "{FD16EA17-7843-4F7A-8007-45B16663DAEF}";
 inline constexpr char kMessageListInterfaceId[] = "{13E8DA81-9BE3-45B1-8C14-D36ABB74AE6D}";
 inline constexpr char kAnalysisInterfaceId[] = "{6FBA0042-B58B-46D4-BD4A-F0D497FA01CD}";
+inline constexpr char kOutputWriterInterfaceId[] = "{E73B5C18-2A9F-4D61-8E05-C4B9F2D7A684}";
 
 // What every object offers. An object answers QueryInterface for
 // kObjectInterfaceId and for the identifier of its own interface.
@@ -289,6 +291,22 @@ public:
 
 protected:
     ~_Analysis() = default;
+};
+
+// Writes a file whole, the way the library writes its own outputs
+// (brenlow3::OutputFile): symbolic links followed and kept, devices and pipes
+// written directly, the permission bits and the hard links of the old file
+// kept, and a regular file never left half-written. The path is (data,
+// length) bytes, without a NUL in it; the content may hold any byte. On a
+// failure (kFileError for one of the file) ErrorText names the file and says
+// what failed.
+class _OutputWriter : public _Object {
+public:
+    virtual Status Write(const char* path, std::int32_t pathLength, const char* content,
+                         std::int64_t contentLength) = 0;
+
+protected:
+    ~_OutputWriter() = default;
 };
 
 // The entries of the shared library, by name and type.

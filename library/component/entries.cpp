@@ -30,12 +30,18 @@ const detail::Guid& AnalysisClass() {
     return id;
 }
 
+const detail::Guid& OutputWriterClass() {
+    static const detail::Guid id = *detail::ParseGuid(component::kOutputWriterClassId);
+    return id;
+}
+
 // A new object of the class, holding one reference; null for an unknown class.
 component::_Object* NewObject(const detail::Guid& classId) {
     if (classId == SolverClass()) return new detail::SolverObject;
     if (classId == BoardClass()) return new detail::BoardObject;
     if (classId == QueueClass()) return new detail::QueueObject;
     if (classId == AnalysisClass()) return new detail::AnalysisObject;
+    if (classId == OutputWriterClass()) return new detail::OutputWriterObject;
     return nullptr;
 }
 

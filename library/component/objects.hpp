@@ -161,4 +161,13 @@ private:
     std::stop_source cancel_{std::nostopstate};
 };
 
+// Whole-file writes through brenlow3::OutputFile.
+class OutputWriterObject final : public ObjectBase<_OutputWriter> {
+public:
+    OutputWriterObject();
+
+    Status Write(const char* path, std::int32_t pathLength, const char* content,
+                 std::int64_t contentLength) override;
+};
+
 }  // namespace brenlow3::component::detail

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "brenlow3/brenlow3.hpp"
 #include "brenlow3/component.hpp"
 
@@ -99,9 +101,11 @@ TEST(ComponentCreation, EachClassGivesItsInterfaceAndNoOther) {
         {c::kBoardClassId, c::kBoardInterfaceId},
         {c::kQueueClassId, c::kQueueInterfaceId},
         {c::kAnalysisClassId, c::kAnalysisInterfaceId},
+        {c::kOutputWriterClassId, c::kOutputWriterInterfaceId},
     };
-    const char* interfaces[] = {c::kSolverInterfaceId, c::kBoardInterfaceId, c::kQueueInterfaceId,
-                                c::kMessageListInterfaceId, c::kAnalysisInterfaceId};
+    const char* interfaces[] = {c::kSolverInterfaceId,         c::kBoardInterfaceId,
+                                c::kQueueInterfaceId,          c::kMessageListInterfaceId,
+                                c::kAnalysisInterfaceId,       c::kOutputWriterInterfaceId};
     for (const Class& cls : classes) {
         SCOPED_TRACE(cls.classId);
         auto object = Create<c::_Object>(cls.classId, c::kObjectInterfaceId);
@@ -798,4 +802,108 @@ TEST(ComponentAnalysis, CancelFromAnotherThreadEndsTheRun) {
     EXPECT_EQ(status, c::kCancelledError);
     EXPECT_NE(c::ErrorTextOf(analysis.get()).find("cancelled"), std::string::npos);
     EXPECT_TRUE(ReadAnalysis(analysis.get()).marks.empty());
+}
+
+namespace {
+
+c::Ref<c::_OutputWriter> NewWriter() {
+    return Create<c::_OutputWriter>(c::kOutputWriterClassId, c::kOutputWriterInterfaceId);
+}
+
+c::Status WriteThrough(c::_OutputWriter* writer, const std::string& path,
+                       const std::string& content) {
+    return writer->Write(path.data(), static_cast<std::int32_t>(path.size()), content.data(),
+                         static_cast<std::int64_t>(content.size()));
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+}  // namespace
+
+// Through a link, a chain of them, over a file with another hard link: the
+// content lands in the final target, whose mode, links and other names stay.
+TEST(ComponentOutputWriter, WritesTheTargetOfLinksKeepingModeAndHardLinks) {
+    Scratch scratch;
+    const std::string target = scratch.Write("target.csv", "old\r\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    fs::create_hard_link(target, scratch.File("other-name.csv"));
+    fs::create_symlink("target.csv", scratch.File("link.csv"));
+    fs::create_symlink("link.csv", scratch.File("link-of-link.csv"));
+    auto writer = NewWriter();
+    ASSERT_TRUE(writer);
+
+    const std::string content("1,?,M\r\n\0,2\r\n", 13);
+    EXPECT_EQ(WriteThrough(writer.get(), scratch.File("link-of-link.csv"), content), c::kOk);
+    EXPECT_EQ(Contents(target), content);
+    EXPECT_EQ(Contents(scratch.File("other-name.csv")), content);
+    EXPECT_TRUE(fs::is_symlink(scratch.File("link.csv")));
+    EXPECT_TRUE(fs::is_symlink(scratch.File("link-of-link.csv")));
+    EXPECT_EQ(fs::read_symlink(scratch.File("link-of-link.csv")), fs::path("link.csv"));
+    EXPECT_EQ(ModeOf(target), mode_t{0640});
+    EXPECT_EQ(fs::hard_link_count(target), 2u);
+    EXPECT_EQ(c::ErrorTextOf(writer.get()), "");
+
+    // A new file, and an empty content.
+    EXPECT_EQ(WriteThrough(writer.get(), scratch.File("new.csv"), ""), c::kOk);
+    EXPECT_TRUE(fs::is_regular_file(scratch.File("new.csv")));
+    EXPECT_EQ(fs::file_size(scratch.File("new.csv")), 0u);
+}
+
+// A write that cannot happen is a FileError naming the file; the old file
+// stays whole and nothing is left beside it.
+TEST(ComponentOutputWriter, FailuresGiveTheStatusAndTheLibrarysText) {
+    Scratch scratch;
+    auto writer = NewWriter();
+    ASSERT_TRUE(writer);
+    const std::string missing = scratch.File("missing/out.csv");
+    EXPECT_EQ(WriteThrough(writer.get(), missing, "x"), c::kFileError);
+    const std::string text = c::ErrorTextOf(writer.get());
+    EXPECT_NE(text.find(missing), std::string::npos) << text;
+    EXPECT_NE(text.find("cannot write"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(missing));
+
+    // A folder is not an output; a link to one neither.
+    fs::create_directory(scratch.File("folder"));
+    fs::create_symlink("folder", scratch.File("to-folder"));
+    EXPECT_EQ(WriteThrough(writer.get(), scratch.File("folder"), "x"), c::kFileError);
+    EXPECT_EQ(WriteThrough(writer.get(), scratch.File("to-folder"), "x"), c::kFileError);
+    EXPECT_TRUE(fs::is_directory(scratch.File("folder")));
+    EXPECT_TRUE(fs::is_empty(scratch.File("folder")));
+
+    // Unusable arguments are refused before anything is touched.
+    const std::string kept = scratch.Write("kept.csv", "kept");
+    const std::string withNul = kept + std::string(1, '\0') + "x";
+    struct Case {
+        const char* path;
+        std::int32_t pathLength;
+        const char* content;
+        std::int64_t contentLength;
+        c::Status status;
+    };
+    const Case cases[] = {
+        {kept.data(), 0, "x", 1, c::kInvalidArgument},
+        {kept.data(), -1, "x", 1, c::kInvalidArgument},
+        {nullptr, 4, "x", 1, c::kNullPointer},
+        {withNul.data(), static_cast<std::int32_t>(withNul.size()), "x", 1, c::kInvalidArgument},
+        {kept.data(), static_cast<std::int32_t>(kept.size()), "x", -1, c::kInvalidArgument},
+        {kept.data(), static_cast<std::int32_t>(kept.size()), nullptr, 1, c::kNullPointer},
+    };
+    for (const Case& one : cases) {
+        EXPECT_EQ(writer->Write(one.path, one.pathLength, one.content, one.contentLength),
+                  one.status)
+            << one.pathLength << " " << one.contentLength;
+        EXPECT_NE(c::ErrorTextOf(writer.get()), "");
+    }
+    EXPECT_EQ(Contents(kept), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.File("")), fs::directory_iterator()),
+              3);  // folder, to-folder, kept.csv
 }

@@ -23,6 +23,9 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "analysis_runner.hpp"
 #include "board_canvas.hpp"
 #include "board_grid.hpp"
@@ -668,6 +671,48 @@ private slots:
         prompts.nextUnsaved = Prompts::Unsaved::Discard;
         QVERIFY(window.close());
         QCOMPARE(ReadAll(path), QByteArray("1,?,M\r\n?,?,?\r\n"));
+    }
+
+    // Saving goes through the library's writer: through a symbolic link the
+    // link stays and its target, with its mode and its other hard link, gets
+    // the board; a save that cannot happen is reported and changes nothing.
+    void boardWindowSaveKeepsLinksAndReportsFailures() {
+        RecordingPrompts prompts;
+        const QString target = WriteFile(Scratch("target.csv"), "1,?\r\n?,?\r\n");
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ReadGroup));
+        QVERIFY(::link(QFile::encodeName(target).constData(),
+                       QFile::encodeName(Scratch("second-name.csv")).constData()) == 0);
+        const QString link = Scratch("link.csv");
+        QVERIFY(QFile::link("target.csv", link));
+
+        BoardWindow window(library_, prompts);
+        QVERIFY(window.Open(link));
+        window.SetEditMode(true);
+        QVERIFY(window.Model().SetCell(0, 1, "M"));
+        QVERIFY(window.Save());
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+        QCOMPARE(ReadAll(target), QByteArray("1,M\r\n?,?\r\n"));
+        QCOMPARE(ReadAll(Scratch("second-name.csv")), QByteArray("1,M\r\n?,?\r\n"));
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(target).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 07777, mode_t{0640});
+        QCOMPARE(window.FilePath(), QFileInfo(link).absoluteFilePath());
+
+        // Into a folder that is not there: a message naming the file, the
+        // window still modified and still on its old file.
+        QVERIFY(window.Model().SetCell(1, 1, "2"));
+        QVERIFY(!window.SaveAs(Scratch("missing/saved.csv")));
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].title, QString("Save board"));
+        QVERIFY2(prompts.messages[0].text.contains(QDir::toNativeSeparators(Scratch("missing/saved.csv"))),
+                 qPrintable(prompts.messages[0].text));
+        QVERIFY2(prompts.messages[0].text.contains("cannot write"), qPrintable(prompts.messages[0].text));
+        QVERIFY(window.isWindowModified());
+        QCOMPARE(window.FilePath(), QFileInfo(link).absoluteFilePath());
+        QVERIFY(!QFile::exists(Scratch("missing/saved.csv")));
+        QCOMPARE(ReadAll(target), QByteArray("1,M\r\n?,?\r\n"));
     }
 
     // A message of the side pane selects the cells it names.

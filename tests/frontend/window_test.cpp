@@ -660,6 +660,14 @@ private slots:
         QCOMPARE(QString::fromUtf8(exported.readAll()), csv);
         QVERIFY(!main.ExportResults(Scratch("missing/results.csv")));
         QVERIFY(prompts_.messages.back().text.contains("missing"));
+        // Through a symbolic link: the link stays, its target gets the table.
+        WriteFile(Scratch("kept-results.csv"), "old");
+        QVERIFY(QFile::link("kept-results.csv", Scratch("results-link.csv")));
+        QVERIFY(main.ExportResults(Scratch("results-link.csv")));
+        QVERIFY(QFileInfo(Scratch("results-link.csv")).isSymLink());
+        QFile throughLink(Scratch("kept-results.csv"));
+        QVERIFY(throughLink.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(throughLink.readAll()), csv);
 
         QGuiApplication::clipboard()->clear();
         QAction* copy = main.findChild<QAction*>("EditCopyResults");
