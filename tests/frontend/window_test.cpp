@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <unistd.h>
 
 #include "brenlow3/brenlow3.hpp"
 #include "board_window.hpp"
@@ -660,14 +661,19 @@ private slots:
         QCOMPARE(QString::fromUtf8(exported.readAll()), csv);
         QVERIFY(!main.ExportResults(Scratch("missing/results.csv")));
         QVERIFY(prompts_.messages.back().text.contains("missing"));
-        // Through a symbolic link: the link stays, its target gets the table.
+        // Through a symbolic link: the link stays, and its target, a file of
+        // two hard links, gets the table under both names.
         WriteFile(Scratch("kept-results.csv"), "old");
+        QVERIFY(::link(QFile::encodeName(Scratch("kept-results.csv")).constData(),
+                       QFile::encodeName(Scratch("results-again.csv")).constData()) == 0);
         QVERIFY(QFile::link("kept-results.csv", Scratch("results-link.csv")));
         QVERIFY(main.ExportResults(Scratch("results-link.csv")));
         QVERIFY(QFileInfo(Scratch("results-link.csv")).isSymLink());
-        QFile throughLink(Scratch("kept-results.csv"));
-        QVERIFY(throughLink.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(throughLink.readAll()), csv);
+        for (const char* name : {"kept-results.csv", "results-again.csv"}) {
+            QFile written(Scratch(name));
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(written.readAll()), csv);
+        }
 
         QGuiApplication::clipboard()->clear();
         QAction* copy = main.findChild<QAction*>("EditCopyResults");
