@@ -63,8 +63,9 @@ void BindProbabilities(py::module_& m);
 void BindBatch(py::module_& m);
 
 // Runs `work` with the GIL released so that Ctrl+C still stops it: on the
-// main thread the work goes to a thread of its own while this one looks for
-// signals every few milliseconds with the GIL held; on a signal the stop
+// main thread the work goes to the interpreter's one long-lived worker thread
+// (MainThreadWorker) while this one looks for signals every few milliseconds
+// with the GIL held; on a signal the stop
 // source is asked to stop, the work is waited for, and the signal's
 // exception (a KeyboardInterrupt) is raised. On any other thread, where
 // Python handles no signal, the work runs right here. Exceptions of `work`

@@ -220,6 +220,60 @@ def test_ctrl_c_cancels_a_long_run():
     assert out == "interrupted\n"
 
 
+# Each script solves short boards on the main thread, then a long one that
+# Ctrl+C is to stop, then a short one again: the hand-over to the thread that
+# runs the main thread's work is reused from call to call and must neither
+# lose the signal nor stay stuck after it.
+AFTER_SHORT_RUNS = r"""
+import os, signal, sys, brenlow3
+sys.path.insert(0, sys.argv[1])
+from conftest import game_state
+short = brenlow3.Board.from_csv(game_state(9, 9, 2))
+expected = brenlow3.solve(short).board.to_csv()
+for _ in range(200):
+    assert brenlow3.solve(short).board.to_csv() == expected
+case = sys.argv[2]
+if case == "fork":
+    child = os.fork()
+    if child:
+        _, status = os.waitpid(child, 0)
+        sys.exit(os.waitstatus_to_exitcode(status))
+if case == "handler":
+    # A handler that itself solves while the long run waits to be stopped.
+    def handler(number, frame):
+        assert brenlow3.solve(short).board.to_csv() == expected
+        raise KeyboardInterrupt
+    signal.signal(signal.SIGINT, handler)
+board = brenlow3.Board.from_csv(game_state(60, 60, 1))
+print("solving", os.getpid(), flush=True)
+try:
+    brenlow3.solve(board, validate=True)
+except KeyboardInterrupt:
+    assert brenlow3.solve(short).board.to_csv() == expected
+    print("interrupted", flush=True)
+    sys.exit(3)
+print("finished", flush=True)
+"""
+
+
+@pytest.mark.parametrize("case", ["plain", "handler", "fork"])
+def test_ctrl_c_stops_a_long_run_after_short_ones(case):
+    process = subprocess.Popen([sys.executable, "-c", AFTER_SHORT_RUNS, os.path.dirname(__file__), case],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=python_env(), text=True)
+    try:
+        word, pid = process.stdout.readline().split()
+        assert word == "solving"
+        time.sleep(0.5)
+        os.kill(int(pid), signal.SIGINT)
+        out, err = process.communicate(timeout=120)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    assert process.returncode == 3, err
+    assert out == "interrupted\n"
+
+
 def test_solve_many_gives_what_solve_gives_for_each():
     states = [brenlow3.Board.from_csv(game_state(16, 30, seed)) for seed in range(20)]
     alone = [brenlow3.solve(board) for board in states]
