@@ -102,15 +102,7 @@ void BoardViewModel::SetGrid(BoardGrid grid) {
     undo_.clear();
     grid_ = std::move(grid);
     selection_.clear();
-    marks_.clear();
-    std::fill(std::begin(marked_), std::end(marked_), false);
-    counts_.clear();
-    maxCount_ = 0;
-    keyPoints_.clear();
-    probabilities_.clear();
-    probabilityValues_.clear();
-    safest_.reset();
-    report_ = RunReport();
+    ResetOverlays();
     emit GridReplaced();
     emit OverlaysChanged();
 }
@@ -237,7 +229,7 @@ void BoardViewModel::ApplyAnalysis(const BoardGrid& input, std::vector<SolveMark
     emit OverlaysChanged();
 }
 
-void BoardViewModel::ClearOverlays() {
+void BoardViewModel::ResetOverlays() {
     marks_.clear();
     std::fill(std::begin(marked_), std::end(marked_), false);
     counts_.clear();
@@ -247,6 +239,10 @@ void BoardViewModel::ClearOverlays() {
     probabilityValues_.clear();
     safest_.reset();
     report_ = RunReport();
+}
+
+void BoardViewModel::ClearOverlays() {
+    ResetOverlays();
     emit OverlaysChanged();
 }
 

@@ -184,6 +184,8 @@ signals:
     void Edited();
 
 private:
+    // Every overlay dropped, without a signal.
+    void ResetOverlays();
     class SetCellCommand;
     friend class SetCellCommand;
 
