@@ -1,4 +1,5 @@
 #include "board_canvas.hpp"
+#include "board_faces.hpp"
 
 #include <QHelpEvent>
 #include <QImage>
@@ -20,8 +21,6 @@ namespace {
 const QColor kGridLine(0x9A, 0x9A, 0x9A);
 const QColor kBevelLight(0xF4, 0xF4, 0xF4);
 const QColor kBevelDark(0x80, 0x80, 0x80);
-const QColor kClosedFace(0xBD, 0xBD, 0xBD);
-const QColor kOpenFace(0xEC, 0xEC, 0xEC);
 const QColor kSelection(0, 90, 255);
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "board_view_model.hpp"
+#include "board_faces.hpp"
 
 #include <QRegularExpression>
 #include <QUndoCommand>
@@ -12,8 +13,6 @@ namespace interface {
 namespace {
 
 // Faces and overlay colours.
-const QColor kClosedFace(0xBD, 0xBD, 0xBD);
-const QColor kOpenFace(0xEC, 0xEC, 0xEC);
 const QColor kFlagColour(0xD0, 0x10, 0x10);
 const QColor kOtherText(0x40, 0x40, 0x40);
 const QColor kZeroText(0xA8, 0xA8, 0xA8);
