@@ -85,17 +85,7 @@ QAction* BoardWindow::Action(const QString& name) const {
 
 void BoardWindow::CreateActions() {
     connect(AddAction(QStringLiteral("FileNew"), QStringLiteral("&New board..."), QKeySequence::New),
-            &QAction::triggered, this, [this] {
-                if (const auto size = prompts_.BoardSize(this)) {
-                    auto* window = new BoardWindow(library_, prompts_, nullptr, probabilities_);
-                    window->setAttribute(Qt::WA_DeleteOnClose);
-                    if (window->NewBoard(size->height(), size->width())) {
-                        window->show();
-                    } else {
-                        delete window;
-                    }
-                }
-            });
+            &QAction::triggered, this, [this] { ShowNewBoard(library_, prompts_, this, probabilities_); });
     connect(AddAction(QStringLiteral("FileOpen"), QStringLiteral("&Open board..."), QKeySequence::Open),
             &QAction::triggered, this, [this] {
                 const QString folder = path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
@@ -566,6 +556,20 @@ BoardWindow* ShowBoard(const SolverLibrary& library, Prompts& prompts, const QSt
     auto* window = new BoardWindow(library, prompts, nullptr, probabilities);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (!window->Open(path)) {
+        delete window;
+        return nullptr;
+    }
+    window->show();
+    return window;
+}
+
+BoardWindow* ShowNewBoard(const SolverLibrary& library, Prompts& prompts, QWidget* asker,
+                          const ProbabilityLibrary* probabilities) {
+    const auto size = prompts.BoardSize(asker);
+    if (!size) return nullptr;
+    auto* window = new BoardWindow(library, prompts, nullptr, probabilities);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!window->NewBoard(size->height(), size->width())) {
         delete window;
         return nullptr;
     }

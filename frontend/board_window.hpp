@@ -133,4 +133,9 @@ private:
 BoardWindow* ShowBoard(const SolverLibrary& library, Prompts& prompts, const QString& path,
                        const ProbabilityLibrary* probabilities = nullptr);
 
+// Asks `asker` for a size and shows a new board of it in a board view that is
+// deleted when closed; null when none was given or the size is refused.
+BoardWindow* ShowNewBoard(const SolverLibrary& library, Prompts& prompts, QWidget* asker,
+                          const ProbabilityLibrary* probabilities = nullptr);
+
 }  // namespace interface

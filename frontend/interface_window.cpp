@@ -84,17 +84,8 @@ void InterfaceWindow::CreateMenus() {
         if (!chosen.isEmpty()) OpenBoard(chosen);
     });
     file->addMenu(RecentFilesMenu(file, [this](const QString& path) { OpenBoard(path); }));
-    add(file, QStringLiteral("FileNewBoard"), QStringLiteral("&New board..."), QKeySequence::New, [this] {
-        if (const auto size = prompts_.BoardSize(this)) {
-            auto* window = new BoardWindow(library_, prompts_, nullptr, probabilities_);
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            if (window->NewBoard(size->height(), size->width())) {
-                window->show();
-            } else {
-                delete window;
-            }
-        }
-    });
+    add(file, QStringLiteral("FileNewBoard"), QStringLiteral("&New board..."), QKeySequence::New,
+        [this] { ShowNewBoard(library_, prompts_, this, probabilities_); });
     file->addSeparator();
     add(file, QStringLiteral("FileExportResults"), QStringLiteral("&Export results..."),
         QKeySequence(QStringLiteral("Ctrl+Shift+E")), [this] {
