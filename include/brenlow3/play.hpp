@@ -1,0 +1,170 @@
+// Whole games of the hidden-mine puzzle: a board with mines placed at random
+// from a seed, a player that sees only what a person playing sees, and a
+// runner that plays many games and reports the win rate.
+//
+// Rows and columns count from 0 in this header (CellPosition); texts for
+// people (the command line, board files) count from 1.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "brenlow3/probability.hpp"  // CellPosition
+
+namespace brenlow3 {
+
+class Board;
+
+// ---------------------------------------------------------------- the game
+
+// Where the first click may not find a mine.
+enum class FirstClickRule {
+    Safe,  // no mine on the first cell opened
+    Zero,  // no mine on it or any of its neighbours: it opens as a 0
+};
+
+struct GameSettings {
+    std::int32_t Rows = 16;
+    std::int32_t Columns = 30;
+    std::int64_t Mines = 99;
+    CellPosition FirstClick{0, 0};
+    FirstClickRule Rule = FirstClickRule::Safe;
+};
+
+// The standard levels by name: "beginner" 9x9 with 10 mines, "intermediate"
+// 16x16 with 40, "expert" 16 rows of 30 with 99; the first click in the
+// top-left corner, rule Safe. Nothing for another name.
+[[nodiscard]] std::optional<GameSettings> LevelNamed(std::string_view name);
+
+// What a player sees of a cell: kUnknown, or the number of an open cell (0-8).
+inline constexpr std::int8_t kUnknownCell = -1;
+
+// The position as a player sees it: rows x columns cells, row-major, each
+// kUnknownCell or the number of an open cell, and the mine total.
+struct GameView {
+    std::int32_t Rows = 0;
+    std::int32_t Columns = 0;
+    std::int64_t Mines = 0;
+    const std::int8_t* Cells = nullptr;
+
+    std::int8_t At(std::int32_t row, std::int32_t column) const noexcept {
+        return Cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(Columns) +
+                     static_cast<std::size_t>(column)];
+    }
+};
+
+enum class GameStatus { Playing, Won, Lost };
+
+// One game. The constructor places the mines uniformly at random among the
+// cells the first-click rule allows, from a generator seeded with `seed`
+// alone (the same seed gives the same game on every machine), and opens the
+// first click. Settings outside what a board can hold (no rows, more mines
+// than the rule leaves room for) are a std::invalid_argument naming them.
+class Game {
+public:
+    Game(const GameSettings& settings, std::uint64_t seed);
+
+    GameStatus Status() const noexcept;
+    GameView View() const noexcept;
+    // Opens a cell: a mine loses the game; a 0 opens its neighbours, and so on
+    // (the flood). Opening an open cell changes nothing. Past the end of the
+    // game, or outside the board: std::logic_error / std::out_of_range.
+    GameStatus Open(CellPosition cell);
+    // The truth, for tests and records (not for the player).
+    bool IsMine(CellPosition cell) const;
+    // ...
+};
+
+// ---------------------------------------------------------------- the player
+
+// Each part of the player can be switched off, to show what it adds.
+struct PlayerOptions {
+    // Open what the exact probabilities show as 0, beyond the single-cell
+    // rules (which always run).
+    bool ProbabilityDeduction = true;
+    // Among the safest cells, choose the one most likely to prove another
+    // cell safe once open; off: the first of the safest (after the
+    // corner/edge preference).
+    bool Progress = true;
+    // Near the end, search the game tree exactly for the best chance to win.
+    bool EndGameSearch = true;
+    // Among otherwise equal cells, corners first, then edges.
+    bool PreferCornersAndEdges = true;
+    // Take a forced 50/50 as soon as it is recognised.
+    bool EarlyFiftyFifty = true;
+    // Cells within this of the lowest mine probability count as the safest.
+    double Tolerance = 0.0;
+};
+
+enum class MoveKind {
+    Safe,        // proven safe
+    Guess,       // a guess
+    FiftyFifty,  // a guess at a forced 50/50
+};
+
+struct Move {
+    CellPosition Cell;
+    MoveKind Kind = MoveKind::Safe;
+    double MineProbability = 0.0;  // 0 for a Safe move
+};
+
+// A player keeps what it learnt between the moves of one game; call Reset
+// (or use a new player) for the next game. One player per thread.
+class Player {
+public:
+    explicit Player(const PlayerOptions& options = {});
+    // The next cell to open in the position (which must still be playing).
+    Move Next(const GameView& view);
+    void Reset();
+    // ...
+};
+
+// ---------------------------------------------------------------- many games
+
+enum class LossKind { FirstGuess, FiftyFifty, Elsewhere };
+
+struct PlayOptions {
+    GameSettings Game;
+    PlayerOptions Player;
+    std::int64_t Games = 0;
+    // Game i (from 0) is played with seed Seed + i (wrapping), whatever the
+    // number of jobs: the figures depend on Seed and Games alone.
+    std::uint64_t Seed = 0;
+    std::int32_t Jobs = 1;
+    std::stop_token Cancellation;  // games stop; the result says how many ended
+    std::optional<double> TimeLimit;
+    // Called now and then from one thread with the games ended and won so far.
+    std::function<void(std::int64_t ended, std::int64_t won)> Progress;
+    // Called for each lost game, in the order of the games, with its seed and
+    // the position as the player saw it at the fatal guess (a board of "?"
+    // and numbers), when set.
+    std::function<void(std::uint64_t seed, const Board& position)> LostGame;
+};
+
+struct PlayResult {
+    std::int64_t Games = 0;  // games ended (fewer than asked when cancelled)
+    std::int64_t Wins = 0;
+    double WinRate = 0.0;
+    std::pair<double, double> Interval;  // 95 % Jeffreys interval of the win rate
+    double Seconds = 0.0;
+    double GamesPerSecond = 0.0;
+    std::int64_t LossesAtFirstGuess = 0;
+    std::int64_t LossesAtFiftyFifty = 0;
+    std::int64_t LossesElsewhere = 0;
+    bool Cancelled = false;
+};
+
+[[nodiscard]] PlayResult PlayGames(const PlayOptions& options);
+
+// The equal-tailed Jeffreys interval (Beta(wins + 1/2, games - wins + 1/2))
+// for a share of wins, at the given confidence; [0, 1] for no games.
+[[nodiscard]] std::pair<double, double> JeffreysInterval(std::int64_t wins, std::int64_t games,
+                                                         double confidence = 0.95);
+
+}  // namespace brenlow3
