@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-namespace brenlow3::play::testing {
+namespace brenlow3::play::brute {
 
 namespace {
 
@@ -171,4 +171,4 @@ TinyBoard RandomLayout(std::int32_t rows, std::int32_t columns, std::int64_t min
     return board;
 }
 
-}  // namespace brenlow3::play::testing
+}  // namespace brenlow3::play::brute

@@ -10,7 +10,7 @@
 
 #include "brenlow3/play.hpp"
 
-namespace brenlow3::play::testing {
+namespace brenlow3::play::brute {
 
 // A board small enough to try everything on: rows x columns cells, row-major.
 struct TinyBoard {
@@ -45,4 +45,4 @@ bool Won(const TinyBoard& board);
 // A board of every cell unknown, with `mines` mines put at random.
 TinyBoard RandomLayout(std::int32_t rows, std::int32_t columns, std::int64_t mines, std::mt19937_64& random);
 
-}  // namespace brenlow3::play::testing
+}  // namespace brenlow3::play::brute
