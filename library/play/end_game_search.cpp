@@ -78,16 +78,116 @@ void ForEachNeighbour(const GameView& view, std::int32_t row, std::int32_t colum
     }
 }
 
-// The unknown cells and the open numbers of a view, or nothing when it has
-// more unknown cells than `maxCells`.
+// What the single-cell rules settle of a view's unknown cells: a number
+// whose unknown neighbours not yet settled are exactly the mines it still
+// lacks makes them all mines; one that lacks none makes them all safe. Each
+// change looks again at the numbers around the cell. The mines found are
+// mines in every placement: the search leaves them out, so that they do not
+// count against its limit of cells.
+class SingleCellRules {
+public:
+    enum : std::int8_t { kOpen, kUnknown, kMine, kSafe };
+
+    explicit SingleCellRules(const GameView& view)
+        : view_(view), state_(static_cast<std::size_t>(view.Rows) * static_cast<std::size_t>(view.Columns)) {
+        for (std::int32_t row = 0; row < view.Rows; ++row) {
+            for (std::int32_t column = 0; column < view.Columns; ++column) {
+                const bool unknown = view.At(row, column) == kUnknownCell;
+                state_[IndexOf(row, column)] = unknown ? kUnknown : kOpen;
+                if (!unknown) {
+                    pending_.push_back(IndexOf(row, column));
+                }
+            }
+        }
+    }
+
+    // False when a number can no longer be met.
+    bool Run() {
+        while (!pending_.empty()) {
+            const std::size_t at = pending_.back();
+            pending_.pop_back();
+            if (!Apply(at)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::int8_t State(std::int32_t row, std::int32_t column) const { return state_[IndexOf(row, column)]; }
+    std::int64_t Mines() const { return mines_; }
+
+private:
+    std::size_t IndexOf(std::int32_t row, std::int32_t column) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(view_.Columns) +
+               static_cast<std::size_t>(column);
+    }
+
+    bool Apply(std::size_t at) {
+        const auto row = static_cast<std::int32_t>(at / static_cast<std::size_t>(view_.Columns));
+        const auto column = static_cast<std::int32_t>(at % static_cast<std::size_t>(view_.Columns));
+        int mines = 0;
+        int open = 0;
+        ForEachNeighbour(view_, row, column, [&](std::int32_t r, std::int32_t c) {
+            const std::int8_t state = state_[IndexOf(r, c)];
+            mines += state == kMine ? 1 : 0;
+            open += state == kUnknown ? 1 : 0;
+        });
+        const int lacking = view_.At(row, column) - mines;
+        if (lacking < 0 || lacking > open) {
+            return false;
+        }
+        if (open == 0 || (lacking != 0 && lacking != open)) {
+            return true;
+        }
+        const std::int8_t settled = lacking == 0 ? kSafe : kMine;
+        ForEachNeighbour(view_, row, column, [&](std::int32_t r, std::int32_t c) {
+            if (state_[IndexOf(r, c)] != kUnknown) {
+                return;
+            }
+            state_[IndexOf(r, c)] = settled;
+            mines_ += settled == kMine ? 1 : 0;
+            ForEachNeighbour(view_, r, c, [&](std::int32_t r2, std::int32_t c2) {
+                if (state_[IndexOf(r2, c2)] == kOpen) {
+                    pending_.push_back(IndexOf(r2, c2));
+                }
+            });
+        });
+        return true;
+    }
+
+    const GameView& view_;
+    std::vector<std::int8_t> state_;
+    std::vector<std::size_t> pending_;  // numbers to look at
+    std::int64_t mines_ = 0;
+};
+
+// The unknown cells of a view that are not proven mines, and the open
+// numbers over them, or nothing when there are more than `maxCells`.
 std::optional<Position> ReadPosition(const GameView& view, std::int32_t maxCells) {
-    const std::size_t columns = static_cast<std::size_t>(view.Columns);
-    std::vector<int> index(static_cast<std::size_t>(view.Rows) * columns, -1);
     Position position;
-    position.mines = view.Mines;
+    std::int64_t unknown = 0;
     for (std::int32_t row = 0; row < view.Rows; ++row) {
         for (std::int32_t column = 0; column < view.Columns; ++column) {
-            if (view.At(row, column) == kUnknownCell) {
+            unknown += view.At(row, column) == kUnknownCell ? 1 : 0;
+        }
+    }
+    // However many of them turn out to be mines, this many are left.
+    if (unknown - view.Mines > maxCells) {
+        return std::nullopt;
+    }
+    SingleCellRules rules(view);
+    if (!rules.Run() || rules.Mines() > view.Mines) {
+        position.contradicted = true;
+        return position;
+    }
+    position.mines = view.Mines - rules.Mines();
+
+    const std::size_t columns = static_cast<std::size_t>(view.Columns);
+    std::vector<int> index(static_cast<std::size_t>(view.Rows) * columns, -1);
+    for (std::int32_t row = 0; row < view.Rows; ++row) {
+        for (std::int32_t column = 0; column < view.Columns; ++column) {
+            const std::int8_t state = rules.State(row, column);
+            if (state == SingleCellRules::kUnknown || state == SingleCellRules::kSafe) {
                 if (static_cast<std::int64_t>(position.cells.size()) >= maxCells) {
                     return std::nullopt;
                 }
@@ -97,30 +197,32 @@ std::optional<Position> ReadPosition(const GameView& view, std::int32_t maxCells
             }
         }
     }
-    const auto unknownNeighbours = [&](std::int32_t row, std::int32_t column) {
+    // A number counts over the cells left; the proven mines around it are
+    // the same in every placement, so they only shift what it shows.
+    const auto cellsLeftAround = [&](std::int32_t row, std::int32_t column, int& mines) {
         std::uint64_t cells = 0;
         ForEachNeighbour(view, row, column, [&](std::int32_t r, std::int32_t c) {
             const int i = index[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)];
             if (i >= 0) {
                 cells |= Bit(i);
             }
+            mines += rules.State(r, c) == SingleCellRules::kMine ? 1 : 0;
         });
         return cells;
     };
     for (const CellPosition& cell : position.cells) {
-        position.neighbours.push_back(unknownNeighbours(cell.Row, cell.Column));
+        int mines = 0;
+        position.neighbours.push_back(cellsLeftAround(cell.Row, cell.Column, mines));
     }
     for (std::int32_t row = 0; row < view.Rows; ++row) {
         for (std::int32_t column = 0; column < view.Columns; ++column) {
-            const int number = view.At(row, column);
-            if (number == kUnknownCell) {
+            if (view.At(row, column) == kUnknownCell) {
                 continue;
             }
-            const std::uint64_t cells = unknownNeighbours(row, column);
-            if (number > std::popcount(cells)) {
-                position.contradicted = true;
-            } else if (cells != 0) {
-                position.constraints.push_back({cells, number});
+            int mines = 0;
+            const std::uint64_t cells = cellsLeftAround(row, column, mines);
+            if (cells != 0) {
+                position.constraints.push_back({cells, view.At(row, column) - mines});
             }
         }
     }

@@ -23,7 +23,9 @@
 namespace brenlow3::play {
 
 struct EndGameLimits {
-    // Unknown cells of the position (at most 64 are ever searched).
+    // Unknown cells of the position, not counting those that the numbers
+    // alone prove mines (a number lacking as many mines as it has unknown
+    // neighbours left, repeated); at most 64 are ever searched.
     std::int32_t MaxUnknownCells = 24;
     // Placements of the mines that agree with the position.
     std::int64_t MaxPlacements = 4096;

@@ -240,6 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
         KnownCase{"an_end_beats_the_middle", Parse(1, {"???"}), 2.0 / 3.0, {0, 0}, false},
         // The 0 proves its neighbour safe, which the search opens first.
         KnownCase{"a_safe_cell_first", Parse(1, {"0?1?"}), 1.0, {0, 1}, false},
+        // The 2s prove the column on the right mines; what is left is the
+        // 50/50 on the left.
+        KnownCase{"fifty_fifty_beside_proven_mines", Parse(3, {"?10002?", "?10002?"}), 0.5, {0, 0}, true},
         // One placement left, the mine on the right; the safe cell on the
         // left must still be opened to win.
         KnownCase{"the_last_safe_cell", Parse(1, {"?1?", "011"}), 1.0, {0, 0}, false}),
@@ -337,6 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LimitCase{"cells_at_the_limit", Parse(1, {"???"}), WithCells(3), true},
         LimitCase{"cells_over_the_limit", Parse(1, {"???"}), WithCells(2), false},
+        // Mines the numbers prove on their own do not count.
+        LimitCase{"proven_mines_left_out", Parse(3, {"?10002?", "?10002?"}), WithCells(2), true},
         LimitCase{"more_cells_than_a_word", Parse(1, {std::string(65, '?').c_str()}), WithCells(100), false},
         LimitCase{"placements_at_the_limit", Parse(1, {"???"}), WithPlacements(3), true},
         LimitCase{"placements_over_the_limit", Parse(1, {"???"}), WithPlacements(2), false},
