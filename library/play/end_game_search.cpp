@@ -24,6 +24,19 @@ constexpr std::int64_t kPlacementCeiling = std::int64_t{1} << 40;
 
 std::uint64_t Bit(int i) { return std::uint64_t{1} << i; }
 
+// The number of bits set. Without the processor's instruction at hand, the
+// library's count is a call; this one is a few operations in line.
+inline int Count(std::uint64_t bits) {
+#if defined(__POPCNT__)
+    return std::popcount(bits);
+#else
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+#endif
+}
+
 // ------------------------------------------------------------ the position
 
 // One open cell's number over its unknown neighbours.
@@ -89,13 +102,28 @@ public:
     enum : std::int8_t { kOpen, kUnknown, kMine, kSafe };
 
     explicit SingleCellRules(const GameView& view)
-        : view_(view), state_(static_cast<std::size_t>(view.Rows) * static_cast<std::size_t>(view.Columns)) {
+        : view_(view),
+          state_(static_cast<std::size_t>(view.Rows) * static_cast<std::size_t>(view.Columns)),
+          mines_(state_.size(), 0),
+          unsettled_(state_.size(), 0) {
         for (std::int32_t row = 0; row < view.Rows; ++row) {
             for (std::int32_t column = 0; column < view.Columns; ++column) {
-                const bool unknown = view.At(row, column) == kUnknownCell;
-                state_[IndexOf(row, column)] = unknown ? kUnknown : kOpen;
-                if (!unknown) {
-                    pending_.push_back(IndexOf(row, column));
+                state_[IndexOf(row, column)] = view.At(row, column) == kUnknownCell ? kUnknown : kOpen;
+            }
+        }
+        for (std::int32_t row = 0; row < view.Rows; ++row) {
+            for (std::int32_t column = 0; column < view.Columns; ++column) {
+                const std::size_t at = IndexOf(row, column);
+                if (state_[at] != kOpen) {
+                    continue;
+                }
+                ForEachNeighbour(view, row, column, [&](std::int32_t r, std::int32_t c) {
+                    unsettled_[at] = static_cast<std::int8_t>(unsettled_[at] + (state_[IndexOf(r, c)] == kUnknown ? 1 : 0));
+                });
+                if (unsettled_[at] > 0) {
+                    pending_.push_back(at);
+                } else if (view.At(row, column) != 0) {
+                    contradicted_ = true;  // a number with no unknown cell around it
                 }
             }
         }
@@ -103,18 +131,18 @@ public:
 
     // False when a number can no longer be met.
     bool Run() {
-        while (!pending_.empty()) {
+        while (!pending_.empty() && !contradicted_) {
             const std::size_t at = pending_.back();
             pending_.pop_back();
-            if (!Apply(at)) {
-                return false;
-            }
+            Apply(at);
         }
-        return true;
+        return !contradicted_;
     }
 
     std::int8_t State(std::int32_t row, std::int32_t column) const { return state_[IndexOf(row, column)]; }
-    std::int64_t Mines() const { return mines_; }
+    // The proven mines around an open cell.
+    int MinesAround(std::int32_t row, std::int32_t column) const { return mines_[IndexOf(row, column)]; }
+    std::int64_t Mines() const { return provenMines_; }
 
 private:
     std::size_t IndexOf(std::int32_t row, std::int32_t column) const {
@@ -122,22 +150,17 @@ private:
                static_cast<std::size_t>(column);
     }
 
-    bool Apply(std::size_t at) {
+    void Apply(std::size_t at) {
         const auto row = static_cast<std::int32_t>(at / static_cast<std::size_t>(view_.Columns));
         const auto column = static_cast<std::int32_t>(at % static_cast<std::size_t>(view_.Columns));
-        int mines = 0;
-        int open = 0;
-        ForEachNeighbour(view_, row, column, [&](std::int32_t r, std::int32_t c) {
-            const std::int8_t state = state_[IndexOf(r, c)];
-            mines += state == kMine ? 1 : 0;
-            open += state == kUnknown ? 1 : 0;
-        });
-        const int lacking = view_.At(row, column) - mines;
-        if (lacking < 0 || lacking > open) {
-            return false;
+        const int unsettled = unsettled_[at];
+        const int lacking = view_.At(row, column) - mines_[at];
+        if (lacking < 0 || lacking > unsettled) {
+            contradicted_ = true;
+            return;
         }
-        if (open == 0 || (lacking != 0 && lacking != open)) {
-            return true;
+        if (unsettled == 0 || (lacking != 0 && lacking != unsettled)) {
+            return;
         }
         const std::int8_t settled = lacking == 0 ? kSafe : kMine;
         ForEachNeighbour(view_, row, column, [&](std::int32_t r, std::int32_t c) {
@@ -145,20 +168,25 @@ private:
                 return;
             }
             state_[IndexOf(r, c)] = settled;
-            mines_ += settled == kMine ? 1 : 0;
+            provenMines_ += settled == kMine ? 1 : 0;
             ForEachNeighbour(view_, r, c, [&](std::int32_t r2, std::int32_t c2) {
-                if (state_[IndexOf(r2, c2)] == kOpen) {
-                    pending_.push_back(IndexOf(r2, c2));
+                const std::size_t around = IndexOf(r2, c2);
+                if (state_[around] == kOpen) {
+                    --unsettled_[around];
+                    mines_[around] = static_cast<std::int8_t>(mines_[around] + (settled == kMine ? 1 : 0));
+                    pending_.push_back(around);
                 }
             });
         });
-        return true;
     }
 
     const GameView& view_;
     std::vector<std::int8_t> state_;
-    std::vector<std::size_t> pending_;  // numbers to look at
-    std::int64_t mines_ = 0;
+    std::vector<std::int8_t> mines_;      // per open cell: proven mines around it
+    std::vector<std::int8_t> unsettled_;  // per open cell: unknown cells around it not settled
+    std::vector<std::size_t> pending_;    // numbers to look at
+    std::int64_t provenMines_ = 0;
+    bool contradicted_ = false;
 };
 
 // The unknown cells of a view that are not proven mines, and the open
@@ -182,7 +210,11 @@ std::optional<Position> ReadPosition(const GameView& view, std::int32_t maxCells
     }
     position.mines = view.Mines - rules.Mines();
 
+    // The cells left, numbered in reading order; -1 elsewhere.
     const std::size_t columns = static_cast<std::size_t>(view.Columns);
+    const auto indexOf = [&](std::int32_t row, std::int32_t column) {
+        return static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(column);
+    };
     std::vector<int> index(static_cast<std::size_t>(view.Rows) * columns, -1);
     for (std::int32_t row = 0; row < view.Rows; ++row) {
         for (std::int32_t column = 0; column < view.Columns; ++column) {
@@ -191,40 +223,39 @@ std::optional<Position> ReadPosition(const GameView& view, std::int32_t maxCells
                 if (static_cast<std::int64_t>(position.cells.size()) >= maxCells) {
                     return std::nullopt;
                 }
-                index[static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(column)] =
-                    static_cast<int>(position.cells.size());
+                index[indexOf(row, column)] = static_cast<int>(position.cells.size());
                 position.cells.push_back({row, column});
             }
         }
     }
-    // A number counts over the cells left; the proven mines around it are
-    // the same in every placement, so they only shift what it shows.
-    const auto cellsLeftAround = [&](std::int32_t row, std::int32_t column, int& mines) {
+    const auto cellsLeftAround = [&](std::int32_t row, std::int32_t column) {
         std::uint64_t cells = 0;
         ForEachNeighbour(view, row, column, [&](std::int32_t r, std::int32_t c) {
-            const int i = index[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)];
-            if (i >= 0) {
-                cells |= Bit(i);
+            if (index[indexOf(r, c)] >= 0) {
+                cells |= Bit(index[indexOf(r, c)]);
             }
-            mines += rules.State(r, c) == SingleCellRules::kMine ? 1 : 0;
         });
         return cells;
     };
+    // The numbers beside a cell left (the others are met whatever the
+    // placement), each over the cells left around it: the proven mines
+    // there are the same in every placement and only shift what it shows.
+    std::vector<std::size_t> numbers;
     for (const CellPosition& cell : position.cells) {
-        int mines = 0;
-        position.neighbours.push_back(cellsLeftAround(cell.Row, cell.Column, mines));
+        position.neighbours.push_back(cellsLeftAround(cell.Row, cell.Column));
+        ForEachNeighbour(view, cell.Row, cell.Column, [&](std::int32_t r, std::int32_t c) {
+            if (view.At(r, c) != kUnknownCell) {
+                numbers.push_back(indexOf(r, c));
+            }
+        });
     }
-    for (std::int32_t row = 0; row < view.Rows; ++row) {
-        for (std::int32_t column = 0; column < view.Columns; ++column) {
-            if (view.At(row, column) == kUnknownCell) {
-                continue;
-            }
-            int mines = 0;
-            const std::uint64_t cells = cellsLeftAround(row, column, mines);
-            if (cells != 0) {
-                position.constraints.push_back({cells, view.At(row, column) - mines});
-            }
-        }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (const std::size_t at : numbers) {
+        const auto row = static_cast<std::int32_t>(at / columns);
+        const auto column = static_cast<std::int32_t>(at % columns);
+        position.constraints.push_back(
+            {cellsLeftAround(row, column), view.At(row, column) - rules.MinesAround(row, column)});
     }
     return position;
 }
@@ -271,7 +302,7 @@ public:
         }
         for (const Constraint& constraint : position.constraints) {
             needed_.push_back(constraint.mines);
-            open_.push_back(std::popcount(constraint.cells));
+            open_.push_back(Count(constraint.cells));
         }
     }
 
@@ -462,7 +493,7 @@ struct PlacementTables {
                 if ((placements[p] & Bit(c)) != 0) {
                     mine[static_cast<std::size_t>(c) * words + p / 64] |= bit;
                 } else {
-                    const int shown = std::popcount(placements[p] & neighbours[static_cast<std::size_t>(c)]);
+                    const int shown = Count(placements[p] & neighbours[static_cast<std::size_t>(c)]);
                     number[(static_cast<std::size_t>(c) * kNumbers + static_cast<std::size_t>(shown)) * words +
                            p / 64] |= bit;
                 }
@@ -523,12 +554,12 @@ private:
     // ---- the operations on the two kinds of sets
 
     int Size(const WideSet& set) const { return set.size; }
-    int Size(std::uint64_t set) const { return std::popcount(set); }
+    int Size(std::uint64_t set) const { return Count(set); }
 
     int CountIn(const WideSet& set, const std::uint64_t* bits) const {
         int count = 0;
         for (std::size_t w = set.lo; w < set.hi; ++w) {
-            count += std::popcount(stack_[set.offset + w - set.lo] & bits[w]);
+            count += Count(stack_[set.offset + w - set.lo] & bits[w]);
         }
         return count;
     }
@@ -536,7 +567,7 @@ private:
         return CountIn(set, &tables_.mine[static_cast<std::size_t>(cell) * tables_.words]);
     }
     int Mines(std::uint64_t set, int cell) const {
-        return std::popcount(set & narrow_->mine[static_cast<std::size_t>(cell)]);
+        return Count(set & narrow_->mine[static_cast<std::size_t>(cell)]);
     }
     const std::uint64_t* NumberBits(int cell, int shown) const {
         return &tables_.number[(static_cast<std::size_t>(cell) * kNumbers + static_cast<std::size_t>(shown)) *
@@ -544,7 +575,7 @@ private:
     }
     int Shows(const WideSet& set, int cell, int shown) const { return CountIn(set, NumberBits(cell, shown)); }
     int Shows(std::uint64_t set, int cell, int shown) const {
-        return std::popcount(set & narrow_->number[static_cast<std::size_t>(cell)][static_cast<std::size_t>(shown)]);
+        return Count(set & narrow_->number[static_cast<std::size_t>(cell)][static_cast<std::size_t>(shown)]);
     }
 
     // One placement of a (non-empty) set.
@@ -570,7 +601,7 @@ private:
             if (word != 0) {
                 part.lo = std::min(part.lo, w);
                 part.hi = w + 1;
-                part.size += std::popcount(word);
+                part.size += Count(word);
             }
         }
         for (std::size_t w = part.lo; w < part.hi; ++w) {
@@ -592,7 +623,7 @@ private:
     double WeightedOutcome(std::uint64_t set, int cell, int shown) {
         const std::uint64_t part =
             set & narrow_->number[static_cast<std::size_t>(cell)][static_cast<std::size_t>(shown)];
-        const int size = std::popcount(part);
+        const int size = Count(part);
         return size == 0 ? 0.0 : Value(part) * size;
     }
 
@@ -618,7 +649,7 @@ private:
                         narrow.mine[static_cast<std::size_t>(c)] |= Bit(next);
                     } else {
                         const int shown =
-                            std::popcount(placement & position_.neighbours[static_cast<std::size_t>(c)]);
+                            Count(placement & position_.neighbours[static_cast<std::size_t>(c)]);
                         narrow.number[static_cast<std::size_t>(c)][static_cast<std::size_t>(shown)] |= Bit(next);
                     }
                 }
@@ -649,7 +680,7 @@ private:
             if (mines[static_cast<std::size_t>(c)] != 0) {
                 continue;
             }
-            const int shown = std::popcount(any & position_.neighbours[static_cast<std::size_t>(c)]);
+            const int shown = Count(any & position_.neighbours[static_cast<std::size_t>(c)]);
             if (Shows(set, c, shown) == size) {
                 continue;
             }
@@ -669,7 +700,7 @@ private:
         for (int c = 0; c < cells_; ++c) {
             if (mines[static_cast<std::size_t>(c)] == 0) {
                 const std::uint64_t shown =
-                    static_cast<std::uint64_t>(std::popcount(any & position_.neighbours[static_cast<std::size_t>(c)]));
+                    static_cast<std::uint64_t>(Count(any & position_.neighbours[static_cast<std::size_t>(c)]));
                 key[static_cast<std::size_t>(c / 16)] &= ~(std::uint64_t{0xF} << (4 * (c % 16))) | (shown << (4 * (c % 16)));
             }
         }
