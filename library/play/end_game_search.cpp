@@ -521,6 +521,22 @@ struct NarrowTables {
 
 // ------------------------------------------------------------ the search
 
+// What a position inherits from the one it came from: the cells still
+// open to question (settled cells, a mine in every placement or safe with
+// the same number in all, stay settled in every later position), and the
+// key of the settled safe cells so far.
+struct Settled {
+    std::uint64_t unsettled = 0;
+    std::array<std::uint64_t, 4> key{};  // four bits a cell: its number when settled safe, else 0xF
+
+    void SettleSafe(int cell, int shown) {
+        const int shift = 4 * (cell % 16);
+        std::uint64_t& word = key[static_cast<std::size_t>(cell / 16)];
+        word = (word & ~(std::uint64_t{0xF} << shift)) | (static_cast<std::uint64_t>(shown) << shift);
+        unsettled &= ~Bit(cell);
+    }
+};
+
 class Search {
 public:
     Search(const Position& position, std::vector<std::uint64_t> placements, std::int64_t maxPositions)
@@ -538,10 +554,13 @@ public:
         if (size % 64 != 0) {
             stack_.back() = Bit(size % 64) - 1;
         }
+        Settled settled;
+        settled.unsettled = cells_ == 64 ? ~std::uint64_t{0} : Bit(cells_) - 1;
+        settled.key.fill(~std::uint64_t{0});
         if (size <= 64) {
-            choice = ChooseIn(Narrow(all));
+            choice = ChooseIn(Narrow(all), settled);
         } else {
-            choice = ChooseIn(all);
+            choice = ChooseIn(all, settled);
         }
         if (overflow_ || !choice) {
             return std::nullopt;
@@ -592,7 +611,7 @@ private:
 
     // The value of the part of `set` in which `cell` is safe and shows
     // `shown` (0 when there is none), times its number of placements.
-    double WeightedOutcome(const WideSet& set, int cell, int shown) {
+    double WeightedOutcome(const WideSet& set, int cell, int shown, const Settled& settled) {
         const std::size_t mark = stack_.size();
         const std::uint64_t* bits = NumberBits(cell, shown);
         WideSet part{mark, set.hi, set.lo, 0};
@@ -609,22 +628,22 @@ private:
         }
         double value = 0.0;
         if (part.size > 64) {
-            value = Value(part);
+            value = Value(part, settled);
         } else if (part.size > 1) {
             // Few enough to renumber: the whole subtree works on single words.
             // Only one such subtree is ever being valued at a time.
-            value = Value(Narrow(part));
+            value = Value(Narrow(part), settled);
         } else if (part.size == 1) {
             value = 1.0;
         }
         stack_.resize(mark);
         return value * part.size;
     }
-    double WeightedOutcome(std::uint64_t set, int cell, int shown) {
+    double WeightedOutcome(std::uint64_t set, int cell, int shown, const Settled& settled) {
         const std::uint64_t part =
             set & narrow_->number[static_cast<std::size_t>(cell)][static_cast<std::size_t>(shown)];
         const int size = Count(part);
-        return size == 0 ? 0.0 : Value(part) * size;
+        return size == 0 ? 0.0 : Value(part, settled) * size;
     }
 
     // Renumbers the placements of a wide set of at most 64 from 0 into the
@@ -634,9 +653,9 @@ private:
             narrow_ = std::make_unique<NarrowTables>();
         }
         NarrowTables& narrow = *narrow_;
-        narrow.mine.fill(0);
-        for (auto& shown : narrow.number) {
-            shown.fill(0);
+        std::fill_n(narrow.mine.begin(), cells_, 0);
+        for (int c = 0; c < cells_; ++c) {
+            narrow.number[static_cast<std::size_t>(c)].fill(0);
         }
         int next = 0;
         for (std::size_t w = set.lo; w < set.hi; ++w) {
@@ -648,8 +667,7 @@ private:
                     if ((placement & Bit(c)) != 0) {
                         narrow.mine[static_cast<std::size_t>(c)] |= Bit(next);
                     } else {
-                        const int shown =
-                            Count(placement & position_.neighbours[static_cast<std::size_t>(c)]);
+                        const int shown = Count(placement & position_.neighbours[static_cast<std::size_t>(c)]);
                         narrow.number[static_cast<std::size_t>(c)][static_cast<std::size_t>(shown)] |= Bit(next);
                     }
                 }
@@ -661,32 +679,46 @@ private:
 
     // ---- the values
 
+    // The cells of `settled` still open to question in the set, with their
+    // mines; a cell found settled is taken out (a safe one into the key).
+    // Stops at a safe cell whose number differs between placements, and
+    // gives it; -1 when there is none (every safe cell's number is known).
+    template <class Set>
+    int Settle(const Set& set, int size, Settled& settled, std::array<int, kMaxCells>& mines) const {
+        const std::uint64_t any = AnyPlacement(set);
+        for (std::uint64_t cells = settled.unsettled; cells != 0; cells &= cells - 1) {
+            const int c = std::countr_zero(cells);
+            const int m = Mines(set, c);
+            mines[static_cast<std::size_t>(c)] = m;
+            if (m == size) {
+                settled.unsettled &= ~Bit(c);
+            } else if (m == 0) {
+                const int shown = Count(any & position_.neighbours[static_cast<std::size_t>(c)]);
+                if (Shows(set, c, shown) != size) {
+                    return c;
+                }
+                settled.SettleSafe(c, shown);
+            }
+        }
+        return -1;
+    }
+
     // The chance to win from a position with these placements left (at
     // least one), opening every cell safe in all of them first.
     template <class Set>
-    double Value(const Set& set) {
+    double Value(const Set& set, Settled settled) {
         const int size = Size(set);
         if (size == 1) {
             return 1.0;
         }
-        std::array<int, kMaxCells> mines{};
-        for (int c = 0; c < cells_; ++c) {
-            mines[static_cast<std::size_t>(c)] = Mines(set, c);
-        }
-        // A safe cell whose number is not yet known: open it, and go on in
-        // each of the positions its number leads to.
-        const std::uint64_t any = AnyPlacement(set);
-        for (int c = 0; c < cells_; ++c) {
-            if (mines[static_cast<std::size_t>(c)] != 0) {
-                continue;
-            }
-            const int shown = Count(any & position_.neighbours[static_cast<std::size_t>(c)]);
-            if (Shows(set, c, shown) == size) {
-                continue;
-            }
+        std::array<int, kMaxCells> mines;
+        const int open = Settle(set, size, settled, mines);
+        if (open >= 0) {
+            // A safe cell whose number is not yet known: open it, and go on
+            // in each of the positions its number leads to.
             double sum = 0.0;
             for (int k = 0; k < kNumbers && !overflow_; ++k) {
-                sum += WeightedOutcome(set, c, k);
+                sum += WeightedOutcome(set, open, k, settled);
             }
             return sum / size;
         }
@@ -695,33 +727,26 @@ private:
         if (size == 2) {
             return 0.5;
         }
-        std::array<std::uint64_t, 4> key;
-        key.fill(~std::uint64_t{0});
-        for (int c = 0; c < cells_; ++c) {
-            if (mines[static_cast<std::size_t>(c)] == 0) {
-                const std::uint64_t shown =
-                    static_cast<std::uint64_t>(Count(any & position_.neighbours[static_cast<std::size_t>(c)]));
-                key[static_cast<std::size_t>(c / 16)] &= ~(std::uint64_t{0xF} << (4 * (c % 16))) | (shown << (4 * (c % 16)));
-            }
-        }
-        const std::uint64_t hash = PositionTable::Hash(key.data(), keyWords_);
-        if (const double* known = table_.Find(key.data(), hash)) {
+        // The open cells and their numbers name the set of placements left.
+        const std::uint64_t hash = PositionTable::Hash(settled.key.data(), keyWords_);
+        if (const double* known = table_.Find(settled.key.data(), hash)) {
             return *known;
         }
-        std::array<int, kMaxCells> order{};
-        const int candidates = SafestFirst(mines, size, order);
+        std::array<int, kMaxCells> order;
+        const int candidates = SafestFirst(settled.unsettled, mines, order);
         double best = 0.0;
         for (int i = 0; i < candidates && !overflow_; ++i) {
             const int c = order[static_cast<std::size_t>(i)];
-            if (static_cast<double>(size - mines[static_cast<std::size_t>(c)]) <= best * size) {
+            const int safe = size - mines[static_cast<std::size_t>(c)];
+            if (static_cast<double>(safe) <= best * size) {
                 break;  // a cell can do no better than its chance to be safe
             }
-            best = std::max(best, MoveValue(set, c, size - mines[static_cast<std::size_t>(c)], best));
+            best = std::max(best, MoveValue(set, c, safe, best, settled));
         }
         if (overflow_) {
             return 0.0;
         }
-        if (!table_.Insert(key.data(), hash, best)) {
+        if (!table_.Insert(settled.key.data(), hash, best)) {
             overflow_ = true;
             return 0.0;
         }
@@ -732,16 +757,16 @@ private:
     // placements) is opened; once it is clear that it is at most `cutoff`,
     // only a bound at most `cutoff`.
     template <class Set>
-    double MoveValue(const Set& set, int cell, int safe, double cutoff) {
+    double MoveValue(const Set& set, int cell, int safe, double cutoff, const Settled& settled) {
         const double size = Size(set);
-        double sum = 0.0;     // the outcomes valued, each times its placements
+        double sum = 0.0;       // the outcomes valued, each times its placements
         double unknown = safe;  // placements of the outcomes not yet valued
         for (int k = 0; k < kNumbers && unknown > 0 && !overflow_; ++k) {
             const int part = Shows(set, cell, k);
             if (part == 0) {
                 continue;
             }
-            sum += WeightedOutcome(set, cell, k);
+            sum += WeightedOutcome(set, cell, k, settled);
             unknown -= part;
             if (sum + unknown <= cutoff * size) {
                 return (sum + unknown) / size;
@@ -750,35 +775,36 @@ private:
         return sum / size;
     }
 
-    // The cells not settled in the set, safest first, then in reading order.
-    int SafestFirst(const std::array<int, kMaxCells>& mines, int size, std::array<int, kMaxCells>& order) const {
+    // The cells not settled, safest first, then in reading order.
+    static int SafestFirst(std::uint64_t unsettled, const std::array<int, kMaxCells>& mines,
+                           std::array<int, kMaxCells>& order) {
         int count = 0;
-        for (int c = 0; c < cells_; ++c) {
-            if (mines[static_cast<std::size_t>(c)] > 0 && mines[static_cast<std::size_t>(c)] < size) {
-                order[static_cast<std::size_t>(count++)] = c;
+        for (std::uint64_t cells = unsettled; cells != 0; cells &= cells - 1) {
+            const int c = std::countr_zero(cells);
+            int at = count++;
+            while (at > 0 && mines[static_cast<std::size_t>(order[static_cast<std::size_t>(at - 1)])] >
+                                 mines[static_cast<std::size_t>(c)]) {
+                order[static_cast<std::size_t>(at)] = order[static_cast<std::size_t>(at - 1)];
+                --at;
             }
+            order[static_cast<std::size_t>(at)] = c;
         }
-        std::stable_sort(order.begin(), order.begin() + count, [&](int a, int b) {
-            return mines[static_cast<std::size_t>(a)] < mines[static_cast<std::size_t>(b)];
-        });
         return count;
     }
 
     template <class Set>
-    std::optional<EndGameChoice> ChooseIn(const Set& set) {
+    std::optional<EndGameChoice> ChooseIn(const Set& set, Settled settled) {
         const int size = Size(set);
-        std::array<int, kMaxCells> mines{};
         for (int c = 0; c < cells_; ++c) {
-            mines[static_cast<std::size_t>(c)] = Mines(set, c);
-        }
-        for (int c = 0; c < cells_; ++c) {
-            if (mines[static_cast<std::size_t>(c)] == 0) {
-                const double value = Value(set);
-                return EndGameChoice{position_.cells[static_cast<std::size_t>(c)], value, false, 0};
+            if (Mines(set, c) == 0) {
+                // Safe in every placement: opening it first costs nothing.
+                return EndGameChoice{position_.cells[static_cast<std::size_t>(c)], Value(set, settled), false, 0};
             }
         }
-        std::array<int, kMaxCells> order{};
-        const int candidates = SafestFirst(mines, size, order);
+        std::array<int, kMaxCells> mines;
+        (void)Settle(set, size, settled, mines);  // no safe cell: only mines are settled
+        std::array<int, kMaxCells> order;
+        const int candidates = SafestFirst(settled.unsettled, mines, order);
         if (candidates == 0) {
             return std::nullopt;  // every unknown cell is a mine
         }
@@ -792,7 +818,7 @@ private:
             if (static_cast<double>(safe) <= cutoff * size) {
                 break;
             }
-            const double value = MoveValue(set, c, safe, cutoff);
+            const double value = MoveValue(set, c, safe, cutoff, settled);
             if (value > cutoff) {
                 choice = EndGameChoice{position_.cells[static_cast<std::size_t>(c)], value, size == 2, 0};
             }
@@ -805,9 +831,9 @@ private:
     int keyWords_;
     PlacementTables tables_;
     PositionTable table_;
-    std::vector<std::uint64_t> stack_;  // the words of the wide sets being valued
+    std::vector<std::uint64_t> stack_;      // the words of the wide sets being valued
     std::unique_ptr<NarrowTables> narrow_;  // the tables the single-word sets refer to
-    bool overflow_ = false;           // the table of positions is full
+    bool overflow_ = false;                 // the table of positions is full
 };
 
 }  // namespace
