@@ -480,13 +480,15 @@ struct PlacementTables {
     std::vector<std::uint64_t> placements;
     std::vector<std::uint64_t> mine;    // [cell * words + word]
     std::vector<std::uint64_t> number;  // [(cell * kNumbers + shown) * words + word]
+    std::vector<std::int8_t> shows;     // [placement * cells + cell]: its number, -1 on a mine
 
     PlacementTables(std::vector<std::uint64_t> all, const std::vector<std::uint64_t>& neighbours)
         : cells(static_cast<int>(neighbours.size())),
           words((all.size() + 63) / 64),
           placements(std::move(all)),
           mine(static_cast<std::size_t>(cells) * words, 0),
-          number(static_cast<std::size_t>(cells) * kNumbers * words, 0) {
+          number(static_cast<std::size_t>(cells) * kNumbers * words, 0),
+          shows(placements.size() * static_cast<std::size_t>(cells), -1) {
         for (std::size_t p = 0; p < placements.size(); ++p) {
             const std::uint64_t bit = Bit(static_cast<int>(p % 64));
             for (int c = 0; c < cells; ++c) {
@@ -494,6 +496,7 @@ struct PlacementTables {
                     mine[static_cast<std::size_t>(c) * words + p / 64] |= bit;
                 } else {
                     const int shown = Count(placements[p] & neighbours[static_cast<std::size_t>(c)]);
+                    shows[p * static_cast<std::size_t>(cells) + static_cast<std::size_t>(c)] = static_cast<std::int8_t>(shown);
                     number[(static_cast<std::size_t>(c) * kNumbers + static_cast<std::size_t>(shown)) * words +
                            p / 64] |= bit;
                 }
@@ -558,7 +561,7 @@ public:
         settled.unsettled = cells_ == 64 ? ~std::uint64_t{0} : Bit(cells_) - 1;
         settled.key.fill(~std::uint64_t{0});
         if (size <= 64) {
-            choice = ChooseIn(Narrow(all), settled);
+            choice = ChooseIn(Narrow(all, settled.unsettled), settled);
         } else {
             choice = ChooseIn(all, settled);
         }
@@ -632,7 +635,7 @@ private:
         } else if (part.size > 1) {
             // Few enough to renumber: the whole subtree works on single words.
             // Only one such subtree is ever being valued at a time.
-            value = Value(Narrow(part), settled);
+            value = Value(Narrow(part, settled.unsettled), settled);
         } else if (part.size == 1) {
             value = 1.0;
         }
@@ -647,28 +650,30 @@ private:
     }
 
     // Renumbers the placements of a wide set of at most 64 from 0 into the
-    // narrow tables, and gives the set of all of them.
-    std::uint64_t Narrow(const WideSet& set) {
+    // narrow tables, for the cells still open to question, and gives the
+    // set of all of them.
+    std::uint64_t Narrow(const WideSet& set, std::uint64_t unsettled) {
         if (!narrow_) {
             narrow_ = std::make_unique<NarrowTables>();
         }
         NarrowTables& narrow = *narrow_;
-        std::fill_n(narrow.mine.begin(), cells_, 0);
-        for (int c = 0; c < cells_; ++c) {
-            narrow.number[static_cast<std::size_t>(c)].fill(0);
+        for (std::uint64_t cells = unsettled; cells != 0; cells &= cells - 1) {
+            const auto c = static_cast<std::size_t>(std::countr_zero(cells));
+            narrow.mine[c] = 0;
+            narrow.number[c].fill(0);
         }
         int next = 0;
         for (std::size_t w = set.lo; w < set.hi; ++w) {
             for (std::uint64_t word = stack_[set.offset + w - set.lo]; word != 0; word &= word - 1) {
-                const std::uint64_t placement =
-                    tables_.placements[w * 64 + static_cast<std::size_t>(std::countr_zero(word))];
-                narrow.placements[static_cast<std::size_t>(next)] = placement;
-                for (int c = 0; c < cells_; ++c) {
-                    if ((placement & Bit(c)) != 0) {
-                        narrow.mine[static_cast<std::size_t>(c)] |= Bit(next);
+                const std::size_t p = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
+                narrow.placements[static_cast<std::size_t>(next)] = tables_.placements[p];
+                const std::int8_t* shows = &tables_.shows[p * static_cast<std::size_t>(cells_)];
+                for (std::uint64_t cells = unsettled; cells != 0; cells &= cells - 1) {
+                    const auto c = static_cast<std::size_t>(std::countr_zero(cells));
+                    if (shows[c] < 0) {
+                        narrow.mine[c] |= Bit(next);
                     } else {
-                        const int shown = Count(placement & position_.neighbours[static_cast<std::size_t>(c)]);
-                        narrow.number[static_cast<std::size_t>(c)][static_cast<std::size_t>(shown)] |= Bit(next);
+                        narrow.number[c][static_cast<std::size_t>(shows[c])] |= Bit(next);
                     }
                 }
                 ++next;
