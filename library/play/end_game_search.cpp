@@ -79,17 +79,63 @@ void CheckView(const GameView& view) {
     }
 }
 
-template <class Visit>
-void ForEachNeighbour(const GameView& view, std::int32_t row, std::int32_t column, Visit visit) {
-    for (std::int32_t r = std::max(row - 1, 0); r <= std::min(row + 1, view.Rows - 1); ++r) {
-        for (std::int32_t c = std::max(column - 1, 0); c <= std::min(column + 1, view.Columns - 1);
-             ++c) {
-            if (r != row || c != column) {
-                visit(r, c);
+// The view on a grid with a border of one cell all round, so that every
+// cell has its eight neighbours at the same offsets.
+class PaddedGrid {
+public:
+    enum : std::int8_t { kBorder, kOpen, kUnknown, kMine, kSafe };
+
+    explicit PaddedGrid(const GameView& view)
+        : rows_(view.Rows),
+          columns_(view.Columns),
+          width_(static_cast<std::ptrdiff_t>(view.Columns) + 2),
+          state_(static_cast<std::size_t>(view.Rows + 2) * static_cast<std::size_t>(width_), kBorder),
+          number_(state_.size(), 0),
+          around_{-width_ - 1, -width_, -width_ + 1, -1, 1, width_ - 1, width_, width_ + 1} {
+        for (std::int32_t row = 0; row < view.Rows; ++row) {
+            const std::int8_t* cells = view.Cells + static_cast<std::ptrdiff_t>(row) * view.Columns;
+            const std::size_t first = At(row, 0);
+            for (std::int32_t column = 0; column < view.Columns; ++column) {
+                const bool unknown = cells[column] == kUnknownCell;
+                state_[first + static_cast<std::size_t>(column)] = unknown ? kUnknown : kOpen;
+                number_[first + static_cast<std::size_t>(column)] = unknown ? 0 : cells[column];
+                unknown_ += unknown ? 1 : 0;
             }
         }
     }
-}
+
+    std::size_t At(std::int32_t row, std::int32_t column) const {
+        return static_cast<std::size_t>(row + 1) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column) + 1;
+    }
+    CellPosition PositionOf(std::size_t at) const {
+        return {static_cast<std::int32_t>(at / static_cast<std::size_t>(width_)) - 1,
+                static_cast<std::int32_t>(at % static_cast<std::size_t>(width_)) - 1};
+    }
+    std::int32_t Rows() const { return rows_; }
+    std::int32_t Columns() const { return columns_; }
+    std::size_t Size() const { return state_.size(); }
+    std::int64_t Unknown() const { return unknown_; }
+
+    std::int8_t& State(std::size_t at) { return state_[at]; }
+    std::int8_t State(std::size_t at) const { return state_[at]; }
+    int Number(std::size_t at) const { return number_[at]; }
+
+    template <class Visit>
+    void ForEachNeighbour(std::size_t at, Visit visit) const {
+        for (const std::ptrdiff_t offset : around_) {
+            visit(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + offset));
+        }
+    }
+
+private:
+    std::int32_t rows_;
+    std::int32_t columns_;
+    std::ptrdiff_t width_;
+    std::vector<std::int8_t> state_;
+    std::vector<std::int8_t> number_;
+    std::array<std::ptrdiff_t, 8> around_;
+    std::int64_t unknown_ = 0;
+};
 
 // What the single-cell rules settle of a view's unknown cells: a number
 // whose unknown neighbours not yet settled are exactly the mines it still
@@ -99,37 +145,27 @@ void ForEachNeighbour(const GameView& view, std::int32_t row, std::int32_t colum
 // count against its limit of cells.
 class SingleCellRules {
 public:
-    enum : std::int8_t { kOpen, kUnknown, kMine, kSafe };
-
-    explicit SingleCellRules(const GameView& view)
-        : view_(view),
-          state_(static_cast<std::size_t>(view.Rows) * static_cast<std::size_t>(view.Columns)),
-          mines_(state_.size(), 0),
-          unsettled_(state_.size(), 0) {
-        for (std::int32_t row = 0; row < view.Rows; ++row) {
-            for (std::int32_t column = 0; column < view.Columns; ++column) {
-                state_[IndexOf(row, column)] = view.At(row, column) == kUnknownCell ? kUnknown : kOpen;
-            }
-        }
-        for (std::int32_t row = 0; row < view.Rows; ++row) {
-            for (std::int32_t column = 0; column < view.Columns; ++column) {
-                const std::size_t at = IndexOf(row, column);
-                if (state_[at] != kOpen) {
+    explicit SingleCellRules(PaddedGrid& grid)
+        : grid_(grid), mines_(grid.Size(), 0), unsettled_(grid.Size(), 0) {
+        for (std::int32_t row = 0; row < grid.Rows(); ++row) {
+            for (std::size_t at = grid.At(row, 0), end = at + static_cast<std::size_t>(grid.Columns()); at < end;
+                 ++at) {
+                if (grid.State(at) != PaddedGrid::kOpen) {
                     continue;
                 }
-                ForEachNeighbour(view, row, column, [&](std::int32_t r, std::int32_t c) {
-                    unsettled_[at] = static_cast<std::int8_t>(unsettled_[at] + (state_[IndexOf(r, c)] == kUnknown ? 1 : 0));
-                });
-                if (unsettled_[at] > 0) {
+                int unknown = 0;
+                grid.ForEachNeighbour(at, [&](std::size_t n) { unknown += grid.State(n) == PaddedGrid::kUnknown ? 1 : 0; });
+                unsettled_[at] = static_cast<std::int8_t>(unknown);
+                if (unknown > 0) {
                     pending_.push_back(at);
-                } else if (view.At(row, column) != 0) {
+                } else if (grid.Number(at) != 0) {
                     contradicted_ = true;  // a number with no unknown cell around it
                 }
             }
         }
     }
 
-    // False when a number can no longer be met.
+    // Settles what the rules settle; false when a number can no longer be met.
     bool Run() {
         while (!pending_.empty() && !contradicted_) {
             const std::size_t at = pending_.back();
@@ -139,22 +175,14 @@ public:
         return !contradicted_;
     }
 
-    std::int8_t State(std::int32_t row, std::int32_t column) const { return state_[IndexOf(row, column)]; }
     // The proven mines around an open cell.
-    int MinesAround(std::int32_t row, std::int32_t column) const { return mines_[IndexOf(row, column)]; }
+    int MinesAround(std::size_t at) const { return mines_[at]; }
     std::int64_t Mines() const { return provenMines_; }
 
 private:
-    std::size_t IndexOf(std::int32_t row, std::int32_t column) const {
-        return static_cast<std::size_t>(row) * static_cast<std::size_t>(view_.Columns) +
-               static_cast<std::size_t>(column);
-    }
-
     void Apply(std::size_t at) {
-        const auto row = static_cast<std::int32_t>(at / static_cast<std::size_t>(view_.Columns));
-        const auto column = static_cast<std::int32_t>(at % static_cast<std::size_t>(view_.Columns));
         const int unsettled = unsettled_[at];
-        const int lacking = view_.At(row, column) - mines_[at];
+        const int lacking = grid_.Number(at) - mines_[at];
         if (lacking < 0 || lacking > unsettled) {
             contradicted_ = true;
             return;
@@ -162,26 +190,25 @@ private:
         if (unsettled == 0 || (lacking != 0 && lacking != unsettled)) {
             return;
         }
-        const std::int8_t settled = lacking == 0 ? kSafe : kMine;
-        ForEachNeighbour(view_, row, column, [&](std::int32_t r, std::int32_t c) {
-            if (state_[IndexOf(r, c)] != kUnknown) {
+        const std::int8_t settled = lacking == 0 ? PaddedGrid::kSafe : PaddedGrid::kMine;
+        const std::int8_t mine = settled == PaddedGrid::kMine ? 1 : 0;
+        grid_.ForEachNeighbour(at, [&](std::size_t cell) {
+            if (grid_.State(cell) != PaddedGrid::kUnknown) {
                 return;
             }
-            state_[IndexOf(r, c)] = settled;
-            provenMines_ += settled == kMine ? 1 : 0;
-            ForEachNeighbour(view_, r, c, [&](std::int32_t r2, std::int32_t c2) {
-                const std::size_t around = IndexOf(r2, c2);
-                if (state_[around] == kOpen) {
+            grid_.State(cell) = settled;
+            provenMines_ += mine;
+            grid_.ForEachNeighbour(cell, [&](std::size_t around) {
+                if (grid_.State(around) == PaddedGrid::kOpen) {
                     --unsettled_[around];
-                    mines_[around] = static_cast<std::int8_t>(mines_[around] + (settled == kMine ? 1 : 0));
+                    mines_[around] = static_cast<std::int8_t>(mines_[around] + mine);
                     pending_.push_back(around);
                 }
             });
         });
     }
 
-    const GameView& view_;
-    std::vector<std::int8_t> state_;
+    PaddedGrid& grid_;
     std::vector<std::int8_t> mines_;      // per open cell: proven mines around it
     std::vector<std::int8_t> unsettled_;  // per open cell: unknown cells around it not settled
     std::vector<std::size_t> pending_;    // numbers to look at
@@ -193,17 +220,12 @@ private:
 // numbers over them, or nothing when there are more than `maxCells`.
 std::optional<Position> ReadPosition(const GameView& view, std::int32_t maxCells) {
     Position position;
-    std::int64_t unknown = 0;
-    for (std::int32_t row = 0; row < view.Rows; ++row) {
-        for (std::int32_t column = 0; column < view.Columns; ++column) {
-            unknown += view.At(row, column) == kUnknownCell ? 1 : 0;
-        }
-    }
+    PaddedGrid grid(view);
     // However many of them turn out to be mines, this many are left.
-    if (unknown - view.Mines > maxCells) {
+    if (grid.Unknown() - view.Mines > maxCells) {
         return std::nullopt;
     }
-    SingleCellRules rules(view);
+    SingleCellRules rules(grid);
     if (!rules.Run() || rules.Mines() > view.Mines) {
         position.contradicted = true;
         return position;
@@ -211,28 +233,26 @@ std::optional<Position> ReadPosition(const GameView& view, std::int32_t maxCells
     position.mines = view.Mines - rules.Mines();
 
     // The cells left, numbered in reading order; -1 elsewhere.
-    const std::size_t columns = static_cast<std::size_t>(view.Columns);
-    const auto indexOf = [&](std::int32_t row, std::int32_t column) {
-        return static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(column);
-    };
-    std::vector<int> index(static_cast<std::size_t>(view.Rows) * columns, -1);
-    for (std::int32_t row = 0; row < view.Rows; ++row) {
-        for (std::int32_t column = 0; column < view.Columns; ++column) {
-            const std::int8_t state = rules.State(row, column);
-            if (state == SingleCellRules::kUnknown || state == SingleCellRules::kSafe) {
-                if (static_cast<std::int64_t>(position.cells.size()) >= maxCells) {
+    std::vector<int> index(grid.Size(), -1);
+    std::vector<std::size_t> left;
+    for (std::int32_t row = 0; row < grid.Rows(); ++row) {
+        for (std::size_t at = grid.At(row, 0), end = at + static_cast<std::size_t>(grid.Columns()); at < end; ++at) {
+            const std::int8_t state = grid.State(at);
+            if (state == PaddedGrid::kUnknown || state == PaddedGrid::kSafe) {
+                if (static_cast<std::int64_t>(left.size()) >= maxCells) {
                     return std::nullopt;
                 }
-                index[indexOf(row, column)] = static_cast<int>(position.cells.size());
-                position.cells.push_back({row, column});
+                index[at] = static_cast<int>(left.size());
+                left.push_back(at);
+                position.cells.push_back(grid.PositionOf(at));
             }
         }
     }
-    const auto cellsLeftAround = [&](std::int32_t row, std::int32_t column) {
+    const auto cellsLeftAround = [&](std::size_t at) {
         std::uint64_t cells = 0;
-        ForEachNeighbour(view, row, column, [&](std::int32_t r, std::int32_t c) {
-            if (index[indexOf(r, c)] >= 0) {
-                cells |= Bit(index[indexOf(r, c)]);
+        grid.ForEachNeighbour(at, [&](std::size_t n) {
+            if (index[n] >= 0) {
+                cells |= Bit(index[n]);
             }
         });
         return cells;
@@ -241,21 +261,18 @@ std::optional<Position> ReadPosition(const GameView& view, std::int32_t maxCells
     // placement), each over the cells left around it: the proven mines
     // there are the same in every placement and only shift what it shows.
     std::vector<std::size_t> numbers;
-    for (const CellPosition& cell : position.cells) {
-        position.neighbours.push_back(cellsLeftAround(cell.Row, cell.Column));
-        ForEachNeighbour(view, cell.Row, cell.Column, [&](std::int32_t r, std::int32_t c) {
-            if (view.At(r, c) != kUnknownCell) {
-                numbers.push_back(indexOf(r, c));
+    for (const std::size_t at : left) {
+        position.neighbours.push_back(cellsLeftAround(at));
+        grid.ForEachNeighbour(at, [&](std::size_t n) {
+            if (grid.State(n) == PaddedGrid::kOpen) {
+                numbers.push_back(n);
             }
         });
     }
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     for (const std::size_t at : numbers) {
-        const auto row = static_cast<std::int32_t>(at / columns);
-        const auto column = static_cast<std::int32_t>(at % columns);
-        position.constraints.push_back(
-            {cellsLeftAround(row, column), view.At(row, column) - rules.MinesAround(row, column)});
+        position.constraints.push_back({cellsLeftAround(at), grid.Number(at) - rules.MinesAround(at)});
     }
     return position;
 }
@@ -283,15 +300,35 @@ class PlacementEnumeration {
 public:
     PlacementEnumeration(const Position& position, std::int64_t limit)
         : position_(position), limit_(std::min(limit, kPlacementCeiling)) {
+        // The cells beside a number are decided one group of linked cells
+        // after the other, each group grown from its first cell: a number's
+        // cells are decided close together, so that a number that cannot be
+        // met is seen before cells of other groups multiply the work.
+        const int cells = static_cast<int>(position.cells.size());
+        std::vector<std::uint64_t> linked(position.cells.size(), 0);
         std::uint64_t bordered = 0;
         for (const Constraint& constraint : position.constraints) {
             bordered |= constraint.cells;
+            for (std::uint64_t in = constraint.cells; in != 0; in &= in - 1) {
+                linked[static_cast<std::size_t>(std::countr_zero(in))] |= constraint.cells;
+            }
+        }
+        for (std::uint64_t left = bordered; left != 0;) {
+            std::uint64_t reached = left & (~left + 1);
+            while (reached != 0) {
+                const int cell = std::countr_zero(reached);
+                reached &= reached - 1;
+                if ((left & Bit(cell)) == 0) {
+                    continue;
+                }
+                left &= ~Bit(cell);
+                bordered_.push_back(cell);
+                reached |= linked[static_cast<std::size_t>(cell)] & left;
+            }
         }
         touching_.resize(position.cells.size());
-        for (int i = 0; i < static_cast<int>(position.cells.size()); ++i) {
-            if ((bordered & Bit(i)) != 0) {
-                bordered_.push_back(i);
-            } else {
+        for (int i = 0; i < cells; ++i) {
+            if ((bordered & Bit(i)) == 0) {
                 free_.push_back(i);
             }
             for (int k = 0; k < static_cast<int>(position.constraints.size()); ++k) {
