@@ -429,7 +429,7 @@ private:
 class PositionTable {
 public:
     PositionTable(int keyWords, std::int64_t limit) : keyWords_(keyWords), limit_(limit) {
-        Allocate(1024);
+        Allocate(64);
     }
 
     std::int64_t Size() const { return size_; }
@@ -691,7 +691,7 @@ private:
     // set of all of them.
     std::uint64_t Narrow(const WideSet& set, std::uint64_t unsettled) {
         if (!narrow_) {
-            narrow_ = std::make_unique<NarrowTables>();
+            narrow_ = std::make_unique_for_overwrite<NarrowTables>();
         }
         NarrowTables& narrow = *narrow_;
         for (std::uint64_t cells = unsettled; cells != 0; cells &= cells - 1) {
