@@ -8,7 +8,9 @@ namespace brenlow3::play::brute {
 namespace {
 
 using Cells = std::vector<std::int8_t>;
-using Layout = std::vector<bool>;
+using Layout = std::uint64_t;  // bit i: a mine on cell i (boards of at most 64 cells)
+
+bool MineAt(Layout layout, std::size_t index) { return ((layout >> index) & 1) != 0; }
 
 struct Shape {
     std::int32_t rows;
@@ -34,7 +36,7 @@ std::vector<std::size_t> NeighboursOf(const Shape& shape, std::size_t index) {
 std::int8_t MinesAround(const Shape& shape, const Layout& layout, std::size_t index) {
     std::int8_t count = 0;
     for (const std::size_t n : NeighboursOf(shape, index)) {
-        count = static_cast<std::int8_t>(count + (layout[n] ? 1 : 0));
+        count = static_cast<std::int8_t>(count + (MineAt(layout, n) ? 1 : 0));
     }
     return count;
 }
@@ -59,14 +61,14 @@ void Flood(const Shape& shape, const Layout& layout, Cells& cells, std::size_t i
 
 bool Agrees(const Shape& shape, const Cells& cells, const Layout& layout) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i] != kUnknownCell && (layout[i] || MinesAround(shape, layout, i) != cells[i])) {
+        if (cells[i] != kUnknownCell && (MineAt(layout, i) || MinesAround(shape, layout, i) != cells[i])) {
             return false;
         }
     }
     return true;
 }
 
-void AllLayouts(const Shape& shape, const Cells& cells, std::size_t next, std::int64_t left, Layout& layout,
+void AllLayouts(const Shape& shape, const Cells& cells, std::size_t next, std::int64_t left, Layout layout,
                 std::vector<Layout>& out) {
     if (next == cells.size()) {
         if (left == 0 && Agrees(shape, cells, layout)) {
@@ -76,9 +78,7 @@ void AllLayouts(const Shape& shape, const Cells& cells, std::size_t next, std::i
     }
     AllLayouts(shape, cells, next + 1, left, layout, out);
     if (left > 0 && cells[next] == kUnknownCell) {
-        layout[next] = true;
-        AllLayouts(shape, cells, next + 1, left - 1, layout, out);
-        layout[next] = false;
+        AllLayouts(shape, cells, next + 1, left - 1, layout | (Layout{1} << next), out);
     }
 }
 
@@ -88,7 +88,7 @@ double BestValue(const Shape& shape, const Cells& cells, const std::vector<Layou
 double MoveValue(const Shape& shape, const Cells& cells, const std::vector<Layout>& layouts, std::size_t index) {
     std::map<Cells, std::vector<Layout>> outcomes;
     for (const Layout& layout : layouts) {
-        if (!layout[index]) {
+        if (!MineAt(layout, index)) {
             Cells after = cells;
             Flood(shape, layout, after, index);
             outcomes[after].push_back(layout);
@@ -120,8 +120,7 @@ double BestValue(const Shape& shape, const Cells& cells, const std::vector<Layou
 BruteForceValues BruteForce(const TinyBoard& board) {
     const Shape shape{board.rows, board.columns, board.mines};
     std::vector<Layout> layouts;
-    Layout layout(board.cells.size(), false);
-    AllLayouts(shape, board.cells, 0, board.mines, layout, layouts);
+    AllLayouts(shape, board.cells, 0, board.mines, 0, layouts);
     BruteForceValues values;
     values.layouts = static_cast<std::int64_t>(layouts.size());
     if (layouts.empty()) {
@@ -134,7 +133,7 @@ BruteForceValues BruteForce(const TinyBoard& board) {
         values.cells.push_back({static_cast<std::int32_t>(i / static_cast<std::size_t>(board.columns)),
                                 static_cast<std::int32_t>(i % static_cast<std::size_t>(board.columns))});
         values.win.push_back(MoveValue(shape, board.cells, layouts, i));
-        const auto mined = std::count_if(layouts.begin(), layouts.end(), [&](const Layout& l) { return l[i]; });
+        const auto mined = std::count_if(layouts.begin(), layouts.end(), [&](Layout l) { return MineAt(l, i); });
         values.mine.push_back(static_cast<double>(mined) / static_cast<double>(layouts.size()));
         values.best = std::max(values.best, values.win.back());
     }
@@ -147,7 +146,11 @@ bool OpenCell(TinyBoard& board, std::int32_t row, std::int32_t column) {
     if (board.mine[index]) {
         return false;
     }
-    Flood(Shape{board.rows, board.columns, board.mines}, board.mine, board.cells, index);
+    Layout layout = 0;
+    for (std::size_t i = 0; i < board.mine.size(); ++i) {
+        layout |= board.mine[i] ? Layout{1} << i : 0;
+    }
+    Flood(Shape{board.rows, board.columns, board.mines}, layout, board.cells, index);
     return true;
 }
 

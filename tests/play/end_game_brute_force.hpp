@@ -33,6 +33,7 @@ struct BruteForceValues {
     std::int64_t layouts = 0;        // layouts that agree with the view
 };
 
+// Boards of at most 64 cells.
 BruteForceValues BruteForce(const TinyBoard& board);
 
 // Opens a cell on a board with its truth set, flooding from each 0 as the

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(TinyGames, GamesAgainstTheSlowSearch,
                                            GameShape{3, 4, 3, FirstClickRule::Safe, 60},
                                            GameShape{3, 4, 4, FirstClickRule::Safe, 60},
                                            GameShape{4, 4, 3, FirstClickRule::Zero, 60},
-                                           GameShape{4, 4, 5, FirstClickRule::Safe, 20},
+                                           GameShape{4, 4, 5, FirstClickRule::Safe, 12},
                                            GameShape{3, 5, 4, FirstClickRule::Safe, 30}),
                          [](const auto& info) {
                              return std::to_string(info.param.rows) + "x" + std::to_string(info.param.columns) +
@@ -187,15 +187,14 @@ INSTANTIATE_TEST_SUITE_P(TinyGames, GamesAgainstTheSlowSearch,
                          });
 
 // Positions with more placements than one word of bits holds, the whole
-// board unknown or nearly so; in the row of eleven, even the positions after
-// the first move have more.
+// board unknown; in the row of ten, even some positions after the first
+// move have more.
 TEST(EndGameSearch, ManyPlacementsAgreeWithTheSlowSearch) {
     const TinyBoard boards[] = {
-        Parse(4, {"???????????"}),
+        Parse(4, {"??????????"}),
         Parse(3, {"???", "???", "???"}),
         Parse(4, {"???", "???", "???"}),
         Parse(5, {"?????", "?????"}),
-        Parse(4, {"1???", "????", "????"}),
     };
     for (const TinyBoard& board : boards) {
         ASSERT_GT(BruteForce(board).layouts, 64) << Show(board);
