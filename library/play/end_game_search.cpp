@@ -39,15 +39,17 @@ inline int Count(std::uint64_t bits) {
 
 // ------------------------------------------------------------ the position
 
-// One open cell's number over its unknown neighbours.
+// One open cell's number over the cells of the search around it.
 struct Constraint {
-    std::uint64_t cells = 0;  // the unknown neighbours
+    std::uint64_t cells = 0;  // those neighbours
     int mines = 0;            // how many of them are mines
 };
 
+// What the search works on: the unknown cells that are not proven mines
+// (the cells of the search), in reading order, and the mines among them.
 struct Position {
-    std::vector<CellPosition> cells;       // the unknown cells, in reading order
-    std::vector<std::uint64_t> neighbours;  // per unknown cell: its unknown neighbours
+    std::vector<CellPosition> cells;
+    std::vector<std::uint64_t> neighbours;  // per cell: the cells of the search around it
     std::vector<Constraint> constraints;
     std::int64_t mines = 0;
     bool contradicted = false;  // an open number no placement can meet
