@@ -55,7 +55,8 @@ struct Position {
     bool contradicted = false;  // an open number no placement can meet
 };
 
-void CheckView(const GameView& view) {
+// Checks the view; gives its number of unknown cells.
+std::int64_t CheckView(const GameView& view) {
     if (view.Rows <= 0 || view.Columns <= 0) {
         throw std::invalid_argument("end-game search: a view of " + std::to_string(view.Rows) +
                                     " rows and " + std::to_string(view.Columns) +
@@ -68,9 +69,11 @@ void CheckView(const GameView& view) {
         throw std::invalid_argument("end-game search: a mine total of " +
                                     std::to_string(view.Mines));
     }
+    std::int64_t unknown = 0;
     for (std::int32_t row = 0; row < view.Rows; ++row) {
         for (std::int32_t column = 0; column < view.Columns; ++column) {
             const int cell = view.At(row, column);
+            unknown += cell == kUnknownCell ? 1 : 0;
             if (cell != kUnknownCell && (cell < 0 || cell > 8)) {
                 throw std::invalid_argument("end-game search: cell " + std::to_string(row + 1) +
                                             "," + std::to_string(column + 1) + " holds " +
@@ -79,6 +82,7 @@ void CheckView(const GameView& view) {
             }
         }
     }
+    return unknown;
 }
 
 // The view on a grid with a border of one cell all round, so that every
@@ -101,7 +105,6 @@ public:
                 const bool unknown = cells[column] == kUnknownCell;
                 state_[first + static_cast<std::size_t>(column)] = unknown ? kUnknown : kOpen;
                 number_[first + static_cast<std::size_t>(column)] = unknown ? 0 : cells[column];
-                unknown_ += unknown ? 1 : 0;
             }
         }
     }
@@ -116,7 +119,6 @@ public:
     std::int32_t Rows() const { return rows_; }
     std::int32_t Columns() const { return columns_; }
     std::size_t Size() const { return state_.size(); }
-    std::int64_t Unknown() const { return unknown_; }
 
     std::int8_t& State(std::size_t at) { return state_[at]; }
     std::int8_t State(std::size_t at) const { return state_[at]; }
@@ -136,7 +138,6 @@ private:
     std::vector<std::int8_t> state_;
     std::vector<std::int8_t> number_;
     std::array<std::ptrdiff_t, 8> around_;
-    std::int64_t unknown_ = 0;
 };
 
 // What the single-cell rules settle of a view's unknown cells: a number
@@ -223,10 +224,6 @@ private:
 std::optional<Position> ReadPosition(const GameView& view, std::int32_t maxCells) {
     Position position;
     PaddedGrid grid(view);
-    // However many of them turn out to be mines, this many are left.
-    if (grid.Unknown() - view.Mines > maxCells) {
-        return std::nullopt;
-    }
     SingleCellRules rules(grid);
     if (!rules.Run() || rules.Mines() > view.Mines) {
         position.contradicted = true;
@@ -883,10 +880,15 @@ private:
 }  // namespace
 
 std::optional<EndGameChoice> SearchEndGame(const GameView& view, const EndGameLimits& limits) {
-    CheckView(view);
+    const std::int64_t unknown = CheckView(view);
     const std::int32_t maxCells = std::clamp(limits.MaxUnknownCells, 0, kMaxCells);
+    // However many of the unknown cells turn out to be mines, this many are
+    // left to search.
+    if (unknown - view.Mines > maxCells || limits.MaxPlacements <= 0) {
+        return std::nullopt;
+    }
     std::optional<Position> position = ReadPosition(view, maxCells);
-    if (!position || position->cells.empty() || limits.MaxPlacements <= 0) {
+    if (!position || position->cells.empty()) {
         return std::nullopt;
     }
     std::optional<std::vector<std::uint64_t>> placements =
