@@ -249,6 +249,14 @@ TEST(PlayGames, StopsOnCancellationOrTimeAndCountsOnlyGamesThatEnded) {
         EXPECT_TRUE(got.result.Cancelled);
         EXPECT_TRUE(got.result.TimedOut);
     }
+    {  // Time enough for any run: every game played.
+        PlayOptions options = Options(100, 11, 2);
+        options.TimeLimit = 1e300;
+        const Played got = Play(options);
+        EXPECT_EQ(got.result.Games, 100);
+        EXPECT_FALSE(got.result.Cancelled);
+        EXPECT_FALSE(got.result.TimedOut);
+    }
     for (std::int32_t jobs : {1, 4}) {
         // Cancelled at the first lost game: the games that ended count, the
         // lost ones come in order and are lost games of those seeds.
