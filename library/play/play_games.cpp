@@ -48,7 +48,8 @@ struct ChunkResult {
 class Run {
 public:
     Run(const PlayOptions& options, std::int64_t chunkSize, Clock::time_point start)
-        : options_(options), chunkSize_(chunkSize),
+        : options_(options),
+          chunkSize_(chunkSize),
           chunks_((options.Games + chunkSize - 1) / chunkSize),
           ahead_(8 * static_cast<std::int64_t>(options.Jobs)),
           wake_(halt_.get_token(), [this] {
@@ -176,7 +177,8 @@ private:
                 const GameView view = game.View();
                 const std::size_t cells =
                     static_cast<std::size_t>(view.Rows) * static_cast<std::size_t>(view.Columns);
-                result.Lost.emplace_back(seed, std::vector<std::int8_t>(view.Cells, view.Cells + cells));
+                result.Lost.emplace_back(seed,
+                                         std::vector<std::int8_t>(view.Cells, view.Cells + cells));
             }
         }
         return result;
