@@ -92,7 +92,7 @@ void Game::PlaceMines() {
     }
     if (static_cast<std::uint64_t>(settings_.Mines) > allowed.size()) {
         throw std::invalid_argument(
-            std::to_string(settings_.Mines) + " mines do not fit the " +
+            "too many mines: " + std::to_string(settings_.Mines) + " for the " +
             std::to_string(allowed.size()) + " cells the first click " +
             CellText(settings_.FirstClick) + " leaves free under the rule " +
             (settings_.Rule == FirstClickRule::Zero ? "zero" : "safe") + " on a " +

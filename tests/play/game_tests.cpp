@@ -215,9 +215,12 @@ TEST(GamePlacement, RefusesSettingsNoGameCanHave) {
     }
     try {
         Game(Settings(4, 4, 8, {1, 1}, FirstClickRule::Zero), 1);
+        ADD_FAILURE() << "no failure";
     } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("8 mines"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("7 cells"), std::string::npos) << e.what();
+        const std::string text = e.what();
+        EXPECT_NE(text.find("too many mines: 8 for the 7 cells the first click 2,2"),
+                  std::string::npos)
+            << text;
     }
 }
 
