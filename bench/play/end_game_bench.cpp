@@ -42,9 +42,11 @@ struct Position {
 };
 
 template <class Visit>
-void ForEachNeighbour(const brenlow3::GameView& view, std::int32_t row, std::int32_t column, Visit visit) {
+void ForEachNeighbour(const brenlow3::GameView& view, std::int32_t row, std::int32_t column,
+                      Visit visit) {
     for (std::int32_t r = std::max(row - 1, 0); r <= std::min(row + 1, view.Rows - 1); ++r) {
-        for (std::int32_t c = std::max(column - 1, 0); c <= std::min(column + 1, view.Columns - 1); ++c) {
+        for (std::int32_t c = std::max(column - 1, 0); c <= std::min(column + 1, view.Columns - 1);
+             ++c) {
             if (r != row || c != column) {
                 visit(r, c);
             }
@@ -57,9 +59,11 @@ enum : std::int8_t { kOpen, kUnknown, kMine, kSafe };
 // What the single-cell rules prove of the unknown cells, to a fixed point.
 std::vector<std::int8_t> SingleCellRules(const brenlow3::GameView& view) {
     const auto at = [&](std::int32_t r, std::int32_t c) {
-        return static_cast<std::size_t>(r) * static_cast<std::size_t>(view.Columns) + static_cast<std::size_t>(c);
+        return static_cast<std::size_t>(r) * static_cast<std::size_t>(view.Columns) +
+               static_cast<std::size_t>(c);
     };
-    std::vector<std::int8_t> state(static_cast<std::size_t>(view.Rows) * static_cast<std::size_t>(view.Columns));
+    std::vector<std::int8_t> state(static_cast<std::size_t>(view.Rows) *
+                                   static_cast<std::size_t>(view.Columns));
     for (std::int32_t r = 0; r < view.Rows; ++r) {
         for (std::int32_t c = 0; c < view.Columns; ++c) {
             state[at(r, c)] = view.At(r, c) == kUnknownCell ? kUnknown : kOpen;
@@ -104,7 +108,8 @@ struct Case {
 // random safe cell beside the open area. Stops at the first position the
 // rules prove no cell safe in, with between `fewest` and `most` unknown
 // cells not proven mines; nothing when the game ends first.
-std::optional<Position> PlayToAGuess(const GameSettings& settings, std::uint64_t seed, const Case& c) {
+std::optional<Position> PlayToAGuess(const GameSettings& settings, std::uint64_t seed,
+                                     const Case& c) {
     Game game(settings, seed);
     std::mt19937_64 random(seed);
     while (game.Status() == GameStatus::Playing) {
@@ -135,13 +140,15 @@ std::optional<Position> PlayToAGuess(const GameSettings& settings, std::uint64_t
         }
         if (left >= c.fewest && left <= c.most) {
             Position position{view.Rows, view.Columns, view.Mines, {}};
-            position.cells.assign(view.Cells, view.Cells + static_cast<std::ptrdiff_t>(view.Rows * view.Columns));
+            position.cells.assign(
+                view.Cells, view.Cells + static_cast<std::ptrdiff_t>(view.Rows * view.Columns));
             return position;
         }
         if (guesses.empty()) {
             return std::nullopt;
         }
-        game.Open(guesses[std::uniform_int_distribution<std::size_t>(0, guesses.size() - 1)(random)]);
+        game.Open(
+            guesses[std::uniform_int_distribution<std::size_t>(0, guesses.size() - 1)(random)]);
     }
     return std::nullopt;
 }
@@ -160,7 +167,8 @@ const Prepared& PositionsOf(const Case& c) {
         return prepared;
     }
     const GameSettings settings = *brenlow3::LevelNamed(c.level);
-    for (std::uint64_t seed = 1; seed < 20000 && static_cast<int>(prepared.positions.size()) < kPositions; ++seed) {
+    for (std::uint64_t seed = 1;
+         seed < 20000 && static_cast<int>(prepared.positions.size()) < kPositions; ++seed) {
         const std::optional<Position> position = PlayToAGuess(settings, seed, c);
         if (!position) {
             continue;
@@ -191,7 +199,8 @@ void EndGame(benchmark::State& state, Case c) {
     state.counters["within_limits"] =
         static_cast<double>(prepared.positions.size()) / static_cast<double>(prepared.tried);
     state.counters["positions_valued"] =
-        static_cast<double>(positions) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+        static_cast<double>(positions) /
+        static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 
 void Register() {
@@ -200,7 +209,8 @@ void Register() {
         {"expert", 10, 13},   {"expert", 14, 17},   {"expert", 18, 20},
     };
     for (const Case& c : cases) {
-        const std::string name = std::string("EndGame/") + c.level + "/cells:" + std::to_string(c.fewest) + "-" +
+        const std::string name = std::string("EndGame/") + c.level +
+                                 "/cells:" + std::to_string(c.fewest) + "-" +
                                  std::to_string(c.most);
         benchmark::RegisterBenchmark(name.c_str(), EndGame, c)->Unit(benchmark::kMicrosecond);
     }

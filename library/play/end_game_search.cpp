@@ -95,7 +95,8 @@ public:
         : rows_(view.Rows),
           columns_(view.Columns),
           width_(static_cast<std::ptrdiff_t>(view.Columns) + 2),
-          state_(static_cast<std::size_t>(view.Rows + 2) * static_cast<std::size_t>(width_), kBorder),
+          state_(static_cast<std::size_t>(view.Rows + 2) * static_cast<std::size_t>(width_),
+                 kBorder),
           number_(state_.size(), 0),
           around_{-width_ - 1, -width_, -width_ + 1, -1, 1, width_ - 1, width_, width_ + 1} {
         for (std::int32_t row = 0; row < view.Rows; ++row) {
@@ -110,7 +111,8 @@ public:
     }
 
     std::size_t At(std::int32_t row, std::int32_t column) const {
-        return static_cast<std::size_t>(row + 1) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column) + 1;
+        return static_cast<std::size_t>(row + 1) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(column) + 1;
     }
     CellPosition PositionOf(std::size_t at) const {
         return {static_cast<std::int32_t>(at / static_cast<std::size_t>(width_)) - 1,
@@ -151,13 +153,16 @@ public:
     explicit SingleCellRules(PaddedGrid& grid)
         : grid_(grid), mines_(grid.Size(), 0), unsettled_(grid.Size(), 0) {
         for (std::int32_t row = 0; row < grid.Rows(); ++row) {
-            for (std::size_t at = grid.At(row, 0), end = at + static_cast<std::size_t>(grid.Columns()); at < end;
-                 ++at) {
+            for (std::size_t at = grid.At(row, 0),
+                             end = at + static_cast<std::size_t>(grid.Columns());
+                 at < end; ++at) {
                 if (grid.State(at) != PaddedGrid::kOpen) {
                     continue;
                 }
                 int unknown = 0;
-                grid.ForEachNeighbour(at, [&](std::size_t n) { unknown += grid.State(n) == PaddedGrid::kUnknown ? 1 : 0; });
+                grid.ForEachNeighbour(at, [&](std::size_t n) {
+                    unknown += grid.State(n) == PaddedGrid::kUnknown ? 1 : 0;
+                });
                 unsettled_[at] = static_cast<std::int8_t>(unknown);
                 if (unknown > 0) {
                     pending_.push_back(at);
@@ -235,7 +240,8 @@ std::optional<Position> ReadPosition(const GameView& view, std::int32_t maxCells
     std::vector<int> index(grid.Size(), -1);
     std::vector<std::size_t> left;
     for (std::int32_t row = 0; row < grid.Rows(); ++row) {
-        for (std::size_t at = grid.At(row, 0), end = at + static_cast<std::size_t>(grid.Columns()); at < end; ++at) {
+        for (std::size_t at = grid.At(row, 0), end = at + static_cast<std::size_t>(grid.Columns());
+             at < end; ++at) {
             const std::int8_t state = grid.State(at);
             if (state == PaddedGrid::kUnknown || state == PaddedGrid::kSafe) {
                 if (static_cast<std::int64_t>(left.size()) >= maxCells) {
@@ -271,7 +277,8 @@ std::optional<Position> ReadPosition(const GameView& view, std::int32_t maxCells
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     for (const std::size_t at : numbers) {
-        position.constraints.push_back({cellsLeftAround(at), grid.Number(at) - rules.MinesAround(at)});
+        position.constraints.push_back(
+            {cellsLeftAround(at), grid.Number(at) - rules.MinesAround(at)});
     }
     return position;
 }
@@ -343,7 +350,8 @@ public:
     }
 
     std::optional<std::vector<std::uint64_t>> Run() {
-        if (position_.contradicted || position_.mines > static_cast<std::int64_t>(position_.cells.size())) {
+        if (position_.contradicted ||
+            position_.mines > static_cast<std::int64_t>(position_.cells.size())) {
             return std::vector<std::uint64_t>{};
         }
         Decide(0, 0, 0);
@@ -411,11 +419,11 @@ private:
 
     const Position& position_;
     std::int64_t limit_;
-    std::vector<int> bordered_;              // unknown cells beside a number
-    std::vector<int> free_;                  // unknown cells beside none
+    std::vector<int> bordered_;               // unknown cells beside a number
+    std::vector<int> free_;                   // unknown cells beside none
     std::vector<std::vector<int>> touching_;  // per unknown cell: the constraints it is in
-    std::vector<int> needed_;                // per constraint: mines it still needs
-    std::vector<int> open_;                  // per constraint: its cells not yet decided
+    std::vector<int> needed_;                 // per constraint: mines it still needs
+    std::vector<int> open_;                   // per constraint: its cells not yet decided
     std::vector<std::uint64_t> placements_;
     bool overflow_ = false;
 };
@@ -438,7 +446,8 @@ public:
             if (values_[slot] < 0) {
                 return nullptr;
             }
-            if (std::equal(key, key + keyWords_, &keys_[slot * static_cast<std::size_t>(keyWords_)])) {
+            if (std::equal(key, key + keyWords_,
+                           &keys_[slot * static_cast<std::size_t>(keyWords_)])) {
                 return &values_[slot];
             }
         }
@@ -531,9 +540,13 @@ struct PlacementTables {
                 if ((placements[p] & Bit(c)) != 0) {
                     mine[static_cast<std::size_t>(c) * words + p / 64] |= bit;
                 } else {
-                    const int shown = Count(placements[p] & neighbours[static_cast<std::size_t>(c)]);
-                    shows[p * static_cast<std::size_t>(cells) + static_cast<std::size_t>(c)] = static_cast<std::int8_t>(shown);
-                    number[(static_cast<std::size_t>(c) * kNumbers + static_cast<std::size_t>(shown)) * words +
+                    const int shown =
+                        Count(placements[p] & neighbours[static_cast<std::size_t>(c)]);
+                    shows[p * static_cast<std::size_t>(cells) + static_cast<std::size_t>(c)] =
+                        static_cast<std::int8_t>(shown);
+                    number[(static_cast<std::size_t>(c) * kNumbers +
+                            static_cast<std::size_t>(shown)) *
+                               words +
                            p / 64] |= bit;
                 }
             }
@@ -571,14 +584,16 @@ struct Settled {
     void SettleSafe(int cell, int shown) {
         const int shift = 4 * (cell % 16);
         std::uint64_t& word = key[static_cast<std::size_t>(cell / 16)];
-        word = (word & ~(std::uint64_t{0xF} << shift)) | (static_cast<std::uint64_t>(shown) << shift);
+        word =
+            (word & ~(std::uint64_t{0xF} << shift)) | (static_cast<std::uint64_t>(shown) << shift);
         unsettled &= ~Bit(cell);
     }
 };
 
 class Search {
 public:
-    Search(const Position& position, std::vector<std::uint64_t> placements, std::int64_t maxPositions)
+    Search(const Position& position, std::vector<std::uint64_t> placements,
+           std::int64_t maxPositions)
         : position_(position),
           cells_(static_cast<int>(position.cells.size())),
           keyWords_((cells_ + 15) / 16),
@@ -628,12 +643,16 @@ private:
         return Count(set & narrow_->mine[static_cast<std::size_t>(cell)]);
     }
     const std::uint64_t* NumberBits(int cell, int shown) const {
-        return &tables_.number[(static_cast<std::size_t>(cell) * kNumbers + static_cast<std::size_t>(shown)) *
+        return &tables_.number[(static_cast<std::size_t>(cell) * kNumbers +
+                                static_cast<std::size_t>(shown)) *
                                tables_.words];
     }
-    int Shows(const WideSet& set, int cell, int shown) const { return CountIn(set, NumberBits(cell, shown)); }
+    int Shows(const WideSet& set, int cell, int shown) const {
+        return CountIn(set, NumberBits(cell, shown));
+    }
     int Shows(std::uint64_t set, int cell, int shown) const {
-        return Count(set & narrow_->number[static_cast<std::size_t>(cell)][static_cast<std::size_t>(shown)]);
+        return Count(
+            set & narrow_->number[static_cast<std::size_t>(cell)][static_cast<std::size_t>(shown)]);
     }
 
     // One placement of a (non-empty) set.
@@ -642,7 +661,8 @@ private:
         while (stack_[set.offset + w - set.lo] == 0) {
             ++w;
         }
-        return tables_.placements[w * 64 + static_cast<std::size_t>(std::countr_zero(stack_[set.offset + w - set.lo]))];
+        return tables_.placements[w * 64 + static_cast<std::size_t>(
+                                               std::countr_zero(stack_[set.offset + w - set.lo]))];
     }
     std::uint64_t AnyPlacement(std::uint64_t set) const {
         return narrow_->placements[static_cast<std::size_t>(std::countr_zero(set))];
@@ -700,7 +720,8 @@ private:
         }
         int next = 0;
         for (std::size_t w = set.lo; w < set.hi; ++w) {
-            for (std::uint64_t word = stack_[set.offset + w - set.lo]; word != 0; word &= word - 1) {
+            for (std::uint64_t word = stack_[set.offset + w - set.lo]; word != 0;
+                 word &= word - 1) {
                 const std::size_t p = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
                 narrow.placements[static_cast<std::size_t>(next)] = tables_.placements[p];
                 const std::int8_t* shows = &tables_.shows[p * static_cast<std::size_t>(cells_)];
@@ -725,7 +746,8 @@ private:
     // Stops at a safe cell whose number differs between placements, and
     // gives it; -1 when there is none (every safe cell's number is known).
     template <class Set>
-    int Settle(const Set& set, int size, Settled& settled, std::array<int, kMaxCells>& mines) const {
+    int Settle(const Set& set, int size, Settled& settled,
+               std::array<int, kMaxCells>& mines) const {
         const std::uint64_t any = AnyPlacement(set);
         for (std::uint64_t cells = settled.unsettled; cells != 0; cells &= cells - 1) {
             const int c = std::countr_zero(cells);
@@ -823,8 +845,9 @@ private:
         for (std::uint64_t cells = unsettled; cells != 0; cells &= cells - 1) {
             const int c = std::countr_zero(cells);
             int at = count++;
-            while (at > 0 && mines[static_cast<std::size_t>(order[static_cast<std::size_t>(at - 1)])] >
-                                 mines[static_cast<std::size_t>(c)]) {
+            while (at > 0 &&
+                   mines[static_cast<std::size_t>(order[static_cast<std::size_t>(at - 1)])] >
+                       mines[static_cast<std::size_t>(c)]) {
                 order[static_cast<std::size_t>(at)] = order[static_cast<std::size_t>(at - 1)];
                 --at;
             }
@@ -839,7 +862,8 @@ private:
         for (int c = 0; c < cells_; ++c) {
             if (Mines(set, c) == 0) {
                 // Safe in every placement: opening it first costs nothing.
-                return EndGameChoice{position_.cells[static_cast<std::size_t>(c)], Value(set, settled), false, 0};
+                return EndGameChoice{position_.cells[static_cast<std::size_t>(c)],
+                                     Value(set, settled), false, 0};
             }
         }
         std::array<int, kMaxCells> mines;
@@ -861,7 +885,8 @@ private:
             }
             const double value = MoveValue(set, c, safe, cutoff, settled);
             if (value > cutoff) {
-                choice = EndGameChoice{position_.cells[static_cast<std::size_t>(c)], value, size == 2, 0};
+                choice = EndGameChoice{position_.cells[static_cast<std::size_t>(c)], value,
+                                       size == 2, 0};
             }
         }
         return choice;
@@ -896,7 +921,8 @@ std::optional<EndGameChoice> SearchEndGame(const GameView& view, const EndGameLi
     if (!placements || placements->empty()) {
         return std::nullopt;
     }
-    return Search(*position, std::move(*placements), std::max<std::int64_t>(limits.MaxPositions, 0)).Choose();
+    return Search(*position, std::move(*placements), std::max<std::int64_t>(limits.MaxPositions, 0))
+        .Choose();
 }
 
 }  // namespace brenlow3::play

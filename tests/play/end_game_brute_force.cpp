@@ -19,13 +19,17 @@ struct Shape {
 };
 
 std::vector<std::size_t> NeighboursOf(const Shape& shape, std::size_t index) {
-    const std::int32_t row = static_cast<std::int32_t>(index / static_cast<std::size_t>(shape.columns));
-    const std::int32_t column = static_cast<std::int32_t>(index % static_cast<std::size_t>(shape.columns));
+    const std::int32_t row =
+        static_cast<std::int32_t>(index / static_cast<std::size_t>(shape.columns));
+    const std::int32_t column =
+        static_cast<std::int32_t>(index % static_cast<std::size_t>(shape.columns));
     std::vector<std::size_t> neighbours;
     for (std::int32_t r = row - 1; r <= row + 1; ++r) {
         for (std::int32_t c = column - 1; c <= column + 1; ++c) {
-            if ((r != row || c != column) && r >= 0 && r < shape.rows && c >= 0 && c < shape.columns) {
-                neighbours.push_back(static_cast<std::size_t>(r) * static_cast<std::size_t>(shape.columns) +
+            if ((r != row || c != column) && r >= 0 && r < shape.rows && c >= 0 &&
+                c < shape.columns) {
+                neighbours.push_back(static_cast<std::size_t>(r) *
+                                         static_cast<std::size_t>(shape.columns) +
                                      static_cast<std::size_t>(c));
             }
         }
@@ -61,15 +65,16 @@ void Flood(const Shape& shape, const Layout& layout, Cells& cells, std::size_t i
 
 bool Agrees(const Shape& shape, const Cells& cells, const Layout& layout) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i] != kUnknownCell && (MineAt(layout, i) || MinesAround(shape, layout, i) != cells[i])) {
+        if (cells[i] != kUnknownCell &&
+            (MineAt(layout, i) || MinesAround(shape, layout, i) != cells[i])) {
             return false;
         }
     }
     return true;
 }
 
-void AllLayouts(const Shape& shape, const Cells& cells, std::size_t next, std::int64_t left, Layout layout,
-                std::vector<Layout>& out) {
+void AllLayouts(const Shape& shape, const Cells& cells, std::size_t next, std::int64_t left,
+                Layout layout, std::vector<Layout>& out) {
     if (next == cells.size()) {
         if (left == 0 && Agrees(shape, cells, layout)) {
             out.push_back(layout);
@@ -85,7 +90,8 @@ void AllLayouts(const Shape& shape, const Cells& cells, std::size_t next, std::i
 double BestValue(const Shape& shape, const Cells& cells, const std::vector<Layout>& layouts);
 
 // The chance to win by opening `index` now, over `layouts` (all equally likely).
-double MoveValue(const Shape& shape, const Cells& cells, const std::vector<Layout>& layouts, std::size_t index) {
+double MoveValue(const Shape& shape, const Cells& cells, const std::vector<Layout>& layouts,
+                 std::size_t index) {
     std::map<Cells, std::vector<Layout>> outcomes;
     for (const Layout& layout : layouts) {
         if (!MineAt(layout, index)) {
@@ -130,10 +136,12 @@ BruteForceValues BruteForce(const TinyBoard& board) {
         if (board.cells[i] != kUnknownCell) {
             continue;
         }
-        values.cells.push_back({static_cast<std::int32_t>(i / static_cast<std::size_t>(board.columns)),
-                                static_cast<std::int32_t>(i % static_cast<std::size_t>(board.columns))});
+        values.cells.push_back(
+            {static_cast<std::int32_t>(i / static_cast<std::size_t>(board.columns)),
+             static_cast<std::int32_t>(i % static_cast<std::size_t>(board.columns))});
         values.win.push_back(MoveValue(shape, board.cells, layouts, i));
-        const auto mined = std::count_if(layouts.begin(), layouts.end(), [&](Layout l) { return MineAt(l, i); });
+        const auto mined =
+            std::count_if(layouts.begin(), layouts.end(), [&](Layout l) { return MineAt(l, i); });
         values.mine.push_back(static_cast<double>(mined) / static_cast<double>(layouts.size()));
         values.best = std::max(values.best, values.win.back());
     }
@@ -142,7 +150,8 @@ BruteForceValues BruteForce(const TinyBoard& board) {
 
 bool OpenCell(TinyBoard& board, std::int32_t row, std::int32_t column) {
     const std::size_t index =
-        static_cast<std::size_t>(row) * static_cast<std::size_t>(board.columns) + static_cast<std::size_t>(column);
+        static_cast<std::size_t>(row) * static_cast<std::size_t>(board.columns) +
+        static_cast<std::size_t>(column);
     if (board.mine[index]) {
         return false;
     }
@@ -158,7 +167,8 @@ bool Won(const TinyBoard& board) {
     return std::count(board.cells.begin(), board.cells.end(), kUnknownCell) == board.mines;
 }
 
-TinyBoard RandomLayout(std::int32_t rows, std::int32_t columns, std::int64_t mines, std::mt19937_64& random) {
+TinyBoard RandomLayout(std::int32_t rows, std::int32_t columns, std::int64_t mines,
+                       std::mt19937_64& random) {
     TinyBoard board{rows, columns, mines, {}, {}};
     const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
     board.cells.assign(cells, kUnknownCell);

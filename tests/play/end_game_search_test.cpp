@@ -1,6 +1,8 @@
 // The end-game search: against the slow search of every visible position on
 // tiny boards, on shapes whose answers are known by hand, on boards and
 // their mirror images, and at its limits.
+#include "end_game_search.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 
 #include "brenlow3/play.hpp"
 #include "end_game_brute_force.hpp"
-#include "end_game_search.hpp"
 
 namespace brenlow3::play {
 namespace {
@@ -48,7 +49,8 @@ TinyBoard Parse(std::int64_t mines, std::initializer_list<const char*> rows) {
         board.columns = static_cast<std::int32_t>(text.size());
         ++board.rows;
         for (const char cell : text) {
-            board.cells.push_back(cell == '?' ? kUnknownCell : static_cast<std::int8_t>(cell - '0'));
+            board.cells.push_back(cell == '?' ? kUnknownCell
+                                              : static_cast<std::int8_t>(cell - '0'));
         }
     }
     return board;
@@ -65,8 +67,8 @@ void ExpectBestMove(const TinyBoard& board) {
     const auto at = std::find(values.cells.begin(), values.cells.end(), choice->Cell);
     ASSERT_NE(at, values.cells.end()) << Show(board);
     const std::size_t chosen = static_cast<std::size_t>(at - values.cells.begin());
-    EXPECT_NEAR(values.win[chosen], values.best, kExact) << Show(board) << "\nchosen " << choice->Cell.Row
-                                                         << "," << choice->Cell.Column;
+    EXPECT_NEAR(values.win[chosen], values.best, kExact)
+        << Show(board) << "\nchosen " << choice->Cell.Row << "," << choice->Cell.Column;
     // Among the best cells: the least likely to be a mine, then the first.
     for (std::size_t i = 0; i < values.cells.size(); ++i) {
         if (values.win[i] < values.best - 1e-9) {
@@ -75,10 +77,11 @@ void ExpectBestMove(const TinyBoard& board) {
         const bool safer = values.mine[i] < values.mine[chosen] - 1e-9;
         const bool earlierAndAsSafe = i < chosen && values.mine[i] <= values.mine[chosen] + 1e-9;
         EXPECT_FALSE(safer || earlierAndAsSafe)
-            << Show(board) << "\nchosen " << choice->Cell.Row << "," << choice->Cell.Column << ", better "
-            << values.cells[i].Row << "," << values.cells[i].Column;
+            << Show(board) << "\nchosen " << choice->Cell.Row << "," << choice->Cell.Column
+            << ", better " << values.cells[i].Row << "," << values.cells[i].Column;
     }
-    const bool safeCell = std::any_of(values.mine.begin(), values.mine.end(), [](double p) { return p == 0.0; });
+    const bool safeCell =
+        std::any_of(values.mine.begin(), values.mine.end(), [](double p) { return p == 0.0; });
     EXPECT_EQ(choice->FiftyFifty, !safeCell && values.layouts == 2) << Show(board);
 }
 
@@ -94,13 +97,15 @@ class AgainstTheSlowSearch : public ::testing::TestWithParam<TinyShape> {};
 // won, and every position on the way is checked.
 TEST_P(AgainstTheSlowSearch, FindsTheBestChanceAndMove) {
     const TinyShape shape = GetParam();
-    std::mt19937_64 random(static_cast<std::uint64_t>(shape.rows * 1000 + shape.columns * 100 + shape.mines));
+    std::mt19937_64 random(
+        static_cast<std::uint64_t>(shape.rows * 1000 + shape.columns * 100 + shape.mines));
     for (int game = 0; game < 40; ++game) {
         TinyBoard board = brute::RandomLayout(shape.rows, shape.columns, shape.mines, random);
         while (!brute::Won(board)) {
             // (The board before its first click is the same in every game.)
             const auto unknown = std::count(board.cells.begin(), board.cells.end(), kUnknownCell);
-            if (unknown <= kSlowSearchCells && unknown < static_cast<std::ptrdiff_t>(board.cells.size())) {
+            if (unknown <= kSlowSearchCells &&
+                unknown < static_cast<std::ptrdiff_t>(board.cells.size())) {
                 ExpectBestMove(board);
                 if (HasFailure()) {
                     return;
@@ -112,23 +117,27 @@ TEST_P(AgainstTheSlowSearch, FindsTheBestChanceAndMove) {
                     safe.push_back(i);
                 }
             }
-            const std::size_t open = safe[std::uniform_int_distribution<std::size_t>(0, safe.size() - 1)(random)];
+            const std::size_t open =
+                safe[std::uniform_int_distribution<std::size_t>(0, safe.size() - 1)(random)];
             brute::OpenCell(board, static_cast<std::int32_t>(open) / board.columns,
-                              static_cast<std::int32_t>(open) % board.columns);
+                            static_cast<std::int32_t>(open) % board.columns);
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(TinyBoards, AgainstTheSlowSearch,
-                         ::testing::Values(TinyShape{2, 2, 1}, TinyShape{2, 2, 2}, TinyShape{2, 2, 3},
-                                           TinyShape{2, 3, 1}, TinyShape{2, 3, 2}, TinyShape{2, 3, 3},
-                                           TinyShape{3, 3, 1}, TinyShape{3, 3, 2}, TinyShape{3, 3, 3},
-                                           TinyShape{3, 3, 4}, TinyShape{2, 4, 2}, TinyShape{2, 4, 3},
-                                           TinyShape{3, 4, 2}, TinyShape{3, 4, 3}, TinyShape{3, 4, 4},
-                                           TinyShape{3, 4, 5}),
+                         ::testing::Values(TinyShape{2, 2, 1}, TinyShape{2, 2, 2},
+                                           TinyShape{2, 2, 3}, TinyShape{2, 3, 1},
+                                           TinyShape{2, 3, 2}, TinyShape{2, 3, 3},
+                                           TinyShape{3, 3, 1}, TinyShape{3, 3, 2},
+                                           TinyShape{3, 3, 3}, TinyShape{3, 3, 4},
+                                           TinyShape{2, 4, 2}, TinyShape{2, 4, 3},
+                                           TinyShape{3, 4, 2}, TinyShape{3, 4, 3},
+                                           TinyShape{3, 4, 4}, TinyShape{3, 4, 5}),
                          [](const auto& info) {
-                             return std::to_string(info.param.rows) + "x" + std::to_string(info.param.columns) +
-                                    "_" + std::to_string(info.param.mines) + "_mines";
+                             return std::to_string(info.param.rows) + "x" +
+                                    std::to_string(info.param.columns) + "_" +
+                                    std::to_string(info.param.mines) + "_mines";
                          });
 
 // Positions on the way of real games, each move the one the search chose;
@@ -157,8 +166,10 @@ TEST_P(GamesAgainstTheSlowSearch, FindTheBestChanceAndMove) {
         while (game.Status() == GameStatus::Playing) {
             const GameView view = game.View();
             TinyBoard board{view.Rows, view.Columns, view.Mines, {}, {}};
-            board.cells.assign(view.Cells, view.Cells + static_cast<std::ptrdiff_t>(view.Rows * view.Columns));
-            if (std::count(board.cells.begin(), board.cells.end(), kUnknownCell) <= kSlowSearchCells) {
+            board.cells.assign(view.Cells,
+                               view.Cells + static_cast<std::ptrdiff_t>(view.Rows * view.Columns));
+            if (std::count(board.cells.begin(), board.cells.end(), kUnknownCell) <=
+                kSlowSearchCells) {
                 ExpectBestMove(board);
                 ++checked;
                 if (HasFailure()) {
@@ -181,8 +192,9 @@ INSTANTIATE_TEST_SUITE_P(TinyGames, GamesAgainstTheSlowSearch,
                                            GameShape{4, 4, 5, FirstClickRule::Safe, 12},
                                            GameShape{3, 5, 4, FirstClickRule::Safe, 30}),
                          [](const auto& info) {
-                             return std::to_string(info.param.rows) + "x" + std::to_string(info.param.columns) +
-                                    "_" + std::to_string(info.param.mines) + "_mines_" +
+                             return std::to_string(info.param.rows) + "x" +
+                                    std::to_string(info.param.columns) + "_" +
+                                    std::to_string(info.param.mines) + "_mines_" +
                                     (info.param.rule == FirstClickRule::Zero ? "zero" : "safe");
                          });
 
@@ -219,7 +231,8 @@ TEST_P(KnownPositions, HaveTheirChanceAndMove) {
     const std::optional<EndGameChoice> choice = SearchEndGame(known.board.View());
     ASSERT_TRUE(choice.has_value());
     EXPECT_NEAR(choice->WinProbability, known.win, kExact);
-    EXPECT_EQ(choice->Cell, known.cell) << "chosen " << choice->Cell.Row << "," << choice->Cell.Column;
+    EXPECT_EQ(choice->Cell, known.cell)
+        << "chosen " << choice->Cell.Row << "," << choice->Cell.Column;
     EXPECT_EQ(choice->FiftyFifty, known.fiftyFifty);
 }
 
@@ -241,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
         KnownCase{"a_safe_cell_first", Parse(1, {"0?1?"}), 1.0, {0, 1}, false},
         // The 2s prove the column on the right mines; what is left is the
         // 50/50 on the left.
-        KnownCase{"fifty_fifty_beside_proven_mines", Parse(3, {"?10002?", "?10002?"}), 0.5, {0, 0}, true},
+        KnownCase{
+            "fifty_fifty_beside_proven_mines", Parse(3, {"?10002?", "?10002?"}), 0.5, {0, 0}, true},
         // One placement left, the mine on the right; the safe cell on the
         // left must still be opened to win.
         KnownCase{"the_last_safe_cell", Parse(1, {"?1?", "011"}), 1.0, {0, 0}, false}),
@@ -285,7 +299,8 @@ TEST(EndGameSearch, MirroredPositionsHaveTheSameChance) {
                 if (choice) {
                     ++compared;
                     for (int how = 0; how < 3; ++how) {
-                        const std::optional<EndGameChoice> other = SearchEndGame(transformed(board, how).View());
+                        const std::optional<EndGameChoice> other =
+                            SearchEndGame(transformed(board, how).View());
                         ASSERT_TRUE(other.has_value()) << Show(board) << "\nmirror " << how;
                         EXPECT_NEAR(other->WinProbability, choice->WinProbability, kExact)
                             << Show(board) << "\nmirror " << how;
@@ -298,7 +313,8 @@ TEST(EndGameSearch, MirroredPositionsHaveTheSameChance) {
                     safe.push_back(i);
                 }
             }
-            const std::size_t open = safe[std::uniform_int_distribution<std::size_t>(0, safe.size() - 1)(random)];
+            const std::size_t open =
+                safe[std::uniform_int_distribution<std::size_t>(0, safe.size() - 1)(random)];
             brute::OpenCell(board, static_cast<std::int32_t>(open) / board.columns,
                             static_cast<std::int32_t>(open) % board.columns);
         }
@@ -341,15 +357,20 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"cells_over_the_limit", Parse(1, {"???"}), WithCells(2), false},
         // Mines the numbers prove on their own do not count.
         LimitCase{"proven_mines_left_out", Parse(3, {"?10002?", "?10002?"}), WithCells(2), true},
-        LimitCase{"more_cells_than_a_word", Parse(1, {std::string(65, '?').c_str()}), WithCells(100), false},
+        LimitCase{"more_cells_than_a_word", Parse(1, {std::string(65, '?').c_str()}),
+                  WithCells(100), false},
         LimitCase{"placements_at_the_limit", Parse(1, {"???"}), WithPlacements(3), true},
         LimitCase{"placements_over_the_limit", Parse(1, {"???"}), WithPlacements(2), false},
         // 10 placements beside the 2 times 2 away from it; C(24, 4) beside
         // no number.
-        LimitCase{"numbered_and_free_at_the_limit", Parse(3, {"????", "?2??"}), WithPlacements(20), true},
-        LimitCase{"numbered_and_free_over_the_limit", Parse(3, {"????", "?2??"}), WithPlacements(19), false},
-        LimitCase{"free_cells_over_the_limit", Parse(4, {std::string(24, '?').c_str()}), EndGameLimits{}, false},
-        LimitCase{"no_positions_kept", Parse(3, {"????", "?2??"}), EndGameLimits{24, 4096, 0}, false},
+        LimitCase{"numbered_and_free_at_the_limit", Parse(3, {"????", "?2??"}), WithPlacements(20),
+                  true},
+        LimitCase{"numbered_and_free_over_the_limit", Parse(3, {"????", "?2??"}),
+                  WithPlacements(19), false},
+        LimitCase{"free_cells_over_the_limit", Parse(4, {std::string(24, '?').c_str()}),
+                  EndGameLimits{}, false},
+        LimitCase{"no_positions_kept", Parse(3, {"????", "?2??"}), EndGameLimits{24, 4096, 0},
+                  false},
         // A 3 with two unknown neighbours; a 1 that the mine total leaves
         // without its mine; more mines than cells.
         LimitCase{"number_too_large", Parse(1, {"?3?"}), EndGameLimits{}, false},
@@ -404,7 +425,8 @@ TEST(EndGameSearch, RefusesViewsNoGameHas) {
             (void)SearchEndGame(c.view);
             ADD_FAILURE() << c.name << ": no failure";
         } catch (const std::invalid_argument& error) {
-            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << c.name << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos)
+                << c.name << ": " << error.what();
         }
     }
 }
