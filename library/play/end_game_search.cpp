@@ -151,7 +151,7 @@ private:
 class SingleCellRules {
 public:
     explicit SingleCellRules(PaddedGrid& grid)
-        : grid_(grid), mines_(grid.Size(), 0), unsettled_(grid.Size(), 0) {
+        : grid_(grid), mines_(grid.Size(), 0), unsettled_(grid.Size(), 0), queued_(grid.Size(), 0) {
         for (std::int32_t row = 0; row < grid.Rows(); ++row) {
             for (std::size_t at = grid.At(row, 0),
                              end = at + static_cast<std::size_t>(grid.Columns());
@@ -165,7 +165,7 @@ public:
                 });
                 unsettled_[at] = static_cast<std::int8_t>(unknown);
                 if (unknown > 0) {
-                    pending_.push_back(at);
+                    Queue(at);
                 } else if (grid.Number(at) != 0) {
                     contradicted_ = true;  // a number with no unknown cell around it
                 }
@@ -178,6 +178,7 @@ public:
         while (!pending_.empty() && !contradicted_) {
             const std::size_t at = pending_.back();
             pending_.pop_back();
+            queued_[at] = 0;
             Apply(at);
         }
         return !contradicted_;
@@ -188,6 +189,13 @@ public:
     std::int64_t Mines() const { return provenMines_; }
 
 private:
+    void Queue(std::size_t at) {
+        if (queued_[at] == 0) {
+            queued_[at] = 1;
+            pending_.push_back(at);
+        }
+    }
+
     void Apply(std::size_t at) {
         const int unsettled = unsettled_[at];
         const int lacking = grid_.Number(at) - mines_[at];
@@ -210,7 +218,7 @@ private:
                 if (grid_.State(around) == PaddedGrid::kOpen) {
                     --unsettled_[around];
                     mines_[around] = static_cast<std::int8_t>(mines_[around] + mine);
-                    pending_.push_back(around);
+                    Queue(around);
                 }
             });
         });
@@ -219,6 +227,7 @@ private:
     PaddedGrid& grid_;
     std::vector<std::int8_t> mines_;      // per open cell: proven mines around it
     std::vector<std::int8_t> unsettled_;  // per open cell: unknown cells around it not settled
+    std::vector<std::int8_t> queued_;     // per open cell: 1 while in pending_
     std::vector<std::size_t> pending_;    // numbers to look at
     std::int64_t provenMines_ = 0;
     bool contradicted_ = false;
