@@ -21,6 +21,10 @@ constexpr int kMaxCells = 64;
 // Placements beyond this are never enumerated, whatever the limit says (it
 // keeps the counting of completions inside 64 bits).
 constexpr std::int64_t kPlacementCeiling = std::int64_t{1} << 40;
+// The steps the listing of the placements may take: this many for every
+// placement allowed, and this many more.
+constexpr std::int64_t kStepsPerPlacement = 1024;
+constexpr std::int64_t kStepsFloor = std::int64_t{1} << 16;
 
 std::uint64_t Bit(int i) { return std::uint64_t{1} << i; }
 
@@ -328,17 +332,19 @@ public:
                 linked[static_cast<std::size_t>(std::countr_zero(in))] |= constraint.cells;
             }
         }
+        // Breadth first from the first cell of each group, so that the
+        // cells of a number are decided close together.
         for (std::uint64_t left = bordered; left != 0;) {
-            std::uint64_t reached = left & (~left + 1);
-            while (reached != 0) {
-                const int cell = std::countr_zero(reached);
-                reached &= reached - 1;
-                if ((left & Bit(cell)) == 0) {
-                    continue;
+            std::size_t next = bordered_.size();
+            const int first = std::countr_zero(left);
+            left &= ~Bit(first);
+            bordered_.push_back(first);
+            for (; next < bordered_.size(); ++next) {
+                std::uint64_t reached = linked[static_cast<std::size_t>(bordered_[next])] & left;
+                left &= ~reached;
+                for (; reached != 0; reached &= reached - 1) {
+                    bordered_.push_back(std::countr_zero(reached));
                 }
-                left &= ~Bit(cell);
-                bordered_.push_back(cell);
-                reached |= linked[static_cast<std::size_t>(cell)] & left;
             }
         }
         touching_.resize(position.cells.size());
@@ -373,7 +379,8 @@ public:
 private:
     // Decides bordered cell `next` onwards, `mines` of them mines so far.
     void Decide(std::size_t next, std::uint64_t placement, std::int64_t mines) {
-        if (overflow_) {
+        if (overflow_ || ++steps_ > maxSteps_) {
+            overflow_ = true;
             return;
         }
         const std::int64_t left = position_.mines - mines;
@@ -434,6 +441,11 @@ private:
     std::vector<int> needed_;                 // per constraint: mines it still needs
     std::vector<int> open_;                   // per constraint: its cells not yet decided
     std::vector<std::uint64_t> placements_;
+    // Numbers that no placement meets with the mine total can make the
+    // cells decided in vain many: the listing gives up after this many
+    // steps, as if there were too many placements.
+    std::int64_t steps_ = 0;
+    std::int64_t maxSteps_ = kStepsFloor + kStepsPerPlacement * (limit_ + 1);
     bool overflow_ = false;
 };
 

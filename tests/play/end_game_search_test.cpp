@@ -371,6 +371,13 @@ INSTANTIATE_TEST_SUITE_P(
                   EndGameLimits{}, false},
         LimitCase{"no_positions_kept", Parse(3, {"????", "?2??"}), EndGameLimits{24, 4096, 0},
                   false},
+        // No placement meets both the numbers and the mine total, which
+        // only shows once most of the cells are decided: beyond the work the
+        // listing may take.
+        LimitCase{"numbers_and_total_at_odds",
+                  Parse(30, {"?????????????????????????????", "23333455533122333333333333221",
+                             "?????????????????????????????"}),
+                  EndGameLimits{64, 16, 1 << 20}, false},
         // A 3 with two unknown neighbours; a 1 that the mine total leaves
         // without its mine; more mines than cells.
         LimitCase{"number_too_large", Parse(1, {"?3?"}), EndGameLimits{}, false},
