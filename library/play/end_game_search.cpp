@@ -320,9 +320,10 @@ public:
     PlacementEnumeration(const Position& position, std::int64_t limit)
         : position_(position), limit_(std::min(limit, kPlacementCeiling)) {
         // The cells beside a number are decided one group of linked cells
-        // after the other, each group grown from its first cell: a number's
-        // cells are decided close together, so that a number that cannot be
-        // met is seen before cells of other groups multiply the work.
+        // (cells that share a number) after the other, each group breadth
+        // first from its first cell: a number's cells are decided close
+        // together, so that a number that cannot be met is seen before the
+        // cells decided since multiply the work.
         const int cells = static_cast<int>(position.cells.size());
         std::vector<std::uint64_t> linked(position.cells.size(), 0);
         std::uint64_t bordered = 0;
@@ -332,8 +333,6 @@ public:
                 linked[static_cast<std::size_t>(std::countr_zero(in))] |= constraint.cells;
             }
         }
-        // Breadth first from the first cell of each group, so that the
-        // cells of a number are decided close together.
         for (std::uint64_t left = bordered; left != 0;) {
             std::size_t next = bordered_.size();
             const int first = std::countr_zero(left);
