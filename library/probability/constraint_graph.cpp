@@ -2,40 +2,48 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <numeric>
+
+#include "brenlow3/errors.hpp"
 
 namespace brenlow3::probability {
 namespace {
 
-// The numbered neighbours of a cell, ascending (neighbours are visited in
-// reading order).
+// The numbered neighbours of a cell, in reading order, by row and column.
 struct Signature {
-    std::array<std::size_t, 8> cells{};
+    std::array<std::int32_t, 8> rows{};
+    std::array<std::int32_t, 8> columns{};
     int count = 0;
-    friend bool operator==(const Signature& a, const Signature& b) {
-        return a.count == b.count && std::equal(a.cells.begin(), a.cells.begin() + a.count, b.cells.begin());
-    }
 };
 
-template <typename Visit>
-void ForNeighbours(const CellModel& model, std::size_t cell, Visit&& visit) {
-    const std::int32_t y = model.RowOf(cell);
-    const std::int32_t x = model.ColumnOf(cell);
-    for (std::int32_t ny = y - 1; ny <= y + 1; ++ny) {
-        if (ny < 0 || ny >= model.rows) continue;
-        for (std::int32_t nx = x - 1; nx <= x + 1; ++nx) {
-            if (nx < 0 || nx >= model.columns || (ny == y && nx == x)) continue;
-            visit(model.Index(ny, nx));
-        }
-    }
+bool Numbered(const CellModel& model, std::int32_t y, std::int32_t x) {
+    return model.kinds[model.Index(y, x)] == CellKind::Numbered;
 }
 
-Signature SignatureOf(const CellModel& model, std::size_t cell) {
+Signature SignatureOf(const CellModel& model, std::int32_t y, std::int32_t x) {
     Signature signature;
-    ForNeighbours(model, cell, [&](std::size_t n) {
-        if (model.kinds[n] == CellKind::Numbered) signature.cells[static_cast<std::size_t>(signature.count++)] = n;
-    });
+    for (std::int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, model.rows - 1); ++ny) {
+        for (std::int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, model.columns - 1); ++nx) {
+            if ((ny != y || nx != x) && Numbered(model, ny, nx)) {
+                signature.rows[static_cast<std::size_t>(signature.count)] = ny;
+                signature.columns[static_cast<std::size_t>(signature.count)] = nx;
+                ++signature.count;
+            }
+        }
+    }
     return signature;
+}
+
+// True when the cell at (y, x), not itself numbered, has exactly the
+// numbered neighbours of `signature`: all of them beside it, and no more.
+bool HasSignature(const CellModel& model, std::int32_t y, std::int32_t x, const Signature& signature) {
+    for (int i = 0; i < signature.count; ++i) {
+        const std::int32_t dy = signature.rows[static_cast<std::size_t>(i)] - y;
+        const std::int32_t dx = signature.columns[static_cast<std::size_t>(i)] - x;
+        if (dy < -1 || dy > 1 || dx < -1 || dx > 1) return false;
+    }
+    return SignatureOf(model, y, x).count == signature.count;
 }
 
 class UnionFind {
@@ -59,10 +67,17 @@ public:
             parent_[static_cast<std::size_t>(a)] = b;
         }
     }
+    // Gives the parents up for another use.
+    std::vector<std::int32_t> Release() { return std::move(parent_); }
 
 private:
     std::vector<std::int32_t> parent_;
 };
+
+// The flat lists index their arrays with 32 bits.
+void CheckFlatSize(std::size_t size) {
+    if (size > UINT32_MAX) throw CapacityError("the board has too many numbered cells to count");
+}
 
 }  // namespace
 
@@ -76,80 +91,129 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
 
     // Groups: a cell joins the group of an earlier cell with the same
     // numbered neighbours. Such a cell is a neighbour of the first of them.
-    for (std::size_t c = 0; c < cells; ++c) {
-        work.Tick();
-        if (model.kinds[c] == CellKind::Mine) ++graph.markedMines;
-        if (model.kinds[c] != CellKind::Unknown) continue;
-        ++graph.unknownCells;
-        const Signature signature = SignatureOf(model, c);
-        if (signature.count == 0) {
-            graph.groupOfCell[c] = kFreeCell;
-            ++graph.freeCells;
-            continue;
-        }
-        std::int32_t found = -1;
-        ForNeighbours(model, signature.cells[0], [&](std::size_t n) {
-            if (found < 0 && n < c && model.kinds[n] == CellKind::Unknown && SignatureOf(model, n) == signature) {
-                found = graph.groupOfCell[n];
+    for (std::int32_t y = 0; y < model.rows; ++y) {
+        for (std::int32_t x = 0; x < model.columns; ++x) {
+            work.Tick();
+            const std::size_t c = model.Index(y, x);
+            if (model.kinds[c] == CellKind::Mine) ++graph.markedMines;
+            if (model.kinds[c] != CellKind::Unknown) continue;
+            ++graph.unknownCells;
+            const Signature signature = SignatureOf(model, y, x);
+            if (signature.count == 0) {
+                graph.groupOfCell[c] = kFreeCell;
+                ++graph.freeCells;
+                continue;
             }
-        });
-        if (found < 0) {
-            found = static_cast<std::int32_t>(graph.groups.size());
-            graph.groups.emplace_back();
-            graph.groups.back().firstCell = c;
+            std::int32_t found = -1;
+            const std::int32_t py = signature.rows[0];
+            const std::int32_t px = signature.columns[0];
+            for (std::int32_t ny = std::max(py - 1, 0); found < 0 && ny <= std::min(py + 1, model.rows - 1); ++ny) {
+                for (std::int32_t nx = std::max(px - 1, 0); nx <= std::min(px + 1, model.columns - 1); ++nx) {
+                    const std::size_t n = model.Index(ny, nx);
+                    if (n >= c) break;
+                    if (model.kinds[n] == CellKind::Unknown && HasSignature(model, ny, nx, signature)) {
+                        found = graph.groupOfCell[n];
+                        break;
+                    }
+                }
+            }
+            if (found < 0) {
+                found = static_cast<std::int32_t>(graph.groups.size());
+                graph.groups.emplace_back();
+                graph.groups.back().firstCell = c;
+            }
+            graph.groupOfCell[c] = found;
+            ++graph.groups[static_cast<std::size_t>(found)].size;
         }
-        graph.groupOfCell[c] = found;
-        ++graph.groups[static_cast<std::size_t>(found)].size;
     }
 
     // Constraints, in reading order.
-    std::vector<std::int32_t> constraintOfCell(cells, -1);
-    for (std::size_t c = 0; c < cells; ++c) {
-        work.Tick();
-        if (model.kinds[c] != CellKind::Numbered) continue;
-        std::int32_t mines = 0;
-        Constraint constraint;
-        constraint.cell = c;
-        ForNeighbours(model, c, [&](std::size_t n) {
-            if (model.kinds[n] == CellKind::Mine) {
-                ++mines;
-            } else if (model.kinds[n] == CellKind::Unknown) {
-                const std::int32_t g = graph.groupOfCell[n];
-                if (std::find(constraint.groups.begin(), constraint.groups.end(), g) == constraint.groups.end()) {
-                    constraint.groups.push_back(g);
+    for (std::int32_t y = 0; y < model.rows; ++y) {
+        for (std::int32_t x = 0; x < model.columns; ++x) {
+            work.Tick();
+            const std::size_t c = model.Index(y, x);
+            if (model.kinds[c] != CellKind::Numbered) continue;
+            std::int32_t mines = 0;
+            std::array<std::int32_t, 8> groups{};
+            std::size_t count = 0;
+            for (std::int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, model.rows - 1); ++ny) {
+                for (std::int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, model.columns - 1); ++nx) {
+                    const std::size_t n = model.Index(ny, nx);
+                    if (model.kinds[n] == CellKind::Mine) {
+                        ++mines;
+                    } else if (model.kinds[n] == CellKind::Unknown) {
+                        const std::int32_t g = graph.groupOfCell[n];
+                        if (std::find(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(count), g) ==
+                            groups.begin() + static_cast<std::ptrdiff_t>(count)) {
+                            groups[count++] = g;
+                        }
+                    }
                 }
             }
-        });
-        constraint.residual = static_cast<std::int32_t>(model.numbers[c]) - mines;
-        if (constraint.groups.empty() && constraint.residual == 0) continue;  // met already
-        constraintOfCell[c] = static_cast<std::int32_t>(graph.constraints.size());
-        graph.constraints.push_back(std::move(constraint));
+            const std::int32_t residual = static_cast<std::int32_t>(model.numbers[c]) - mines;
+            if (count == 0 && residual == 0) continue;  // met already
+            Constraint constraint;
+            constraint.cell = c;
+            constraint.residual = residual;
+            constraint.firstGroup = static_cast<std::uint32_t>(graph.constraintGroups.size());
+            graph.constraintGroups.insert(graph.constraintGroups.end(), groups.begin(),
+                                          groups.begin() + static_cast<std::ptrdiff_t>(count));
+            CheckFlatSize(graph.constraintGroups.size());
+            constraint.endGroup = static_cast<std::uint32_t>(graph.constraintGroups.size());
+            graph.constraints.push_back(constraint);
+        }
     }
+    // Every group's constraints, ascending: counted, then placed.
+    for (const Constraint& constraint : graph.constraints) {
+        for (const std::int32_t g : graph.GroupsOf(constraint)) ++graph.groups[static_cast<std::size_t>(g)].endConstraint;
+    }
+    std::uint32_t placed = 0;
+    for (Group& group : graph.groups) {
+        const std::uint32_t count = group.endConstraint;
+        group.firstConstraint = placed;
+        group.endConstraint = placed;
+        placed += count;
+    }
+    graph.groupConstraints.resize(placed);
     for (std::size_t k = 0; k < graph.constraints.size(); ++k) {
-        for (const std::int32_t g : graph.constraints[k].groups) {
-            graph.groups[static_cast<std::size_t>(g)].constraints.push_back(static_cast<std::int32_t>(k));
+        for (const std::int32_t g : graph.GroupsOf(graph.constraints[k])) {
+            graph.groupConstraints[graph.groups[static_cast<std::size_t>(g)].endConstraint++] = static_cast<std::int32_t>(k);
         }
     }
 
-    // Components.
+    // Components, numbered in the order of their first constraint, which is
+    // the root of its set.
+    CheckFlatSize(graph.constraints.size());
     UnionFind sets(graph.constraints.size());
     for (const Group& group : graph.groups) {
-        for (std::size_t i = 1; i < group.constraints.size(); ++i) sets.Join(group.constraints[0], group.constraints[i]);
+        const std::span<const std::int32_t> constraints = graph.ConstraintsOf(group);
+        for (std::size_t i = 1; i < constraints.size(); ++i) sets.Join(constraints[0], constraints[i]);
     }
-    std::vector<std::int32_t> componentOfRoot(graph.constraints.size(), -1);
+    std::vector<std::int32_t> componentOf(graph.constraints.size(), -1);
+    std::vector<std::uint32_t>& start = graph.componentStart;
     for (std::size_t k = 0; k < graph.constraints.size(); ++k) {
         work.Tick();
         const auto root = static_cast<std::size_t>(sets.Find(static_cast<std::int32_t>(k)));
-        if (componentOfRoot[root] < 0) {
-            componentOfRoot[root] = static_cast<std::int32_t>(graph.components.size());
-            graph.components.emplace_back();
+        if (root == k) {
+            componentOf[k] = static_cast<std::int32_t>(start.size() - 1);
+            start.push_back(0);
+        } else {
+            componentOf[k] = componentOf[root];
         }
-        graph.components[static_cast<std::size_t>(componentOfRoot[root])].push_back(static_cast<std::int32_t>(k));
+        ++start[static_cast<std::size_t>(componentOf[k]) + 1];
+    }
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<std::int32_t> next = sets.Release();  // where each component's next constraint goes
+    std::copy(start.begin(), start.end() - 1, next.begin());
+    graph.componentConstraints.resize(graph.constraints.size());
+    for (std::size_t k = 0; k < graph.constraints.size(); ++k) {
+        graph.componentConstraints[static_cast<std::size_t>(next[static_cast<std::size_t>(componentOf[k])]++)] =
+            static_cast<std::int32_t>(k);
     }
     return graph;
 }
 
-ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector<std::int32_t>& component,
+ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const std::int32_t> component,
                                  ReduceScratch& scratch, WorkGuard* guard) {
     WorkGuard unlimited;
     WorkGuard& work = guard != nullptr ? *guard : unlimited;
@@ -157,98 +221,124 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector
     ReducedComponent result;
     std::vector<std::int32_t>& lo = scratch.lo;
     std::vector<std::int32_t>& hi = scratch.hi;
-    std::vector<std::int32_t> groups;
+    std::vector<std::int32_t>& position = scratch.position;
+    std::vector<std::int32_t>& groups = scratch.groups;
+    groups.clear();
     for (const std::int32_t k : component) {
-        for (const std::int32_t g : graph.constraints[static_cast<std::size_t>(k)].groups) groups.push_back(g);
+        for (const std::int32_t g : graph.GroupsOf(graph.constraints[static_cast<std::size_t>(k)])) groups.push_back(g);
     }
     std::sort(groups.begin(), groups.end());
     groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
-    for (const std::int32_t g : groups) {
-        lo[static_cast<std::size_t>(g)] = 0;
-        hi[static_cast<std::size_t>(g)] = graph.groups[static_cast<std::size_t>(g)].size;
+    for (std::size_t p = 0; p < groups.size(); ++p) {
+        const auto g = static_cast<std::size_t>(groups[p]);
+        lo[g] = 0;
+        hi[g] = graph.groups[g].size;
+        position[g] = static_cast<std::int32_t>(p);
     }
-
-    auto position = [&](std::int32_t g) {
-        return static_cast<std::size_t>(std::lower_bound(groups.begin(), groups.end(), g) - groups.begin());
-    };
+    auto place = [&](std::int32_t g) { return static_cast<std::size_t>(position[static_cast<std::size_t>(g)]); };
 
     // The sums to propagate: the component's constraints, and for every
     // constraint whose groups all belong to another's, the rest of the
     // other's groups, which hold the difference of the two numbers.
-    struct Sum {
-        std::vector<std::int32_t> groups;
-        std::int32_t residual = 0;
-    };
-    std::vector<Sum> sums;
+    std::vector<std::int32_t>& sumGroups = scratch.sumGroups;
+    std::vector<std::uint32_t>& sumStart = scratch.sumStart;
+    std::vector<std::int32_t>& sumResidual = scratch.sumResidual;
+    sumGroups.clear();
+    sumStart.assign(1, 0);
+    sumResidual.clear();
     for (const std::int32_t k : component) {
         const Constraint& constraint = graph.constraints[static_cast<std::size_t>(k)];
-        sums.push_back({constraint.groups, constraint.residual});
+        const std::span<const std::int32_t> its = graph.GroupsOf(constraint);
+        sumGroups.insert(sumGroups.end(), its.begin(), its.end());
+        sumStart.push_back(static_cast<std::uint32_t>(sumGroups.size()));
+        sumResidual.push_back(constraint.residual);
     }
     for (const std::int32_t a : component) {
         work.Tick(8);
         const Constraint& inner = graph.constraints[static_cast<std::size_t>(a)];
-        if (inner.groups.empty()) continue;
-        std::vector<std::int32_t> seen;
-        for (const std::int32_t b : graph.groups[static_cast<std::size_t>(inner.groups.front())].constraints) {
-            if (b == a || std::find(seen.begin(), seen.end(), b) != seen.end()) continue;
-            seen.push_back(b);
+        const std::span<const std::int32_t> innerGroups = graph.GroupsOf(inner);
+        if (innerGroups.empty()) continue;
+        auto holds = [](std::span<const std::int32_t> list, std::int32_t g) {
+            return std::find(list.begin(), list.end(), g) != list.end();
+        };
+        // A group's constraints are listed once each.
+        for (const std::int32_t b : graph.ConstraintsOf(graph.groups[static_cast<std::size_t>(innerGroups.front())])) {
+            if (b == a) continue;
             const Constraint& outer = graph.constraints[static_cast<std::size_t>(b)];
-            if (outer.groups.size() <= inner.groups.size()) continue;
-            const bool within = std::all_of(inner.groups.begin(), inner.groups.end(), [&](std::int32_t g) {
-                return std::find(outer.groups.begin(), outer.groups.end(), g) != outer.groups.end();
-            });
+            const std::span<const std::int32_t> outerGroups = graph.GroupsOf(outer);
+            if (outerGroups.size() <= innerGroups.size()) continue;
+            const bool within = std::all_of(innerGroups.begin(), innerGroups.end(),
+                                            [&](std::int32_t g) { return holds(outerGroups, g); });
             if (!within) continue;
-            Sum rest;
-            rest.residual = outer.residual - inner.residual;
-            for (const std::int32_t g : outer.groups) {
-                if (std::find(inner.groups.begin(), inner.groups.end(), g) == inner.groups.end()) rest.groups.push_back(g);
+            for (const std::int32_t g : outerGroups) {
+                if (!holds(innerGroups, g)) sumGroups.push_back(g);
             }
-            sums.push_back(std::move(rest));
+            sumStart.push_back(static_cast<std::uint32_t>(sumGroups.size()));
+            sumResidual.push_back(outer.residual - inner.residual);
         }
     }
-    std::vector<std::vector<std::int32_t>> sumsOfGroup(groups.size());
-    for (std::size_t s = 0; s < sums.size(); ++s) {
-        for (const std::int32_t g : sums[s].groups) sumsOfGroup[position(g)].push_back(static_cast<std::int32_t>(s));
+    const std::size_t sums = sumResidual.size();
+    auto groupsOfSum = [&](std::size_t s) {
+        return std::span<const std::int32_t>(sumGroups.data() + sumStart[s], sumStart[s + 1] - sumStart[s]);
+    };
+    // Every group's sums, ascending: counted, then placed.
+    std::vector<std::uint32_t>& sumsStart = scratch.sumsStart;
+    std::vector<std::int32_t>& sumsOfGroup = scratch.sumsOfGroup;
+    sumsStart.assign(groups.size() + 1, 0);
+    for (const std::int32_t g : sumGroups) ++sumsStart[place(g) + 1];
+    for (std::size_t p = 0; p < groups.size(); ++p) sumsStart[p + 1] += sumsStart[p];
+    sumsOfGroup.resize(sumGroups.size());
+    {
+        std::vector<std::int32_t>& next = scratch.openIndex;  // for now: where each group's next sum goes
+        next.assign(sumsStart.begin(), sumsStart.end() - 1);
+        for (std::size_t s = 0; s < sums; ++s) {
+            for (const std::int32_t g : groupsOfSum(s)) sumsOfGroup[static_cast<std::size_t>(next[place(g)]++)] = static_cast<std::int32_t>(s);
+        }
     }
 
     // Bounds propagation: each sum narrows each of its groups to what the
     // other groups' bounds leave, until a fixed point.
-    std::vector<char> queuedSum(sums.size(), 1);
-    std::vector<std::int32_t> queue(sums.size());
+    std::vector<char>& queuedSum = scratch.queued;
+    std::vector<std::int32_t>& queue = scratch.queue;
+    queuedSum.assign(sums, 1);
+    queue.resize(sums);
     std::iota(queue.begin(), queue.end(), 0);
     std::size_t head = 0;
     while (head < queue.size()) {
         const std::int32_t k = queue[head++];
         queuedSum[static_cast<std::size_t>(k)] = 0;
-        work.Tick(static_cast<std::uint32_t>(sums[static_cast<std::size_t>(k)].groups.size()) + 1);
+        const std::span<const std::int32_t> sumOf = groupsOfSum(static_cast<std::size_t>(k));
+        work.Tick(static_cast<std::uint32_t>(sumOf.size()) + 1);
         if (head > 4096 && head * 2 > queue.size()) {
             queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(head));
             head = 0;
         }
-        const Sum& sum = sums[static_cast<std::size_t>(k)];
+        const std::int32_t residual = sumResidual[static_cast<std::size_t>(k)];
         for (bool changed = true; changed;) {
             changed = false;
             std::int32_t sumLo = 0;
             std::int32_t sumHi = 0;
-            for (const std::int32_t g : sum.groups) {
+            for (const std::int32_t g : sumOf) {
                 sumLo += lo[static_cast<std::size_t>(g)];
                 sumHi += hi[static_cast<std::size_t>(g)];
             }
-            if (sum.residual < sumLo || sum.residual > sumHi) {
+            if (residual < sumLo || residual > sumHi) {
                 result.consistent = false;
                 return result;
             }
-            for (const std::int32_t g : sum.groups) {
+            for (const std::int32_t g : sumOf) {
                 const auto gi = static_cast<std::size_t>(g);
-                const std::int32_t newLo = std::max(lo[gi], sum.residual - (sumHi - hi[gi]));
-                const std::int32_t newHi = std::min(hi[gi], sum.residual - (sumLo - lo[gi]));
+                const std::int32_t newLo = std::max(lo[gi], residual - (sumHi - hi[gi]));
+                const std::int32_t newHi = std::min(hi[gi], residual - (sumLo - lo[gi]));
                 if (newLo == lo[gi] && newHi == hi[gi]) continue;
                 sumLo += newLo - lo[gi];
                 sumHi += newHi - hi[gi];
                 lo[gi] = newLo;
                 hi[gi] = newHi;
                 changed = true;
-                for (const std::int32_t other : sumsOfGroup[position(g)]) {
+                const std::size_t p = place(g);
+                for (std::uint32_t i = sumsStart[p]; i < sumsStart[p + 1]; ++i) {
+                    const std::int32_t other = sumsOfGroup[i];
                     if (other != k && !queuedSum[static_cast<std::size_t>(other)]) {
                         queuedSum[static_cast<std::size_t>(other)] = 1;
                         queue.push_back(other);
@@ -260,9 +350,8 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector
 
     // What is open: groups with more than one possible count, and the
     // constraints on them, split into connected parts.
-    std::vector<std::int32_t> localOfGroup;  // by position in `groups`
-    localOfGroup.assign(groups.size(), -1);
-    std::vector<std::int32_t> openGroups;
+    std::vector<std::int32_t>& openGroups = scratch.openGroups;
+    openGroups.clear();
     for (const std::int32_t g : groups) {
         if (lo[static_cast<std::size_t>(g)] == hi[static_cast<std::size_t>(g)]) {
             result.fixed.push_back({g, lo[static_cast<std::size_t>(g)]});
@@ -273,7 +362,8 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector
     if (openGroups.empty()) return result;
 
     // Union-find over the open groups through their constraints.
-    std::vector<std::int32_t> parent(openGroups.size());
+    std::vector<std::int32_t>& parent = scratch.parent;
+    parent.resize(openGroups.size());
     std::iota(parent.begin(), parent.end(), 0);
     auto find = [&](std::int32_t a) {
         while (parent[static_cast<std::size_t>(a)] != a) {
@@ -282,12 +372,13 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector
         }
         return a;
     };
-    std::vector<std::int32_t> openIndex(groups.size(), -1);  // by position in `groups`
-    for (std::size_t i = 0; i < openGroups.size(); ++i) openIndex[position(openGroups[i])] = static_cast<std::int32_t>(i);
+    std::vector<std::int32_t>& openIndex = scratch.openIndex;  // by place
+    openIndex.assign(groups.size(), -1);
+    for (std::size_t i = 0; i < openGroups.size(); ++i) openIndex[place(openGroups[i])] = static_cast<std::int32_t>(i);
     for (const std::int32_t k : component) {
         std::int32_t first = -1;
-        for (const std::int32_t g : graph.constraints[static_cast<std::size_t>(k)].groups) {
-            const std::int32_t o = openIndex[position(g)];
+        for (const std::int32_t g : graph.GroupsOf(graph.constraints[static_cast<std::size_t>(k)])) {
+            const std::int32_t o = openIndex[place(g)];
             if (o < 0) continue;
             if (first < 0) {
                 first = o;
@@ -298,7 +389,10 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector
             }
         }
     }
-    std::vector<std::int32_t> partOfRoot(openGroups.size(), -1);
+    std::vector<std::int32_t>& partOfRoot = scratch.partOfRoot;
+    partOfRoot.assign(openGroups.size(), -1);
+    std::vector<std::int32_t>& localOfGroup = scratch.localOfGroup;  // by place
+    localOfGroup.assign(groups.size(), -1);
     for (std::size_t i = 0; i < openGroups.size(); ++i) {
         const auto root = static_cast<std::size_t>(find(static_cast<std::int32_t>(i)));
         if (partOfRoot[root] < 0) {
@@ -307,15 +401,16 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector
         }
         SubProblem& part = result.parts[static_cast<std::size_t>(partOfRoot[root])];
         const std::int32_t g = openGroups[i];
-        localOfGroup[position(g)] = static_cast<std::int32_t>(part.vars.size());
+        const Group& group = graph.groups[static_cast<std::size_t>(g)];
+        localOfGroup[place(g)] = static_cast<std::int32_t>(part.vars.size());
         SubProblem::Var var;
         var.group = g;
-        var.row = static_cast<std::int32_t>(graph.groups[static_cast<std::size_t>(g)].firstCell / columns);
-        var.column = static_cast<std::int32_t>(graph.groups[static_cast<std::size_t>(g)].firstCell % columns);
-        var.size = graph.groups[static_cast<std::size_t>(g)].size;
+        var.row = static_cast<std::int32_t>(group.firstCell / columns);
+        var.column = static_cast<std::int32_t>(group.firstCell % columns);
+        var.size = group.size;
         var.lo = lo[static_cast<std::size_t>(g)];
         var.hi = hi[static_cast<std::size_t>(g)];
-        part.vars.push_back(var);
+        part.vars.push_back(std::move(var));
     }
     for (const std::int32_t k : component) {
         const Constraint& constraint = graph.constraints[static_cast<std::size_t>(k)];
@@ -323,8 +418,8 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector
         con.residual = constraint.residual;
         con.constraint = k;
         std::int32_t partNumber = -1;
-        for (const std::int32_t g : constraint.groups) {
-            const std::size_t p = position(g);
+        for (const std::int32_t g : graph.GroupsOf(constraint)) {
+            const std::size_t p = place(g);
             if (openIndex[p] < 0) {
                 con.residual -= lo[static_cast<std::size_t>(g)];
                 continue;

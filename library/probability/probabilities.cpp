@@ -4,6 +4,7 @@
 // cells.
 #include <algorithm>
 #include <new>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 
@@ -87,7 +88,7 @@ std::string CellList(const std::vector<CellPosition>& cells, std::size_t most = 
 }
 
 std::vector<CellPosition> NumberedCells(const CellModel& model, const ConstraintGraph& graph,
-                                        const std::vector<std::int32_t>& component) {
+                                        std::span<const std::int32_t> component) {
     std::vector<CellPosition> cells;
     for (const std::int32_t k : component) {
         const std::size_t cell = graph.constraints[static_cast<std::size_t>(k)].cell;
@@ -134,7 +135,7 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
     guard.CheckNow();
     ProbabilityStatistics& statistics = builder.Statistics();
     statistics.groups = static_cast<std::int64_t>(graph.groups.size());
-    statistics.components = static_cast<std::int64_t>(graph.components.size());
+    statistics.components = static_cast<std::int64_t>(graph.ComponentCount());
     const Tally tally = options.MineTotal ? Tally::ByMines : Tally::Total;
 
     // Each component: its settled groups and its counted parts. The first
@@ -142,7 +143,8 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
     ReduceScratch scratch(graph);
     std::vector<FixedGroup> fixed;
     std::vector<CountedPart> parts;
-    for (const std::vector<std::int32_t>& component : graph.components) {
+    for (std::size_t c = 0; c < graph.ComponentCount(); ++c) {
+        const std::span<const std::int32_t> component = graph.Component(c);
         guard.Tick(static_cast<std::uint32_t>(component.size()));
         ReducedComponent reduced = ReduceComponent(graph, component, scratch, &guard);
         bool consistent = reduced.consistent;
