@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <numeric>
 
@@ -10,41 +11,61 @@
 namespace brenlow3::probability {
 namespace {
 
-// The numbered neighbours of a cell, in reading order, by row and column.
-struct Signature {
-    std::array<std::int32_t, 8> rows{};
-    std::array<std::int32_t, 8> columns{};
-    int count = 0;
-};
+// The directions of a cell's neighbours in reading order: bit i of a mask of
+// neighbours stands for (kRowStep[i], kColumnStep[i]).
+constexpr std::array<std::int32_t, 8> kRowStep{-1, -1, -1, 0, 0, 1, 1, 1};
+constexpr std::array<std::int32_t, 8> kColumnStep{-1, 0, 1, -1, 1, -1, 0, 1};
 
-bool Numbered(const CellModel& model, std::int32_t y, std::int32_t x) {
-    return model.kinds[model.Index(y, x)] == CellKind::Numbered;
-}
+// For a cell n at (dy, dx) from a cell c (each -2..2, at table[dy + 2][dx + 2]):
+// the neighbours of c, as a mask, that are neighbours of n too.
+constexpr std::array<std::array<std::uint8_t, 5>, 5> kSharedNeighbours = [] {
+    std::array<std::array<std::uint8_t, 5>, 5> table{};
+    for (std::int32_t dy = -2; dy <= 2; ++dy) {
+        for (std::int32_t dx = -2; dx <= 2; ++dx) {
+            std::uint8_t mask = 0;
+            for (std::size_t i = 0; i < 8; ++i) {
+                const std::int32_t ry = kRowStep[i] - dy;
+                const std::int32_t rx = kColumnStep[i] - dx;
+                if (ry >= -1 && ry <= 1 && rx >= -1 && rx <= 1 && (ry != 0 || rx != 0)) {
+                    mask = static_cast<std::uint8_t>(mask | (1U << i));
+                }
+            }
+            table[static_cast<std::size_t>(dy + 2)][static_cast<std::size_t>(dx + 2)] = mask;
+        }
+    }
+    return table;
+}();
 
-Signature SignatureOf(const CellModel& model, std::int32_t y, std::int32_t x) {
-    Signature signature;
-    for (std::int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, model.rows - 1); ++ny) {
-        for (std::int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, model.columns - 1); ++nx) {
-            if ((ny != y || nx != x) && Numbered(model, ny, nx)) {
-                signature.rows[static_cast<std::size_t>(signature.count)] = ny;
-                signature.columns[static_cast<std::size_t>(signature.count)] = nx;
-                ++signature.count;
+// The board with a border of one cell, a byte a cell, 1 for a numbered
+// cell: a cell's numbered neighbours are read without a test of the edges.
+class NumberedGrid {
+public:
+    explicit NumberedGrid(const CellModel& model)
+        : stride_(static_cast<std::size_t>(model.columns) + 2),
+          numbered_((static_cast<std::size_t>(model.rows) + 2) * stride_, 0) {
+        for (std::int32_t y = 0; y < model.rows; ++y) {
+            const std::size_t from = model.Index(y, 0);
+            std::uint8_t* row = numbered_.data() + (static_cast<std::size_t>(y) + 1) * stride_ + 1;
+            for (std::int32_t x = 0; x < model.columns; ++x) {
+                row[x] = model.kinds[from + static_cast<std::size_t>(x)] == CellKind::Numbered ? 1 : 0;
             }
         }
     }
-    return signature;
-}
-
-// True when the cell at (y, x), not itself numbered, has exactly the
-// numbered neighbours of `signature`: all of them beside it, and no more.
-bool HasSignature(const CellModel& model, std::int32_t y, std::int32_t x, const Signature& signature) {
-    for (int i = 0; i < signature.count; ++i) {
-        const std::int32_t dy = signature.rows[static_cast<std::size_t>(i)] - y;
-        const std::int32_t dx = signature.columns[static_cast<std::size_t>(i)] - x;
-        if (dy < -1 || dy > 1 || dx < -1 || dx > 1) return false;
+    // The numbered neighbours of the cell at (y, x), as a mask.
+    std::uint32_t Mask(std::int32_t y, std::int32_t x) const {
+        const std::uint8_t* up = numbered_.data() + static_cast<std::size_t>(y) * stride_ + static_cast<std::size_t>(x);
+        const std::uint8_t* middle = up + stride_;
+        const std::uint8_t* down = middle + stride_;
+        return static_cast<std::uint32_t>(up[0]) | static_cast<std::uint32_t>(up[1]) << 1 |
+               static_cast<std::uint32_t>(up[2]) << 2 | static_cast<std::uint32_t>(middle[0]) << 3 |
+               static_cast<std::uint32_t>(middle[2]) << 4 | static_cast<std::uint32_t>(down[0]) << 5 |
+               static_cast<std::uint32_t>(down[1]) << 6 | static_cast<std::uint32_t>(down[2]) << 7;
     }
-    return SignatureOf(model, y, x).count == signature.count;
-}
+
+private:
+    std::size_t stride_;
+    std::vector<std::uint8_t> numbered_;
+};
 
 class UnionFind {
 public:
@@ -88,6 +109,7 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
     graph.columns = model.columns;
     const std::size_t cells = model.kinds.size();
     graph.groupOfCell.assign(cells, kNotUnknown);
+    const NumberedGrid numbered(model);
 
     // Groups: a cell joins the group of an earlier cell with the same
     // numbered neighbours. Such a cell is a neighbour of the first of them.
@@ -98,20 +120,27 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
             if (model.kinds[c] == CellKind::Mine) ++graph.markedMines;
             if (model.kinds[c] != CellKind::Unknown) continue;
             ++graph.unknownCells;
-            const Signature signature = SignatureOf(model, y, x);
-            if (signature.count == 0) {
+            const std::uint32_t mask = numbered.Mask(y, x);
+            if (mask == 0) {
                 graph.groupOfCell[c] = kFreeCell;
                 ++graph.freeCells;
                 continue;
             }
+            // An earlier cell n has the same numbered neighbours when they
+            // all lie beside it and it has as many.
             std::int32_t found = -1;
-            const std::int32_t py = signature.rows[0];
-            const std::int32_t px = signature.columns[0];
+            const auto first = static_cast<std::size_t>(std::countr_zero(mask));
+            const std::int32_t py = y + kRowStep[first];
+            const std::int32_t px = x + kColumnStep[first];
+            const int count = std::popcount(mask);
             for (std::int32_t ny = std::max(py - 1, 0); found < 0 && ny <= std::min(py + 1, model.rows - 1); ++ny) {
                 for (std::int32_t nx = std::max(px - 1, 0); nx <= std::min(px + 1, model.columns - 1); ++nx) {
                     const std::size_t n = model.Index(ny, nx);
                     if (n >= c) break;
-                    if (model.kinds[n] == CellKind::Unknown && HasSignature(model, ny, nx, signature)) {
+                    if (model.kinds[n] != CellKind::Unknown) continue;
+                    const std::uint32_t shared =
+                        kSharedNeighbours[static_cast<std::size_t>(ny - y + 2)][static_cast<std::size_t>(nx - x + 2)];
+                    if ((mask & ~shared) == 0 && std::popcount(numbered.Mask(ny, nx)) == count) {
                         found = graph.groupOfCell[n];
                         break;
                     }
