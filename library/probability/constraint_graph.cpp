@@ -95,6 +95,9 @@ private:
     std::vector<std::int32_t> parent_;
 };
 
+// ReduceScratch::position of a group being gathered into a component.
+constexpr std::int32_t kTaken = -2;
+
 // The flat lists index their arrays with 32 bits.
 void CheckFlatSize(std::size_t size) {
     if (size > UINT32_MAX) throw CapacityError("the board has too many numbered cells to count");
@@ -252,12 +255,30 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
     std::vector<std::int32_t>& hi = scratch.hi;
     std::vector<std::int32_t>& position = scratch.position;
     std::vector<std::int32_t>& groups = scratch.groups;
+    // The component's groups, each once (`position` marks those taken),
+    // ascending: picked out of their span when they fill much of it, sorted
+    // otherwise.
     groups.clear();
+    std::int32_t least = INT32_MAX;
+    std::int32_t most = INT32_MIN;
     for (const std::int32_t k : component) {
-        for (const std::int32_t g : graph.GroupsOf(graph.constraints[static_cast<std::size_t>(k)])) groups.push_back(g);
+        for (const std::int32_t g : graph.GroupsOf(graph.constraints[static_cast<std::size_t>(k)])) {
+            std::int32_t& mark = position[static_cast<std::size_t>(g)];
+            if (mark == kTaken) continue;
+            mark = kTaken;
+            groups.push_back(g);
+            least = std::min(least, g);
+            most = std::max(most, g);
+        }
     }
-    std::sort(groups.begin(), groups.end());
-    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    if (!groups.empty() && static_cast<std::size_t>(most - least) < 4 * groups.size()) {
+        groups.clear();
+        for (std::int32_t g = least; g <= most; ++g) {
+            if (position[static_cast<std::size_t>(g)] == kTaken) groups.push_back(g);
+        }
+    } else {
+        std::sort(groups.begin(), groups.end());
+    }
     for (std::size_t p = 0; p < groups.size(); ++p) {
         const auto g = static_cast<std::size_t>(groups[p]);
         lo[g] = 0;
@@ -288,7 +309,10 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
         const std::span<const std::int32_t> innerGroups = graph.GroupsOf(inner);
         if (innerGroups.empty()) continue;
         auto holds = [](std::span<const std::int32_t> list, std::int32_t g) {
-            return std::find(list.begin(), list.end(), g) != list.end();
+            for (const std::int32_t h : list) {
+                if (h == g) return true;
+            }
+            return false;
         };
         // A group's constraints are listed once each.
         for (const std::int32_t b : graph.ConstraintsOf(graph.groups[static_cast<std::size_t>(innerGroups.front())])) {
