@@ -303,28 +303,26 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
         sumStart.push_back(static_cast<std::uint32_t>(sumGroups.size()));
         sumResidual.push_back(constraint.residual);
     }
+    std::vector<std::int32_t>& mark = scratch.mark;
     for (const std::int32_t a : component) {
         work.Tick(8);
         const Constraint& inner = graph.constraints[static_cast<std::size_t>(a)];
         const std::span<const std::int32_t> innerGroups = graph.GroupsOf(inner);
         if (innerGroups.empty()) continue;
-        auto holds = [](std::span<const std::int32_t> list, std::int32_t g) {
-            for (const std::int32_t h : list) {
-                if (h == g) return true;
-            }
-            return false;
-        };
+        // The inner constraint's groups are marked with its number: the
+        // outer one holds them all when as many of its own are marked.
+        for (const std::int32_t g : innerGroups) mark[static_cast<std::size_t>(g)] = a;
         // A group's constraints are listed once each.
         for (const std::int32_t b : graph.ConstraintsOf(graph.groups[static_cast<std::size_t>(innerGroups.front())])) {
             if (b == a) continue;
             const Constraint& outer = graph.constraints[static_cast<std::size_t>(b)];
             const std::span<const std::int32_t> outerGroups = graph.GroupsOf(outer);
             if (outerGroups.size() <= innerGroups.size()) continue;
-            const bool within = std::all_of(innerGroups.begin(), innerGroups.end(),
-                                            [&](std::int32_t g) { return holds(outerGroups, g); });
-            if (!within) continue;
+            std::size_t shared = 0;
+            for (const std::int32_t g : outerGroups) shared += mark[static_cast<std::size_t>(g)] == a ? 1 : 0;
+            if (shared != innerGroups.size()) continue;
             for (const std::int32_t g : outerGroups) {
-                if (!holds(innerGroups, g)) sumGroups.push_back(g);
+                if (mark[static_cast<std::size_t>(g)] != a) sumGroups.push_back(g);
             }
             sumStart.push_back(static_cast<std::uint32_t>(sumGroups.size()));
             sumResidual.push_back(outer.residual - inner.residual);

@@ -105,10 +105,14 @@ struct ReducedComponent {
 // not given back, between components.
 struct ReduceScratch {
     explicit ReduceScratch(const ConstraintGraph& graph)
-        : lo(graph.groups.size()), hi(graph.groups.size()), position(graph.groups.size(), -1) {}
+        : lo(graph.groups.size()),
+          hi(graph.groups.size()),
+          position(graph.groups.size(), -1),
+          mark(graph.groups.size(), -1) {}
     std::vector<std::int32_t> lo;        // by group
     std::vector<std::int32_t> hi;        // by group
     std::vector<std::int32_t> position;  // by group: its place in `groups` (-1: never taken)
+    std::vector<std::int32_t> mark;      // by group: the last constraint that marked it
     std::vector<std::int32_t> groups;    // the component's, ascending
     // The sums to propagate: sum s holds sumGroups[sumStart[s] .. sumStart[s + 1]).
     std::vector<std::int32_t> sumGroups;
