@@ -213,6 +213,11 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
         }
     }
 
+    // The lists grew by doubling: what they did not fill is given back.
+    graph.groups.shrink_to_fit();
+    graph.constraints.shrink_to_fit();
+    graph.constraintGroups.shrink_to_fit();
+
     // Components, numbered in the order of their first constraint, which is
     // the root of its set.
     CheckFlatSize(graph.constraints.size());
@@ -251,6 +256,10 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
     WorkGuard& work = guard != nullptr ? *guard : unlimited;
     const std::size_t columns = static_cast<std::size_t>(std::max<std::int32_t>(graph.columns, 1));
     ReducedComponent result;
+    struct TrimOnExit {
+        ReduceScratch& scratch;
+        ~TrimOnExit() { scratch.TrimLarge(); }
+    } trimOnExit{scratch};
     std::vector<std::int32_t>& lo = scratch.lo;
     std::vector<std::int32_t>& hi = scratch.hi;
     std::vector<std::int32_t>& position = scratch.position;
@@ -290,19 +299,14 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
     // The sums to propagate: the component's constraints, and for every
     // constraint whose groups all belong to another's, the rest of the
     // other's groups, which hold the difference of the two numbers.
+    // Sum s < component.size() is the constraint component[s] itself, read
+    // from the graph; the others are kept here.
     std::vector<std::int32_t>& sumGroups = scratch.sumGroups;
     std::vector<std::uint32_t>& sumStart = scratch.sumStart;
     std::vector<std::int32_t>& sumResidual = scratch.sumResidual;
     sumGroups.clear();
     sumStart.assign(1, 0);
     sumResidual.clear();
-    for (const std::int32_t k : component) {
-        const Constraint& constraint = graph.constraints[static_cast<std::size_t>(k)];
-        const std::span<const std::int32_t> its = graph.GroupsOf(constraint);
-        sumGroups.insert(sumGroups.end(), its.begin(), its.end());
-        sumStart.push_back(static_cast<std::uint32_t>(sumGroups.size()));
-        sumResidual.push_back(constraint.residual);
-    }
     std::vector<std::int32_t>& mark = scratch.mark;
     for (const std::int32_t a : component) {
         work.Tick(8);
@@ -328,17 +332,25 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
             sumResidual.push_back(outer.residual - inner.residual);
         }
     }
-    const std::size_t sums = sumResidual.size();
+    const std::size_t own = component.size();
+    const std::size_t sums = own + sumResidual.size();
     auto groupsOfSum = [&](std::size_t s) {
+        if (s < own) return graph.GroupsOf(graph.constraints[static_cast<std::size_t>(component[s])]);
+        s -= own;
         return std::span<const std::int32_t>(sumGroups.data() + sumStart[s], sumStart[s + 1] - sumStart[s]);
+    };
+    auto residualOf = [&](std::size_t s) {
+        return s < own ? graph.constraints[static_cast<std::size_t>(component[s])].residual : sumResidual[s - own];
     };
     // Every group's sums, ascending: counted, then placed.
     std::vector<std::uint32_t>& sumsStart = scratch.sumsStart;
     std::vector<std::int32_t>& sumsOfGroup = scratch.sumsOfGroup;
     sumsStart.assign(groups.size() + 1, 0);
-    for (const std::int32_t g : sumGroups) ++sumsStart[place(g) + 1];
+    for (std::size_t s = 0; s < sums; ++s) {
+        for (const std::int32_t g : groupsOfSum(s)) ++sumsStart[place(g) + 1];
+    }
     for (std::size_t p = 0; p < groups.size(); ++p) sumsStart[p + 1] += sumsStart[p];
-    sumsOfGroup.resize(sumGroups.size());
+    sumsOfGroup.resize(sumsStart.back());
     {
         std::vector<std::int32_t>& next = scratch.openIndex;  // for now: where each group's next sum goes
         next.assign(sumsStart.begin(), sumsStart.end() - 1);
@@ -364,7 +376,7 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
             queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(head));
             head = 0;
         }
-        const std::int32_t residual = sumResidual[static_cast<std::size_t>(k)];
+        const std::int32_t residual = residualOf(static_cast<std::size_t>(k));
         for (bool changed = true; changed;) {
             changed = false;
             std::int32_t sumLo = 0;

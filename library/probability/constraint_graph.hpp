@@ -128,6 +128,28 @@ struct ReduceScratch {
     std::vector<std::int32_t> localOfGroup;  // by place
     std::vector<std::int32_t> parent;
     std::vector<std::int32_t> partOfRoot;
+
+    // Gives back the lists that a large component made large, so that they
+    // are not held while its parts are counted.
+    void TrimLarge() noexcept {
+        constexpr std::size_t kKept = std::size_t{1} << 16;
+        auto trim = [](auto& list) {
+            if (list.capacity() > kKept) FreeMemory(list);
+        };
+        trim(groups);
+        trim(sumGroups);
+        trim(sumStart);
+        trim(sumResidual);
+        trim(sumsOfGroup);
+        trim(sumsStart);
+        trim(queue);
+        trim(queued);
+        trim(openGroups);
+        trim(openIndex);
+        trim(localOfGroup);
+        trim(parent);
+        trim(partOfRoot);
+    }
 };
 
 // Tightens the bounds of every group of the component against every

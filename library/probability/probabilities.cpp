@@ -3,6 +3,8 @@
 // together, with or without a mine total, into one exact share per class of
 // cells.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <new>
 #include <span>
 #include <sstream>
@@ -71,6 +73,16 @@ private:
 };
 
 namespace {
+
+// C(s, m): the ways to put m mines in a group of s cells (1..8).
+constexpr std::array<std::array<std::uint64_t, 9>, 9> kGroupWays = [] {
+    std::array<std::array<std::uint64_t, 9>, 9> c{};
+    for (std::size_t n = 0; n < 9; ++n) {
+        c[n][0] = 1;
+        for (std::size_t k = 1; k <= n; ++k) c[n][k] = c[n - 1][k - 1] + (k < n ? c[n - 1][k] : 0);
+    }
+    return c;
+}();
 
 struct CountedPart {
     SubProblem part;
@@ -193,9 +205,7 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
     for (const FixedGroup& f : fixed) {
         guard.Tick();
         const std::int32_t size = graph.groups[static_cast<std::size_t>(f.group)].size;
-        mpz_class ways;
-        mpz_bin_uiui(ways.get_mpz_t(), static_cast<unsigned long>(size), static_cast<unsigned long>(f.mines));
-        settledWays.Multiply(mpz_get_ui(ways.get_mpz_t()));
+        settledWays.Multiply(kGroupWays[static_cast<std::size_t>(size)][static_cast<std::size_t>(f.mines)]);
         settledMines += f.mines;
         auto& share = settledShare[static_cast<std::size_t>(size)][static_cast<std::size_t>(f.mines)];
         if (share < 0) {
@@ -221,9 +231,9 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
             const std::int32_t denominator = builder.Denominator(counted.counts.total.coef.front());
             factors.push_back(counted.counts.total.coef.front());
             for (std::size_t v = 0; v < counted.part.vars.size(); ++v) {
-                const MinePoly& mined = counted.counts.mined[v];
+                MinePoly& mined = counted.counts.mined[v];
                 shareOfGroup[static_cast<std::size_t>(counted.part.vars[v].group)] =
-                    builder.Share(mined.Empty() ? mpz_class(0) : mined.coef.front(), denominator);
+                    builder.Share(mined.Empty() ? mpz_class(0) : std::move(mined.coef.front()), denominator);
             }
         }
         guard.CheckNow();
