@@ -332,51 +332,74 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
             sumResidual.push_back(outer.residual - inner.residual);
         }
     }
-    const std::size_t own = component.size();
-    const std::size_t sums = own + sumResidual.size();
-    auto groupsOfSum = [&](std::size_t s) {
-        if (s < own) return graph.GroupsOf(graph.constraints[static_cast<std::size_t>(component[s])]);
-        s -= own;
-        return std::span<const std::int32_t>(sumGroups.data() + sumStart[s], sumStart[s + 1] - sumStart[s]);
+    // A sum is named by its constraint's number when it is one of the
+    // component's constraints, and by ~r (below 0) when it is the r-th of
+    // the rest: the rests' lists of groups are kept here, the constraints'
+    // are the graph's own.
+    const std::size_t rests = sumResidual.size();
+    auto groupsOfSum = [&](std::int32_t s) {
+        if (s >= 0) return graph.GroupsOf(graph.constraints[static_cast<std::size_t>(s)]);
+        const auto r = static_cast<std::size_t>(~s);
+        return std::span<const std::int32_t>(sumGroups.data() + sumStart[r], sumStart[r + 1] - sumStart[r]);
     };
-    auto residualOf = [&](std::size_t s) {
-        return s < own ? graph.constraints[static_cast<std::size_t>(component[s])].residual : sumResidual[s - own];
+    auto residualOf = [&](std::int32_t s) {
+        return s >= 0 ? graph.constraints[static_cast<std::size_t>(s)].residual
+                      : sumResidual[static_cast<std::size_t>(~s)];
     };
-    // Every group's sums, ascending: counted, then placed.
+    // Every group's rests, ascending: counted, then placed.
     std::vector<std::uint32_t>& sumsStart = scratch.sumsStart;
     std::vector<std::int32_t>& sumsOfGroup = scratch.sumsOfGroup;
     sumsStart.assign(groups.size() + 1, 0);
-    for (std::size_t s = 0; s < sums; ++s) {
-        for (const std::int32_t g : groupsOfSum(s)) ++sumsStart[place(g) + 1];
-    }
+    for (const std::int32_t g : sumGroups) ++sumsStart[place(g) + 1];
     for (std::size_t p = 0; p < groups.size(); ++p) sumsStart[p + 1] += sumsStart[p];
     sumsOfGroup.resize(sumsStart.back());
     {
-        std::vector<std::int32_t>& next = scratch.openIndex;  // for now: where each group's next sum goes
+        std::vector<std::int32_t>& next = scratch.openIndex;  // for now: where each group's next rest goes
         next.assign(sumsStart.begin(), sumsStart.end() - 1);
-        for (std::size_t s = 0; s < sums; ++s) {
-            for (const std::int32_t g : groupsOfSum(s)) sumsOfGroup[static_cast<std::size_t>(next[place(g)]++)] = static_cast<std::int32_t>(s);
+        for (std::size_t r = 0; r < rests; ++r) {
+            for (const std::int32_t g : groupsOfSum(~static_cast<std::int32_t>(r))) {
+                sumsOfGroup[static_cast<std::size_t>(next[place(g)]++)] = static_cast<std::int32_t>(r);
+            }
         }
     }
 
     // Bounds propagation: each sum narrows each of its groups to what the
-    // other groups' bounds leave, until a fixed point.
-    std::vector<char>& queuedSum = scratch.queued;
-    std::vector<std::int32_t>& queue = scratch.queue;
-    queuedSum.assign(sums, 1);
-    queue.resize(sums);
-    std::iota(queue.begin(), queue.end(), 0);
+    // other groups' bounds leave, until a fixed point. The sums wait in a
+    // ring, first in first out, each at most once: the constraints first,
+    // then the rests, and after that every sum on a group that narrowed, the
+    // constraints on it before the rests.
+    std::vector<char>& queuedConstraint = scratch.queuedConstraint;  // by constraint
+    std::vector<char>& queuedRest = scratch.queued;
+    std::vector<std::int32_t>& ring = scratch.queue;
+    const std::size_t sums = component.size() + rests;
+    ring.resize(sums);
+    std::copy(component.begin(), component.end(), ring.begin());
+    for (const std::int32_t k : component) queuedConstraint[static_cast<std::size_t>(k)] = 1;
+    for (std::size_t r = 0; r < rests; ++r) ring[component.size() + r] = ~static_cast<std::int32_t>(r);
+    queuedRest.assign(rests, 1);
     std::size_t head = 0;
-    while (head < queue.size()) {
-        const std::int32_t k = queue[head++];
-        queuedSum[static_cast<std::size_t>(k)] = 0;
-        const std::span<const std::int32_t> sumOf = groupsOfSum(static_cast<std::size_t>(k));
+    std::size_t waiting = sums;
+    auto queued = [&](std::int32_t s) -> char& {
+        return s >= 0 ? queuedConstraint[static_cast<std::size_t>(s)] : queuedRest[static_cast<std::size_t>(~s)];
+    };
+    auto push = [&](std::int32_t s, std::int32_t current) {
+        if (s == current) return;
+        char& flag = queued(s);
+        if (flag) return;
+        flag = 1;
+        std::size_t tail = head + waiting;
+        if (tail >= sums) tail -= sums;
+        ring[tail] = s;
+        ++waiting;
+    };
+    while (waiting > 0) {
+        const std::int32_t k = ring[head];
+        head = head + 1 == sums ? 0 : head + 1;
+        --waiting;
+        queued(k) = 0;
+        const std::span<const std::int32_t> sumOf = groupsOfSum(k);
         work.Tick(static_cast<std::uint32_t>(sumOf.size()) + 1);
-        if (head > 4096 && head * 2 > queue.size()) {
-            queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(head));
-            head = 0;
-        }
-        const std::int32_t residual = residualOf(static_cast<std::size_t>(k));
+        const std::int32_t residual = residualOf(k);
         for (bool changed = true; changed;) {
             changed = false;
             std::int32_t sumLo = 0;
@@ -386,6 +409,7 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
                 sumHi += hi[static_cast<std::size_t>(g)];
             }
             if (residual < sumLo || residual > sumHi) {
+                for (std::size_t i = 0; i < waiting; ++i) queued(ring[(head + i) % sums]) = 0;
                 result.consistent = false;
                 return result;
             }
@@ -399,14 +423,9 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
                 lo[gi] = newLo;
                 hi[gi] = newHi;
                 changed = true;
+                for (const std::int32_t other : graph.ConstraintsOf(graph.groups[gi])) push(other, k);
                 const std::size_t p = place(g);
-                for (std::uint32_t i = sumsStart[p]; i < sumsStart[p + 1]; ++i) {
-                    const std::int32_t other = sumsOfGroup[i];
-                    if (other != k && !queuedSum[static_cast<std::size_t>(other)]) {
-                        queuedSum[static_cast<std::size_t>(other)] = 1;
-                        queue.push_back(other);
-                    }
-                }
+                for (std::uint32_t i = sumsStart[p]; i < sumsStart[p + 1]; ++i) push(~sumsOfGroup[i], k);
             }
         }
     }
@@ -415,6 +434,9 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
     // constraints on them, split into connected parts.
     std::vector<std::int32_t>& openGroups = scratch.openGroups;
     openGroups.clear();
+    result.fixed.reserve(static_cast<std::size_t>(std::count_if(groups.begin(), groups.end(), [&](std::int32_t g) {
+        return lo[static_cast<std::size_t>(g)] == hi[static_cast<std::size_t>(g)];
+    })));
     for (const std::int32_t g : groups) {
         if (lo[static_cast<std::size_t>(g)] == hi[static_cast<std::size_t>(g)]) {
             result.fixed.push_back({g, lo[static_cast<std::size_t>(g)]});

@@ -108,17 +108,20 @@ struct ReduceScratch {
         : lo(graph.groups.size()),
           hi(graph.groups.size()),
           position(graph.groups.size(), -1),
-          mark(graph.groups.size(), -1) {}
+          mark(graph.groups.size(), -1),
+          queuedConstraint(graph.constraints.size(), 0) {}
     std::vector<std::int32_t> lo;        // by group
     std::vector<std::int32_t> hi;        // by group
     std::vector<std::int32_t> position;  // by group: its place in `groups` (-1: never taken)
     std::vector<std::int32_t> mark;      // by group: the last constraint that marked it
+    std::vector<char> queuedConstraint;  // by constraint: waiting to be propagated
     std::vector<std::int32_t> groups;    // the component's, ascending
-    // The sums to propagate: sum s holds sumGroups[sumStart[s] .. sumStart[s + 1]).
+    // The rests to propagate (the part of a constraint left when another
+    // within it is taken out): rest r holds sumGroups[sumStart[r] .. sumStart[r + 1]).
     std::vector<std::int32_t> sumGroups;
     std::vector<std::uint32_t> sumStart;
     std::vector<std::int32_t> sumResidual;
-    // The sums of the group at place p: sumsOfGroup[sumsStart[p] .. sumsStart[p + 1]).
+    // The rests on the group at place p: sumsOfGroup[sumsStart[p] .. sumsStart[p + 1]).
     std::vector<std::int32_t> sumsOfGroup;
     std::vector<std::uint32_t> sumsStart;
     std::vector<std::int32_t> queue;
