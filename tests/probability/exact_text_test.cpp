@@ -96,9 +96,11 @@ TEST(NearestDoubles, BelowTheNormalRangeRoundOnce) {
 }
 
 // Fractions of numbers below 2^64 take a path of machine arithmetic of their
-// own; the same fraction with both terms scaled by 2^64 takes the general
-// one. The two must agree on every text and double, at the edges of 64 bits,
-// on ties and next to them, and on the rule for almost certain cells.
+// own, those of a few limbs (the same fraction with both terms scaled by
+// 2^64) one of limb arithmetic on the stack, and those of thousands of bits
+// (scaled by 2^5000) the general one. All must agree on every text and
+// double, at the edges of 64 bits, on ties and next to them, and on the rule
+// for almost certain cells.
 struct SmallFraction {
     const char* numerator;
     const char* denominator;
@@ -115,15 +117,22 @@ class MachineFractions : public testing::TestWithParam<SmallFraction> {};
 TEST_P(MachineFractions, AgreeWithTheGeneralPath) {
     const mpz_class n(GetParam().numerator);
     const mpz_class d(GetParam().denominator);
-    const mpz_class scaledN = n << 64;
-    const mpz_class scaledD = d << 64;
     const int digits = GetParam().digits;
     EXPECT_EQ(DecimalText(n, d, digits), GetParam().text);
-    EXPECT_EQ(DecimalText(scaledN, scaledD, digits), GetParam().text);
+    for (const unsigned bits : {64U, 64U * 63U + 5U, 5000U}) {
+        EXPECT_EQ(DecimalText(n << bits, d << bits, digits), GetParam().text) << "scaled by 2^" << bits;
+        EXPECT_EQ(NearestDouble(n, d), NearestDouble(n << bits, d << bits)) << "scaled by 2^" << bits;
+        // And off by a little: the remainder decides on either side of the tie.
+        const mpz_class nudge = d != n ? 1 : 0;
+        EXPECT_EQ(DecimalText((n << bits) + nudge, d << bits, digits),
+                  DecimalText((n << 5000) + (nudge << (5000 - bits)), d << 5000, digits));
+    }
     std::string appended = "x";
     AppendDecimal(appended, n, d, digits);
     EXPECT_EQ(appended, std::string("x") + GetParam().text);
-    EXPECT_EQ(NearestDouble(n, d), NearestDouble(scaledN, scaledD));
+    appended = "y";
+    AppendDecimal(appended, n << 128, d << 128, digits);
+    EXPECT_EQ(appended, std::string("y") + GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,7 +177,16 @@ TEST(MachineFractions, AgreeWithTheGeneralPathOnManyFractions) {
         const mpz_class zn(static_cast<unsigned long>(n));
         const mpz_class zd(static_cast<unsigned long>(d));
         const int digits = i % 20;
-        ASSERT_EQ(DecimalText(zn, zd, digits), DecimalText(zn << 64, zd << 64, digits)) << n << "/" << d;
+        const std::string general = DecimalText(zn << 5000, zd << 5000, digits);
+        ASSERT_EQ(DecimalText(zn, zd, digits), general) << n << "/" << d;
+        ASSERT_EQ(DecimalText(zn << 64, zd << 64, digits), general) << n << "/" << d;
+        // A fraction of several limbs whose low limbs are not 0.
+        const mpz_class wideN = (zn << 130) + (next() >> 1);
+        const mpz_class wideD = (zd << 130) + (mpz_class(static_cast<unsigned long>(next())) << 64);
+        if (wideN <= wideD) {
+            ASSERT_EQ(DecimalText(wideN, wideD, digits), DecimalText(wideN << 5000, wideD << 5000, digits))
+                << wideN.get_str() << "/" << wideD.get_str();
+        }
         ASSERT_EQ(NearestDouble(zn, zd), NearestDouble(zn << 64, zd << 64)) << n << "/" << d;
     }
 }
