@@ -489,6 +489,7 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
         const Group& group = graph.groups[static_cast<std::size_t>(g)];
         localOfGroup[place(g)] = static_cast<std::int32_t>(part.vars.size());
         SubProblem::Var var;
+        var.cons.reserve(group.endConstraint - group.firstConstraint);  // at most its constraints
         var.group = g;
         var.row = static_cast<std::int32_t>(group.firstCell / columns);
         var.column = static_cast<std::int32_t>(group.firstCell % columns);
@@ -499,9 +500,14 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
     }
     for (const std::int32_t k : component) {
         const Constraint& constraint = graph.constraints[static_cast<std::size_t>(k)];
+        const std::span<const std::int32_t> itsGroups = graph.GroupsOf(constraint);
+        const auto open = static_cast<std::size_t>(std::count_if(
+            itsGroups.begin(), itsGroups.end(), [&](std::int32_t g) { return openIndex[place(g)] >= 0; }));
+        if (open == 0) continue;  // met by the fixed groups
         SubProblem::Con con;
         con.residual = constraint.residual;
         con.constraint = k;
+        con.vars.reserve(open);
         std::int32_t partNumber = -1;
         for (const std::int32_t g : graph.GroupsOf(constraint)) {
             const std::size_t p = place(g);
@@ -512,7 +518,6 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
             partNumber = partOfRoot[static_cast<std::size_t>(find(openIndex[p]))];
             con.vars.push_back(localOfGroup[p]);
         }
-        if (con.vars.empty()) continue;  // met by the fixed groups
         SubProblem& part = result.parts[static_cast<std::size_t>(partNumber)];
         const auto c = static_cast<std::int32_t>(part.cons.size());
         for (const std::int32_t v : con.vars) part.vars[static_cast<std::size_t>(v)].cons.push_back(c);
