@@ -36,35 +36,43 @@ constexpr std::array<std::array<std::uint8_t, 5>, 5> kSharedNeighbours = [] {
     return table;
 }();
 
-// The board with a border of one cell, a byte a cell, 1 for a numbered
-// cell: a cell's numbered neighbours are read without a test of the edges.
-class NumberedGrid {
+// The board with a border of one cell, a byte a cell of kind bits: a cell's
+// numbered, mine or unknown neighbours are read as a mask, without a test
+// of the edges or a branch a neighbour.
+class KindGrid {
 public:
-    explicit NumberedGrid(const CellModel& model)
+    static constexpr unsigned kNumbered = 0;  // bit positions
+    static constexpr unsigned kMine = 1;
+    static constexpr unsigned kUnknown = 2;
+
+    explicit KindGrid(const CellModel& model)
         : stride_(static_cast<std::size_t>(model.columns) + 2),
-          numbered_((static_cast<std::size_t>(model.rows) + 2) * stride_, 0) {
+          kinds_((static_cast<std::size_t>(model.rows) + 2) * stride_, 0) {
         for (std::int32_t y = 0; y < model.rows; ++y) {
             const std::size_t from = model.Index(y, 0);
-            std::uint8_t* row = numbered_.data() + (static_cast<std::size_t>(y) + 1) * stride_ + 1;
+            std::uint8_t* row = kinds_.data() + (static_cast<std::size_t>(y) + 1) * stride_ + 1;
             for (std::int32_t x = 0; x < model.columns; ++x) {
-                row[x] = model.kinds[from + static_cast<std::size_t>(x)] == CellKind::Numbered ? 1 : 0;
+                const CellKind kind = model.kinds[from + static_cast<std::size_t>(x)];
+                row[x] = kind == CellKind::Numbered ? 1U << kNumbered
+                         : kind == CellKind::Mine   ? 1U << kMine
+                         : kind == CellKind::Unknown ? 1U << kUnknown
+                                                     : 0U;
             }
         }
     }
-    // The numbered neighbours of the cell at (y, x), as a mask.
-    std::uint32_t Mask(std::int32_t y, std::int32_t x) const {
-        const std::uint8_t* up = numbered_.data() + static_cast<std::size_t>(y) * stride_ + static_cast<std::size_t>(x);
+    // The neighbours of the cell at (y, x) of the kind at bit `kind`, as a mask.
+    std::uint32_t Mask(unsigned kind, std::int32_t y, std::int32_t x) const {
+        const std::uint8_t* up = kinds_.data() + static_cast<std::size_t>(y) * stride_ + static_cast<std::size_t>(x);
         const std::uint8_t* middle = up + stride_;
         const std::uint8_t* down = middle + stride_;
-        return static_cast<std::uint32_t>(up[0]) | static_cast<std::uint32_t>(up[1]) << 1 |
-               static_cast<std::uint32_t>(up[2]) << 2 | static_cast<std::uint32_t>(middle[0]) << 3 |
-               static_cast<std::uint32_t>(middle[2]) << 4 | static_cast<std::uint32_t>(down[0]) << 5 |
-               static_cast<std::uint32_t>(down[1]) << 6 | static_cast<std::uint32_t>(down[2]) << 7;
+        auto bit = [kind](std::uint8_t cell, unsigned at) { return ((static_cast<std::uint32_t>(cell) >> kind) & 1U) << at; };
+        return bit(up[0], 0) | bit(up[1], 1) | bit(up[2], 2) | bit(middle[0], 3) | bit(middle[2], 4) |
+               bit(down[0], 5) | bit(down[1], 6) | bit(down[2], 7);
     }
 
 private:
     std::size_t stride_;
-    std::vector<std::uint8_t> numbered_;
+    std::vector<std::uint8_t> kinds_;
 };
 
 class UnionFind {
@@ -112,7 +120,7 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
     graph.columns = model.columns;
     const std::size_t cells = model.kinds.size();
     graph.groupOfCell.assign(cells, kNotUnknown);
-    const NumberedGrid numbered(model);
+    const KindGrid grid(model);
 
     // Groups: a cell joins the group of an earlier cell with the same
     // numbered neighbours. Such a cell is a neighbour of the first of them.
@@ -123,30 +131,31 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
             if (model.kinds[c] == CellKind::Mine) ++graph.markedMines;
             if (model.kinds[c] != CellKind::Unknown) continue;
             ++graph.unknownCells;
-            const std::uint32_t mask = numbered.Mask(y, x);
+            const std::uint32_t mask = grid.Mask(KindGrid::kNumbered, y, x);
             if (mask == 0) {
                 graph.groupOfCell[c] = kFreeCell;
                 ++graph.freeCells;
                 continue;
             }
             // An earlier cell n has the same numbered neighbours when they
-            // all lie beside it and it has as many.
+            // all lie beside it and it has as many; it is an unknown
+            // neighbour of the first of them.
             std::int32_t found = -1;
             const auto first = static_cast<std::size_t>(std::countr_zero(mask));
             const std::int32_t py = y + kRowStep[first];
             const std::int32_t px = x + kColumnStep[first];
             const int count = std::popcount(mask);
-            for (std::int32_t ny = std::max(py - 1, 0); found < 0 && ny <= std::min(py + 1, model.rows - 1); ++ny) {
-                for (std::int32_t nx = std::max(px - 1, 0); nx <= std::min(px + 1, model.columns - 1); ++nx) {
-                    const std::size_t n = model.Index(ny, nx);
-                    if (n >= c) break;
-                    if (model.kinds[n] != CellKind::Unknown) continue;
-                    const std::uint32_t shared =
-                        kSharedNeighbours[static_cast<std::size_t>(ny - y + 2)][static_cast<std::size_t>(nx - x + 2)];
-                    if ((mask & ~shared) == 0 && std::popcount(numbered.Mask(ny, nx)) == count) {
-                        found = graph.groupOfCell[n];
-                        break;
-                    }
+            for (std::uint32_t around = grid.Mask(KindGrid::kUnknown, py, px); around != 0; around &= around - 1) {
+                const auto i = static_cast<std::size_t>(std::countr_zero(around));
+                const std::int32_t ny = py + kRowStep[i];
+                const std::int32_t nx = px + kColumnStep[i];
+                const std::size_t n = model.Index(ny, nx);
+                if (n >= c) break;  // the rest come later in reading order
+                const std::uint32_t shared =
+                    kSharedNeighbours[static_cast<std::size_t>(ny - y + 2)][static_cast<std::size_t>(nx - x + 2)];
+                if ((mask & ~shared) == 0 && std::popcount(grid.Mask(KindGrid::kNumbered, ny, nx)) == count) {
+                    found = graph.groupOfCell[n];
+                    break;
                 }
             }
             if (found < 0) {
@@ -165,21 +174,15 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
             work.Tick();
             const std::size_t c = model.Index(y, x);
             if (model.kinds[c] != CellKind::Numbered) continue;
-            std::int32_t mines = 0;
+            const auto mines = static_cast<std::int32_t>(std::popcount(grid.Mask(KindGrid::kMine, y, x)));
             std::array<std::int32_t, 8> groups{};
             std::size_t count = 0;
-            for (std::int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, model.rows - 1); ++ny) {
-                for (std::int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, model.columns - 1); ++nx) {
-                    const std::size_t n = model.Index(ny, nx);
-                    if (model.kinds[n] == CellKind::Mine) {
-                        ++mines;
-                    } else if (model.kinds[n] == CellKind::Unknown) {
-                        const std::int32_t g = graph.groupOfCell[n];
-                        if (std::find(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(count), g) ==
-                            groups.begin() + static_cast<std::ptrdiff_t>(count)) {
-                            groups[count++] = g;
-                        }
-                    }
+            for (std::uint32_t around = grid.Mask(KindGrid::kUnknown, y, x); around != 0; around &= around - 1) {
+                const auto i = static_cast<std::size_t>(std::countr_zero(around));
+                const std::int32_t g = graph.groupOfCell[model.Index(y + kRowStep[i], x + kColumnStep[i])];
+                if (std::find(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(count), g) ==
+                    groups.begin() + static_cast<std::ptrdiff_t>(count)) {
+                    groups[count++] = g;
                 }
             }
             const std::int32_t residual = static_cast<std::int32_t>(model.numbers[c]) - mines;
