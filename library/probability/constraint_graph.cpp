@@ -194,25 +194,22 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
             graph.constraintGroups.insert(graph.constraintGroups.end(), groups.begin(),
                                           groups.begin() + static_cast<std::ptrdiff_t>(count));
             CheckFlatSize(graph.constraintGroups.size());
-            constraint.endGroup = static_cast<std::uint32_t>(graph.constraintGroups.size());
             graph.constraints.push_back(constraint);
         }
     }
     // Every group's constraints, ascending: counted, then placed.
-    for (const Constraint& constraint : graph.constraints) {
-        for (const std::int32_t g : graph.GroupsOf(constraint)) ++graph.groups[static_cast<std::size_t>(g)].endConstraint;
-    }
-    std::uint32_t placed = 0;
-    for (Group& group : graph.groups) {
-        const std::uint32_t count = group.endConstraint;
-        group.firstConstraint = placed;
-        group.endConstraint = placed;
-        placed += count;
-    }
-    graph.groupConstraints.resize(placed);
-    for (std::size_t k = 0; k < graph.constraints.size(); ++k) {
-        for (const std::int32_t g : graph.GroupsOf(graph.constraints[k])) {
-            graph.groupConstraints[graph.groups[static_cast<std::size_t>(g)].endConstraint++] = static_cast<std::int32_t>(k);
+    {
+        std::vector<std::uint32_t> next(graph.groups.size() + 1, 0);
+        for (const std::int32_t g : graph.constraintGroups) ++next[static_cast<std::size_t>(g) + 1];
+        for (std::size_t g = 0; g < graph.groups.size(); ++g) {
+            next[g + 1] += next[g];
+            graph.groups[g].firstConstraint = next[g];
+        }
+        graph.groupConstraints.resize(graph.constraintGroups.size());
+        for (std::size_t k = 0; k < graph.constraints.size(); ++k) {
+            for (const std::int32_t g : graph.GroupsOf(k)) {
+                graph.groupConstraints[next[static_cast<std::size_t>(g)]++] = static_cast<std::int32_t>(k);
+            }
         }
     }
 
@@ -225,8 +222,8 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
     // the root of its set.
     CheckFlatSize(graph.constraints.size());
     UnionFind sets(graph.constraints.size());
-    for (const Group& group : graph.groups) {
-        const std::span<const std::int32_t> constraints = graph.ConstraintsOf(group);
+    for (std::size_t g = 0; g < graph.groups.size(); ++g) {
+        const std::span<const std::int32_t> constraints = graph.ConstraintsOf(g);
         for (std::size_t i = 1; i < constraints.size(); ++i) sets.Join(constraints[0], constraints[i]);
     }
     std::vector<std::int32_t> componentOf(graph.constraints.size(), -1);
@@ -271,10 +268,11 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
     // ascending: picked out of their span when they fill much of it, sorted
     // otherwise.
     groups.clear();
+    groups.reserve(std::min(graph.groups.size(), 8 * component.size()));
     std::int32_t least = INT32_MAX;
     std::int32_t most = INT32_MIN;
     for (const std::int32_t k : component) {
-        for (const std::int32_t g : graph.GroupsOf(graph.constraints[static_cast<std::size_t>(k)])) {
+        for (const std::int32_t g : graph.GroupsOf(static_cast<std::size_t>(k))) {
             std::int32_t& mark = position[static_cast<std::size_t>(g)];
             if (mark == kTaken) continue;
             mark = kTaken;
@@ -314,16 +312,16 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
     for (const std::int32_t a : component) {
         work.Tick(8);
         const Constraint& inner = graph.constraints[static_cast<std::size_t>(a)];
-        const std::span<const std::int32_t> innerGroups = graph.GroupsOf(inner);
+        const std::span<const std::int32_t> innerGroups = graph.GroupsOf(static_cast<std::size_t>(a));
         if (innerGroups.empty()) continue;
         // The inner constraint's groups are marked with its number: the
         // outer one holds them all when as many of its own are marked.
         for (const std::int32_t g : innerGroups) mark[static_cast<std::size_t>(g)] = a;
         // A group's constraints are listed once each.
-        for (const std::int32_t b : graph.ConstraintsOf(graph.groups[static_cast<std::size_t>(innerGroups.front())])) {
+        for (const std::int32_t b : graph.ConstraintsOf(static_cast<std::size_t>(innerGroups.front()))) {
             if (b == a) continue;
             const Constraint& outer = graph.constraints[static_cast<std::size_t>(b)];
-            const std::span<const std::int32_t> outerGroups = graph.GroupsOf(outer);
+            const std::span<const std::int32_t> outerGroups = graph.GroupsOf(static_cast<std::size_t>(b));
             if (outerGroups.size() <= innerGroups.size()) continue;
             std::size_t shared = 0;
             for (const std::int32_t g : outerGroups) shared += mark[static_cast<std::size_t>(g)] == a ? 1 : 0;
@@ -341,7 +339,7 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
     // are the graph's own.
     const std::size_t rests = sumResidual.size();
     auto groupsOfSum = [&](std::int32_t s) {
-        if (s >= 0) return graph.GroupsOf(graph.constraints[static_cast<std::size_t>(s)]);
+        if (s >= 0) return graph.GroupsOf(static_cast<std::size_t>(s));
         const auto r = static_cast<std::size_t>(~s);
         return std::span<const std::int32_t>(sumGroups.data() + sumStart[r], sumStart[r + 1] - sumStart[r]);
     };
@@ -367,21 +365,23 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
     }
 
     // Bounds propagation: each sum narrows each of its groups to what the
-    // other groups' bounds leave, until a fixed point. The sums wait in a
-    // ring, first in first out, each at most once: the constraints first,
-    // then the rests, and after that every sum on a group that narrowed, the
-    // constraints on it before the rests.
+    // other groups' bounds leave, until a fixed point. The sums are taken
+    // first in order (the constraints, then the rests), then those on a
+    // group that narrowed again, first in first out, each waiting at most
+    // once (a group's constraints before its rests).
     std::vector<char>& queuedConstraint = scratch.queuedConstraint;  // by constraint
     std::vector<char>& queuedRest = scratch.queued;
-    std::vector<std::int32_t>& ring = scratch.queue;
-    const std::size_t sums = component.size() + rests;
-    ring.resize(sums);
-    std::copy(component.begin(), component.end(), ring.begin());
+    std::vector<std::int32_t>& queue = scratch.queue;
+    const std::size_t own = component.size();
+    const std::size_t sums = own + rests;
     for (const std::int32_t k : component) queuedConstraint[static_cast<std::size_t>(k)] = 1;
-    for (std::size_t r = 0; r < rests; ++r) ring[component.size() + r] = ~static_cast<std::int32_t>(r);
     queuedRest.assign(rests, 1);
+    queue.clear();
+    std::size_t cursor = 0;  // the next sum taken in order
     std::size_t head = 0;
-    std::size_t waiting = sums;
+    auto inOrder = [&](std::size_t i) {
+        return i < own ? component[i] : ~static_cast<std::int32_t>(i - own);
+    };
     auto queued = [&](std::int32_t s) -> char& {
         return s >= 0 ? queuedConstraint[static_cast<std::size_t>(s)] : queuedRest[static_cast<std::size_t>(~s)];
     };
@@ -390,15 +390,21 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
         char& flag = queued(s);
         if (flag) return;
         flag = 1;
-        std::size_t tail = head + waiting;
-        if (tail >= sums) tail -= sums;
-        ring[tail] = s;
-        ++waiting;
+        queue.push_back(s);
     };
-    while (waiting > 0) {
-        const std::int32_t k = ring[head];
-        head = head + 1 == sums ? 0 : head + 1;
-        --waiting;
+    for (;;) {
+        std::int32_t k = 0;
+        if (cursor < sums) {
+            k = inOrder(cursor++);
+        } else if (head < queue.size()) {
+            k = queue[head++];
+            if (head > 4096 && head * 2 > queue.size()) {
+                queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(head));
+                head = 0;
+            }
+        } else {
+            break;
+        }
         queued(k) = 0;
         const std::span<const std::int32_t> sumOf = groupsOfSum(k);
         work.Tick(static_cast<std::uint32_t>(sumOf.size()) + 1);
@@ -412,7 +418,8 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
                 sumHi += hi[static_cast<std::size_t>(g)];
             }
             if (residual < sumLo || residual > sumHi) {
-                for (std::size_t i = 0; i < waiting; ++i) queued(ring[(head + i) % sums]) = 0;
+                for (std::size_t i = cursor; i < sums; ++i) queued(inOrder(i)) = 0;
+                for (std::size_t i = head; i < queue.size(); ++i) queued(queue[i]) = 0;
                 result.consistent = false;
                 return result;
             }
@@ -426,7 +433,7 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
                 lo[gi] = newLo;
                 hi[gi] = newHi;
                 changed = true;
-                for (const std::int32_t other : graph.ConstraintsOf(graph.groups[gi])) push(other, k);
+                for (const std::int32_t other : graph.ConstraintsOf(gi)) push(other, k);
                 const std::size_t p = place(g);
                 for (std::uint32_t i = sumsStart[p]; i < sumsStart[p + 1]; ++i) push(~sumsOfGroup[i], k);
             }
@@ -465,7 +472,7 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
     for (std::size_t i = 0; i < openGroups.size(); ++i) openIndex[place(openGroups[i])] = static_cast<std::int32_t>(i);
     for (const std::int32_t k : component) {
         std::int32_t first = -1;
-        for (const std::int32_t g : graph.GroupsOf(graph.constraints[static_cast<std::size_t>(k)])) {
+        for (const std::int32_t g : graph.GroupsOf(static_cast<std::size_t>(k))) {
             const std::int32_t o = openIndex[place(g)];
             if (o < 0) continue;
             if (first < 0) {
@@ -492,7 +499,7 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
         const Group& group = graph.groups[static_cast<std::size_t>(g)];
         localOfGroup[place(g)] = static_cast<std::int32_t>(part.vars.size());
         SubProblem::Var var;
-        var.cons.reserve(group.endConstraint - group.firstConstraint);  // at most its constraints
+        var.cons.reserve(graph.ConstraintsOf(static_cast<std::size_t>(g)).size());  // at most its constraints
         var.group = g;
         var.row = static_cast<std::int32_t>(group.firstCell / columns);
         var.column = static_cast<std::int32_t>(group.firstCell % columns);
@@ -503,7 +510,7 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
     }
     for (const std::int32_t k : component) {
         const Constraint& constraint = graph.constraints[static_cast<std::size_t>(k)];
-        const std::span<const std::int32_t> itsGroups = graph.GroupsOf(constraint);
+        const std::span<const std::int32_t> itsGroups = graph.GroupsOf(static_cast<std::size_t>(k));
         const auto open = static_cast<std::size_t>(std::count_if(
             itsGroups.begin(), itsGroups.end(), [&](std::int32_t g) { return openIndex[place(g)] >= 0; }));
         if (open == 0) continue;  // met by the fixed groups
@@ -512,7 +519,7 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
         con.constraint = k;
         con.vars.reserve(open);
         std::int32_t partNumber = -1;
-        for (const std::int32_t g : graph.GroupsOf(constraint)) {
+        for (const std::int32_t g : itsGroups) {
             const std::size_t p = place(g);
             if (openIndex[p] < 0) {
                 con.residual -= lo[static_cast<std::size_t>(g)];

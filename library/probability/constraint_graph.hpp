@@ -21,15 +21,13 @@ inline constexpr std::int32_t kFreeCell = -1;    // groupOfCell of a "?" beside 
 struct Group {
     std::size_t firstCell = 0;          // in reading order
     std::int32_t size = 0;              // cells, 1..8
-    std::uint32_t firstConstraint = 0;  // its numbered neighbours' constraints:
-    std::uint32_t endConstraint = 0;    // groupConstraints[first .. end), ascending
+    std::uint32_t firstConstraint = 0;  // where its constraints begin in groupConstraints
 };
 
 struct Constraint {
     std::size_t cell = 0;          // the numbered cell
     std::int32_t residual = 0;     // its number less its "M" neighbours
-    std::uint32_t firstGroup = 0;  // its groups: constraintGroups[first .. end), in the
-    std::uint32_t endGroup = 0;    // order of the cell's neighbours; empty: beside no "?"
+    std::uint32_t firstGroup = 0;  // where its groups begin in constraintGroups
 };
 
 // The lists of groups, constraints and components are kept flat, one array
@@ -40,8 +38,8 @@ struct ConstraintGraph {
     std::vector<std::int32_t> groupOfCell;  // per cell
     std::vector<Group> groups;              // in reading order of their first cell
     std::vector<Constraint> constraints;    // in reading order of their cells
-    std::vector<std::int32_t> groupConstraints;
-    std::vector<std::int32_t> constraintGroups;
+    std::vector<std::int32_t> groupConstraints;  // every group's constraints, one after another
+    std::vector<std::int32_t> constraintGroups;  // every constraint's groups, one after another
     // Components: constraint numbers, each list ascending, the lists in
     // reading order of their first numbered cell. A numbered cell beside no
     // "?" whose number its "M" neighbours do not meet is a component alone.
@@ -52,11 +50,17 @@ struct ConstraintGraph {
     std::int64_t unknownCells = 0;  // all "?"
     std::int64_t markedMines = 0;   // "M"
 
-    std::span<const std::int32_t> ConstraintsOf(const Group& group) const {
-        return {groupConstraints.data() + group.firstConstraint, group.endConstraint - group.firstConstraint};
+    // The constraints of group g, ascending (a group's list ends where the
+    // next one's begins).
+    std::span<const std::int32_t> ConstraintsOf(std::size_t g) const {
+        const std::size_t end = g + 1 < groups.size() ? groups[g + 1].firstConstraint : groupConstraints.size();
+        return {groupConstraints.data() + groups[g].firstConstraint, end - groups[g].firstConstraint};
     }
-    std::span<const std::int32_t> GroupsOf(const Constraint& constraint) const {
-        return {constraintGroups.data() + constraint.firstGroup, constraint.endGroup - constraint.firstGroup};
+    // The groups of constraint k, in the order of its cell's neighbours;
+    // empty: beside no "?".
+    std::span<const std::int32_t> GroupsOf(std::size_t k) const {
+        const std::size_t end = k + 1 < constraints.size() ? constraints[k + 1].firstGroup : constraintGroups.size();
+        return {constraintGroups.data() + constraints[k].firstGroup, end - constraints[k].firstGroup};
     }
     std::size_t ComponentCount() const noexcept { return componentStart.size() - 1; }
     std::span<const std::int32_t> Component(std::size_t i) const {

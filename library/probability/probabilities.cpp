@@ -135,7 +135,9 @@ std::vector<CellPosition> NumberedCellsOf(const CellModel& model, const Constrai
     throw TooWideError(std::move(text), error.Width(), error.TooManyStates());
 }
 
-void Compute(const CellModel& model, const ProbabilityOptions& options, MineProbabilities& result) {
+// `model` gives up its cells once the constraints are built: what follows
+// needs only its shape.
+void Compute(CellModel&& model, const ProbabilityOptions& options, MineProbabilities& result) {
     WorkGuard guard(options);
     guard.CheckNow();
     // What the count holds for every cell of the board: the result's share
@@ -144,6 +146,9 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
     guard.Acquire(model.kinds.size() * kBytesPerCell);
     ResultBuilder builder(model, result);
     const ConstraintGraph graph = BuildConstraintGraph(model, &guard);
+    const std::size_t cells = model.kinds.size();
+    FreeMemory(model.kinds);
+    FreeMemory(model.numbers);
     guard.CheckNow();
     ProbabilityStatistics& statistics = builder.Statistics();
     statistics.groups = static_cast<std::int64_t>(graph.groups.size());
@@ -321,7 +326,7 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
         builder.Placements(settled * combined.total);
     }
 
-    for (std::size_t cell = 0; cell < model.kinds.size(); ++cell) {
+    for (std::size_t cell = 0; cell < cells; ++cell) {
         guard.Tick();
         const std::int32_t group = graph.groupOfCell[cell];
         if (group == kNotUnknown) continue;
@@ -393,9 +398,9 @@ std::vector<CellPosition> MineProbabilities::MineCells() const { return CertainC
 
 MineProbabilities ComputeMineProbabilities(const Board& board, const ProbabilityOptions& options) {
     try {
-        const probability::CellModel model = probability::ReadCellModel(board);
+        probability::CellModel model = probability::ReadCellModel(board);
         MineProbabilities result;
-        probability::Compute(model, options, result);
+        probability::Compute(std::move(model), options, result);
         return result;
     } catch (const std::bad_alloc&) {
         throw MemoryError("out of memory while counting the probabilities");
@@ -407,9 +412,9 @@ ProbabilityResult Probabilities(const Board& board, const ProbabilityOptions& op
 }
 
 MineProbabilities ComputeMineProbabilities(const BoardTexts& board, const ProbabilityOptions& options) {
-    const probability::CellModel model = probability::ReadCellModel(board);
+    probability::CellModel model = probability::ReadCellModel(board);
     MineProbabilities result;
-    probability::Compute(model, options, result);
+    probability::Compute(std::move(model), options, result);
     return result;
 }
 

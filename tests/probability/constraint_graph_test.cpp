@@ -162,10 +162,10 @@ TEST_P(GraphOfRandomBoards, MatchesThePlainReading) {
         for (std::size_t k = 0; k < graph.constraints.size(); ++k) {
             ASSERT_EQ(graph.constraints[k].cell, expected.constraintCells[k]);
             ASSERT_EQ(graph.constraints[k].residual, expected.residuals[k]);
-            const auto groups = graph.GroupsOf(graph.constraints[k]);
+            const auto groups = graph.GroupsOf(k);
             ASSERT_EQ(std::vector<std::int32_t>(groups.begin(), groups.end()), expected.constraintGroups[k]);
             for (const std::int32_t g : groups) {
-                const auto constraints = graph.ConstraintsOf(graph.groups[static_cast<std::size_t>(g)]);
+                const auto constraints = graph.ConstraintsOf(static_cast<std::size_t>(g));
                 ASSERT_TRUE(std::is_sorted(constraints.begin(), constraints.end()));
                 ASSERT_EQ(std::count(constraints.begin(), constraints.end(), static_cast<std::int32_t>(k)), 1);
             }
