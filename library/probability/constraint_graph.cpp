@@ -300,18 +300,13 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
     // The sums to propagate: the component's constraints, and for every
     // constraint whose groups all belong to another's, the rest of the
     // other's groups, which hold the difference of the two numbers.
-    // Sum s < component.size() is the constraint component[s] itself, read
-    // from the graph; the others are kept here.
-    std::vector<std::int32_t>& sumGroups = scratch.sumGroups;
-    std::vector<std::uint32_t>& sumStart = scratch.sumStart;
-    std::vector<std::int32_t>& sumResidual = scratch.sumResidual;
-    sumGroups.clear();
-    sumStart.assign(1, 0);
-    sumResidual.clear();
+    // A rest is kept as its two constraints, inner and outer, its groups
+    // those of the outer one that the inner one does not hold.
+    std::vector<std::int32_t>& restPairs = scratch.restPairs;
+    restPairs.clear();
     std::vector<std::int32_t>& mark = scratch.mark;
     for (const std::int32_t a : component) {
         work.Tick(8);
-        const Constraint& inner = graph.constraints[static_cast<std::size_t>(a)];
         const std::span<const std::int32_t> innerGroups = graph.GroupsOf(static_cast<std::size_t>(a));
         if (innerGroups.empty()) continue;
         // The inner constraint's groups are marked with its number: the
@@ -320,45 +315,51 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
         // A group's constraints are listed once each.
         for (const std::int32_t b : graph.ConstraintsOf(static_cast<std::size_t>(innerGroups.front()))) {
             if (b == a) continue;
-            const Constraint& outer = graph.constraints[static_cast<std::size_t>(b)];
             const std::span<const std::int32_t> outerGroups = graph.GroupsOf(static_cast<std::size_t>(b));
             if (outerGroups.size() <= innerGroups.size()) continue;
             std::size_t shared = 0;
             for (const std::int32_t g : outerGroups) shared += mark[static_cast<std::size_t>(g)] == a ? 1 : 0;
             if (shared != innerGroups.size()) continue;
-            for (const std::int32_t g : outerGroups) {
-                if (mark[static_cast<std::size_t>(g)] != a) sumGroups.push_back(g);
-            }
-            sumStart.push_back(static_cast<std::uint32_t>(sumGroups.size()));
-            sumResidual.push_back(outer.residual - inner.residual);
+            restPairs.push_back(a);
+            restPairs.push_back(b);
         }
     }
     // A sum is named by its constraint's number when it is one of the
-    // component's constraints, and by ~r (below 0) when it is the r-th of
-    // the rest: the rests' lists of groups are kept here, the constraints'
-    // are the graph's own.
-    const std::size_t rests = sumResidual.size();
-    auto groupsOfSum = [&](std::int32_t s) {
+    // component's constraints, and by ~r (below 0) when it is the r-th rest.
+    // A rest's groups are spelled out in `room` (a constraint has at most 8).
+    const std::size_t rests = restPairs.size() / 2;
+    using Room = std::array<std::int32_t, 8>;
+    auto groupsOfSum = [&](std::int32_t s, Room& room) {
         if (s >= 0) return graph.GroupsOf(static_cast<std::size_t>(s));
         const auto r = static_cast<std::size_t>(~s);
-        return std::span<const std::int32_t>(sumGroups.data() + sumStart[r], sumStart[r + 1] - sumStart[r]);
+        const std::span<const std::int32_t> inner = graph.GroupsOf(static_cast<std::size_t>(restPairs[2 * r]));
+        std::size_t count = 0;
+        for (const std::int32_t g : graph.GroupsOf(static_cast<std::size_t>(restPairs[2 * r + 1]))) {
+            if (std::find(inner.begin(), inner.end(), g) == inner.end()) room[count++] = g;
+        }
+        return std::span<const std::int32_t>(room.data(), count);
     };
     auto residualOf = [&](std::int32_t s) {
-        return s >= 0 ? graph.constraints[static_cast<std::size_t>(s)].residual
-                      : sumResidual[static_cast<std::size_t>(~s)];
+        if (s >= 0) return graph.constraints[static_cast<std::size_t>(s)].residual;
+        const auto r = static_cast<std::size_t>(~s);
+        return graph.constraints[static_cast<std::size_t>(restPairs[2 * r + 1])].residual -
+               graph.constraints[static_cast<std::size_t>(restPairs[2 * r])].residual;
     };
     // Every group's rests, ascending: counted, then placed.
     std::vector<std::uint32_t>& sumsStart = scratch.sumsStart;
     std::vector<std::int32_t>& sumsOfGroup = scratch.sumsOfGroup;
     sumsStart.assign(groups.size() + 1, 0);
-    for (const std::int32_t g : sumGroups) ++sumsStart[place(g) + 1];
+    Room room{};
+    for (std::size_t r = 0; r < rests; ++r) {
+        for (const std::int32_t g : groupsOfSum(~static_cast<std::int32_t>(r), room)) ++sumsStart[place(g) + 1];
+    }
     for (std::size_t p = 0; p < groups.size(); ++p) sumsStart[p + 1] += sumsStart[p];
     sumsOfGroup.resize(sumsStart.back());
     {
         std::vector<std::int32_t>& next = scratch.openIndex;  // for now: where each group's next rest goes
         next.assign(sumsStart.begin(), sumsStart.end() - 1);
         for (std::size_t r = 0; r < rests; ++r) {
-            for (const std::int32_t g : groupsOfSum(~static_cast<std::int32_t>(r))) {
+            for (const std::int32_t g : groupsOfSum(~static_cast<std::int32_t>(r), room)) {
                 sumsOfGroup[static_cast<std::size_t>(next[place(g)]++)] = static_cast<std::int32_t>(r);
             }
         }
@@ -406,7 +407,7 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
             break;
         }
         queued(k) = 0;
-        const std::span<const std::int32_t> sumOf = groupsOfSum(k);
+        const std::span<const std::int32_t> sumOf = groupsOfSum(k, room);
         work.Tick(static_cast<std::uint32_t>(sumOf.size()) + 1);
         const std::int32_t residual = residualOf(k);
         for (bool changed = true; changed;) {
@@ -439,6 +440,8 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
             }
         }
     }
+
+    scratch.TrimLargePropagation();
 
     // What is open: groups with more than one possible count, and the
     // constraints on them, split into connected parts.

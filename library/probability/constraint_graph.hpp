@@ -121,10 +121,9 @@ struct ReduceScratch {
     std::vector<char> queuedConstraint;  // by constraint: waiting to be propagated
     std::vector<std::int32_t> groups;    // the component's, ascending
     // The rests to propagate (the part of a constraint left when another
-    // within it is taken out): rest r holds sumGroups[sumStart[r] .. sumStart[r + 1]).
-    std::vector<std::int32_t> sumGroups;
-    std::vector<std::uint32_t> sumStart;
-    std::vector<std::int32_t> sumResidual;
+    // within it is taken out): rest r is the inner constraint restPairs[2r]
+    // taken out of the outer one restPairs[2r + 1].
+    std::vector<std::int32_t> restPairs;
     // The rests on the group at place p: sumsOfGroup[sumsStart[p] .. sumsStart[p + 1]).
     std::vector<std::int32_t> sumsOfGroup;
     std::vector<std::uint32_t> sumsStart;
@@ -136,26 +135,32 @@ struct ReduceScratch {
     std::vector<std::int32_t> parent;
     std::vector<std::int32_t> partOfRoot;
 
-    // Gives back the lists that a large component made large, so that they
-    // are not held while its parts are counted.
-    void TrimLarge() noexcept {
-        constexpr std::size_t kKept = std::size_t{1} << 16;
-        auto trim = [](auto& list) {
-            if (list.capacity() > kKept) FreeMemory(list);
-        };
-        trim(groups);
-        trim(sumGroups);
-        trim(sumStart);
-        trim(sumResidual);
+    // Gives back the lists of the propagation that a large component made
+    // large, so that they are not held while its parts are made.
+    void TrimLargePropagation() noexcept {
+        trim(restPairs);
         trim(sumsOfGroup);
         trim(sumsStart);
         trim(queue);
         trim(queued);
+    }
+    // The same for every list, so that none is held while the parts are
+    // counted.
+    void TrimLarge() noexcept {
+        TrimLargePropagation();
+        trim(groups);
         trim(openGroups);
         trim(openIndex);
         trim(localOfGroup);
         trim(parent);
         trim(partOfRoot);
+    }
+
+private:
+    template <typename List>
+    static void trim(List& list) noexcept {
+        constexpr std::size_t kKept = std::size_t{1} << 16;
+        if (list.capacity() > kKept) FreeMemory(list);
     }
 };
 
