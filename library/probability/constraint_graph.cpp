@@ -300,10 +300,12 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
     // The sums to propagate: the component's constraints, and for every
     // constraint whose groups all belong to another's, the rest of the
     // other's groups, which hold the difference of the two numbers.
-    // A rest is kept as its two constraints, inner and outer, its groups
-    // those of the outer one that the inner one does not hold.
+    // A rest is kept as its two constraints, inner and outer, and a mask of
+    // its groups among the outer one's: those the inner one does not hold.
     std::vector<std::int32_t>& restPairs = scratch.restPairs;
+    std::vector<std::uint8_t>& restKeep = scratch.restKeep;
     restPairs.clear();
+    restKeep.clear();
     std::vector<std::int32_t>& mark = scratch.mark;
     for (const std::int32_t a : component) {
         work.Tick(8);
@@ -320,8 +322,13 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
             std::size_t shared = 0;
             for (const std::int32_t g : outerGroups) shared += mark[static_cast<std::size_t>(g)] == a ? 1 : 0;
             if (shared != innerGroups.size()) continue;
+            std::uint32_t keep = 0;
+            for (std::size_t i = 0; i < outerGroups.size(); ++i) {
+                if (mark[static_cast<std::size_t>(outerGroups[i])] != a) keep |= 1U << i;
+            }
             restPairs.push_back(a);
             restPairs.push_back(b);
+            restKeep.push_back(static_cast<std::uint8_t>(keep));
         }
     }
     // A sum is named by its constraint's number when it is one of the
@@ -332,10 +339,10 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
     auto groupsOfSum = [&](std::int32_t s, Room& room) {
         if (s >= 0) return graph.GroupsOf(static_cast<std::size_t>(s));
         const auto r = static_cast<std::size_t>(~s);
-        const std::span<const std::int32_t> inner = graph.GroupsOf(static_cast<std::size_t>(restPairs[2 * r]));
+        const std::span<const std::int32_t> outer = graph.GroupsOf(static_cast<std::size_t>(restPairs[2 * r + 1]));
         std::size_t count = 0;
-        for (const std::int32_t g : graph.GroupsOf(static_cast<std::size_t>(restPairs[2 * r + 1]))) {
-            if (std::find(inner.begin(), inner.end(), g) == inner.end()) room[count++] = g;
+        for (std::uint32_t keep = restKeep[r]; keep != 0; keep &= keep - 1) {
+            room[count++] = outer[static_cast<std::size_t>(std::countr_zero(keep))];
         }
         return std::span<const std::int32_t>(room.data(), count);
     };

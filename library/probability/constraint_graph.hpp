@@ -124,6 +124,7 @@ struct ReduceScratch {
     // within it is taken out): rest r is the inner constraint restPairs[2r]
     // taken out of the outer one restPairs[2r + 1].
     std::vector<std::int32_t> restPairs;
+    std::vector<std::uint8_t> restKeep;  // by rest: bit i keeps the outer one's i-th group
     // The rests on the group at place p: sumsOfGroup[sumsStart[p] .. sumsStart[p + 1]).
     std::vector<std::int32_t> sumsOfGroup;
     std::vector<std::uint32_t> sumsStart;
@@ -139,6 +140,7 @@ struct ReduceScratch {
     // large, so that they are not held while its parts are made.
     void TrimLargePropagation() noexcept {
         trim(restPairs);
+        trim(restKeep);
         trim(sumsOfGroup);
         trim(sumsStart);
         trim(queue);
