@@ -6,7 +6,10 @@
 //     reading the files and writing a board of probabilities for each;
 //   - one "brenlow3 probabilities BOARD --out FILE" process a board, as a
 //     script calling the command once a board does (on the first 200);
-// each without and with the mine total.
+// each without and with the mine total; then, on one thread, what a board of
+// the batch costs a phase at a time (reading its file, the count, the
+// six-decimal texts of its "?" cells, its certain cells, writing its board of
+// probabilities as a new file), in microseconds.
 //   brenlow3_probability_batch_bench BRENLOW3 [BOARDS]
 #include <fcntl.h>
 #include <spawn.h>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "brenlow3/board_file.hpp"
+#include "brenlow3/output_file.hpp"
 #include "brenlow3/probability.hpp"
 #include "common/board_generator.hpp"
 
@@ -76,6 +80,64 @@ double CountAll(const std::vector<brenlow3::BoardTexts>& boards, std::optional<s
     for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
     pool.clear();
     return Seconds(start);
+}
+
+// What a board of the batch costs, a phase at a time, on one thread: the
+// median of `rounds` rounds over all the boards, in microseconds a board.
+void Phases(const std::vector<std::string>& paths, const fs::path& scratch, int rounds) {
+    enum { kRead, kCount, kTexts, kCertain, kWrite, kPhases };
+    const char* names[kPhases] = {"read the file", "count (no total)", "six-decimal texts of the ? cells",
+                                  "certain cells", "write as a new file"};
+    std::vector<std::vector<double>> perBoard(kPhases);
+    std::size_t sink = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const fs::path out = scratch / ("phases-" + std::to_string(round));
+        fs::create_directories(out);
+        double seconds[kPhases] = {};
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            auto start = Clock::now();
+            const brenlow3::BoardTexts board = brenlow3::ReadBoardTexts(paths[i]);
+            seconds[kRead] += Seconds(start);
+            start = Clock::now();
+            const brenlow3::MineProbabilities result = brenlow3::ComputeMineProbabilities(board, {});
+            seconds[kCount] += Seconds(start);
+            // The file of probabilities as the command line makes it: every
+            // "?" its six decimals, every other cell its text.
+            start = Clock::now();
+            std::string bytes;
+            for (std::int32_t y = 0; y < board.Rows(); ++y) {
+                for (std::int32_t x = 0; x < board.Columns(); ++x) {
+                    if (x > 0) bytes += ',';
+                    if (result.IsUnknown(y, x)) {
+                        bytes += result.Decimal(y, x, 6);
+                    } else {
+                        bytes += board.Text(y, x);
+                    }
+                }
+                bytes += "\r\n";
+            }
+            seconds[kTexts] += Seconds(start);
+            start = Clock::now();
+            sink += result.SafeCells().size() + result.MineCells().size();
+            seconds[kCertain] += Seconds(start);
+            start = Clock::now();
+            brenlow3::OutputFile((out / ("board-" + std::to_string(i) + ".probabilities.csv")).string()).Write(bytes);
+            seconds[kWrite] += Seconds(start);
+        }
+        for (int p = 0; p < kPhases; ++p) perBoard[static_cast<std::size_t>(p)].push_back(seconds[p] / static_cast<double>(paths.size()));
+        fs::remove_all(out);
+    }
+    std::printf("\none board of the batch a phase at a time, one thread (median of %d rounds, %zu certain cells)\n",
+                rounds, sink);
+    double total = 0.0;
+    for (int p = 0; p < kPhases; ++p) {
+        std::vector<double>& times = perBoard[static_cast<std::size_t>(p)];
+        std::sort(times.begin(), times.end());
+        const double median = times[times.size() / 2];
+        total += median;
+        std::printf("%-58s %9.1f us\n", names[p], median * 1e6);
+    }
+    std::printf("%-58s %9.1f us (%.0f boards/s)\n", "all phases", total * 1e6, 1.0 / total);
 }
 
 }  // namespace
@@ -147,6 +209,7 @@ int main(int argc, char** argv) {
         single[t] = Seconds(start);
     }
     row("one brenlow3 probabilities BOARD --out FILE a board", singles / single[0], singles / single[1]);
+    Phases(paths, scratch, 5);
     fs::remove_all(scratch);
     return 0;
 }

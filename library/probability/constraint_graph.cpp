@@ -2,41 +2,78 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <climits>
 #include <numeric>
+
+#include "brenlow3/errors.hpp"
 
 namespace brenlow3::probability {
 namespace {
 
-// The numbered neighbours of a cell, ascending (neighbours are visited in
-// reading order).
-struct Signature {
-    std::array<std::size_t, 8> cells{};
-    int count = 0;
-    friend bool operator==(const Signature& a, const Signature& b) {
-        return a.count == b.count && std::equal(a.cells.begin(), a.cells.begin() + a.count, b.cells.begin());
-    }
-};
+// The directions of a cell's neighbours in reading order: bit i of a mask of
+// neighbours stands for (kRowStep[i], kColumnStep[i]).
+constexpr std::array<std::int32_t, 8> kRowStep{-1, -1, -1, 0, 0, 1, 1, 1};
+constexpr std::array<std::int32_t, 8> kColumnStep{-1, 0, 1, -1, 1, -1, 0, 1};
 
-template <typename Visit>
-void ForNeighbours(const CellModel& model, std::size_t cell, Visit&& visit) {
-    const std::int32_t y = model.RowOf(cell);
-    const std::int32_t x = model.ColumnOf(cell);
-    for (std::int32_t ny = y - 1; ny <= y + 1; ++ny) {
-        if (ny < 0 || ny >= model.rows) continue;
-        for (std::int32_t nx = x - 1; nx <= x + 1; ++nx) {
-            if (nx < 0 || nx >= model.columns || (ny == y && nx == x)) continue;
-            visit(model.Index(ny, nx));
+// For a cell n at (dy, dx) from a cell c (each -2..2, at table[dy + 2][dx + 2]):
+// the neighbours of c, as a mask, that are neighbours of n too.
+constexpr std::array<std::array<std::uint8_t, 5>, 5> kSharedNeighbours = [] {
+    std::array<std::array<std::uint8_t, 5>, 5> table{};
+    for (std::int32_t dy = -2; dy <= 2; ++dy) {
+        for (std::int32_t dx = -2; dx <= 2; ++dx) {
+            std::uint8_t mask = 0;
+            for (std::size_t i = 0; i < 8; ++i) {
+                const std::int32_t ry = kRowStep[i] - dy;
+                const std::int32_t rx = kColumnStep[i] - dx;
+                if (ry >= -1 && ry <= 1 && rx >= -1 && rx <= 1 && (ry != 0 || rx != 0)) {
+                    mask = static_cast<std::uint8_t>(mask | (1U << i));
+                }
+            }
+            table[static_cast<std::size_t>(dy + 2)][static_cast<std::size_t>(dx + 2)] = mask;
         }
     }
-}
+    return table;
+}();
 
-Signature SignatureOf(const CellModel& model, std::size_t cell) {
-    Signature signature;
-    ForNeighbours(model, cell, [&](std::size_t n) {
-        if (model.kinds[n] == CellKind::Numbered) signature.cells[static_cast<std::size_t>(signature.count++)] = n;
-    });
-    return signature;
-}
+// The board with a border of one cell, a byte a cell of kind bits: a cell's
+// numbered, mine or unknown neighbours are read as a mask, without a test
+// of the edges or a branch a neighbour.
+class KindGrid {
+public:
+    static constexpr unsigned kNumbered = 0;  // bit positions
+    static constexpr unsigned kMine = 1;
+    static constexpr unsigned kUnknown = 2;
+
+    explicit KindGrid(const CellModel& model)
+        : stride_(static_cast<std::size_t>(model.columns) + 2),
+          kinds_((static_cast<std::size_t>(model.rows) + 2) * stride_, 0) {
+        for (std::int32_t y = 0; y < model.rows; ++y) {
+            const std::size_t from = model.Index(y, 0);
+            std::uint8_t* row = kinds_.data() + (static_cast<std::size_t>(y) + 1) * stride_ + 1;
+            for (std::int32_t x = 0; x < model.columns; ++x) {
+                const CellKind kind = model.kinds[from + static_cast<std::size_t>(x)];
+                row[x] = kind == CellKind::Numbered ? 1U << kNumbered
+                         : kind == CellKind::Mine   ? 1U << kMine
+                         : kind == CellKind::Unknown ? 1U << kUnknown
+                                                     : 0U;
+            }
+        }
+    }
+    // The neighbours of the cell at (y, x) of the kind at bit `kind`, as a mask.
+    std::uint32_t Mask(unsigned kind, std::int32_t y, std::int32_t x) const {
+        const std::uint8_t* up = kinds_.data() + static_cast<std::size_t>(y) * stride_ + static_cast<std::size_t>(x);
+        const std::uint8_t* middle = up + stride_;
+        const std::uint8_t* down = middle + stride_;
+        auto bit = [kind](std::uint8_t cell, unsigned at) { return ((static_cast<std::uint32_t>(cell) >> kind) & 1U) << at; };
+        return bit(up[0], 0) | bit(up[1], 1) | bit(up[2], 2) | bit(middle[0], 3) | bit(middle[2], 4) |
+               bit(down[0], 5) | bit(down[1], 6) | bit(down[2], 7);
+    }
+
+private:
+    std::size_t stride_;
+    std::vector<std::uint8_t> kinds_;
+};
 
 class UnionFind {
 public:
@@ -59,10 +96,20 @@ public:
             parent_[static_cast<std::size_t>(a)] = b;
         }
     }
+    // Gives the parents up for another use.
+    std::vector<std::int32_t> Release() { return std::move(parent_); }
 
 private:
     std::vector<std::int32_t> parent_;
 };
+
+// ReduceScratch::position of a group being gathered into a component.
+constexpr std::int32_t kTaken = -2;
+
+// The flat lists index their arrays with 32 bits.
+void CheckFlatSize(std::size_t size) {
+    if (size > UINT32_MAX) throw CapacityError("the board has too many numbered cells to count");
+}
 
 }  // namespace
 
@@ -73,196 +120,343 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
     graph.columns = model.columns;
     const std::size_t cells = model.kinds.size();
     graph.groupOfCell.assign(cells, kNotUnknown);
+    const KindGrid grid(model);
 
     // Groups: a cell joins the group of an earlier cell with the same
     // numbered neighbours. Such a cell is a neighbour of the first of them.
-    for (std::size_t c = 0; c < cells; ++c) {
-        work.Tick();
-        if (model.kinds[c] == CellKind::Mine) ++graph.markedMines;
-        if (model.kinds[c] != CellKind::Unknown) continue;
-        ++graph.unknownCells;
-        const Signature signature = SignatureOf(model, c);
-        if (signature.count == 0) {
-            graph.groupOfCell[c] = kFreeCell;
-            ++graph.freeCells;
-            continue;
-        }
-        std::int32_t found = -1;
-        ForNeighbours(model, signature.cells[0], [&](std::size_t n) {
-            if (found < 0 && n < c && model.kinds[n] == CellKind::Unknown && SignatureOf(model, n) == signature) {
-                found = graph.groupOfCell[n];
+    for (std::int32_t y = 0; y < model.rows; ++y) {
+        for (std::int32_t x = 0; x < model.columns; ++x) {
+            work.Tick();
+            const std::size_t c = model.Index(y, x);
+            if (model.kinds[c] == CellKind::Mine) ++graph.markedMines;
+            if (model.kinds[c] != CellKind::Unknown) continue;
+            ++graph.unknownCells;
+            const std::uint32_t mask = grid.Mask(KindGrid::kNumbered, y, x);
+            if (mask == 0) {
+                graph.groupOfCell[c] = kFreeCell;
+                ++graph.freeCells;
+                continue;
             }
-        });
-        if (found < 0) {
-            found = static_cast<std::int32_t>(graph.groups.size());
-            graph.groups.emplace_back();
-            graph.groups.back().firstCell = c;
+            // An earlier cell n has the same numbered neighbours when they
+            // all lie beside it and it has as many; it is an unknown
+            // neighbour of the first of them.
+            std::int32_t found = -1;
+            const auto first = static_cast<std::size_t>(std::countr_zero(mask));
+            const std::int32_t py = y + kRowStep[first];
+            const std::int32_t px = x + kColumnStep[first];
+            const int count = std::popcount(mask);
+            for (std::uint32_t around = grid.Mask(KindGrid::kUnknown, py, px); around != 0; around &= around - 1) {
+                const auto i = static_cast<std::size_t>(std::countr_zero(around));
+                const std::int32_t ny = py + kRowStep[i];
+                const std::int32_t nx = px + kColumnStep[i];
+                const std::size_t n = model.Index(ny, nx);
+                if (n >= c) break;  // the rest come later in reading order
+                const std::uint32_t shared =
+                    kSharedNeighbours[static_cast<std::size_t>(ny - y + 2)][static_cast<std::size_t>(nx - x + 2)];
+                if ((mask & ~shared) == 0 && std::popcount(grid.Mask(KindGrid::kNumbered, ny, nx)) == count) {
+                    found = graph.groupOfCell[n];
+                    break;
+                }
+            }
+            if (found < 0) {
+                found = static_cast<std::int32_t>(graph.groups.size());
+                graph.groups.emplace_back();
+                graph.groups.back().firstCell = c;
+            }
+            graph.groupOfCell[c] = found;
+            ++graph.groups[static_cast<std::size_t>(found)].size;
         }
-        graph.groupOfCell[c] = found;
-        ++graph.groups[static_cast<std::size_t>(found)].size;
     }
 
     // Constraints, in reading order.
-    std::vector<std::int32_t> constraintOfCell(cells, -1);
-    for (std::size_t c = 0; c < cells; ++c) {
-        work.Tick();
-        if (model.kinds[c] != CellKind::Numbered) continue;
-        std::int32_t mines = 0;
-        Constraint constraint;
-        constraint.cell = c;
-        ForNeighbours(model, c, [&](std::size_t n) {
-            if (model.kinds[n] == CellKind::Mine) {
-                ++mines;
-            } else if (model.kinds[n] == CellKind::Unknown) {
-                const std::int32_t g = graph.groupOfCell[n];
-                if (std::find(constraint.groups.begin(), constraint.groups.end(), g) == constraint.groups.end()) {
-                    constraint.groups.push_back(g);
+    for (std::int32_t y = 0; y < model.rows; ++y) {
+        for (std::int32_t x = 0; x < model.columns; ++x) {
+            work.Tick();
+            const std::size_t c = model.Index(y, x);
+            if (model.kinds[c] != CellKind::Numbered) continue;
+            const auto mines = static_cast<std::int32_t>(std::popcount(grid.Mask(KindGrid::kMine, y, x)));
+            std::array<std::int32_t, 8> groups{};
+            std::size_t count = 0;
+            for (std::uint32_t around = grid.Mask(KindGrid::kUnknown, y, x); around != 0; around &= around - 1) {
+                const auto i = static_cast<std::size_t>(std::countr_zero(around));
+                const std::int32_t g = graph.groupOfCell[model.Index(y + kRowStep[i], x + kColumnStep[i])];
+                if (std::find(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(count), g) ==
+                    groups.begin() + static_cast<std::ptrdiff_t>(count)) {
+                    groups[count++] = g;
                 }
             }
-        });
-        constraint.residual = static_cast<std::int32_t>(model.numbers[c]) - mines;
-        if (constraint.groups.empty() && constraint.residual == 0) continue;  // met already
-        constraintOfCell[c] = static_cast<std::int32_t>(graph.constraints.size());
-        graph.constraints.push_back(std::move(constraint));
+            const std::int32_t residual = static_cast<std::int32_t>(model.numbers[c]) - mines;
+            if (count == 0 && residual == 0) continue;  // met already
+            Constraint constraint;
+            constraint.cell = c;
+            constraint.residual = residual;
+            constraint.firstGroup = static_cast<std::uint32_t>(graph.constraintGroups.size());
+            graph.constraintGroups.insert(graph.constraintGroups.end(), groups.begin(),
+                                          groups.begin() + static_cast<std::ptrdiff_t>(count));
+            CheckFlatSize(graph.constraintGroups.size());
+            graph.constraints.push_back(constraint);
+        }
     }
-    for (std::size_t k = 0; k < graph.constraints.size(); ++k) {
-        for (const std::int32_t g : graph.constraints[k].groups) {
-            graph.groups[static_cast<std::size_t>(g)].constraints.push_back(static_cast<std::int32_t>(k));
+    // Every group's constraints, ascending: counted, then placed.
+    {
+        std::vector<std::uint32_t> next(graph.groups.size() + 1, 0);
+        for (const std::int32_t g : graph.constraintGroups) ++next[static_cast<std::size_t>(g) + 1];
+        for (std::size_t g = 0; g < graph.groups.size(); ++g) {
+            next[g + 1] += next[g];
+            graph.groups[g].firstConstraint = next[g];
+        }
+        graph.groupConstraints.resize(graph.constraintGroups.size());
+        for (std::size_t k = 0; k < graph.constraints.size(); ++k) {
+            for (const std::int32_t g : graph.GroupsOf(k)) {
+                graph.groupConstraints[next[static_cast<std::size_t>(g)]++] = static_cast<std::int32_t>(k);
+            }
         }
     }
 
-    // Components.
+    // The lists grew by doubling: what they did not fill is given back.
+    graph.groups.shrink_to_fit();
+    graph.constraints.shrink_to_fit();
+    graph.constraintGroups.shrink_to_fit();
+
+    // Components, numbered in the order of their first constraint, which is
+    // the root of its set.
+    CheckFlatSize(graph.constraints.size());
     UnionFind sets(graph.constraints.size());
-    for (const Group& group : graph.groups) {
-        for (std::size_t i = 1; i < group.constraints.size(); ++i) sets.Join(group.constraints[0], group.constraints[i]);
+    for (std::size_t g = 0; g < graph.groups.size(); ++g) {
+        const std::span<const std::int32_t> constraints = graph.ConstraintsOf(g);
+        for (std::size_t i = 1; i < constraints.size(); ++i) sets.Join(constraints[0], constraints[i]);
     }
-    std::vector<std::int32_t> componentOfRoot(graph.constraints.size(), -1);
+    std::vector<std::int32_t> componentOf(graph.constraints.size(), -1);
+    std::vector<std::uint32_t>& start = graph.componentStart;
     for (std::size_t k = 0; k < graph.constraints.size(); ++k) {
         work.Tick();
         const auto root = static_cast<std::size_t>(sets.Find(static_cast<std::int32_t>(k)));
-        if (componentOfRoot[root] < 0) {
-            componentOfRoot[root] = static_cast<std::int32_t>(graph.components.size());
-            graph.components.emplace_back();
+        if (root == k) {
+            componentOf[k] = static_cast<std::int32_t>(start.size() - 1);
+            start.push_back(0);
+        } else {
+            componentOf[k] = componentOf[root];
         }
-        graph.components[static_cast<std::size_t>(componentOfRoot[root])].push_back(static_cast<std::int32_t>(k));
+        ++start[static_cast<std::size_t>(componentOf[k]) + 1];
+    }
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<std::int32_t> next = sets.Release();  // where each component's next constraint goes
+    std::copy(start.begin(), start.end() - 1, next.begin());
+    graph.componentConstraints.resize(graph.constraints.size());
+    for (std::size_t k = 0; k < graph.constraints.size(); ++k) {
+        graph.componentConstraints[static_cast<std::size_t>(next[static_cast<std::size_t>(componentOf[k])]++)] =
+            static_cast<std::int32_t>(k);
     }
     return graph;
 }
 
-ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector<std::int32_t>& component,
+ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const std::int32_t> component,
                                  ReduceScratch& scratch, WorkGuard* guard) {
     WorkGuard unlimited;
     WorkGuard& work = guard != nullptr ? *guard : unlimited;
     const std::size_t columns = static_cast<std::size_t>(std::max<std::int32_t>(graph.columns, 1));
     ReducedComponent result;
+    struct TrimOnExit {
+        ReduceScratch& scratch;
+        ~TrimOnExit() { scratch.TrimLarge(); }
+    } trimOnExit{scratch};
     std::vector<std::int32_t>& lo = scratch.lo;
     std::vector<std::int32_t>& hi = scratch.hi;
-    std::vector<std::int32_t> groups;
+    std::vector<std::int32_t>& position = scratch.position;
+    std::vector<std::int32_t>& groups = scratch.groups;
+    // The component's groups, each once (`position` marks those taken),
+    // ascending: picked out of their span when they fill much of it, sorted
+    // otherwise.
+    groups.clear();
+    groups.reserve(std::min(graph.groups.size(), 8 * component.size()));
+    std::int32_t least = INT32_MAX;
+    std::int32_t most = INT32_MIN;
     for (const std::int32_t k : component) {
-        for (const std::int32_t g : graph.constraints[static_cast<std::size_t>(k)].groups) groups.push_back(g);
+        for (const std::int32_t g : graph.GroupsOf(static_cast<std::size_t>(k))) {
+            std::int32_t& mark = position[static_cast<std::size_t>(g)];
+            if (mark == kTaken) continue;
+            mark = kTaken;
+            groups.push_back(g);
+            least = std::min(least, g);
+            most = std::max(most, g);
+        }
     }
-    std::sort(groups.begin(), groups.end());
-    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
-    for (const std::int32_t g : groups) {
-        lo[static_cast<std::size_t>(g)] = 0;
-        hi[static_cast<std::size_t>(g)] = graph.groups[static_cast<std::size_t>(g)].size;
+    if (!groups.empty() && static_cast<std::size_t>(most - least) < 4 * groups.size()) {
+        groups.clear();
+        for (std::int32_t g = least; g <= most; ++g) {
+            if (position[static_cast<std::size_t>(g)] == kTaken) groups.push_back(g);
+        }
+    } else {
+        std::sort(groups.begin(), groups.end());
     }
-
-    auto position = [&](std::int32_t g) {
-        return static_cast<std::size_t>(std::lower_bound(groups.begin(), groups.end(), g) - groups.begin());
-    };
+    for (std::size_t p = 0; p < groups.size(); ++p) {
+        const auto g = static_cast<std::size_t>(groups[p]);
+        lo[g] = 0;
+        hi[g] = graph.groups[g].size;
+        position[g] = static_cast<std::int32_t>(p);
+    }
+    auto place = [&](std::int32_t g) { return static_cast<std::size_t>(position[static_cast<std::size_t>(g)]); };
 
     // The sums to propagate: the component's constraints, and for every
     // constraint whose groups all belong to another's, the rest of the
     // other's groups, which hold the difference of the two numbers.
-    struct Sum {
-        std::vector<std::int32_t> groups;
-        std::int32_t residual = 0;
-    };
-    std::vector<Sum> sums;
-    for (const std::int32_t k : component) {
-        const Constraint& constraint = graph.constraints[static_cast<std::size_t>(k)];
-        sums.push_back({constraint.groups, constraint.residual});
-    }
+    // A rest is kept as its two constraints, inner and outer, and a mask of
+    // its groups among the outer one's: those the inner one does not hold.
+    std::vector<std::int32_t>& restPairs = scratch.restPairs;
+    std::vector<std::uint8_t>& restKeep = scratch.restKeep;
+    restPairs.clear();
+    restKeep.clear();
+    std::vector<std::int32_t>& mark = scratch.mark;
     for (const std::int32_t a : component) {
         work.Tick(8);
-        const Constraint& inner = graph.constraints[static_cast<std::size_t>(a)];
-        if (inner.groups.empty()) continue;
-        std::vector<std::int32_t> seen;
-        for (const std::int32_t b : graph.groups[static_cast<std::size_t>(inner.groups.front())].constraints) {
-            if (b == a || std::find(seen.begin(), seen.end(), b) != seen.end()) continue;
-            seen.push_back(b);
-            const Constraint& outer = graph.constraints[static_cast<std::size_t>(b)];
-            if (outer.groups.size() <= inner.groups.size()) continue;
-            const bool within = std::all_of(inner.groups.begin(), inner.groups.end(), [&](std::int32_t g) {
-                return std::find(outer.groups.begin(), outer.groups.end(), g) != outer.groups.end();
-            });
-            if (!within) continue;
-            Sum rest;
-            rest.residual = outer.residual - inner.residual;
-            for (const std::int32_t g : outer.groups) {
-                if (std::find(inner.groups.begin(), inner.groups.end(), g) == inner.groups.end()) rest.groups.push_back(g);
+        const std::span<const std::int32_t> innerGroups = graph.GroupsOf(static_cast<std::size_t>(a));
+        if (innerGroups.empty()) continue;
+        // The inner constraint's groups are marked with its number: the
+        // outer one holds them all when as many of its own are marked.
+        for (const std::int32_t g : innerGroups) mark[static_cast<std::size_t>(g)] = a;
+        // A group's constraints are listed once each.
+        for (const std::int32_t b : graph.ConstraintsOf(static_cast<std::size_t>(innerGroups.front()))) {
+            if (b == a) continue;
+            const std::span<const std::int32_t> outerGroups = graph.GroupsOf(static_cast<std::size_t>(b));
+            if (outerGroups.size() <= innerGroups.size()) continue;
+            std::size_t shared = 0;
+            for (const std::int32_t g : outerGroups) shared += mark[static_cast<std::size_t>(g)] == a ? 1 : 0;
+            if (shared != innerGroups.size()) continue;
+            std::uint32_t keep = 0;
+            for (std::size_t i = 0; i < outerGroups.size(); ++i) {
+                if (mark[static_cast<std::size_t>(outerGroups[i])] != a) keep |= 1U << i;
             }
-            sums.push_back(std::move(rest));
+            restPairs.push_back(a);
+            restPairs.push_back(b);
+            restKeep.push_back(static_cast<std::uint8_t>(keep));
         }
     }
-    std::vector<std::vector<std::int32_t>> sumsOfGroup(groups.size());
-    for (std::size_t s = 0; s < sums.size(); ++s) {
-        for (const std::int32_t g : sums[s].groups) sumsOfGroup[position(g)].push_back(static_cast<std::int32_t>(s));
+    // A sum is named by its constraint's number when it is one of the
+    // component's constraints, and by ~r (below 0) when it is the r-th rest.
+    // A rest's groups are spelled out in `room` (a constraint has at most 8).
+    const std::size_t rests = restPairs.size() / 2;
+    using Room = std::array<std::int32_t, 8>;
+    auto groupsOfSum = [&](std::int32_t s, Room& room) {
+        if (s >= 0) return graph.GroupsOf(static_cast<std::size_t>(s));
+        const auto r = static_cast<std::size_t>(~s);
+        const std::span<const std::int32_t> outer = graph.GroupsOf(static_cast<std::size_t>(restPairs[2 * r + 1]));
+        std::size_t count = 0;
+        for (std::uint32_t keep = restKeep[r]; keep != 0; keep &= keep - 1) {
+            room[count++] = outer[static_cast<std::size_t>(std::countr_zero(keep))];
+        }
+        return std::span<const std::int32_t>(room.data(), count);
+    };
+    auto residualOf = [&](std::int32_t s) {
+        if (s >= 0) return graph.constraints[static_cast<std::size_t>(s)].residual;
+        const auto r = static_cast<std::size_t>(~s);
+        return graph.constraints[static_cast<std::size_t>(restPairs[2 * r + 1])].residual -
+               graph.constraints[static_cast<std::size_t>(restPairs[2 * r])].residual;
+    };
+    // Every group's rests, ascending: counted, then placed.
+    std::vector<std::uint32_t>& sumsStart = scratch.sumsStart;
+    std::vector<std::int32_t>& sumsOfGroup = scratch.sumsOfGroup;
+    sumsStart.assign(groups.size() + 1, 0);
+    Room room{};
+    for (std::size_t r = 0; r < rests; ++r) {
+        for (const std::int32_t g : groupsOfSum(~static_cast<std::int32_t>(r), room)) ++sumsStart[place(g) + 1];
+    }
+    for (std::size_t p = 0; p < groups.size(); ++p) sumsStart[p + 1] += sumsStart[p];
+    sumsOfGroup.resize(sumsStart.back());
+    {
+        std::vector<std::int32_t>& next = scratch.openIndex;  // for now: where each group's next rest goes
+        next.assign(sumsStart.begin(), sumsStart.end() - 1);
+        for (std::size_t r = 0; r < rests; ++r) {
+            for (const std::int32_t g : groupsOfSum(~static_cast<std::int32_t>(r), room)) {
+                sumsOfGroup[static_cast<std::size_t>(next[place(g)]++)] = static_cast<std::int32_t>(r);
+            }
+        }
     }
 
     // Bounds propagation: each sum narrows each of its groups to what the
-    // other groups' bounds leave, until a fixed point.
-    std::vector<char> queuedSum(sums.size(), 1);
-    std::vector<std::int32_t> queue(sums.size());
-    std::iota(queue.begin(), queue.end(), 0);
+    // other groups' bounds leave, until a fixed point. The sums are taken
+    // first in order (the constraints, then the rests), then those on a
+    // group that narrowed again, first in first out, each waiting at most
+    // once (a group's constraints before its rests).
+    std::vector<char>& queuedConstraint = scratch.queuedConstraint;  // by constraint
+    std::vector<char>& queuedRest = scratch.queued;
+    std::vector<std::int32_t>& queue = scratch.queue;
+    const std::size_t own = component.size();
+    const std::size_t sums = own + rests;
+    for (const std::int32_t k : component) queuedConstraint[static_cast<std::size_t>(k)] = 1;
+    queuedRest.assign(rests, 1);
+    queue.clear();
+    std::size_t cursor = 0;  // the next sum taken in order
     std::size_t head = 0;
-    while (head < queue.size()) {
-        const std::int32_t k = queue[head++];
-        queuedSum[static_cast<std::size_t>(k)] = 0;
-        work.Tick(static_cast<std::uint32_t>(sums[static_cast<std::size_t>(k)].groups.size()) + 1);
-        if (head > 4096 && head * 2 > queue.size()) {
-            queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(head));
-            head = 0;
+    auto inOrder = [&](std::size_t i) {
+        return i < own ? component[i] : ~static_cast<std::int32_t>(i - own);
+    };
+    auto queued = [&](std::int32_t s) -> char& {
+        return s >= 0 ? queuedConstraint[static_cast<std::size_t>(s)] : queuedRest[static_cast<std::size_t>(~s)];
+    };
+    auto push = [&](std::int32_t s, std::int32_t current) {
+        if (s == current) return;
+        char& flag = queued(s);
+        if (flag) return;
+        flag = 1;
+        queue.push_back(s);
+    };
+    for (;;) {
+        std::int32_t k = 0;
+        if (cursor < sums) {
+            k = inOrder(cursor++);
+        } else if (head < queue.size()) {
+            k = queue[head++];
+            if (head > 4096 && head * 2 > queue.size()) {
+                queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(head));
+                head = 0;
+            }
+        } else {
+            break;
         }
-        const Sum& sum = sums[static_cast<std::size_t>(k)];
+        queued(k) = 0;
+        const std::span<const std::int32_t> sumOf = groupsOfSum(k, room);
+        work.Tick(static_cast<std::uint32_t>(sumOf.size()) + 1);
+        const std::int32_t residual = residualOf(k);
         for (bool changed = true; changed;) {
             changed = false;
             std::int32_t sumLo = 0;
             std::int32_t sumHi = 0;
-            for (const std::int32_t g : sum.groups) {
+            for (const std::int32_t g : sumOf) {
                 sumLo += lo[static_cast<std::size_t>(g)];
                 sumHi += hi[static_cast<std::size_t>(g)];
             }
-            if (sum.residual < sumLo || sum.residual > sumHi) {
+            if (residual < sumLo || residual > sumHi) {
+                for (std::size_t i = cursor; i < sums; ++i) queued(inOrder(i)) = 0;
+                for (std::size_t i = head; i < queue.size(); ++i) queued(queue[i]) = 0;
                 result.consistent = false;
                 return result;
             }
-            for (const std::int32_t g : sum.groups) {
+            for (const std::int32_t g : sumOf) {
                 const auto gi = static_cast<std::size_t>(g);
-                const std::int32_t newLo = std::max(lo[gi], sum.residual - (sumHi - hi[gi]));
-                const std::int32_t newHi = std::min(hi[gi], sum.residual - (sumLo - lo[gi]));
+                const std::int32_t newLo = std::max(lo[gi], residual - (sumHi - hi[gi]));
+                const std::int32_t newHi = std::min(hi[gi], residual - (sumLo - lo[gi]));
                 if (newLo == lo[gi] && newHi == hi[gi]) continue;
                 sumLo += newLo - lo[gi];
                 sumHi += newHi - hi[gi];
                 lo[gi] = newLo;
                 hi[gi] = newHi;
                 changed = true;
-                for (const std::int32_t other : sumsOfGroup[position(g)]) {
-                    if (other != k && !queuedSum[static_cast<std::size_t>(other)]) {
-                        queuedSum[static_cast<std::size_t>(other)] = 1;
-                        queue.push_back(other);
-                    }
-                }
+                for (const std::int32_t other : graph.ConstraintsOf(gi)) push(other, k);
+                const std::size_t p = place(g);
+                for (std::uint32_t i = sumsStart[p]; i < sumsStart[p + 1]; ++i) push(~sumsOfGroup[i], k);
             }
         }
     }
 
+    scratch.TrimLargePropagation();
+
     // What is open: groups with more than one possible count, and the
     // constraints on them, split into connected parts.
-    std::vector<std::int32_t> localOfGroup;  // by position in `groups`
-    localOfGroup.assign(groups.size(), -1);
-    std::vector<std::int32_t> openGroups;
+    std::vector<std::int32_t>& openGroups = scratch.openGroups;
+    openGroups.clear();
+    result.fixed.reserve(static_cast<std::size_t>(std::count_if(groups.begin(), groups.end(), [&](std::int32_t g) {
+        return lo[static_cast<std::size_t>(g)] == hi[static_cast<std::size_t>(g)];
+    })));
     for (const std::int32_t g : groups) {
         if (lo[static_cast<std::size_t>(g)] == hi[static_cast<std::size_t>(g)]) {
             result.fixed.push_back({g, lo[static_cast<std::size_t>(g)]});
@@ -273,7 +467,8 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector
     if (openGroups.empty()) return result;
 
     // Union-find over the open groups through their constraints.
-    std::vector<std::int32_t> parent(openGroups.size());
+    std::vector<std::int32_t>& parent = scratch.parent;
+    parent.resize(openGroups.size());
     std::iota(parent.begin(), parent.end(), 0);
     auto find = [&](std::int32_t a) {
         while (parent[static_cast<std::size_t>(a)] != a) {
@@ -282,12 +477,13 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector
         }
         return a;
     };
-    std::vector<std::int32_t> openIndex(groups.size(), -1);  // by position in `groups`
-    for (std::size_t i = 0; i < openGroups.size(); ++i) openIndex[position(openGroups[i])] = static_cast<std::int32_t>(i);
+    std::vector<std::int32_t>& openIndex = scratch.openIndex;  // by place
+    openIndex.assign(groups.size(), -1);
+    for (std::size_t i = 0; i < openGroups.size(); ++i) openIndex[place(openGroups[i])] = static_cast<std::int32_t>(i);
     for (const std::int32_t k : component) {
         std::int32_t first = -1;
-        for (const std::int32_t g : graph.constraints[static_cast<std::size_t>(k)].groups) {
-            const std::int32_t o = openIndex[position(g)];
+        for (const std::int32_t g : graph.GroupsOf(static_cast<std::size_t>(k))) {
+            const std::int32_t o = openIndex[place(g)];
             if (o < 0) continue;
             if (first < 0) {
                 first = o;
@@ -298,7 +494,10 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector
             }
         }
     }
-    std::vector<std::int32_t> partOfRoot(openGroups.size(), -1);
+    std::vector<std::int32_t>& partOfRoot = scratch.partOfRoot;
+    partOfRoot.assign(openGroups.size(), -1);
+    std::vector<std::int32_t>& localOfGroup = scratch.localOfGroup;  // by place
+    localOfGroup.assign(groups.size(), -1);
     for (std::size_t i = 0; i < openGroups.size(); ++i) {
         const auto root = static_cast<std::size_t>(find(static_cast<std::int32_t>(i)));
         if (partOfRoot[root] < 0) {
@@ -307,24 +506,31 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector
         }
         SubProblem& part = result.parts[static_cast<std::size_t>(partOfRoot[root])];
         const std::int32_t g = openGroups[i];
-        localOfGroup[position(g)] = static_cast<std::int32_t>(part.vars.size());
+        const Group& group = graph.groups[static_cast<std::size_t>(g)];
+        localOfGroup[place(g)] = static_cast<std::int32_t>(part.vars.size());
         SubProblem::Var var;
+        var.cons.reserve(graph.ConstraintsOf(static_cast<std::size_t>(g)).size());  // at most its constraints
         var.group = g;
-        var.row = static_cast<std::int32_t>(graph.groups[static_cast<std::size_t>(g)].firstCell / columns);
-        var.column = static_cast<std::int32_t>(graph.groups[static_cast<std::size_t>(g)].firstCell % columns);
-        var.size = graph.groups[static_cast<std::size_t>(g)].size;
+        var.row = static_cast<std::int32_t>(group.firstCell / columns);
+        var.column = static_cast<std::int32_t>(group.firstCell % columns);
+        var.size = group.size;
         var.lo = lo[static_cast<std::size_t>(g)];
         var.hi = hi[static_cast<std::size_t>(g)];
-        part.vars.push_back(var);
+        part.vars.push_back(std::move(var));
     }
     for (const std::int32_t k : component) {
         const Constraint& constraint = graph.constraints[static_cast<std::size_t>(k)];
+        const std::span<const std::int32_t> itsGroups = graph.GroupsOf(static_cast<std::size_t>(k));
+        const auto open = static_cast<std::size_t>(std::count_if(
+            itsGroups.begin(), itsGroups.end(), [&](std::int32_t g) { return openIndex[place(g)] >= 0; }));
+        if (open == 0) continue;  // met by the fixed groups
         SubProblem::Con con;
         con.residual = constraint.residual;
         con.constraint = k;
+        con.vars.reserve(open);
         std::int32_t partNumber = -1;
-        for (const std::int32_t g : constraint.groups) {
-            const std::size_t p = position(g);
+        for (const std::int32_t g : itsGroups) {
+            const std::size_t p = place(g);
             if (openIndex[p] < 0) {
                 con.residual -= lo[static_cast<std::size_t>(g)];
                 continue;
@@ -332,7 +538,6 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, const std::vector
             partNumber = partOfRoot[static_cast<std::size_t>(find(openIndex[p]))];
             con.vars.push_back(localOfGroup[p]);
         }
-        if (con.vars.empty()) continue;  // met by the fixed groups
         SubProblem& part = result.parts[static_cast<std::size_t>(partNumber)];
         const auto c = static_cast<std::int32_t>(part.cons.size());
         for (const std::int32_t v : con.vars) part.vars[static_cast<std::size_t>(v)].cons.push_back(c);

@@ -1,13 +1,57 @@
 #include "exact_text.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 namespace brenlow3::probability {
 
+namespace {
+
+static_assert(sizeof(mp_limb_t) == sizeof(std::uint64_t), "a GMP limb must hold 64 bits");
+
+__extension__ using Wide = unsigned __int128;
+
+// The value of `z` (not negative) when it fits 64 bits.
+bool Fits64(const mpz_class& z, std::uint64_t& value) {
+    const mp_size_t size = mpz_size(z.get_mpz_t());
+    if (size > 1) return false;
+    value = size == 0 ? 0 : static_cast<std::uint64_t>(mpz_getlimbn(z.get_mpz_t(), 0));
+    return true;
+}
+
+// Powers of ten up to 10^19, the largest below 2^64.
+constexpr int kMaxPower = 19;
+constexpr std::array<std::uint64_t, kMaxPower + 1> kPowersOfTen = [] {
+    std::array<std::uint64_t, kMaxPower + 1> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+// The nearest double to n / d for 0 < n <= d < 2^64, as the general case
+// below finds it: the quotient scaled to 62 or 63 bits, a nonzero remainder
+// folded into its lowest bit. Since n <= d the shift is 62 to 125 and the
+// scaled numerator has 62 + (bits of d) <= 126 bits: 128-bit arithmetic
+// holds it.
+double NearestDouble64(std::uint64_t n, std::uint64_t d) {
+    const int bitsN = 64 - __builtin_clzll(n);
+    const int bitsD = 64 - __builtin_clzll(d);
+    const int shift = 62 - (bitsN - bitsD);
+    const Wide scaled = static_cast<Wide>(n) << shift;
+    std::uint64_t bits = static_cast<std::uint64_t>(scaled / d);
+    if (scaled % d != 0) bits |= 1;
+    return std::ldexp(static_cast<double>(bits), -shift);
+}
+
+}  // namespace
+
 double NearestDouble(const mpz_class& numerator, const mpz_class& denominator) {
     if (sgn(numerator) == 0) return 0.0;
+    std::uint64_t n = 0;
+    std::uint64_t d = 0;
+    if (Fits64(numerator, n) && Fits64(denominator, d) && n <= d) return NearestDouble64(n, d);
     // q = floor(numerator * 2^shift / denominator) with 62 or 63 bits; a
     // nonzero remainder sets the lowest bit, which keeps the rounding of the
     // conversion to 53 bits exact (the bit lies below the rounding position).
@@ -46,7 +90,96 @@ double NearestDouble(const mpz_class& numerator, const mpz_class& denominator) {
     return value;
 }
 
+namespace {
+
+// The rounded quotient q (round to nearest, ties to even, from `above` and
+// `tie`: the remainder above or at half the denominator), kept off 0 and
+// 10^digits unless the fraction is exactly 0 or 1, written as text.
+void AppendRounded(std::string& out, std::uint64_t q, bool above, bool tie, bool zero, bool one, int digits) {
+    const std::uint64_t scale = kPowersOfTen[static_cast<std::size_t>(digits)];
+    if (above || (tie && (q & 1) != 0)) ++q;
+    if (q == 0 && !zero) q = 1;
+    if (q == scale && !one) q = scale - 1;
+    // The whole part (0 or 1), the point, then `digits` digits.
+    char text[kMaxPower + 3];
+    char* end = text + sizeof text;
+    char* p = end;
+    std::uint64_t rest = q;
+    for (int i = 0; i < digits; ++i) {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    if (digits > 0) *--p = '.';
+    *--p = static_cast<char>('0' + rest);
+    out.append(p, end);
+}
+
+// Denominators of up to this many limbs are divided in buffers on the stack.
+constexpr mp_size_t kStackLimbs = 64;
+
+// The text of numerator / denominator (0 <= numerator <= denominator) for a
+// denominator of 2 .. kStackLimbs limbs, through GMP's limb functions and
+// without an allocation: the quotient of numerator * 10^digits is at most
+// 10^digits, one limb, and 2r > d is r > d - r. False for other sizes.
+bool AppendDecimalLimbs(std::string& out, const mpz_class& numerator, const mpz_class& denominator, int digits) {
+    const mp_size_t dn = static_cast<mp_size_t>(mpz_size(denominator.get_mpz_t()));
+    const mp_size_t nn = static_cast<mp_size_t>(mpz_size(numerator.get_mpz_t()));
+    if (dn < 2 || dn > kStackLimbs || nn > dn) return false;
+    const int order = cmp(numerator, denominator);
+    if (order > 0) return false;
+    const mp_limb_t* d = mpz_limbs_read(denominator.get_mpz_t());
+    // Only the limbs in use are written and read.
+    mp_limb_t scaled[kStackLimbs + 1];
+    mp_limb_t quotient[kStackLimbs + 2];
+    mp_limb_t remainder[kStackLimbs];
+    mp_limb_t rest[kStackLimbs];
+    mp_size_t sn = 0;
+    if (nn > 0) {
+        scaled[nn] = mpn_mul_1(scaled, mpz_limbs_read(numerator.get_mpz_t()), nn,
+                               static_cast<mp_limb_t>(kPowersOfTen[static_cast<std::size_t>(digits)]));
+        sn = nn + 1;
+        while (sn > 0 && scaled[sn - 1] == 0) --sn;
+    }
+    if (sn >= dn) {
+        mpn_tdiv_qr(quotient, remainder, 0, scaled, sn, d, dn);
+    } else {
+        quotient[0] = 0;
+        std::copy(scaled, scaled + sn, remainder);
+        std::fill(remainder + sn, remainder + dn, mp_limb_t{0});
+    }
+    mpn_sub_n(rest, d, remainder, dn);  // d - r, above 0
+    const int half = mpn_cmp(remainder, rest, dn);
+    AppendRounded(out, static_cast<std::uint64_t>(quotient[0]), half > 0, half == 0, nn == 0, order == 0, digits);
+    return true;
+}
+
+}  // namespace
+
+void AppendDecimal(std::string& out, const mpz_class& numerator, const mpz_class& denominator, int digits) {
+    if (digits >= 0 && digits <= kMaxPower) {
+        std::uint64_t n = 0;
+        std::uint64_t d = 0;
+        if (Fits64(numerator, n) && Fits64(denominator, d) && d != 0 && n <= d) {
+            // The quotient n * 10^digits / d and its remainder in 128 bits:
+            // the product is below 2^128 and the quotient at most 10^digits.
+            const Wide scaled = static_cast<Wide>(n) * kPowersOfTen[static_cast<std::size_t>(digits)];
+            const auto q = static_cast<std::uint64_t>(scaled / d);
+            const auto r = static_cast<std::uint64_t>(scaled % d);
+            AppendRounded(out, q, r > d - r, r == d - r, n == 0, n == d, digits);
+            return;
+        }
+        if (sgn(numerator) >= 0 && AppendDecimalLimbs(out, numerator, denominator, digits)) return;
+    }
+    out += DecimalText(numerator, denominator, digits);
+}
+
 std::string DecimalText(const mpz_class& numerator, const mpz_class& denominator, int digits) {
+    if (digits >= 0 && digits <= kMaxPower && sgn(numerator) >= 0 && sgn(denominator) > 0 &&
+        cmp(numerator, denominator) <= 0 && mpz_size(denominator.get_mpz_t()) <= static_cast<std::size_t>(kStackLimbs)) {
+        std::string text;
+        AppendDecimal(text, numerator, denominator, digits);
+        return text;
+    }
     mpz_class scale;
     mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(digits));
     mpz_class q;

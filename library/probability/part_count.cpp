@@ -557,6 +557,87 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
     return counts;
 }
 
+// The same sweep for a part of fewer than 64 cells counted without tallies:
+// every sum is one machine word (below 2^cells, as above, so no sum
+// overflows), a state has exactly one forward sum, and the backward pass
+// needs no ordering of the transitions.
+PartCounts SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard) {
+    const std::size_t n = plan.steps.size();
+    const GuardedAllocator<Transition> transitionMemory(guard);
+    const GuardedAllocator<std::uint64_t> wordMemory(guard);
+    std::vector<GuardedVector<Transition>> transitions(n, GuardedVector<Transition>(transitionMemory));
+    std::vector<GuardedVector<std::uint64_t>> minedForward(n, GuardedVector<std::uint64_t>(wordMemory));
+    std::vector<std::size_t> statesBefore(n);
+    GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(guard));
+    GuardedVector<std::uint64_t> forward(1, 1, wordMemory);
+    GuardedVector<std::uint64_t> next(wordMemory);
+
+    std::int64_t maxStates = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Step& step = plan.steps[i];
+        statesBefore[i] = keys.size();
+        StateTable table(guard, keys.size());
+        GuardedVector<Transition>& stepTransitions = transitions[i];
+        stepTransitions.reserve(keys.size() * static_cast<std::size_t>(step.hi - step.lo + 1));
+        for (std::size_t s = 0; s < keys.size(); ++s) {
+            for (std::int32_t m = step.lo; m <= step.hi; ++m) {
+                guard.Tick();
+                Key key = keys[s];
+                if (!Advance(step, m, key)) continue;
+                const std::uint32_t dst = table.Insert(key);
+                if (static_cast<std::int64_t>(table.Size()) > kMaxStatesAtOnce) TooManyStates(plan.width);
+                stepTransitions.push_back({static_cast<std::uint32_t>(s), dst, m});
+            }
+        }
+        keys = table.TakeKeys();
+        maxStates = std::max(maxStates, static_cast<std::int64_t>(keys.size()));
+        AssignGuarded(next, keys.size(), std::uint64_t{0}, guard);
+        GuardedVector<std::uint64_t>& mined = minedForward[i];
+        AssignGuarded(mined, keys.size(), std::uint64_t{0}, guard);
+        for (const Transition& t : stepTransitions) {
+            next[t.dst] += forward[t.src] * Ways(step.size, t.m);
+            mined[t.dst] += forward[t.src] * MinedWays(step.size, t.m);
+        }
+        forward.swap(next);
+    }
+    if (info != nullptr) {
+        info->width = plan.width;
+        info->maxStates = maxStates;
+        info->big = false;
+    }
+
+    // A count of 0 is an empty polynomial, as the tallied sweep leaves it.
+    auto toPoly = [&guard](std::uint64_t count) {
+        MinePoly poly;
+        if (count != 0) poly.coef.emplace_back(static_cast<unsigned long>(count));
+        guard.Acquire(BytesOf(poly));
+        return poly;
+    };
+    PartCounts counts;
+    counts.mined.resize(n);
+    // Every constraint is closed at the end: one state (key 0), or none.
+    if (keys.empty()) return counts;
+    counts.total = toPoly(forward[0]);
+
+    GuardedVector<std::uint64_t> backward(1, 1, wordMemory);
+    GuardedVector<std::uint64_t> previous(wordMemory);
+    for (std::size_t i = n; i-- > 0;) {
+        const Step& step = plan.steps[i];
+        const GuardedVector<std::uint64_t>& mined = minedForward[i];
+        std::uint64_t sum = 0;
+        for (std::size_t d = 0; d < backward.size(); ++d) sum += mined[d] * backward[d];
+        guard.Tick(static_cast<std::uint32_t>(backward.size()) + 1);
+        counts.mined[static_cast<std::size_t>(step.var)] = toPoly(sum);
+        FreeMemory(minedForward[i]);
+        AssignGuarded(previous, statesBefore[i], std::uint64_t{0}, guard);
+        for (const Transition& t : transitions[i]) previous[t.src] += backward[t.dst] * Ways(step.size, t.m);
+        guard.Tick(static_cast<std::uint32_t>(transitions[i].size() / 16) + 1);
+        backward.swap(previous);
+        FreeMemory(transitions[i]);
+    }
+    return counts;
+}
+
 // ---- The order ----------------------------------------------------------------
 
 // Breadth-first levels from `start`; gives the last variable reached.
@@ -668,6 +749,37 @@ std::int64_t TrialCost(const Plan& plan, std::int64_t budget, WorkGuard& guard) 
     return total;
 }
 
+// A bound on what TrialCost(plan, ...) counts, from the plan alone: after
+// a step, each open constraint needs one of at most restHi - restLo + 1
+// values, so the states are at most the product of those over the open
+// constraints. Gives `budget` once the bound reaches it.
+std::int64_t TrialBound(const Plan& plan, std::int64_t budget) {
+    if (plan.tooWide) return budget;
+    std::array<std::int64_t, kMaxOpenConstraints> values{};
+    values.fill(1);
+    std::int64_t total = 0;
+    for (const Step& step : plan.steps) {
+        for (const Touch& touch : step.touches) {
+            const std::size_t slot = touch.shift / kSlotBits;
+            if (touch.closes) {
+                if (!touch.opens) values[slot] = 1;
+                continue;
+            }
+            const std::int32_t lo = std::max<std::int32_t>(touch.restLo, 0);
+            const std::int32_t hi = std::min<std::int32_t>(touch.restHi, 15);
+            values[slot] = std::max<std::int64_t>(hi - lo + 1, 1);
+        }
+        std::int64_t states = 1;
+        for (const std::int64_t v : values) {
+            states *= v;
+            if (states >= budget) return budget;
+        }
+        total += states * (step.hi - step.lo + 1);
+        if (total >= budget) return budget;
+    }
+    return total;
+}
+
 // The fewest constraints open at once among `plans`, counting only those
 // that fit a key when `fitting`.
 std::int32_t NarrowestWidth(const std::vector<Plan>& plans, bool fitting) {
@@ -686,17 +798,27 @@ std::size_t BytesOf(const std::vector<mpz_class>& coef) {
     return bytes;
 }
 
-std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard, std::int64_t maxStatesInAll) {
+namespace {
+
+// The order of SweepOrder, and its plan.
+struct Chosen {
+    std::vector<std::int32_t> order;
+    Plan plan;
+};
+
+Chosen ChooseOrder(const SubProblem& part, WorkGuard& work, std::int64_t maxStatesInAll) {
     if (part.vars.empty()) return {};
-    WorkGuard unlimited;
-    WorkGuard& work = guard != nullptr ? *guard : unlimited;
     std::vector<std::int32_t> level;
     const std::int32_t far = Levels(part, 0, level);
     const std::int32_t start = Levels(part, far, level);
     std::vector<std::int32_t> greedy = GreedyOrder(part, start, level);
     std::vector<Plan> plans;
     plans.push_back(MakePlan(part, greedy));
-    if (TrialCost(plans.front(), kTrialThreshold, work) < kTrialThreshold) return greedy;
+    // Most parts are cheap in the greedy order, and the bound alone shows it.
+    if (TrialBound(plans.front(), kTrialThreshold) < kTrialThreshold ||
+        TrialCost(plans.front(), kTrialThreshold, work) < kTrialThreshold) {
+        return {std::move(greedy), std::move(plans.front())};
+    }
 
     // An expensive part: try other orders too. Each runs only as long as it
     // stays below a budget that grows fourfold until some order fits it, so
@@ -750,7 +872,7 @@ std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard, s
                 chosen = k;
             }
         }
-        if (chosen < candidates.size()) return std::move(candidates[chosen]);
+        if (chosen < candidates.size()) return {std::move(candidates[chosen]), std::move(plans[chosen])};
         if (round == most) {
             throw TooWideError("a part of " + std::to_string(narrowest) +
                                    " numbers open at once passes more than " + std::to_string(most) +
@@ -760,13 +882,24 @@ std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard, s
     }
 }
 
+}  // namespace
+
+std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard, std::int64_t maxStatesInAll) {
+    WorkGuard unlimited;
+    WorkGuard& work = guard != nullptr ? *guard : unlimited;
+    return ChooseOrder(part, work, maxStatesInAll).order;
+}
+
 PartCounts CountBySweep(const SubProblem& part, Tally tally, CountInfo* info, WorkGuard* guard) {
     WorkGuard unlimited;
     WorkGuard& work = guard != nullptr ? *guard : unlimited;
-    const Plan plan = MakePlan(part, SweepOrder(part, &work));
+    const Plan plan = ChooseOrder(part, work, kMaxStatesInAll).plan;
     if (plan.tooWide) {
         throw TooWideError("a part keeps " + std::to_string(plan.width) + " numbers open at once", plan.width, false);
     }
+    std::int64_t cells = 0;
+    for (const Step& step : plan.steps) cells += step.size;
+    if (tally == Tally::Total && LimbsFor(cells) == 1) return SweepOneWord(plan, info, work);
     return Sweep(plan, tally == Tally::ByMines, info, work);
 }
 

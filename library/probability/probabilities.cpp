@@ -3,7 +3,10 @@
 // together, with or without a mine total, into one exact share per class of
 // cells.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <new>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 
@@ -71,6 +74,16 @@ private:
 
 namespace {
 
+// C(s, m): the ways to put m mines in a group of s cells (1..8).
+constexpr std::array<std::array<std::uint64_t, 9>, 9> kGroupWays = [] {
+    std::array<std::array<std::uint64_t, 9>, 9> c{};
+    for (std::size_t n = 0; n < 9; ++n) {
+        c[n][0] = 1;
+        for (std::size_t k = 1; k <= n; ++k) c[n][k] = c[n - 1][k - 1] + (k < n ? c[n - 1][k] : 0);
+    }
+    return c;
+}();
+
 struct CountedPart {
     SubProblem part;
     PartCounts counts;
@@ -87,7 +100,7 @@ std::string CellList(const std::vector<CellPosition>& cells, std::size_t most = 
 }
 
 std::vector<CellPosition> NumberedCells(const CellModel& model, const ConstraintGraph& graph,
-                                        const std::vector<std::int32_t>& component) {
+                                        std::span<const std::int32_t> component) {
     std::vector<CellPosition> cells;
     for (const std::int32_t k : component) {
         const std::size_t cell = graph.constraints[static_cast<std::size_t>(k)].cell;
@@ -122,7 +135,9 @@ std::vector<CellPosition> NumberedCellsOf(const CellModel& model, const Constrai
     throw TooWideError(std::move(text), error.Width(), error.TooManyStates());
 }
 
-void Compute(const CellModel& model, const ProbabilityOptions& options, MineProbabilities& result) {
+// `model` gives up its cells once the constraints are built: what follows
+// needs only its shape.
+void Compute(CellModel&& model, const ProbabilityOptions& options, MineProbabilities& result) {
     WorkGuard guard(options);
     guard.CheckNow();
     // What the count holds for every cell of the board: the result's share
@@ -131,22 +146,39 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
     guard.Acquire(model.kinds.size() * kBytesPerCell);
     ResultBuilder builder(model, result);
     const ConstraintGraph graph = BuildConstraintGraph(model, &guard);
+    const std::size_t cells = model.kinds.size();
+    FreeMemory(model.kinds);
+    FreeMemory(model.numbers);
     guard.CheckNow();
     ProbabilityStatistics& statistics = builder.Statistics();
     statistics.groups = static_cast<std::int64_t>(graph.groups.size());
-    statistics.components = static_cast<std::int64_t>(graph.components.size());
+    statistics.components = static_cast<std::int64_t>(graph.ComponentCount());
     const Tally tally = options.MineTotal ? Tally::ByMines : Tally::Total;
 
     // Each component: its settled groups and its counted parts. The first
-    // component without a placement ends the work.
+    // component without a placement ends the work. Settled groups take their
+    // shares at once: m mines among s cells, C(s, m) ways, m/s a cell.
+    // Without a total so do the parts, which are independent: a cell's share
+    // is its part's mined count over its part's total, the placements
+    // multiply, and a part keeps only its total. With a total the parts are
+    // kept whole for the combination below.
     ReduceScratch scratch(graph);
-    std::vector<FixedGroup> fixed;
-    std::vector<CountedPart> parts;
-    for (const std::vector<std::int32_t>& component : graph.components) {
+    std::vector<std::int32_t> shareOfGroup(graph.groups.size(), -1);
+    SmallFactors settledWays;
+    std::int64_t settledMines = 0;
+    std::int64_t settledGroups = 0;
+    std::array<std::int32_t, 9> denominatorOfSize{};
+    denominatorOfSize.fill(-1);
+    std::array<std::array<std::int32_t, 9>, 9> settledShare{};
+    for (auto& row : settledShare) row.fill(-1);
+    std::vector<CountedPart> parts;     // with a total
+    std::vector<mpz_class> partTotals;  // without one
+    std::int64_t partCount = 0;
+    for (std::size_t c = 0; c < graph.ComponentCount(); ++c) {
+        const std::span<const std::int32_t> component = graph.Component(c);
         guard.Tick(static_cast<std::uint32_t>(component.size()));
         ReducedComponent reduced = ReduceComponent(graph, component, scratch, &guard);
         bool consistent = reduced.consistent;
-        std::vector<CountedPart> counted;
         if (consistent) {
             for (SubProblem& part : reduced.parts) {
                 CountInfo info;
@@ -165,7 +197,20 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
                     consistent = false;
                     break;
                 }
-                counted.push_back({std::move(part), std::move(counts)});
+                ++partCount;
+                if (options.MineTotal) {
+                    parts.push_back({std::move(part), std::move(counts)});
+                    continue;
+                }
+                guard.Tick(static_cast<std::uint32_t>(part.vars.size()));
+                const std::int32_t denominator = builder.Denominator(counts.total.coef.front());
+                for (std::size_t v = 0; v < part.vars.size(); ++v) {
+                    MinePoly& mined = counts.mined[v];
+                    shareOfGroup[static_cast<std::size_t>(part.vars[v].group)] =
+                        builder.Share(mined.Empty() ? mpz_class(0) : std::move(mined.coef.front()), denominator);
+                }
+                partTotals.push_back(std::move(counts.total.coef.front()));
+                part = SubProblem{};  // its lists are let go
             }
         }
         if (!consistent) {
@@ -176,54 +221,35 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
             builder.Inconsistent(Inconsistency::Numbers, std::move(reason), std::move(conflict));
             return;
         }
-        fixed.insert(fixed.end(), reduced.fixed.begin(), reduced.fixed.end());
-        for (CountedPart& part : counted) parts.push_back(std::move(part));
-    }
-    statistics.settledGroups = static_cast<std::int64_t>(fixed.size());
-    statistics.parts = static_cast<std::int64_t>(parts.size());
-
-    // Settled groups: m mines among s cells, C(s, m) ways, m/s a cell.
-    std::vector<std::int32_t> shareOfGroup(graph.groups.size(), -1);
-    SmallFactors settledWays;
-    std::int64_t settledMines = 0;
-    std::vector<std::int32_t> denominatorOfSize(9, -1);
-    std::vector<std::vector<std::int32_t>> settledShare(9, std::vector<std::int32_t>(9, -1));
-    for (const FixedGroup& f : fixed) {
-        guard.Tick();
-        const std::int32_t size = graph.groups[static_cast<std::size_t>(f.group)].size;
-        mpz_class ways;
-        mpz_bin_uiui(ways.get_mpz_t(), static_cast<unsigned long>(size), static_cast<unsigned long>(f.mines));
-        settledWays.Multiply(mpz_get_ui(ways.get_mpz_t()));
-        settledMines += f.mines;
-        auto& share = settledShare[static_cast<std::size_t>(size)][static_cast<std::size_t>(f.mines)];
-        if (share < 0) {
-            auto& denominator = denominatorOfSize[static_cast<std::size_t>(size)];
-            if (denominator < 0) denominator = builder.Denominator(mpz_class(size));
-            share = builder.Share(mpz_class(f.mines), denominator);
+        for (const FixedGroup& f : reduced.fixed) {
+            guard.Tick();
+            const std::int32_t size = graph.groups[static_cast<std::size_t>(f.group)].size;
+            settledWays.Multiply(kGroupWays[static_cast<std::size_t>(size)][static_cast<std::size_t>(f.mines)]);
+            settledMines += f.mines;
+            ++settledGroups;
+            auto& share = settledShare[static_cast<std::size_t>(size)][static_cast<std::size_t>(f.mines)];
+            if (share < 0) {
+                auto& denominator = denominatorOfSize[static_cast<std::size_t>(size)];
+                if (denominator < 0) denominator = builder.Denominator(mpz_class(size));
+                share = builder.Share(mpz_class(f.mines), denominator);
+            }
+            shareOfGroup[static_cast<std::size_t>(f.group)] = share;
         }
-        shareOfGroup[static_cast<std::size_t>(f.group)] = share;
     }
+    statistics.settledGroups = settledGroups;
+    statistics.parts = partCount;
     mpz_class settled = settledWays.Product();
 
     std::int32_t freeShare = -1;
     if (!options.MineTotal) {
-        // Independent parts: the placements multiply, and a cell's share is
-        // its part's mined count over its part's total.
         std::vector<mpz_class> factors;
+        factors.reserve(partTotals.size() + 2);
         factors.push_back(settled);
         mpz_class freeWays;
         mpz_ui_pow_ui(freeWays.get_mpz_t(), 2, static_cast<unsigned long>(graph.freeCells));
         factors.push_back(freeWays);
-        for (CountedPart& counted : parts) {
-            guard.Tick(static_cast<std::uint32_t>(counted.part.vars.size()));
-            const std::int32_t denominator = builder.Denominator(counted.counts.total.coef.front());
-            factors.push_back(counted.counts.total.coef.front());
-            for (std::size_t v = 0; v < counted.part.vars.size(); ++v) {
-                const MinePoly& mined = counted.counts.mined[v];
-                shareOfGroup[static_cast<std::size_t>(counted.part.vars[v].group)] =
-                    builder.Share(mined.Empty() ? mpz_class(0) : mined.coef.front(), denominator);
-            }
-        }
+        for (mpz_class& total : partTotals) factors.push_back(std::move(total));
+        FreeMemory(partTotals);
         guard.CheckNow();
         builder.Placements(ProductOf(std::move(factors)));
         guard.CheckNow();
@@ -300,7 +326,7 @@ void Compute(const CellModel& model, const ProbabilityOptions& options, MineProb
         builder.Placements(settled * combined.total);
     }
 
-    for (std::size_t cell = 0; cell < model.kinds.size(); ++cell) {
+    for (std::size_t cell = 0; cell < cells; ++cell) {
         guard.Tick();
         const std::int32_t group = graph.groupOfCell[cell];
         if (group == kNotUnknown) continue;
@@ -372,9 +398,9 @@ std::vector<CellPosition> MineProbabilities::MineCells() const { return CertainC
 
 MineProbabilities ComputeMineProbabilities(const Board& board, const ProbabilityOptions& options) {
     try {
-        const probability::CellModel model = probability::ReadCellModel(board);
+        probability::CellModel model = probability::ReadCellModel(board);
         MineProbabilities result;
-        probability::Compute(model, options, result);
+        probability::Compute(std::move(model), options, result);
         return result;
     } catch (const std::bad_alloc&) {
         throw MemoryError("out of memory while counting the probabilities");
@@ -386,9 +412,9 @@ ProbabilityResult Probabilities(const Board& board, const ProbabilityOptions& op
 }
 
 MineProbabilities ComputeMineProbabilities(const BoardTexts& board, const ProbabilityOptions& options) {
-    const probability::CellModel model = probability::ReadCellModel(board);
+    probability::CellModel model = probability::ReadCellModel(board);
     MineProbabilities result;
-    probability::Compute(model, options, result);
+    probability::Compute(std::move(model), options, result);
     return result;
 }
 

@@ -104,6 +104,47 @@ TEST(PartCounting, SweepAgreesWithBacktrackingOnRandomParts) {
     EXPECT_GT(withoutPlacement, 20);  // the broken parts do reach the empty result
 }
 
+// Parts of groups of up to 8 cells in a chain of loose constraints, of 40 to
+// 72 cells in all: counted without tallies (in machine words below 64 cells)
+// and by mines (in limbs), the sums over the mine counts must agree, with
+// counts within 16 bits of the top of a word.
+TEST(PartCounting, WordCountsAgreeWithTalliedCountsAtTheEdgeOfAWord) {
+    for (const std::int32_t cells : {40, 56, 62, 63, 64, 65, 72}) {
+        SCOPED_TRACE(std::to_string(cells) + " cells");
+        SubProblem part;
+        for (std::int32_t left = cells; left > 0;) {
+            SubProblem::Var var;
+            var.size = std::min(left, 8);
+            var.lo = 0;
+            var.hi = var.size;
+            left -= var.size;
+            part.vars.push_back(var);
+        }
+        for (std::size_t v = 0; v + 1 < part.vars.size(); ++v) {
+            SubProblem::Con con;
+            con.vars = {static_cast<std::int32_t>(v), static_cast<std::int32_t>(v + 1)};
+            con.residual = (part.vars[v].size + part.vars[v + 1].size) / 2;
+            for (const std::int32_t u : con.vars) {
+                part.vars[static_cast<std::size_t>(u)].cons.push_back(static_cast<std::int32_t>(part.cons.size()));
+            }
+            part.cons.push_back(con);
+        }
+        CountInfo info;
+        const PartCounts plain = CountBySweep(part, Tally::Total, &info);
+        const PartCounts tallied = CountBySweep(part, Tally::ByMines);
+        EXPECT_EQ(info.big, cells >= 64);
+        auto sum = [](const MinePoly& poly) {
+            mpz_class total;
+            for (const mpz_class& c : poly.coef) total += c;
+            return total;
+        };
+        ASSERT_FALSE(plain.total.Empty());
+        EXPECT_GE(mpz_sizeinbase(plain.total.coef.front().get_mpz_t(), 2), static_cast<std::size_t>(cells) - 16);
+        EXPECT_EQ(sum(plain.total), sum(tallied.total));
+        for (std::size_t v = 0; v < part.vars.size(); ++v) EXPECT_EQ(sum(plain.mined[v]), sum(tallied.mined[v])) << "variable " << v;
+    }
+}
+
 // A strip: a row of unknown cells above a row in which every other cell is
 // a number; each number sees three unknown cells and shares the outer two
 // with its neighbours, a chain of K constraints over 2K + 1 cells. Numbers

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <limits>
 
 #include "exact_text.hpp"
@@ -11,6 +13,7 @@
 namespace brenlow3_probability_tests {
 namespace {
 
+using brenlow3::probability::AppendDecimal;
 using brenlow3::probability::DecimalText;
 using brenlow3::probability::NearestDouble;
 
@@ -90,6 +93,102 @@ TEST(NearestDoubles, BelowTheNormalRangeRoundOnce) {
     const mpz_class belowNormal = (mpz_class(1) << 53) - 1;  // in halves of u: 2^-1022 - u/2
     EXPECT_EQ(NearestDouble(belowNormal * scale + 1, denominator), std::numeric_limits<double>::min());
     EXPECT_EQ(NearestDouble(belowNormal * scale - 1, denominator), std::numeric_limits<double>::min() - u);
+}
+
+// Fractions of numbers below 2^64 take a path of machine arithmetic of their
+// own, those of a few limbs (the same fraction with both terms scaled by
+// 2^64) one of limb arithmetic on the stack, and those of thousands of bits
+// (scaled by 2^5000) the general one. All must agree on every text and
+// double, at the edges of 64 bits, on ties and next to them, and on the rule
+// for almost certain cells.
+struct SmallFraction {
+    const char* numerator;
+    const char* denominator;
+    int digits;
+    const char* text;  // what both paths give
+};
+
+void PrintTo(const SmallFraction& c, std::ostream* os) {
+    *os << c.numerator << "/" << c.denominator << " to " << c.digits;
+}
+
+class MachineFractions : public testing::TestWithParam<SmallFraction> {};
+
+TEST_P(MachineFractions, AgreeWithTheGeneralPath) {
+    const mpz_class n(GetParam().numerator);
+    const mpz_class d(GetParam().denominator);
+    const int digits = GetParam().digits;
+    EXPECT_EQ(DecimalText(n, d, digits), GetParam().text);
+    for (const unsigned bits : {64U, 64U * 63U + 5U, 5000U}) {
+        EXPECT_EQ(DecimalText(n << bits, d << bits, digits), GetParam().text) << "scaled by 2^" << bits;
+        EXPECT_EQ(NearestDouble(n, d), NearestDouble(n << bits, d << bits)) << "scaled by 2^" << bits;
+        // And off by a little: the remainder decides on either side of the tie.
+        const mpz_class nudge = d != n ? 1 : 0;
+        EXPECT_EQ(DecimalText((n << bits) + nudge, d << bits, digits),
+                  DecimalText((n << 5000) + (nudge << (5000 - bits)), d << 5000, digits));
+    }
+    std::string appended = "x";
+    AppendDecimal(appended, n, d, digits);
+    EXPECT_EQ(appended, std::string("x") + GetParam().text);
+    appended = "y";
+    AppendDecimal(appended, n << 128, d << 128, digits);
+    EXPECT_EQ(appended, std::string("y") + GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, MachineFractions,
+    testing::Values(
+        SmallFraction{"0", "1", 6, "0.000000"}, SmallFraction{"1", "1", 6, "1.000000"},
+        SmallFraction{"18446744073709551615", "18446744073709551615", 6, "1.000000"},
+        SmallFraction{"18446744073709551614", "18446744073709551615", 6, "0.999999"},
+        SmallFraction{"1", "18446744073709551615", 6, "0.000001"},
+        SmallFraction{"9223372036854775808", "18446744073709551615", 6, "0.500000"},
+        SmallFraction{"9223372036854775807", "18446744073709551615", 19, "0.5000000000000000000"},
+        SmallFraction{"9223372036854775808", "18446744073709551615", 19, "0.5000000000000000000"},
+        SmallFraction{"1", "3", 19, "0.3333333333333333333"},
+        SmallFraction{"2", "3", 19, "0.6666666666666666667"},
+        SmallFraction{"18446744073709551614", "18446744073709551615", 19, "0.9999999999999999999"},
+        // Ties: 0.0000125 and 0.0000135 to six digits go to the even digit.
+        SmallFraction{"1", "80000", 6, "0.000012"}, SmallFraction{"27", "2000000", 5, "0.00001"},
+        SmallFraction{"27", "2000000", 6, "0.000014"}, SmallFraction{"5", "4000000", 6, "0.000001"},
+        // Just off a tie: above it up, below it down.
+        SmallFraction{"2500001", "1000000000000", 6, "0.000003"},
+        SmallFraction{"2499999", "1000000000000", 6, "0.000002"},
+        SmallFraction{"1", "2", 0, "0"}, SmallFraction{"3", "4", 0, "0"}, SmallFraction{"1", "1", 0, "1"},
+        SmallFraction{"7", "8", 1, "0.9"}, SmallFraction{"19", "20", 1, "0.9"},
+        SmallFraction{"999999999", "1000000000", 3, "0.999"},
+        SmallFraction{"4294967297", "12884901893", 6, "0.333333"}));
+
+TEST(MachineFractions, AgreeWithTheGeneralPathOnManyFractions) {
+    // A fixed sequence of fractions of every size up to 64 bits.
+    std::uint64_t x = 0x9E3779B97F4A7C15ULL;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const int bits = 1 + i % 64;
+        std::uint64_t d = next() >> (64 - bits);
+        if (d == 0) d = 1;
+        std::uint64_t n = next() % d + (i % 7 == 0 ? 1 : 0);
+        if (i % 11 == 0) n = d - 1;
+        const mpz_class zn(static_cast<unsigned long>(n));
+        const mpz_class zd(static_cast<unsigned long>(d));
+        const int digits = i % 20;
+        const std::string general = DecimalText(zn << 5000, zd << 5000, digits);
+        ASSERT_EQ(DecimalText(zn, zd, digits), general) << n << "/" << d;
+        ASSERT_EQ(DecimalText(zn << 64, zd << 64, digits), general) << n << "/" << d;
+        // A fraction of several limbs whose low limbs are not 0.
+        const mpz_class wideN = (zn << 130) + (next() >> 1);
+        const mpz_class wideD = (zd << 130) + (mpz_class(static_cast<unsigned long>(next())) << 64);
+        if (wideN <= wideD) {
+            ASSERT_EQ(DecimalText(wideN, wideD, digits), DecimalText(wideN << 5000, wideD << 5000, digits))
+                << wideN.get_str() << "/" << wideD.get_str();
+        }
+        ASSERT_EQ(NearestDouble(zn, zd), NearestDouble(zn << 64, zd << 64)) << n << "/" << d;
+    }
 }
 
 }  // namespace
