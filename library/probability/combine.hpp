@@ -72,7 +72,7 @@ struct CombineOptions {
     // Products whose two factors hold at least this many bits together go
     // through FLINT where it can be loaded (fast_product.hpp); smaller ones,
     // and all of them without FLINT, through GMP. (Infinity: GMP alone.)
-    double fastProductBits = 0x1p20;
+    double fastProductBits = 0x1p23;
     // Bytes FLINT's transforms may take for one product: a larger product
     // goes through GMP (sliced as above), or, for the weights, in slices of
     // the parent's numbers small enough.
