@@ -278,7 +278,9 @@ private:
                 GMP_NUMB_BITS +
             1;
         return 64 * static_cast<std::uint64_t>(sizeA + sizeB) * limbsC +
-               (static_cast<std::uint64_t>(sizeA) * bitsA + static_cast<std::uint64_t>(sizeB) * bitsB) / 8;
+               (static_cast<std::uint64_t>(sizeA) * bitsA +
+                static_cast<std::uint64_t>(sizeB) * bitsB) /
+                   8;
     }
 
     // Whether a product of factors of these sizes goes through FLINT: large
@@ -308,9 +310,8 @@ private:
                 const std::int64_t low = a.low + b.low;
                 std::int64_t from = 0;
                 std::int64_t to = 0;
-                if (!Window(node, low,
-                            static_cast<std::int64_t>(a.coef.size() + b.coef.size() - 1), from,
-                            to)) {
+                if (!Window(node, low, static_cast<std::int64_t>(a.coef.size() + b.coef.size() - 1),
+                            from, to)) {
                     break;
                 }
                 const auto count = static_cast<std::size_t>(to - from + 1);
@@ -413,20 +414,23 @@ private:
         // No thinner than the sibling's numbers: thinner slices cost more
         // products than the memory they save is worth.
         const std::size_t thinnest =
-            std::min(limbsAbove, std::max<std::size_t>(1, (bitsSibling + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS));
+            std::min(limbsAbove,
+                     std::max<std::size_t>(1, (bitsSibling + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS));
         for (std::size_t limbs = limbsAbove;; limbs = (limbs + 1) / 2) {
             limbs = std::max(limbs, thinnest);
-            if (Fast(above.size(), limbs * GMP_NUMB_BITS, sibling.size(), bitsSibling)) return limbs;
+            if (Fast(above.size(), limbs * GMP_NUMB_BITS, sibling.size(), bitsSibling))
+                return limbs;
             if (limbs == thinnest) return 0;
         }
     }
 
     // Through FLINT: with the sibling reversed, weight i is coefficient
     // sibling size - 1 - lead + i of its product with the parent's weights.
-    // The parent's weights go in slices of `sliceLimbs` limbs (weight = the
-    // sum of the slices' weights, each shifted to its place): FLINT's
-    // transforms take some ten times the bits of the coefficients they
-    // make, and these are largest at the top of the tree.
+    // The parent's weights (never negative, like every count here) go in
+    // slices of `sliceLimbs` limbs (weight = the sum of the slices' weights,
+    // each shifted to its place): FLINT's transforms take some ten times the
+    // bits of the coefficients they make, and these are largest at the top
+    // of the tree.
     std::vector<mpz_class> FastWeights(const std::vector<mpz_class>& above, std::size_t bitsAbove,
                                        std::int64_t lead, std::size_t n,
                                        const std::vector<mpz_class>& sibling,

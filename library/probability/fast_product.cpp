@@ -80,9 +80,8 @@ private:
 
 bool FastProductsAvailable() { return TheFlint() != nullptr; }
 
-std::vector<mpz_class> FastProduct(const std::vector<mpz_class>& a,
-                                   const std::vector<mpz_class>& b, std::int64_t first,
-                                   std::size_t count) {
+std::vector<mpz_class> FastProduct(const std::vector<mpz_class>& a, const std::vector<mpz_class>& b,
+                                   std::int64_t first, std::size_t count) {
     const Flint* flint = TheFlint();
     if (flint == nullptr) throw std::logic_error("fast polynomial products are not available");
     std::vector<mpz_class> c(count);
@@ -93,11 +92,12 @@ std::vector<mpz_class> FastProduct(const std::vector<mpz_class>& a,
     const std::vector<mpz_class>& shorter = swap ? a : b;
     const auto lengthLonger = static_cast<std::int64_t>(longer.size());
     const auto lengthShorter = static_cast<std::int64_t>(shorter.size());
-    const std::int64_t end = std::min(first + static_cast<std::int64_t>(count),
-                                      lengthLonger + lengthShorter - 1);
+    const std::int64_t end =
+        std::min(first + static_cast<std::int64_t>(count), lengthLonger + lengthShorter - 1);
     // Coefficients below `skip` of the longer factor only reach products
     // below `first`.
-    const std::int64_t skip = std::clamp<std::int64_t>(first - (lengthShorter - 1), 0, lengthLonger);
+    const std::int64_t skip =
+        std::clamp<std::int64_t>(first - (lengthShorter - 1), 0, lengthLonger);
     const std::int64_t from = std::max<std::int64_t>(first, skip);
     if (from >= end) return c;
     const std::int64_t used = std::min(lengthLonger, end) - skip;  // of the longer factor

@@ -27,8 +27,7 @@ bool FastProductsAvailable();
 // empty). An index below 0 or past the product's end gives 0. Only the
 // coefficients asked for are computed (those of the longer factor that
 // cannot reach them are left out). Needs FastProductsAvailable().
-std::vector<mpz_class> FastProduct(const std::vector<mpz_class>& a,
-                                   const std::vector<mpz_class>& b, std::int64_t first,
-                                   std::size_t count);
+std::vector<mpz_class> FastProduct(const std::vector<mpz_class>& a, const std::vector<mpz_class>& b,
+                                   std::int64_t first, std::size_t count);
 
 }  // namespace brenlow3::probability

@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -60,8 +59,8 @@ struct TreeCase {
     int fewestBits;  // bits of each coefficient, from fewestBits to mostBits
     int mostBits;
     std::int64_t freeCells;
-    int longParts;     // parts of `longest` coefficients with `longBits` bits, besides
-    int longBits = 0;  // 0: mostBits
+    int longParts;          // parts of `longest` coefficients with `longBits` bits, besides
+    int longBits = 0;       // 0: mostBits
     bool unitEnds = false;  // every part's first and last count 1: the ends have one placement
 };
 
@@ -247,7 +246,8 @@ TEST(FastProducts, AnyWindowOfTheProductIsExact) {
         Coefficients a(static_cast<std::size_t>(length));
         for (mpz_class& x : a) {
             if (rng() % 4 == 0) continue;  // zeros among the coefficients
-            x = random.get_z_bits(static_cast<mp_bitcnt_t>(1 + rng() % static_cast<std::uint64_t>(bits)));
+            x = random.get_z_bits(
+                static_cast<mp_bitcnt_t>(1 + rng() % static_cast<std::uint64_t>(bits)));
             if (rng() % 3 == 0) x = -x;
         }
         return a;
@@ -258,11 +258,13 @@ TEST(FastProducts, AnyWindowOfTheProductIsExact) {
         const Coefficients b = make(w.lengthB, w.bitsB);
         const Coefficients plain = MultiplyPolysPlainly(a, b);
         const std::int64_t count =
-            w.count >= 0 ? w.count : static_cast<std::int64_t>(plain.size()) - w.first - w.count - 1;
+            w.count >= 0 ? w.count
+                         : static_cast<std::int64_t>(plain.size()) - w.first - w.count - 1;
         const Coefficients fast = FastProduct(a, b, w.first, static_cast<std::size_t>(count));
         ASSERT_EQ(static_cast<std::int64_t>(fast.size()), count);
         for (std::int64_t k = 0; k < count; ++k) {
-            ASSERT_EQ(fast[static_cast<std::size_t>(k)], At(plain, w.first + k)) << "coefficient " << w.first + k;
+            ASSERT_EQ(fast[static_cast<std::size_t>(k)], At(plain, w.first + k))
+                << "coefficient " << w.first + k;
         }
     }
 }
