@@ -1,5 +1,5 @@
 // Products of long polynomials with large coefficients through FLINT's
-// fmpz_poly (Schönhage-Strassen on the coefficient vectors, about twice as
+// fmpz_poly (Schoenhage-Strassen on the coefficient vectors, about twice as
 // fast as one big GMP product of the packed coefficients at the sizes a
 // large board's mine total makes).
 //
