@@ -6,6 +6,8 @@
 #include <tuple>
 #include <utility>
 
+#include "fast_product.hpp"
+
 namespace brenlow3::probability {
 namespace {
 
@@ -181,7 +183,11 @@ class Tree {
 public:
     Tree(const std::vector<const MinePoly*>& parts, std::int64_t freeCells, std::int64_t mines,
          const CombineOptions& options)
-        : mines_(mines), check_(options.check), largestProduct_(options.largestProduct) {
+        : mines_(mines),
+          check_(options.check),
+          largestProduct_(options.largestProduct),
+          fastProductBits_(options.fastProductBits),
+          fastProductBytes_(options.fastProductBytes) {
         std::vector<Node> leaves;
         for (const MinePoly* part : parts) {
             Node leaf;
@@ -240,18 +246,52 @@ private:
     // where the part has no placement.) None is left only when the total
     // lies outside what the whole board can hold.
     void Keep(Node& node, std::int64_t low, std::vector<mpz_class> coef) {
-        // The rest holds from least_ - node.least to most_ - node.most mines.
-        const std::int64_t from = std::max(low, mines_ - (most_ - node.most));
-        const std::int64_t to = std::min(low + static_cast<std::int64_t>(coef.size()) - 1,
-                                         mines_ - (least_ - node.least));
-        if (from > to) {
-            reachable_ = false;
-            return;
-        }
+        std::int64_t from = 0;
+        std::int64_t to = 0;
+        if (!Window(node, low, static_cast<std::int64_t>(coef.size()), from, to)) return;
         coef.erase(coef.begin() + (to - low + 1), coef.end());
         coef.erase(coef.begin(), coef.begin() + (from - low));
         node.low = from;
         node.coef = std::move(coef);
+    }
+
+    // The mine counts from..to that the rest can complete to the total, of
+    // `length` coefficients from `low` on; false (and the total out of reach)
+    // when there are none.
+    bool Window(const Node& node, std::int64_t low, std::int64_t length, std::int64_t& from,
+                std::int64_t& to) {
+        // The rest holds from least_ - node.least to most_ - node.most mines.
+        from = std::max(low, mines_ - (most_ - node.most));
+        to = std::min(low + length - 1, mines_ - (least_ - node.least));
+        if (from > to) reachable_ = false;
+        return from <= to;
+    }
+
+    // Bytes a fast product takes at its largest: FLINT's transforms hold
+    // about 64 bytes for every limb of the coefficients they make, and as
+    // many coefficients as both factors have (measured), besides the factors'
+    // copies.
+    static std::uint64_t FastBytes(std::size_t sizeA, std::size_t bitsA, std::size_t sizeB,
+                                   std::size_t bitsB) {
+        const std::size_t limbsC =
+            (bitsA + bitsB + BitLength(std::min(sizeA, sizeB)) + 1 + GMP_NUMB_BITS - 1) /
+                GMP_NUMB_BITS +
+            1;
+        return 64 * static_cast<std::uint64_t>(sizeA + sizeB) * limbsC +
+               (static_cast<std::uint64_t>(sizeA) * bitsA +
+                static_cast<std::uint64_t>(sizeB) * bitsB) /
+                   8;
+    }
+
+    // Whether a product of factors of these sizes goes through FLINT: large
+    // enough to gain by it, small enough for its transforms to stay within
+    // fastProductBytes_.
+    bool Fast(std::size_t sizeA, std::size_t bitsA, std::size_t sizeB, std::size_t bitsB) const {
+        const double bits = static_cast<double>(sizeA) * static_cast<double>(bitsA) +
+                            static_cast<double>(sizeB) * static_cast<double>(bitsB);
+        return std::min(sizeA, sizeB) >= kFastShortest && bits >= fastProductBits_ &&
+               static_cast<double>(FastBytes(sizeA, bitsA, sizeB, bitsB)) <= fastProductBytes_ &&
+               FastProductsAvailable();
     }
 
     std::vector<Node> Above(std::vector<Node>& below) {
@@ -263,8 +303,26 @@ private:
             node.least = a.least + b.least;
             node.most = a.most + b.most;
             const std::size_t terms = std::min(a.coef.size(), b.coef.size());
+            const std::size_t bitsA = MaxBits(a.coef);
+            const std::size_t bitsB = MaxBits(b.coef);
+            if (Fast(a.coef.size(), bitsA, b.coef.size(), bitsB)) {
+                // Only the mine counts the rest can complete are made.
+                const std::int64_t low = a.low + b.low;
+                std::int64_t from = 0;
+                std::int64_t to = 0;
+                if (!Window(node, low, static_cast<std::int64_t>(a.coef.size() + b.coef.size() - 1),
+                            from, to)) {
+                    break;
+                }
+                const auto count = static_cast<std::size_t>(to - from + 1);
+                if (check_) check_(FastBytes(a.coef.size(), bitsA, b.coef.size(), bitsB));
+                node.low = from;
+                node.coef = FastProduct(a.coef, b.coef, from - low, count);
+                above.push_back(std::move(node));
+                continue;
+            }
             if (check_) {
-                const std::size_t limbs = SlotLimbs(MaxBits(a.coef), MaxBits(b.coef), terms);
+                const std::size_t limbs = SlotLimbs(bitsA, bitsB, terms);
                 check_(2 * BytesOf(limbs * (a.coef.size() + b.coef.size())));
             }
             Keep(node, a.low + b.low, MultiplyPolys(a.coef, b.coef));
@@ -302,6 +360,11 @@ private:
              {std::tie(a, b, weightsA), std::tie(b, a, weightsB)}) {
             if (PlainIsCheaper(above.size(), bitsAbove, node.coef.size(), sibling.coef)) {
                 weights = Plain(above, lead, node.coef.size(), sibling.coef);
+            } else if (const std::size_t bitsSibling = MaxBits(sibling.coef),
+                       slice = FastSlice(above, bitsAbove, sibling.coef, bitsSibling);
+                       slice > 0) {
+                weights = FastWeights(above, bitsAbove, lead, node.coef.size(), sibling.coef,
+                                      bitsSibling, slice);
             } else {
                 packed.push_back(Want{&node, &sibling, {}});
             }
@@ -340,6 +403,75 @@ private:
                               static_cast<double>(SlotLimbs(bitsAbove, bitsSibling,
                                                             std::min(sibling.size(), aboveSize)));
         return plain <= packed;
+    }
+
+    // Limbs of the slices the parent's weights are cut into for a product
+    // through FLINT, so that its transforms stay within fastProductBytes_
+    // (all of them: no slicing); 0 where no slice fits or FLINT cannot be had.
+    std::size_t FastSlice(const std::vector<mpz_class>& above, std::size_t bitsAbove,
+                          const std::vector<mpz_class>& sibling, std::size_t bitsSibling) const {
+        const std::size_t limbsAbove = (bitsAbove + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS;
+        // No thinner than the sibling's numbers: thinner slices cost more
+        // products than the memory they save is worth.
+        const std::size_t thinnest =
+            std::min(limbsAbove,
+                     std::max<std::size_t>(1, (bitsSibling + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS));
+        for (std::size_t limbs = limbsAbove;; limbs = (limbs + 1) / 2) {
+            limbs = std::max(limbs, thinnest);
+            if (Fast(above.size(), limbs * GMP_NUMB_BITS, sibling.size(), bitsSibling))
+                return limbs;
+            if (limbs == thinnest) return 0;
+        }
+    }
+
+    // Through FLINT: with the sibling reversed, weight i is coefficient
+    // sibling size - 1 - lead + i of its product with the parent's weights.
+    // The parent's weights (never negative, like every count here) go in
+    // slices of `sliceLimbs` limbs (weight = the sum of the slices' weights,
+    // each shifted to its place): FLINT's transforms take some ten times the
+    // bits of the coefficients they make, and these are largest at the top
+    // of the tree.
+    std::vector<mpz_class> FastWeights(const std::vector<mpz_class>& above, std::size_t bitsAbove,
+                                       std::int64_t lead, std::size_t n,
+                                       const std::vector<mpz_class>& sibling,
+                                       std::size_t bitsSibling, std::size_t sliceLimbs) {
+        const std::vector<mpz_class> reversed(sibling.rbegin(), sibling.rend());
+        const std::int64_t first = static_cast<std::int64_t>(sibling.size()) - 1 - lead;
+        const std::size_t limbsAbove = (bitsAbove + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS;
+        if (sliceLimbs >= limbsAbove) {
+            if (check_) check_(FastBytes(above.size(), bitsAbove, sibling.size(), bitsSibling));
+            return FastProduct(above, reversed, first, n);
+        }
+        std::vector<mpz_class> weights(n);
+        std::vector<mpz_class> slice(above.size());
+        for (std::size_t from = 0; from < limbsAbove; from += sliceLimbs) {
+            const std::size_t limbs = std::min(sliceLimbs, limbsAbove - from);
+            if (check_) {
+                check_(FastBytes(above.size(), limbs * GMP_NUMB_BITS, sibling.size(), bitsSibling) +
+                       BytesOf(above.size() * limbs));
+            }
+            for (std::size_t i = 0; i < above.size(); ++i) {
+                const mpz_srcptr x = above[i].get_mpz_t();
+                const std::size_t size = mpz_size(x);
+                std::size_t count = size > from ? std::min(limbs, size - from) : 0;
+                const mp_limb_t* in = count > 0 ? mpz_limbs_read(x) + from : nullptr;
+                while (count > 0 && in[count - 1] == 0) --count;
+                if (count == 0) {
+                    slice[i] = 0;
+                    continue;
+                }
+                mp_limb_t* out =
+                    mpz_limbs_write(slice[i].get_mpz_t(), static_cast<mp_size_t>(count));
+                std::copy(in, in + count, out);
+                mpz_limbs_finish(slice[i].get_mpz_t(), static_cast<mp_size_t>(count));
+            }
+            std::vector<mpz_class> part = FastProduct(slice, reversed, first, n);
+            for (std::size_t i = 0; i < n; ++i) {
+                mpz_mul_2exp(part[i].get_mpz_t(), part[i].get_mpz_t(), from * GMP_NUMB_BITS);
+                weights[i] += part[i];
+            }
+        }
+        return weights;
     }
 
     std::vector<mpz_class> Plain(const std::vector<mpz_class>& above, std::int64_t lead,
@@ -447,10 +579,14 @@ private:
     }
 
     static constexpr double kPackedCost = 150.0;
+    // Shorter factors multiply faster one coefficient at a time.
+    static constexpr std::size_t kFastShortest = 8;
 
     std::int64_t mines_;
     const ProductCheck& check_;
     double largestProduct_;
+    double fastProductBits_;
+    double fastProductBytes_;
     std::int64_t least_ = 0;  // fewest mines of all parts
     std::int64_t most_ = 0;   // most mines of all parts and the free cells
     bool reachable_ = true;

@@ -69,6 +69,17 @@ struct CombineOptions {
     // share (the free cells' binomial coefficients over a run of mine counts
     // share a large one): smaller numbers all the way down, same shares.
     bool commonFactorOut = false;
+    // Products whose two factors hold at least this many bits together go
+    // through FLINT where it can be loaded (fast_product.hpp); smaller ones,
+    // and all of them without FLINT, through GMP. (Infinity: GMP alone.)
+    // Below 2^23 bits FLINT gains less than loading it costs (2 ms, 3 MiB):
+    // a 300x300 board's products stay below, a 1000x1000 board's top levels
+    // are far above.
+    double fastProductBits = 0x1p23;
+    // Bytes FLINT's transforms may take for one product: a larger product
+    // goes through GMP (sliced as above), or, for the weights, in slices of
+    // the parent's numbers small enough.
+    double fastProductBytes = 0x1p27;
 };
 
 // `parts` are the parts' total polynomials (none empty); `freeCells` the

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
 #include "brenlow3/probability.hpp"
 #include "brute_force.hpp"
+#include "fast_product.hpp"
 #include "part_count.hpp"
 
 namespace brenlow3_probability_tests {
@@ -20,6 +22,8 @@ namespace {
 using brenlow3::probability::Combined;
 using brenlow3::probability::CombineOptions;
 using brenlow3::probability::CombineWithTotal;
+using brenlow3::probability::FastProduct;
+using brenlow3::probability::FastProductsAvailable;
 using brenlow3::probability::MinePoly;
 using brenlow3::probability::MultiplyPolysPlainly;
 
@@ -55,8 +59,9 @@ struct TreeCase {
     int fewestBits;  // bits of each coefficient, from fewestBits to mostBits
     int mostBits;
     std::int64_t freeCells;
-    int longParts;     // parts of `longest` coefficients with `longBits` bits, besides
-    int longBits = 0;  // 0: mostBits
+    int longParts;          // parts of `longest` coefficients with `longBits` bits, besides
+    int longBits = 0;       // 0: mostBits
+    bool unitEnds = false;  // every part's first and last count 1: the ends have one placement
 };
 
 void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
@@ -77,8 +82,8 @@ std::vector<MinePoly> MakeParts(const TreeCase& c, std::mt19937_64& rng) {
                 static_cast<int>(rng() % static_cast<std::uint64_t>(mostBits - fewestBits + 1)));
             x = random.get_z_bits(bits);
         }
-        if (sgn(part.coef.front()) == 0) part.coef.front() = 1;
-        if (sgn(part.coef.back()) == 0) part.coef.back() = 3;
+        if (sgn(part.coef.front()) == 0 || c.unitEnds) part.coef.front() = 1;
+        if (sgn(part.coef.back()) == 0 || c.unitEnds) part.coef.back() = c.unitEnds ? 1 : 3;
         parts.push_back(std::move(part));
     };
     for (int p = 0; p < c.parts; ++p) {
@@ -120,14 +125,30 @@ TEST_P(ProductTree, WeightsEqualEverythingElseMultipliedOut) {
     // with products as large as they come and with every large one sliced.
     CombineOptions sliced;
     sliced.largestProduct = 4096;
+    sliced.fastProductBits = std::numeric_limits<double>::infinity();
     CombineOptions factored;
     factored.commonFactorOut = true;
+    factored.fastProductBits = std::numeric_limits<double>::infinity();
+    // Every product of eight coefficients or more through FLINT, whole and
+    // with the parents' weights in slices.
+    CombineOptions fast;
+    fast.fastProductBits = 0;
+    fast.commonFactorOut = true;
+    CombineOptions fastSliced = fast;
+    fastSliced.fastProductBytes = 2e5;
+    std::vector<CombineOptions> variants{CombineOptions{}, sliced, factored};
+    if (FastProductsAvailable()) {
+        variants.push_back(fast);
+        variants.push_back(fastSliced);
+    }
     for (const std::int64_t mines :
          {least - 1, least, least + 1, (least + most) / 2, most - 1, most, most + 1}) {
-        for (const CombineOptions& options : {CombineOptions{}, sliced, factored}) {
+        for (const CombineOptions& options : variants) {
             SCOPED_TRACE("mines " + std::to_string(mines) +
                          (options.largestProduct < 1e6 ? ", sliced" : "") +
-                         (options.commonFactorOut ? ", common factor out" : ""));
+                         (options.commonFactorOut ? ", common factor out" : "") +
+                         (options.fastProductBits == 0 ? ", through FLINT" : "") +
+                         (options.fastProductBytes < 1e6 ? " in slices" : ""));
             const Combined combined = CombineWithTotal(pointers, c.freeCells, mines, options);
             ASSERT_EQ(combined.total, At(everything, mines - least));
             ASSERT_EQ(sgn(combined.total) > 0, mines >= least && mines <= most);
@@ -157,6 +178,10 @@ TEST_P(ProductTree, WeightsEqualEverythingElseMultipliedOut) {
                 }
                 ASSERT_EQ(sum, combined.denominator) << "part " << p;
             }
+            if (c.unitEnds && c.freeCells == 0 && (mines == least || mines == most)) {
+                // One placement: every part at its end.
+                ASSERT_EQ(combined.total, 1);
+            }
             if (!options.commonFactorOut) {
                 ASSERT_EQ(combined.denominator, combined.total);
             } else if (c.freeCells >= 100 && mines == (least + most) / 2) {
@@ -181,7 +206,68 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"UnevenSiblings", 2, 60, 60, 4, 8, 3, 2, 3000},
         TreeCase{"FreeCellsDominate", 9, 1, 4, 1, 12, 600, 0},
         TreeCase{"OnePart", 1, 7, 7, 1, 70, 3, 0},
-        TreeCase{"OnePartNoFreeCells", 1, 1, 1, 1, 8, 0, 0}));
+        TreeCase{"OnePartNoFreeCells", 1, 1, 1, 1, 8, 0, 0},
+        TreeCase{"OneLongPart", 1, 40, 40, 100, 900, 5, 0},
+        // Thousands of parts, as a large board has them: long nodes at the top.
+        TreeCase{"ThousandsOfParts", 1200, 1, 3, 1, 6, 3, 0},
+        // The totals at the ends reachable by one placement only.
+        TreeCase{"OnePlacementAtTheEnds", 200, 2, 4, 1, 20, 0, 0, 0, true}));
+
+// FastProduct's windows against the plain product: from before the start,
+// across it, inside, across the end and past it, with the longer factor
+// either one, one-coefficient factors and zeros among the coefficients.
+TEST(FastProducts, AnyWindowOfTheProductIsExact) {
+    if (!FastProductsAvailable()) GTEST_SKIP() << "FLINT cannot be loaded";
+    struct Window {
+        const char* name;
+        int lengthA;
+        int lengthB;
+        int bitsA;
+        int bitsB;
+        std::int64_t first;
+        std::int64_t count;  // negative: to the product's end and `-count` beyond
+    };
+    const Window windows[] = {
+        {"whole", 50, 30, 300, 20, 0, -1},
+        {"shorter first", 30, 50, 20, 300, 0, -1},
+        {"from before the start", 40, 40, 64, 64, -5, 20},
+        {"inside, past what the lower coefficients reach", 200, 9, 1000, 3000, 150, 30},
+        {"middle of a long and a short factor", 300, 100, 128, 700, 99, 201},
+        {"across the end", 60, 20, 10, 10, 70, -7},
+        {"past the end", 10, 10, 5, 5, 25, 4},
+        {"one coefficient each", 1, 1, 200, 200, 0, -2},
+        {"a one-coefficient factor", 80, 1, 90, 9000, 3, 50},
+        {"the skipped part longer than the rest", 100, 60, 64, 64, 120, 10},
+    };
+    std::mt19937_64 rng(5);
+    gmp_randclass random(gmp_randinit_default);
+    random.seed(17);
+    auto make = [&](int length, int bits) {
+        Coefficients a(static_cast<std::size_t>(length));
+        for (mpz_class& x : a) {
+            if (rng() % 4 == 0) continue;  // zeros among the coefficients
+            x = random.get_z_bits(
+                static_cast<mp_bitcnt_t>(1 + rng() % static_cast<std::uint64_t>(bits)));
+            if (rng() % 3 == 0) x = -x;
+        }
+        return a;
+    };
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.name);
+        const Coefficients a = make(w.lengthA, w.bitsA);
+        const Coefficients b = make(w.lengthB, w.bitsB);
+        const Coefficients plain = MultiplyPolysPlainly(a, b);
+        const std::int64_t count =
+            w.count >= 0 ? w.count
+                         : static_cast<std::int64_t>(plain.size()) - w.first - w.count - 1;
+        const Coefficients fast = FastProduct(a, b, w.first, static_cast<std::size_t>(count));
+        ASSERT_EQ(static_cast<std::int64_t>(fast.size()), count);
+        for (std::int64_t k = 0; k < count; ++k) {
+            ASSERT_EQ(fast[static_cast<std::size_t>(k)], At(plain, w.first + k))
+                << "coefficient " << w.first + k;
+        }
+    }
+}
 
 TEST(Combination, WithoutPartsTheFreeCellsAloneCount) {
     for (const std::int64_t mines : {-1, 0, 3, 7, 8}) {
