@@ -4,9 +4,9 @@
 //
 // Each file is formatted into one buffer of its exact size, computed first,
 // and handed to the writer whole; the second file reuses the first one's
-// buffer. Cells are written in grid order; the
-// numbered cells, kept in reading order, are met one after another, so no
-// cell is looked up.
+// buffer. Cells are written in grid order, a byte for nearly every cell
+// chosen without a branch on its code; the few numbered cells whose text or
+// count takes more room are met in order, so no cell is looked up.
 #include <cstring>
 
 #include "brenlow3/output_file.hpp"
@@ -17,25 +17,14 @@ namespace brenlow3::detail {
 
 namespace {
 
-// The letter of every cell that is not numbered, by code.
-constexpr char LetterOf(CellCode code) noexcept {
-    switch (code) {
-    case CellCode::Unknown:
-        return '?';
-    case CellCode::Mine:
-        return 'M';
-    default:
-        return 'N';  // blank and safe cells (the frame never gets here)
-    }
-}
-
 // Formats one line per row, each ended by CR LF, and writes the whole file
-// at once. Every cell not numbered takes `letter(code)`, numbered cell k
-// (in reading order) takes `text(k)`; `numberedBytes` is the sum of the
-// numbered cells' text sizes.
-template <typename Letter, typename Text>
+// at once. Every cell takes the byte `byte(cell, code)` gives, unless
+// `longer(cell, code)`: then `text(cell)` is its text. `bytes` is the sum of
+// the numbered cells' text sizes.
+template <typename Byte, typename Longer, typename Text>
 void WriteRows(const CompactBoard& board, const OutputFile& target, const std::stop_token& cancel,
-               OutputBuffer& buffer, std::size_t numberedBytes, Letter&& letter, Text&& text) {
+               OutputBuffer& buffer, std::size_t numberedBytes, Byte&& byte, Longer&& longer,
+               Text&& text) {
     const auto rows = static_cast<std::size_t>(board.Rows());
     const auto columns = static_cast<std::size_t>(board.Columns());
     const auto numbered = static_cast<std::size_t>(board.NumberedCount());
@@ -45,21 +34,17 @@ void WriteRows(const CompactBoard& board, const OutputFile& target, const std::s
     char* const start = buffer.Room(size);
     char* out = start;
     const CellCode* const codes = board.Codes().data();
-    std::int32_t next = 0;  // the next numbered cell in reading order
     for (std::size_t y = 0; y < rows; ++y) {
-        const CellCode* const row = codes + board.CellAt(static_cast<std::int32_t>(y), 0);
+        const std::int32_t first = board.CellAt(static_cast<std::int32_t>(y), 0);
         for (std::size_t x = 0; x < columns; ++x) {
-            const CellCode code = row[x];
-            if (code == CellCode::Numbered) {
-                const std::string_view t = text(next++);
-                if (t.size() == 1) {
-                    *out++ = t[0];
-                } else {
-                    std::memcpy(out, t.data(), t.size());
-                    out += t.size();
-                }
+            const std::int32_t cell = first + static_cast<std::int32_t>(x);
+            const CellCode code = codes[cell];
+            if (longer(cell, code)) [[unlikely]] {
+                const std::string_view t = text(cell);
+                std::memcpy(out, t.data(), t.size());
+                out += t.size();
             } else {
-                *out++ = letter(code);
+                *out++ = byte(cell, code);
             }
             *out++ = ',';
         }
@@ -69,26 +54,43 @@ void WriteRows(const CompactBoard& board, const OutputFile& target, const std::s
     target.Write(std::string_view(start, size), cancel);
 }
 
+// The letter of every cell that is not numbered, by code: blank and safe
+// cells "N" (the frame never gets here).
+constexpr char kLetters[] = {'N', '?', 'M', 'N', 'N'};
+
 }  // namespace
 
 void SolveRun::SaveBoard(const OutputFile& target) const {
+    // The texts kept aside, in reading order.
+    std::size_t odd = 0;
     WriteRows(
         board_, target, solver_.cancellation_, outputBuffer_, board_.NumberedTextBytes(),
-        [](CellCode code) { return LetterOf(code); },
-        [this](std::int32_t k) { return board_.Text(board_.Numbered(k)); });
+        [this](std::int32_t cell, CellCode code) {
+            const char digit =
+                static_cast<char>('0' + (board_.State(cell) & kCensusMask) / kClassStep);
+            return code == CellCode::Numbered ? digit : kLetters[static_cast<std::size_t>(code)];
+        },
+        [this](std::int32_t cell, CellCode code) {
+            return code == CellCode::Numbered && (board_.State(cell) & kOddText) != 0;
+        },
+        [this, &odd](std::int32_t) { return board_.OddText(odd++); });
 }
 
 void SolveRun::SaveProbBoard(const OutputFile& target) const {
     WriteRows(
         board_, target, solver_.cancellation_, outputBuffer_, board_.CountTextBytes(),
-        [](CellCode) { return '0'; },
-        [this](std::int32_t k) {
-            // As CountText gives it, without a call a cell.
-            const std::uint8_t bucket = board_.Numbered(k).bucket;
-            return bucket == kContradicted ? std::string_view("0") : CountDigits(bucket);
-        });
+        [this](std::int32_t cell, CellCode code) {
+            const std::uint8_t count = board_.ListingClass(cell);
+            return code == CellCode::Numbered && count != kContradicted
+                       ? static_cast<char>('0' + count)
+                       : '0';
+        },
+        [this](std::int32_t cell, CellCode code) {
+            const std::uint8_t count = board_.ListingClass(cell);
+            return code == CellCode::Numbered && count >= 10 && count != kContradicted;
+        },
+        [this](std::int32_t cell) { return CountDigits(board_.ListingClass(cell)); });
 }
-
 char* OutputBuffer::Room(std::size_t size) {
     if (size > capacity_) {
         bytes_.reset();

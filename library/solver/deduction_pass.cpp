@@ -51,7 +51,7 @@ void SolveRun::ProcessQueue() {
     if (Contradicted()) {
         // A board that already carries a message gets its head examined, and
         // the pass stops right after it.
-        const std::int32_t head = board_.Numbered(0).cell;
+        const std::int32_t head = board_.FirstNumbered();
         Examine(head, board_.OutcomeAt(head));
         return;
     }
@@ -60,7 +60,7 @@ void SolveRun::ProcessQueue() {
         if (examined % 4096 == 0) {
             CheckCancelled();
         }
-        const std::int32_t cell = board_.Active().NextCyclic(from);
+        const std::int32_t cell = board_.NextActive(from);
         if (cell == IndexSet::kNone) {
             return;
         }

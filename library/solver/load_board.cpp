@@ -20,18 +20,29 @@ namespace brenlow3::detail {
 namespace {
 
 // The kind of a one-byte text (or the empty text, read as "N"): the code of
-// its cell, or kOtherText for any text that is not "M", "?", "N" or a digit.
+// its cell, or kOtherText for any text that is not "M", "?", "N" or a digit
+// 0..8 (a "9" is kept aside with the other texts, as its class is that of
+// every number above 8).
 constexpr std::uint8_t kOtherText = 0xFF;
 constexpr auto kOneByteKind = [] {
     std::array<std::uint8_t, 256> kinds{};
     kinds.fill(kOtherText);
-    for (int digit = '0'; digit <= '9'; ++digit) {
+    for (int digit = '0'; digit <= '8'; ++digit) {
         kinds[static_cast<std::size_t>(digit)] = static_cast<std::uint8_t>(CellCode::Numbered);
     }
     kinds['M'] = static_cast<std::uint8_t>(CellCode::Mine);
     kinds['?'] = static_cast<std::uint8_t>(CellCode::Unknown);
     kinds['N'] = static_cast<std::uint8_t>(CellCode::Blank);
     return kinds;
+}();
+
+// The state a digit 0..8 starts a numbered cell with: its class.
+constexpr auto kDigitState = [] {
+    std::array<std::uint16_t, 256> states{};
+    for (int digit = '0'; digit <= '8'; ++digit) {
+        states[static_cast<std::size_t>(digit)] = static_cast<std::uint16_t>((digit - '0') * kClassStep);
+    }
+    return states;
 }();
 
 }  // namespace
@@ -61,60 +72,39 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
         throw error;
     }
     const std::int32_t rows = file.Lines();
-    board_.Reset(rows, file.Width(), static_cast<std::size_t>(file.NumberedFields()));
-    board_.BeginPrepare();
+    board_.Reset(rows, file.Width());
 
-    // One pass over the bytes: each field's code, each numbered cell's
-    // readings, and the census of a row's numbered cells as soon as the row
-    // below it is set.
+    // One pass over the bytes: each field's code and state, and the census
+    // of a row's numbered cells as soon as the row below it is set.
     const std::string& data = file.Data();
     const char* const base = data.data();
     const char* const end = base + data.size();
     std::int64_t mines = 0;
     std::int64_t unknowns = 0;
-    std::int64_t numbered = 0;
     std::int32_t r = 0;
     std::int32_t rowCell = board_.CellAt(0, 0);
     std::int32_t x = 0;
     const char* lineStart = base;
     const char* fieldStart = base;
     const char* skip = nullptr;  // the LF of a CR LF
-    std::int32_t numberedBeforeRow = 0;  // numbered cells before row r
-
-    NumberedCell* const slots = board_.NumberedSlots(static_cast<std::size_t>(file.NumberedFields()));
-    std::size_t textBytes = 0;
 
     auto put = [&](const char* f, const char* fEnd) {
         const std::int32_t cell = rowCell + x;
         const auto size = static_cast<std::size_t>(fEnd - f);
-        // A blank, "M", "?", "N" or a single digit, as nearly every cell of a
-        // board holds, goes without a branch on which of them it is: its
-        // code from a table, and a numbered cell written to the next slot
-        // whatever the cell is, kept only when it is numbered.
+        // A blank, "M", "?", "N" or a single digit 0..8, as nearly every cell
+        // of a board holds, goes without a branch on which of them it is: its
+        // code and state from tables.
         const auto c = static_cast<unsigned char>(size == 1 ? *f : 'N');
         const std::uint8_t kind = kOneByteKind[c];
         if (size <= 1 && kind != kOtherText) {
-            const bool isNumbered = kind == static_cast<std::uint8_t>(CellCode::Numbered);
-            board_.SetInitialCode(cell, static_cast<CellCode>(kind));
-            NumberedCell& slot = slots[numbered];
-            slot.cell = cell;
-            slot.textOffset = static_cast<std::uint32_t>(f - base);
-            slot.number = static_cast<std::int16_t>(c - '0');
-            numbered += isNumbered;
-            textBytes += isNumbered;
+            board_.SetInitialCell(cell, static_cast<CellCode>(kind), kDigitState[c]);
             mines += kind == static_cast<std::uint8_t>(CellCode::Mine);
             unknowns += kind == static_cast<std::uint8_t>(CellCode::Unknown);
             return;
         }
         // Any other text is a numbered cell of one byte or more.
-        board_.SetInitialCode(cell, CellCode::Numbered);
-        NumberedCell& cellInfo = slots[numbered++];
-        textBytes += size;
-        cellInfo.cell = cell;
-        cellInfo.textOffset = static_cast<std::uint32_t>(f - base);
         const std::string_view text(f, size);
         const std::optional<std::int16_t> n = TryLeadingNumber16(text);
-        cellInfo.number = n.value_or(0);
         std::int16_t whole = 0;
         KeyNumberStatus status = KeyNumberStatus::Ok;
         switch (TryWholeNumber16(text, whole)) {
@@ -128,18 +118,21 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
             status = KeyNumberStatus::Overflow;
             break;
         }
-        cellInfo.readings = static_cast<std::uint8_t>(
-            static_cast<unsigned>(status) | (n.has_value() ? 0U : NumberedCell::kLeadingOverflows));
+        board_.AddOddNumbered(
+            cell, text, n.value_or(0), whole,
+            static_cast<std::uint8_t>(static_cast<unsigned>(status) |
+                                      (n.has_value() ? 0U : OddNumbered::kLeadingOverflows)));
     };
     auto keepTotals = [&] {
         solver_.totMineCount_ = CheckedAdd32(0, mines, "TotMineCount");
         solver_.totQCount_ = CheckedAdd32(0, unknowns, "TotQCount");
-        solver_.totNumCount_ = CheckedAdd32(0, numbered, "TotNumCount");
+        solver_.totNumCount_ = board_.NumberedCount();
     };
     // Row r is set: the row above it has all its neighbours now.
     auto endRow = [&] {
-        board_.PrepareNumbered(numberedBeforeRow);
-        numberedBeforeRow = static_cast<std::int32_t>(numbered);
+        if (r > 0) {
+            board_.PrepareRow(r - 1);
+        }
         ++r;
         rowCell = board_.CellAt(r, 0);
         x = 0;
@@ -177,21 +170,22 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
         put(fieldStart, end);  // a last line without a line end
         endRow();
     }
-    board_.PrepareNumbered(static_cast<std::int32_t>(numbered));
-    board_.KeepNumbered(static_cast<std::size_t>(numbered), textBytes);
+    if (r > 0) {
+        board_.PrepareRow(r - 1);
+    }
     keepTotals();
-    board_.AdoptText(file.ReleaseData());
 }
 
 void SolveRun::CheckNumbers() const {
-    for (std::int32_t i = 0; i < board_.NumberedCount(); ++i) {
-        const NumberedCell& n = board_.Numbered(i);
-        if (n.NumberOverflows()) {
+    // Only a text kept aside can hold a number beyond 16 bits.
+    const std::vector<OddNumbered>& odd = board_.OddCells();
+    for (std::size_t k = 0; k < odd.size(); ++k) {
+        if (odd[k].NumberOverflows()) {
             // The same failure the reading of the number gives, naming the cell.
             try {
-                LeadingNumber16(board_.Text(n));
+                LeadingNumber16(board_.OddText(k));
             } catch (Error& error) {
-                error.SetCell(board_.RowOf(n.cell) + 1, board_.ColumnOf(n.cell) + 1);
+                error.SetCell(board_.RowOf(odd[k].cell) + 1, board_.ColumnOf(odd[k].cell) + 1);
                 throw;
             }
         }
