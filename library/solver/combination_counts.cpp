@@ -15,11 +15,8 @@ std::vector<std::int32_t> SolveRun::FindKeyPoints() {
     std::vector<std::int32_t> contradicted = board_.Members(kContradicted);
     std::sort(contradicted.begin(), contradicted.end());
     for (const std::int32_t cell : contradicted) {
-        board_.WriteMessage(
-            ContradictionMessage(board_.RowOf(cell), board_.ColumnOf(cell),
-                                 ListingReason(ClassNumber(board_.ClassOf(cell)), board_.Mines(cell),
-                                               board_.Unknowns(cell), board_.Valid(cell))),
-            cell);
+        board_.WriteMessage(cell, ListingReason(ClassNumber(board_.ClassOf(cell)), board_.Mines(cell),
+                                                board_.Unknowns(cell), board_.Valid(cell)));
     }
     for (std::uint8_t count = 70; count >= 1; --count) {
         const std::vector<std::int32_t>& members = board_.Members(count);

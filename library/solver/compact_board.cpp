@@ -111,10 +111,9 @@ void CompactBoard::Reset(std::int32_t rows, std::int32_t columns) {
         bucket.clear();
     }
     bucketSizes_.fill(0);
-    stale_.clear();
+    changed_.clear();
     allStale_ = true;
     messages_.clear();
-    messageCells_.clear();
     changes_.clear();
     recording_ = false;
 }
@@ -137,9 +136,11 @@ void CompactBoard::PrepareRow(std::int32_t y) {
     // (as the state holds them) to the class its text set.
     auto add = [&](std::int32_t cell, unsigned census) {
         const auto c = static_cast<std::size_t>(cell);
-        const auto s = static_cast<std::uint16_t>((state_[c] + census) | kStale);
+        auto s = static_cast<std::uint16_t>(state_[c] + census);
+        const bool active = kActiveCensus[s & kCensusMask];
+        s |= active ? kActiveBit : 0;
         state_[c] = s;
-        active_.Assign(cell, kActiveCensus[s & kCensusMask]);
+        active_.Assign(cell, active);
     };
     std::int32_t cell = first;
 #if defined(__SSE2__)
@@ -203,6 +204,10 @@ void CompactBoard::PrepareRow(std::int32_t y) {
         add(cell, census);
     }
 #endif
+}
+
+std::string CompactBoard::MessageText(const Message& message) const {
+    return ContradictionMessage(RowOf(message.cell), ColumnOf(message.cell), message.reason);
 }
 
 std::int32_t CompactBoard::FirstNumbered() const noexcept {
@@ -301,9 +306,7 @@ const std::vector<std::int32_t>& CompactBoard::Members(std::uint8_t bucket) {
 
 void CompactBoard::UpdateListing() {
     const auto update = [this](std::int32_t cell) {
-        const auto c = static_cast<std::size_t>(cell);
-        state_[c] &= static_cast<std::uint16_t>(~kStale);
-        MoveToBucket(cell, kListingClasses[state_[c] & kCensusMask]);
+        MoveToBucket(cell, kListingClasses[state_[static_cast<std::size_t>(cell)] & kCensusMask]);
     };
     if (allStale_) {
         // The first listing: every numbered cell in order.
@@ -311,29 +314,41 @@ void CompactBoard::UpdateListing() {
         bucketSizes_[kNoCount] = static_cast<std::size_t>(numbered_);
         ForEachNumbered(update);
     }
-    for (const std::int32_t cell : stale_) {
-        update(cell);
+    for (const std::int32_t cell : changed_) {
+        state_[static_cast<std::size_t>(cell)] &= static_cast<std::uint16_t>(~kChanged);
+        for (std::size_t k = 1; k <= 8; ++k) {
+            const std::int32_t neighbour = cell + offsets_[k];
+            if (codes_[static_cast<std::size_t>(neighbour)] == CellCode::Numbered) {
+                update(neighbour);
+            }
+        }
     }
-    stale_.clear();
+    changed_.clear();
 }
 
 void CompactBoard::Apply(std::int32_t cell, CellCode from, CellCode to) {
-    codes_[static_cast<std::size_t>(cell)] = to;
+    const auto c = static_cast<std::size_t>(cell);
+    codes_[c] = to;
+    if (!allStale_ && !(state_[c] & kChanged)) {
+        state_[c] |= kChanged;
+        changed_.push_back(cell);
+    }
     // One step of the census in the state: 9 a mine, 1 an unknown.
     const int delta = 9 * ((to == CellCode::Mine) - (from == CellCode::Mine)) +
                       ((to == CellCode::Unknown) - (from == CellCode::Unknown));
     // Without a branch on which neighbours are numbered: the others keep
-    // their state and stay out of the active cells.
+    // their state and stay out of the active cells, which change only
+    // where a cell comes to have something to do or has no more.
     for (std::size_t k = 1; k <= 8; ++k) {
         const std::int32_t neighbour = cell + offsets_[k];
         const auto n = static_cast<std::size_t>(neighbour);
         const bool numbered = codes_[n] == CellCode::Numbered;
         const auto s = static_cast<std::uint16_t>(state_[n] + (numbered ? delta : 0));
-        state_[n] = s;
-        active_.Assign(neighbour, numbered && kActiveCensus[s & kCensusMask]);
-        if (numbered && !(s & kStale)) {
-            state_[n] = s | kStale;
-            stale_.push_back(neighbour);
+        const bool active = numbered && kActiveCensus[s & kCensusMask];
+        const bool flip = active != ((s & kActiveBit) != 0);
+        state_[n] = static_cast<std::uint16_t>(s ^ (flip ? kActiveBit : 0));
+        if (flip) {
+            active_.Assign(neighbour, active);
         }
     }
 }
@@ -356,7 +371,6 @@ void CompactBoard::Undo(Mark mark) {
         Apply(change.cell, codes_[static_cast<std::size_t>(change.cell)], change.old);
     }
     messages_.resize(mark.messages);
-    messageCells_.resize(mark.messages);
 }
 
 }  // namespace brenlow3::detail

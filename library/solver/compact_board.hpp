@@ -78,9 +78,12 @@ struct OddNumbered {
 // outcome table: (class * 9 + neighbours on the board) * 81 + mines * 9 +
 // unknowns, so that a change of a neighbour adds a constant to it.
 inline constexpr std::uint16_t kCensusMask = 0x1FFF;
-inline constexpr std::uint16_t kOddText = 0x2000;  // its text is kept aside
-inline constexpr std::uint16_t kStale = 0x4000;    // its count is out of date
-inline constexpr std::uint16_t kSeen = 0x8000;     // met once while a member list is tidied
+inline constexpr std::uint16_t kOddText = 0x2000;    // its text is kept aside
+inline constexpr std::uint16_t kActiveBit = 0x4000;  // it is one of the active cells
+inline constexpr std::uint16_t kSeen = 0x8000;       // met once while a member list is tidied
+// A cell that is not numbered has a state of 0, or kChanged while it has
+// changed since the last listing.
+inline constexpr std::uint16_t kChanged = 0x8000;
 inline constexpr int kClassStep = 729;             // a number class's share of the state
 
 // A zero-filled array whose memory the system zeroes as it is first touched
@@ -216,13 +219,17 @@ public:
         return static_cast<std::size_t>(numbered_) + twoDigitCounts_;
     }
 
-    const std::vector<std::string>& Messages() const noexcept { return messages_; }
-    // The numbered cell each message names, in the same order.
-    const std::vector<std::int32_t>& MessageCells() const noexcept { return messageCells_; }
-    void WriteMessage(std::string text, std::int32_t cell) {
-        messages_.push_back(std::move(text));
-        messageCells_.push_back(cell);
+    // A contradiction message: the numbered cell it names and its reason,
+    // written out as text only when the run hands its messages over.
+    struct Message {
+        std::int32_t cell = 0;
+        std::string_view reason;
+    };
+    const std::vector<Message>& Messages() const noexcept { return messages_; }
+    void WriteMessage(std::int32_t cell, std::string_view reason) {
+        messages_.push_back(Message{cell, reason});
     }
+    std::string MessageText(const Message& message) const;
     // Every cell's code, the frame included, in grid order (and some
     // outside cells after it).
     const std::vector<CellCode>& Codes() const noexcept { return codes_; }
@@ -269,10 +276,11 @@ private:
     // many members it has.
     std::array<std::vector<std::int32_t>, kBuckets> buckets_;
     std::array<std::size_t, kBuckets> bucketSizes_{};
-    std::vector<std::int32_t> stale_;  // numbered cells whose count is out of date
-    bool allStale_ = false;            // every count is out of date (stale_ then empty)
-    std::vector<std::string> messages_;
-    std::vector<std::int32_t> messageCells_;
+    // Cells changed since the last listing: the counts of the numbered
+    // cells around them are out of date.
+    std::vector<std::int32_t> changed_;
+    bool allStale_ = false;  // every count is out of date (changed_ then empty)
+    std::vector<Message> messages_;
     std::vector<TrailEntry> changes_;
     bool recording_ = false;
 };

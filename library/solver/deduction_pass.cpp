@@ -34,9 +34,7 @@ void SolveRun::Examine(std::int32_t cell, PassOutcome outcome) {
     case PassOutcome::BoardPosition:
     case PassOutcome::OtherCalcs:
     case PassOutcome::Surrounded:
-        board_.WriteMessage(
-            ContradictionMessage(board_.RowOf(cell), board_.ColumnOf(cell), ReasonText(outcome)),
-            cell);
+        board_.WriteMessage(cell, ReasonText(outcome));
         break;
     case PassOutcome::Undecided:
     case PassOutcome::Settled:
