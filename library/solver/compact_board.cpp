@@ -111,7 +111,7 @@ void CompactBoard::Reset(std::int32_t rows, std::int32_t columns) {
         bucket.clear();
     }
     bucketSizes_.fill(0);
-    changed_.clear();
+    changed_.Reset(static_cast<std::int32_t>(held));
     allStale_ = true;
     messages_.clear();
     changes_.clear();
@@ -309,12 +309,24 @@ void CompactBoard::UpdateListing() {
         MoveToBucket(cell, kListingClasses[state_[static_cast<std::size_t>(cell)] & kCensusMask]);
     };
     if (allStale_) {
-        // The first listing: every numbered cell in order.
+        // The first listing: every numbered cell in order, each class's
+        // members given their room first.
         allStale_ = false;
+        std::array<std::size_t, kBuckets> sizes{};
+        ForEachNumbered([&](std::int32_t cell) {
+            ++sizes[kListingClasses[state_[static_cast<std::size_t>(cell)] & kCensusMask]];
+        });
+        for (std::size_t b = 0; b < kBuckets; ++b) {
+            if (b != kNoCount) {
+                buckets_[b].reserve(sizes[b]);
+            }
+        }
         bucketSizes_[kNoCount] = static_cast<std::size_t>(numbered_);
         ForEachNumbered(update);
     }
-    for (const std::int32_t cell : changed_) {
+    for (std::int32_t cell = changed_.NextFrom(0); cell != IndexSet::kNone;
+         cell = changed_.NextFrom(cell + 1)) {
+        changed_.Erase(cell);
         state_[static_cast<std::size_t>(cell)] &= static_cast<std::uint16_t>(~kChanged);
         for (std::size_t k = 1; k <= 8; ++k) {
             const std::int32_t neighbour = cell + offsets_[k];
@@ -323,7 +335,6 @@ void CompactBoard::UpdateListing() {
             }
         }
     }
-    changed_.clear();
 }
 
 void CompactBoard::Apply(std::int32_t cell, CellCode from, CellCode to) {
@@ -331,7 +342,7 @@ void CompactBoard::Apply(std::int32_t cell, CellCode from, CellCode to) {
     codes_[c] = to;
     if (!allStale_ && !(state_[c] & kChanged)) {
         state_[c] |= kChanged;
-        changed_.push_back(cell);
+        changed_.Insert(cell);
     }
     // One step of the census in the state: 9 a mine, 1 an unknown.
     const int delta = 9 * ((to == CellCode::Mine) - (from == CellCode::Mine)) +

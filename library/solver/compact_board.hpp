@@ -276,9 +276,9 @@ private:
     // many members it has.
     std::array<std::vector<std::int32_t>, kBuckets> buckets_;
     std::array<std::size_t, kBuckets> bucketSizes_{};
-    // Cells changed since the last listing: the counts of the numbered
-    // cells around them are out of date.
-    std::vector<std::int32_t> changed_;
+    // Cells changed since the last listing (a bit a cell): the counts of
+    // the numbered cells around them are out of date.
+    IndexSet changed_;
     bool allStale_ = false;  // every count is out of date (changed_ then empty)
     std::vector<Message> messages_;
     std::vector<TrailEntry> changes_;
