@@ -101,6 +101,7 @@ public:
         }
     }
     T& operator[](std::size_t i) noexcept { return bytes_.get()[i]; }
+    const T* data() const noexcept { return bytes_.get(); }
     const T& operator[](std::size_t i) const noexcept { return bytes_.get()[i]; }
 
 private:
@@ -175,6 +176,11 @@ public:
     std::uint16_t State(std::int32_t cell) const noexcept {
         return state_[static_cast<std::size_t>(cell)];
     }
+
+    // Every cell's state and listing class, in grid order (those of cells
+    // that are not numbered mean nothing).
+    const std::uint16_t* States() const noexcept { return state_.data(); }
+    const std::uint8_t* ListingClasses() const noexcept { return bucket_.data(); }
 
     // The neighbour of a board cell in direction 1..8 (clockwise from the
     // upper left); it may be an outside cell of the frame.
