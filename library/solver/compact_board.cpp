@@ -1,6 +1,7 @@
 #include "solver/compact_board.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -91,6 +92,9 @@ void CompactBoard::Reset(std::int32_t rows, std::int32_t columns) {
     stride_ = columns + 2;
     offsets_ = {0,           -stride_ - 1, -stride_, -stride_ + 1, 1,
                 stride_ + 1, stride_,      stride_ - 1, -1};
+    for (std::int32_t bit = 0; bit < 12; ++bit) {
+        around_[static_cast<std::size_t>(bit)] = (bit / 4 - 1) * stride_ + bit % 4 - 1;
+    }
     const std::size_t cells =
         (static_cast<std::size_t>(rows) + 2) * static_cast<std::size_t>(stride_);
     // A whole number of 64-code blocks, and one more, so that sixteen codes
@@ -203,6 +207,30 @@ void CompactBoard::PrepareRow(std::int32_t y) {
         }
         add(cell, census);
     }
+#endif
+}
+
+unsigned CompactBoard::Around(std::int32_t cell, CellCode code) const noexcept {
+    const CellCode* const at = codes_.data() + cell;
+#if defined(__SSE2__)
+    // Four codes from each of the three rows, the first of each the column
+    // to the left (the codes are held beyond the last board cell's square).
+    const auto four = [](const CellCode* p) {
+        std::int32_t v = 0;
+        std::memcpy(&v, p, 4);
+        return _mm_cvtsi32_si128(v);
+    };
+    const __m128i rows = _mm_unpacklo_epi64(
+        _mm_unpacklo_epi32(four(at - stride_ - 1), four(at - 1)), four(at + stride_ - 1));
+    const auto bits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(rows, _mm_set1_epi8(static_cast<char>(code)))));
+    return bits & kAroundBits;
+#else
+    unsigned bits = 0;
+    for (unsigned bit = 0; bit < 12; ++bit) {
+        bits |= static_cast<unsigned>(at[around_[bit]] == code) << bit;
+    }
+    return bits & kAroundBits;
 #endif
 }
 
@@ -328,17 +356,17 @@ void CompactBoard::UpdateListing() {
          cell = changed_.NextFrom(cell + 1)) {
         changed_.Erase(cell);
         state_[static_cast<std::size_t>(cell)] &= static_cast<std::uint16_t>(~kChanged);
-        for (std::size_t k = 1; k <= 8; ++k) {
-            const std::int32_t neighbour = cell + offsets_[k];
-            if (codes_[static_cast<std::size_t>(neighbour)] == CellCode::Numbered) {
-                update(neighbour);
-            }
+        for (unsigned around = Around(cell, CellCode::Numbered); around != 0; around &= around - 1) {
+            update(AroundCell(cell, static_cast<unsigned>(__builtin_ctz(around))));
         }
     }
 }
 
 void CompactBoard::Apply(std::int32_t cell, CellCode from, CellCode to) {
     const auto c = static_cast<std::size_t>(cell);
+    // The neighbours are read before the cell's own code is written, which
+    // the reads would otherwise wait for.
+    const unsigned numbered = Around(cell, CellCode::Numbered);
     codes_[c] = to;
     if (!allStale_ && !(state_[c] & kChanged)) {
         state_[c] |= kChanged;
@@ -347,19 +375,18 @@ void CompactBoard::Apply(std::int32_t cell, CellCode from, CellCode to) {
     // One step of the census in the state: 9 a mine, 1 an unknown.
     const int delta = 9 * ((to == CellCode::Mine) - (from == CellCode::Mine)) +
                       ((to == CellCode::Unknown) - (from == CellCode::Unknown));
-    // Without a branch on which neighbours are numbered: the others keep
-    // their state and stay out of the active cells, which change only
-    // where a cell comes to have something to do or has no more.
-    for (std::size_t k = 1; k <= 8; ++k) {
-        const std::int32_t neighbour = cell + offsets_[k];
+    // Only the numbered neighbours, found at once; the active cells change
+    // only where a cell comes to have something to do or has no more.
+    for (unsigned around = numbered; around != 0; around &= around - 1) {
+        const std::int32_t neighbour = AroundCell(cell, static_cast<unsigned>(__builtin_ctz(around)));
         const auto n = static_cast<std::size_t>(neighbour);
-        const bool numbered = codes_[n] == CellCode::Numbered;
-        const auto s = static_cast<std::uint16_t>(state_[n] + (numbered ? delta : 0));
-        const bool active = numbered && kActiveCensus[s & kCensusMask];
-        const bool flip = active != ((s & kActiveBit) != 0);
-        state_[n] = static_cast<std::uint16_t>(s ^ (flip ? kActiveBit : 0));
-        if (flip) {
-            active_.Assign(neighbour, active);
+        const auto s = static_cast<std::uint16_t>(state_[n] + delta);
+        const unsigned active = kActiveCensus[s & kCensusMask];
+        const unsigned flip = active ^ ((s >> 14) & 1U);
+        static_assert(kActiveBit == 1U << 14);
+        state_[n] = static_cast<std::uint16_t>(s ^ (flip << 14));
+        if (flip != 0) {
+            active_.Assign(neighbour, active != 0);
         }
     }
 }

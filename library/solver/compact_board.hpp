@@ -188,6 +188,16 @@ public:
         return cell + offsets_[static_cast<std::size_t>(direction)];
     }
 
+    // The neighbours of a board cell whose code is `code`, as bits: bit
+    // 4 * r + c for the neighbour in row r and column c of the 3 x 3 square
+    // around the cell (never bits 3, 5, 7 or 11), found without a branch.
+    unsigned Around(std::int32_t cell, CellCode code) const noexcept;
+    static constexpr unsigned kAroundBits = 0x757;
+    // The cell of a neighbour named by its bit.
+    std::int32_t AroundCell(std::int32_t cell, unsigned bit) const noexcept {
+        return cell + around_[bit];
+    }
+
     // Records the changes that follow on the trail, or stops recording.
     void Record(bool on) noexcept { recording_ = on; }
     // Changes an unknown cell to blank or mine, or back.
@@ -269,6 +279,7 @@ private:
     std::int32_t columns_ = 0;
     std::int32_t stride_ = 0;
     std::array<std::int32_t, 9> offsets_{};
+    std::array<std::int32_t, 12> around_{};  // the offsets of Around's bits
     std::int32_t numbered_ = 0;
     std::vector<CellCode> codes_;
     ZeroedArray<std::uint16_t> state_;  // numbered cells: census, class and flags

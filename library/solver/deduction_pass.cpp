@@ -23,11 +23,9 @@ void SolveRun::Examine(std::int32_t cell, PassOutcome outcome) {
     case PassOutcome::UnknownsMines: {
         const CellCode code =
             outcome == PassOutcome::UnknownsSafe ? CellCode::Blank : CellCode::Mine;
-        for (std::int32_t k = 1; k <= 8; ++k) {
-            const std::int32_t neighbour = board_.Neighbour(cell, k);
-            if (board_.Code(neighbour) == CellCode::Unknown) {
-                board_.Change(neighbour, code);
-            }
+        for (unsigned around = board_.Around(cell, CellCode::Unknown); around != 0;
+             around &= around - 1) {
+            board_.Change(board_.AroundCell(cell, static_cast<unsigned>(__builtin_ctz(around))), code);
         }
         break;
     }
