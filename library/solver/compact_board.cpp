@@ -275,10 +275,6 @@ std::int16_t CompactBoard::KeyNumber(std::int32_t cell) const noexcept {
     return static_cast<std::int16_t>(ClassOf(cell));  // a single digit: both readings agree
 }
 
-PassOutcome CompactBoard::OutcomeAt(std::int32_t cell) const noexcept {
-    return kDeductionOutcomes[static_cast<std::size_t>(Census(cell))];
-}
-
 std::string_view CompactBoard::CountText(std::int32_t cell) const noexcept {
     const std::uint8_t bucket = ListingClass(cell);
     return bucket == kContradicted ? std::string_view("0") : CountDigits(bucket);

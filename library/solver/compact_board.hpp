@@ -128,15 +128,13 @@ public:
     std::int32_t CellAt(std::int32_t y, std::int32_t x) const noexcept {
         return (y + 1) * stride_ + x + 1;
     }
-    // A cell that is not numbered, or a numbered cell of one digit 0..8.
-    // `digitState` is the digit times kClassStep for a numbered cell, and
-    // is not looked at otherwise.
-    void SetInitialCell(std::int32_t cell, CellCode code, std::uint16_t digitState) noexcept {
-        const auto c = static_cast<std::size_t>(cell);
-        codes_[c] = code;
-        state_[c] = digitState;
-        numbered_ += code == CellCode::Numbered;
-    }
+    // Where a loader sets the cells that are not numbered and the numbered
+    // cells of one digit 0..8, cell by cell: their codes, and for a
+    // numbered cell the digit times kClassStep as its state (the state of
+    // any other cell is 0). It then adds those numbered cells to the count.
+    CellCode* InitialCodes() noexcept { return codes_.data(); }
+    std::uint16_t* InitialStates() noexcept { return &state_[0]; }
+    void AddNumberedCount(std::int32_t count) noexcept { numbered_ += count; }
     // A numbered cell of any other text; `number` is its leading reading
     // (0 when it does not fit), `whole` and `readings` as OddNumbered holds
     // them.
@@ -209,8 +207,8 @@ public:
     std::int32_t Unknowns(std::int32_t cell) const noexcept { return Census(cell) % 9; }
     std::int32_t Valid(std::int32_t cell) const noexcept { return Census(cell) / 81 % 9; }
     std::int32_t ClassOf(std::int32_t cell) const noexcept { return Census(cell) / kClassStep; }
-    // The outcome of examining a numbered cell.
-    PassOutcome OutcomeAt(std::int32_t cell) const noexcept;
+    // The outcome of examining a numbered cell (solver/deduction_rules.hpp).
+    inline PassOutcome OutcomeAt(std::int32_t cell) const noexcept;
     // The next numbered cell whose outcome changes a cell or writes a message,
     // going round from `from` in grid order (which is reading order), or
     // IndexSet::kNone.

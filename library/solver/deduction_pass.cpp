@@ -13,6 +13,7 @@
 // pass takes the next active cell round the ring after the last one it
 // examined, and ends when none is left.
 #include "solver/cell_texts.hpp"
+#include "solver/deduction_rules.hpp"
 #include "solver/solve_run.hpp"
 
 namespace brenlow3::detail {

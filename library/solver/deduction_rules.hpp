@@ -55,4 +55,8 @@ inline constexpr auto kDeductionOutcomes = [] {
     return table;
 }();
 
+inline PassOutcome CompactBoard::OutcomeAt(std::int32_t cell) const noexcept {
+    return kDeductionOutcomes[static_cast<std::size_t>(Census(cell))];
+}
+
 }  // namespace brenlow3::detail

@@ -81,6 +81,9 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
     const char* const end = base + data.size();
     std::int64_t mines = 0;
     std::int64_t unknowns = 0;
+    std::int32_t digits = 0;  // numbered cells of one digit 0..8
+    CellCode* const codes = board_.InitialCodes();
+    std::uint16_t* const states = board_.InitialStates();
     std::int32_t r = 0;
     std::int32_t rowCell = board_.CellAt(0, 0);
     std::int32_t x = 0;
@@ -97,7 +100,9 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
         const auto c = static_cast<unsigned char>(size == 1 ? *f : 'N');
         const std::uint8_t kind = kOneByteKind[c];
         if (size <= 1 && kind != kOtherText) {
-            board_.SetInitialCell(cell, static_cast<CellCode>(kind), kDigitState[c]);
+            codes[cell] = static_cast<CellCode>(kind);
+            states[cell] = kDigitState[c];
+            digits += kind == static_cast<std::uint8_t>(CellCode::Numbered);
             mines += kind == static_cast<std::uint8_t>(CellCode::Mine);
             unknowns += kind == static_cast<std::uint8_t>(CellCode::Unknown);
             return;
@@ -124,6 +129,8 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
                                       (n.has_value() ? 0U : OddNumbered::kLeadingOverflows)));
     };
     auto keepTotals = [&] {
+        board_.AddNumberedCount(digits);
+        digits = 0;
         solver_.totMineCount_ = CheckedAdd32(0, mines, "TotMineCount");
         solver_.totQCount_ = CheckedAdd32(0, unknowns, "TotQCount");
         solver_.totNumCount_ = board_.NumberedCount();
