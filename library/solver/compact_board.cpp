@@ -106,6 +106,8 @@ void CompactBoard::Reset(std::int32_t rows, std::int32_t columns) {
     }
     state_.Reset(held);
     bucket_.Reset(held);
+    // Eight more bytes, for the reads of eight at a time.
+    numberedBits_.Reset(held / 8 + 8);
     numbered_ = 0;
     odd_.clear();
     oddTexts_.clear();
@@ -136,16 +138,7 @@ void CompactBoard::PrepareRow(std::int32_t y) {
     const std::int32_t first = CellAt(y, 0);
     const std::int32_t end = first + columns_;
     const CellCode* const codes = codes_.data();
-    // Each numbered cell adds its neighbours on the board, mines and unknowns
-    // (as the state holds them) to the class its text set.
-    auto add = [&](std::int32_t cell, unsigned census) {
-        const auto c = static_cast<std::size_t>(cell);
-        auto s = static_cast<std::uint16_t>(state_[c] + census);
-        const bool active = kActiveCensus[s & kCensusMask];
-        s |= active ? kActiveBit : 0;
-        state_[c] = s;
-        active_.Assign(cell, active);
-    };
+    static_assert(kActiveBit == 1U << 14);
     std::int32_t cell = first;
 #if defined(__SSE2__)
     // Sixteen cells at a time: per lane, the neighbours that are mines,
@@ -188,13 +181,31 @@ void CompactBoard::PrepareRow(std::int32_t y) {
         _mm_store_si128(reinterpret_cast<__m128i*>(census + 8),
                         place(_mm_unpackhi_epi8(m, zero), _mm_unpackhi_epi8(q, zero),
                               _mm_unpackhi_epi8(o, zero)));
+        // The lanes' active cells join the set together.
+        unsigned active = 0;
         while (lanes != 0) {
             const int lane = __builtin_ctz(lanes);
             lanes &= lanes - 1;
-            add(cell + lane, census[lane]);
+            const auto c = static_cast<std::size_t>(cell + lane);
+            auto s = static_cast<std::uint16_t>(state_[c] + census[lane]);
+            const unsigned on = kActiveCensus[s & kCensusMask];
+            s = static_cast<std::uint16_t>(s | (on << 14));
+            state_[c] = s;
+            active |= on << lane;
         }
+        active_.InsertMask(cell, active);
     }
 #else
+    // Each numbered cell adds its neighbours on the board, mines and unknowns
+    // (as the state holds them) to the class its text set.
+    auto add = [&](std::int32_t cell, unsigned census) {
+        const auto c = static_cast<std::size_t>(cell);
+        auto s = static_cast<std::uint16_t>(state_[c] + census);
+        const bool active = kActiveCensus[s & kCensusMask];
+        s |= active ? kActiveBit : 0;
+        state_[c] = s;
+        active_.Assign(cell, active);
+    };
     for (; cell < end; ++cell) {
         if (codes[cell] != CellCode::Numbered) {
             continue;
@@ -245,6 +256,13 @@ std::int32_t CompactBoard::FirstNumbered() const noexcept {
         }
     }
     return -1;
+}
+
+void CompactBoard::EndLoading() {
+    for (std::size_t block = 0; block < codes_.size(); block += 64) {
+        const std::uint64_t mask = NumberedMask64(codes_.data() + block);
+        std::memcpy(&numberedBits_[block / 8], &mask, sizeof mask);
+    }
 }
 
 std::size_t CompactBoard::OddIndex(std::int32_t cell) const noexcept {
@@ -352,7 +370,7 @@ void CompactBoard::UpdateListing() {
          cell = changed_.NextFrom(cell + 1)) {
         changed_.Erase(cell);
         state_[static_cast<std::size_t>(cell)] &= static_cast<std::uint16_t>(~kChanged);
-        for (unsigned around = Around(cell, CellCode::Numbered); around != 0; around &= around - 1) {
+        for (unsigned around = NumberedAround(cell); around != 0; around &= around - 1) {
             update(AroundCell(cell, static_cast<unsigned>(__builtin_ctz(around))));
         }
     }
@@ -360,9 +378,7 @@ void CompactBoard::UpdateListing() {
 
 void CompactBoard::Apply(std::int32_t cell, CellCode from, CellCode to) {
     const auto c = static_cast<std::size_t>(cell);
-    // The neighbours are read before the cell's own code is written, which
-    // the reads would otherwise wait for.
-    const unsigned numbered = Around(cell, CellCode::Numbered);
+    const unsigned numbered = NumberedAround(cell);
     codes_[c] = to;
     if (!allStale_ && !(state_[c] & kChanged)) {
         state_[c] |= kChanged;

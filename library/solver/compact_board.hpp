@@ -27,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -143,6 +144,8 @@ public:
     // Takes the census of the numbered cells of row y, whose neighbours are
     // all set.
     void PrepareRow(std::int32_t y);
+    // Once every row is set and prepared.
+    void EndLoading();
 
     std::int32_t Rows() const noexcept { return rows_; }
     std::int32_t Columns() const noexcept { return columns_; }
@@ -191,6 +194,17 @@ public:
     // around the cell (never bits 3, 5, 7 or 11), found without a branch.
     unsigned Around(std::int32_t cell, CellCode code) const noexcept;
     static constexpr unsigned kAroundBits = 0x757;
+    // The same for the numbered neighbours (which never change), from a bit
+    // a cell that is only read once the board is loaded.
+    unsigned NumberedAround(std::int32_t cell) const noexcept {
+        const auto bits = [this](std::int32_t i) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, numberedBits_.data() + (i >> 3), sizeof word);
+            return static_cast<unsigned>(word >> (i & 7));
+        };
+        return (bits(cell - stride_ - 1) & 7U) | ((bits(cell - 1) & 5U) << 4) |
+               ((bits(cell + stride_ - 1) & 7U) << 8);
+    }
     // The cell of a neighbour named by its bit.
     std::int32_t AroundCell(std::int32_t cell, unsigned bit) const noexcept {
         return cell + around_[bit];
@@ -282,6 +296,7 @@ private:
     std::vector<CellCode> codes_;
     ZeroedArray<std::uint16_t> state_;  // numbered cells: census, class and flags
     ZeroedArray<std::uint8_t> bucket_;  // numbered cells: listing class at the last update
+    ZeroedArray<std::uint8_t> numberedBits_;  // bit i of byte j: cell 8 * j + i is numbered
     std::vector<OddNumbered> odd_;
     std::string oddTexts_;  // the texts of odd_, one after another
     std::size_t twoDigitCounts_ = 0;  // numbered cells whose count is 10 or more

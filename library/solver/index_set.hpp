@@ -52,6 +52,32 @@ public:
         top_[s / 64] |= in << (s % 64);
     }
 
+    // Makes first + i a member for every bit i of `bits`.
+    void InsertMask(std::int32_t first, std::uint32_t bits) noexcept {
+        if (bits == 0) {
+            return;
+        }
+        const std::size_t w = Word(first);
+        const unsigned b = Bit(first);
+        const auto add = [this](std::size_t word, std::uint64_t mask) {
+            count_ += static_cast<std::int32_t>(std::popcount(mask & ~words_[word]));
+            words_[word] |= mask;
+            const std::size_t s = word / 64;
+            summary_[s] |= std::uint64_t{1} << (word % 64);
+            top_[s / 64] |= std::uint64_t{1} << (s % 64);
+        };
+        const std::uint64_t low = static_cast<std::uint64_t>(bits) << b;
+        if (low != 0) {
+            add(w, low);
+        }
+        // The bits that pass the end of the first word.
+        if (b > 32) {
+            if (const std::uint64_t high = static_cast<std::uint64_t>(bits) >> (64 - b); high != 0) {
+                add(w + 1, high);
+            }
+        }
+    }
+
     // The smallest member >= from, or kNone.
     std::int32_t NextFrom(std::int32_t from) const noexcept {
         if (from >= size_ || count_ == 0) {

@@ -180,6 +180,7 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
     if (r > 0) {
         board_.PrepareRow(r - 1);
     }
+    board_.EndLoading();
     keepTotals();
 }
 
