@@ -250,12 +250,15 @@ std::string CompactBoard::MessageText(const Message& message) const {
 }
 
 std::int32_t CompactBoard::FirstNumbered() const noexcept {
-    for (std::size_t block = 0; block < codes_.size(); block += 64) {
-        if (const std::uint64_t mask = NumberedMask64(codes_.data() + block); mask != 0) {
-            return static_cast<std::int32_t>(block + static_cast<std::size_t>(__builtin_ctzll(mask)));
+    std::int32_t first = -1;
+    for (std::size_t block = 0; block < codes_.size() && first < 0; block += 64) {
+        std::uint64_t mask = 0;
+        std::memcpy(&mask, numberedBits_.data() + block / 8, sizeof mask);
+        if (mask != 0) {
+            first = static_cast<std::int32_t>(block + static_cast<std::size_t>(__builtin_ctzll(mask)));
         }
     }
-    return -1;
+    return first;
 }
 
 void CompactBoard::EndLoading() {
@@ -366,10 +369,16 @@ void CompactBoard::UpdateListing() {
         bucketSizes_[kNoCount] = static_cast<std::size_t>(numbered_);
         ForEachNumbered(update);
     }
+    if (changed_.Count() > numbered_ / 4) {
+        // So many changes that every numbered cell once costs less than the
+        // numbered cells around each change.
+        changed_.Clear();
+        ForEachNumbered(update);
+        return;
+    }
     for (std::int32_t cell = changed_.NextFrom(0); cell != IndexSet::kNone;
          cell = changed_.NextFrom(cell + 1)) {
         changed_.Erase(cell);
-        state_[static_cast<std::size_t>(cell)] &= static_cast<std::uint16_t>(~kChanged);
         for (unsigned around = NumberedAround(cell); around != 0; around &= around - 1) {
             update(AroundCell(cell, static_cast<unsigned>(__builtin_ctz(around))));
         }
@@ -380,8 +389,7 @@ void CompactBoard::Apply(std::int32_t cell, CellCode from, CellCode to) {
     const auto c = static_cast<std::size_t>(cell);
     const unsigned numbered = NumberedAround(cell);
     codes_[c] = to;
-    if (!allStale_ && !(state_[c] & kChanged)) {
-        state_[c] |= kChanged;
+    if (!allStale_ && !changed_.Contains(cell)) {
         changed_.Insert(cell);
     }
     // One step of the census in the state: 9 a mine, 1 an unknown.

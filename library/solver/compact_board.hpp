@@ -82,9 +82,6 @@ inline constexpr std::uint16_t kCensusMask = 0x1FFF;
 inline constexpr std::uint16_t kOddText = 0x2000;    // its text is kept aside
 inline constexpr std::uint16_t kActiveBit = 0x4000;  // it is one of the active cells
 inline constexpr std::uint16_t kSeen = 0x8000;       // met once while a member list is tidied
-// A cell that is not numbered has a state of 0, or kChanged while it has
-// changed since the last listing.
-inline constexpr std::uint16_t kChanged = 0x8000;
 inline constexpr int kClassStep = 729;             // a number class's share of the state
 
 // A zero-filled array whose memory the system zeroes as it is first touched
@@ -261,9 +258,11 @@ public:
     // Every cell's code, the frame included, in grid order (and some
     // outside cells after it).
     const std::vector<CellCode>& Codes() const noexcept { return codes_; }
-    // The first numbered cell in reading order (there is one).
+    // The first numbered cell in reading order (there is one), once the
+    // board is loaded.
     std::int32_t FirstNumbered() const noexcept;
-    // Calls f(cell) for every numbered cell in reading order.
+    // Calls f(cell) for every numbered cell in reading order, once the board
+    // is loaded.
     template <typename F>
     void ForEachNumbered(F&& f) const;
 
@@ -322,7 +321,8 @@ template <typename F>
 void CompactBoard::ForEachNumbered(F&& f) const {
     // The codes are held to a whole number of 64-code blocks.
     for (std::size_t block = 0; block < codes_.size(); block += 64) {
-        std::uint64_t mask = NumberedMask64(codes_.data() + block);
+        std::uint64_t mask = 0;
+        std::memcpy(&mask, numberedBits_.data() + block / 8, sizeof mask);
         while (mask != 0) {
             f(static_cast<std::int32_t>(block + static_cast<std::size_t>(__builtin_ctzll(mask))));
             mask &= mask - 1;

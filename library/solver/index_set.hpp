@@ -5,6 +5,7 @@
 // indexes at a time.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,13 @@ public:
     }
 
     std::int32_t Size() const noexcept { return size_; }
+    // Empties the set at once.
+    void Clear() noexcept {
+        std::fill(words_.begin(), words_.end(), 0);
+        std::fill(summary_.begin(), summary_.end(), 0);
+        std::fill(top_.begin(), top_.end(), 0);
+        count_ = 0;
+    }
     std::int32_t Count() const noexcept { return count_; }
     bool Empty() const noexcept { return count_ == 0; }
 

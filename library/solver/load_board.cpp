@@ -85,30 +85,31 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
     CellCode* const codes = board_.InitialCodes();
     std::uint16_t* const states = board_.InitialStates();
     std::int32_t r = 0;
-    std::int32_t rowCell = board_.CellAt(0, 0);
-    std::int32_t x = 0;
+    std::int32_t cell = board_.CellAt(0, 0);  // the cell of the field that ends next
     const char* lineStart = base;
     const char* fieldStart = base;
     const char* skip = nullptr;  // the LF of a CR LF
 
-    auto put = [&](const char* f, const char* fEnd) {
-        const std::int32_t cell = rowCell + x;
+    // A blank, "M", "?", "N" or a single digit 0..8, as nearly every cell of
+    // a board holds, goes without a branch on which of them it is: its code
+    // and state from tables. False for any other text.
+    const auto putShort = [&](const char* f, const char* fEnd) {
         const auto size = static_cast<std::size_t>(fEnd - f);
-        // A blank, "M", "?", "N" or a single digit 0..8, as nearly every cell
-        // of a board holds, goes without a branch on which of them it is: its
-        // code and state from tables.
         const auto c = static_cast<unsigned char>(size == 1 ? *f : 'N');
         const std::uint8_t kind = kOneByteKind[c];
-        if (size <= 1 && kind != kOtherText) {
-            codes[cell] = static_cast<CellCode>(kind);
-            states[cell] = kDigitState[c];
-            digits += kind == static_cast<std::uint8_t>(CellCode::Numbered);
-            mines += kind == static_cast<std::uint8_t>(CellCode::Mine);
-            unknowns += kind == static_cast<std::uint8_t>(CellCode::Unknown);
-            return;
+        if (size > 1 || kind == kOtherText) {
+            return false;
         }
-        // Any other text is a numbered cell of one byte or more.
-        const std::string_view text(f, size);
+        codes[cell] = static_cast<CellCode>(kind);
+        states[cell] = kDigitState[c];
+        digits += kind == static_cast<std::uint8_t>(CellCode::Numbered);
+        mines += kind == static_cast<std::uint8_t>(CellCode::Mine);
+        unknowns += kind == static_cast<std::uint8_t>(CellCode::Unknown);
+        return true;
+    };
+    // Any other text is a numbered cell of one byte or more.
+    const auto putOther = [&](const char* f, const char* fEnd) {
+        const std::string_view text(f, static_cast<std::size_t>(fEnd - f));
         const std::optional<std::int16_t> n = TryLeadingNumber16(text);
         std::int16_t whole = 0;
         KeyNumberStatus status = KeyNumberStatus::Ok;
@@ -128,6 +129,11 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
             static_cast<std::uint8_t>(static_cast<unsigned>(status) |
                                       (n.has_value() ? 0U : OddNumbered::kLeadingOverflows)));
     };
+    const auto put = [&](const char* f, const char* fEnd) {
+        if (!putShort(f, fEnd)) {
+            putOther(f, fEnd);
+        }
+    };
     auto keepTotals = [&] {
         board_.AddNumberedCount(digits);
         digits = 0;
@@ -141,20 +147,10 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
             board_.PrepareRow(r - 1);
         }
         ++r;
-        rowCell = board_.CellAt(r, 0);
-        x = 0;
+        cell = board_.CellAt(r, 0);
     };
-
-    ForEachDelimiter(base, end, [&](const char* d) {
-        if (d == skip) {
-            return true;
-        }
-        if (*d == ',') {
-            put(fieldStart, d);
-            ++x;
-            fieldStart = d + 1;
-            return true;
-        }
+    // A line end at d (not the LF of a CR LF).
+    auto lineEnd = [&](const char* d) {
         if (d != lineStart) {
             put(fieldStart, d);  // an empty line has no field
         }
@@ -170,6 +166,20 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
             OverflowError error = limits::LinesFailure();
             error.SetFile(path);
             throw error;
+        }
+    };
+
+    // The fields that end at a comma, nearly all of them, take the short way
+    // without leaving the loop.
+    ForEachDelimiter(base, end, [&](const char* d) {
+        if (*d == ',') [[likely]] {
+            if (!putShort(fieldStart, d)) [[unlikely]] {
+                putOther(fieldStart, d);
+            }
+            ++cell;
+            fieldStart = d + 1;
+        } else if (d != skip) {
+            lineEnd(d);
         }
         return true;
     });
