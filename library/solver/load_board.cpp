@@ -45,6 +45,62 @@ constexpr auto kDigitState = [] {
     return states;
 }();
 
+// What a loader counts as it sets the cells.
+struct Tallies {
+    std::int64_t mines = 0;
+    std::int64_t unknowns = 0;
+    std::int32_t digits = 0;  // numbered cells of one digit 0..8
+};
+
+#if defined(__SSE2__)
+// How many bits a byte has set.
+constexpr auto kBitsSet = [] {
+    std::array<std::uint8_t, 256> bits{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        bits[i] = static_cast<std::uint8_t>((i & 1) + (i >> 1 & 1) + (i >> 2 & 1) + (i >> 3 & 1) +
+                                            (i >> 4 & 1) + (i >> 5 & 1) + (i >> 6 & 1) + (i >> 7 & 1));
+    }
+    return bits;
+}();
+
+// Eight fields of one byte each ("?", "M", "N" or a digit 0..8), each ended
+// by a comma, from p: their codes and states set at once. False, and nothing
+// set, when the sixteen bytes from p are anything else.
+bool EightShortFields(const char* p, CellCode* codes, std::uint16_t* states, Tallies& tallies) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(','))) != 0xAAAA) {
+        return false;
+    }
+    // Each field's byte and its comma as a sixteen-bit lane.
+    const __m128i c = _mm_and_si128(x, _mm_set1_epi16(0xFF));
+    const __m128i unknown = _mm_cmpeq_epi16(c, _mm_set1_epi16('?'));
+    const __m128i mine = _mm_cmpeq_epi16(c, _mm_set1_epi16('M'));
+    const __m128i safe = _mm_cmpeq_epi16(c, _mm_set1_epi16('N'));
+    const __m128i digit = _mm_sub_epi16(c, _mm_set1_epi16('0'));
+    const __m128i isDigit = _mm_and_si128(_mm_cmpgt_epi16(digit, _mm_set1_epi16(-1)),
+                                          _mm_cmplt_epi16(digit, _mm_set1_epi16(9)));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(unknown, mine), _mm_or_si128(safe, isDigit))) !=
+        0xFFFF) {
+        return false;
+    }
+    static_assert(static_cast<int>(CellCode::Blank) == 0 && static_cast<int>(CellCode::Unknown) == 1 &&
+                  static_cast<int>(CellCode::Mine) == 2 && static_cast<int>(CellCode::Numbered) == 3);
+    const __m128i code = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(unknown, _mm_set1_epi16(1)), _mm_and_si128(mine, _mm_set1_epi16(2))),
+        _mm_and_si128(isDigit, _mm_set1_epi16(3)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(codes), _mm_packus_epi16(code, code));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(states),
+                     _mm_and_si128(isDigit, _mm_mullo_epi16(digit, _mm_set1_epi16(kClassStep))));
+    const auto lanes = [](__m128i m) {
+        return kBitsSet[static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(m, m))) & 0xFF];
+    };
+    tallies.unknowns += lanes(unknown);
+    tallies.mines += lanes(mine);
+    tallies.digits += lanes(isDigit);
+    return true;
+}
+#endif
+
 }  // namespace
 
 void SolveRun::LoadBoard(const BoardSource& source) {
@@ -79,16 +135,13 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
     const std::string& data = file.Data();
     const char* const base = data.data();
     const char* const end = base + data.size();
-    std::int64_t mines = 0;
-    std::int64_t unknowns = 0;
-    std::int32_t digits = 0;  // numbered cells of one digit 0..8
+    Tallies tallies;
     CellCode* const codes = board_.InitialCodes();
     std::uint16_t* const states = board_.InitialStates();
     std::int32_t r = 0;
     std::int32_t cell = board_.CellAt(0, 0);  // the cell of the field that ends next
     const char* lineStart = base;
-    const char* fieldStart = base;
-    const char* skip = nullptr;  // the LF of a CR LF
+    const char* p = base;  // where the next field begins
 
     // A blank, "M", "?", "N" or a single digit 0..8, as nearly every cell of
     // a board holds, goes without a branch on which of them it is: its code
@@ -102,9 +155,9 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
         }
         codes[cell] = static_cast<CellCode>(kind);
         states[cell] = kDigitState[c];
-        digits += kind == static_cast<std::uint8_t>(CellCode::Numbered);
-        mines += kind == static_cast<std::uint8_t>(CellCode::Mine);
-        unknowns += kind == static_cast<std::uint8_t>(CellCode::Unknown);
+        tallies.digits += kind == static_cast<std::uint8_t>(CellCode::Numbered);
+        tallies.mines += kind == static_cast<std::uint8_t>(CellCode::Mine);
+        tallies.unknowns += kind == static_cast<std::uint8_t>(CellCode::Unknown);
         return true;
     };
     // Any other text is a numbered cell of one byte or more.
@@ -135,10 +188,10 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
         }
     };
     auto keepTotals = [&] {
-        board_.AddNumberedCount(digits);
-        digits = 0;
-        solver_.totMineCount_ = CheckedAdd32(0, mines, "TotMineCount");
-        solver_.totQCount_ = CheckedAdd32(0, unknowns, "TotQCount");
+        board_.AddNumberedCount(tallies.digits);
+        tallies.digits = 0;
+        solver_.totMineCount_ = CheckedAdd32(0, tallies.mines, "TotMineCount");
+        solver_.totQCount_ = CheckedAdd32(0, tallies.unknowns, "TotQCount");
         solver_.totNumCount_ = board_.NumberedCount();
     };
     // Row r is set: the row above it has all its neighbours now.
@@ -149,17 +202,17 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
         ++r;
         cell = board_.CellAt(r, 0);
     };
-    // A line end at d (not the LF of a CR LF).
+    // A line end at d.
     auto lineEnd = [&](const char* d) {
         if (d != lineStart) {
-            put(fieldStart, d);  // an empty line has no field
+            put(p, d);  // an empty line has no field
         }
         endRow();
         lineStart = d + 1;
         if (*d == '\r' && lineStart != end && *lineStart == '\n') {
-            skip = lineStart++;
+            ++lineStart;
         }
-        fieldStart = lineStart;
+        p = lineStart;
         if (lineStart != end && r == limits::kMaxLines) {
             // The reader stopped at the first byte of this line.
             keepTotals();
@@ -169,22 +222,32 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
         }
     };
 
-    // The fields that end at a comma, nearly all of them, take the short way
-    // without leaving the loop.
-    ForEachDelimiter(base, end, [&](const char* d) {
-        if (*d == ',') [[likely]] {
-            if (!putShort(fieldStart, d)) [[unlikely]] {
-                putOther(fieldStart, d);
-            }
+    while (p != end) {
+#if defined(__SSE2__)
+        // Runs of fields of one byte, nearly all of many a board, eight at a time.
+        if (end - p >= 16 && EightShortFields(p, codes + cell, states + cell, tallies)) {
+            p += 16;
+            cell += 8;
+            continue;
+        }
+#endif
+        const char* d = p;
+        while (d != end && !IsDelimiter(*d)) {
+            ++d;
+        }
+        if (d == end) {
+            break;
+        }
+        if (*d == ',') {
+            put(p, d);
             ++cell;
-            fieldStart = d + 1;
-        } else if (d != skip) {
+            p = d + 1;
+        } else {
             lineEnd(d);
         }
-        return true;
-    });
+    }
     if (lineStart != end) {
-        put(fieldStart, end);  // a last line without a line end
+        put(p, end);  // a last line without a line end
         endRow();
     }
     if (r > 0) {

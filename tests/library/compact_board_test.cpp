@@ -5,7 +5,8 @@
 // every numbered cell, and tidies member lists that cells keep leaving and
 // rejoining). Also the index set's bulk insertion and clearing against
 // std::set, and the count file of wide rows whose counts of one and two
-// digits, contradictions and texts kept aside fall on every column.
+// digits, contradictions and texts kept aside fall on every column; and
+// loading runs of fields of one byte broken anywhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "solver/deduction_rules.hpp"
 #include "solver/index_set.hpp"
 #include "solver/number_reading.hpp"
+#include "solver/solve_run.hpp"
 #include "support/test_support.hpp"
 
 namespace brenlow3 {
@@ -208,6 +210,87 @@ TEST(CompactBoardListing, CellsMovingBackAndForthAreListedOnce) {
             ExpectListing(compact, rows, "round " + std::to_string(round));
         } else {
             compact.UpdateListing();
+        }
+    }
+}
+
+// Loading: runs of fields of one byte, which are taken eight at a time,
+// broken at every place by a field of another kind (blank, a 9, texts of
+// two bytes or more, a line end of each kind); every cell's code and text
+// and the totals as the fields give them.
+TEST(RunLoading, RunsOfOneByteFieldsBrokenAnywhere) {
+    const std::vector<std::string> shortTexts = {"?", "M", "N", "0", "1", "2", "3", "4", "5", "6", "7", "8"};
+    const std::vector<std::string> breaks = {"", "9", "12", "x", " 3", "\r\n", "\n", "\r", ",,"};
+    std::mt19937 random(99);
+    ScratchDir dir;
+    for (const std::string& brk : breaks) {
+        for (int at = 0; at < 20; ++at) {
+            std::string text;
+            for (int row = 0; row < 3; ++row) {
+                for (int x = 0; x < 40; ++x) {
+                    if (x > 0) {
+                        text += ',';
+                    }
+                    text += row == 1 && x == at ? brk : shortTexts[random() % shortTexts.size()];
+                }
+                text += "\r\n";
+            }
+            // The plain reading of the same text.
+            std::vector<std::vector<std::string>> rows(1);
+            std::string field;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                const char c = text[i];
+                if (c == ',' || c == '\r' || c == '\n') {
+                    rows.back().push_back(field);
+                    field.clear();
+                    if (c != ',') {
+                        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                            ++i;
+                        }
+                        rows.emplace_back();
+                    }
+                } else {
+                    field += c;
+                }
+            }
+            rows.pop_back();
+            std::size_t width = 2;
+            std::int32_t mines = 0;
+            std::int32_t unknowns = 0;
+            std::int32_t numbered = 0;
+            for (const auto& row : rows) {
+                width = std::max(width, row.size());
+                for (const std::string& t : row) {
+                    mines += t == "M";
+                    unknowns += t == "?";
+                    numbered += IsNumbered(t);
+                }
+            }
+            Solver solver;
+            detail::SolveRun run(solver);
+            run.LoadBoard(dir.Write("in.csv", text));
+            const CompactBoard& board = run.Board();
+            const std::string where = "break \"" + brk + "\" at " + std::to_string(at) + "\n" + text;
+            ASSERT_EQ(static_cast<std::int32_t>(rows.size()), board.Rows()) << where;
+            ASSERT_EQ(static_cast<std::int32_t>(width), board.Columns()) << where;
+            for (std::size_t y = 0; y < rows.size(); ++y) {
+                for (std::size_t x = 0; x < width; ++x) {
+                    const std::string t = x < rows[y].size() ? rows[y][x] : "";
+                    const std::int32_t cell =
+                        board.CellAt(static_cast<std::int32_t>(y), static_cast<std::int32_t>(x));
+                    const CellCode expected = IsNumbered(t) ? CellCode::Numbered
+                                              : t == "M"    ? CellCode::Mine
+                                              : t == "?"    ? CellCode::Unknown
+                                                            : CellCode::Blank;
+                    ASSERT_EQ(expected, board.Code(cell)) << where << "cell " << y << "," << x;
+                    if (IsNumbered(t)) {
+                        ASSERT_EQ(t, board.Text(cell)) << where << "cell " << y << "," << x;
+                    }
+                }
+            }
+            EXPECT_EQ(mines, solver.TotMineCount()) << where;
+            EXPECT_EQ(unknowns, solver.TotQCount()) << where;
+            EXPECT_EQ(numbered, solver.TotNumCount()) << where;
         }
     }
 }
