@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/delimiters.hpp"
+
 namespace brenlow3::detail {
 
 class IndexSet {
@@ -68,7 +70,7 @@ public:
         const std::size_t w = Word(first);
         const unsigned b = Bit(first);
         const auto add = [this](std::size_t word, std::uint64_t mask) {
-            count_ += static_cast<std::int32_t>(std::popcount(mask & ~words_[word]));
+            count_ += static_cast<std::int32_t>(BitsSet64(mask & ~words_[word]));
             words_[word] |= mask;
             const std::size_t s = word / 64;
             summary_[s] |= std::uint64_t{1} << (word % 64);
