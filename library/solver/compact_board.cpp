@@ -149,7 +149,6 @@ void CompactBoard::PrepareRow(std::int32_t y) {
     const __m128i outside = _mm_set1_epi8(static_cast<char>(CellCode::Outside));
     const __m128i numbered = _mm_set1_epi8(static_cast<char>(CellCode::Numbered));
     const __m128i zero = _mm_setzero_si128();
-    alignas(16) std::uint16_t census[16];
     for (; cell < end; cell += 16) {
         const char* const at = reinterpret_cast<const char*>(codes + cell);
         auto lanes = static_cast<unsigned>(_mm_movemask_epi8(
@@ -169,29 +168,43 @@ void CompactBoard::PrepareRow(std::int32_t y) {
             q = _mm_sub_epi8(q, _mm_cmpeq_epi8(x, unknown));
             o = _mm_sub_epi8(o, _mm_cmpeq_epi8(x, outside));
         }
-        // (8 - outside) * 81 + mines * 9 + unknowns, in sixteen-bit lanes.
-        const auto place = [&](__m128i m16, __m128i q16, __m128i o16) {
-            return _mm_add_epi16(
-                _mm_sub_epi16(_mm_set1_epi16(8 * 81), _mm_mullo_epi16(o16, _mm_set1_epi16(81))),
-                _mm_add_epi16(_mm_mullo_epi16(m16, _mm_set1_epi16(9)), q16));
-        };
-        _mm_store_si128(reinterpret_cast<__m128i*>(census),
-                        place(_mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(q, zero),
-                              _mm_unpacklo_epi8(o, zero)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(census + 8),
-                        place(_mm_unpackhi_epi8(m, zero), _mm_unpackhi_epi8(q, zero),
-                              _mm_unpackhi_epi8(o, zero)));
-        // The lanes' active cells join the set together.
+        // Eight lanes of sixteen bits at a time: the census place (8 -
+        // outside) * 81 + mines * 9 + unknowns added to the state the text
+        // set, and the active mark, both for the numbered lanes only; the
+        // outcome rules worked out on the number the class stands for.
+        const __m128i bit = _mm_set_epi16(128, 64, 32, 16, 8, 4, 2, 1);
         unsigned active = 0;
-        while (lanes != 0) {
-            const int lane = __builtin_ctz(lanes);
-            lanes &= lanes - 1;
-            const auto c = static_cast<std::size_t>(cell + lane);
-            auto s = static_cast<std::uint16_t>(state_[c] + census[lane]);
-            const unsigned on = kActiveCensus[s & kCensusMask];
-            s = static_cast<std::uint16_t>(s | (on << 14));
-            state_[c] = s;
-            active |= on << lane;
+        for (int half = 0; half < 2; ++half) {
+            const auto widen = [&](__m128i v) {
+                return half == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero);
+            };
+            const __m128i m16 = widen(m);
+            const __m128i q16 = widen(q);
+            const __m128i v16 = _mm_sub_epi16(_mm_set1_epi16(8), widen(o));
+            const __m128i selected = _mm_set1_epi16(static_cast<short>((lanes >> (8 * half)) & 0xFF));
+            const __m128i own = _mm_cmpeq_epi16(_mm_and_si128(selected, bit), bit);
+            auto* const at16 = reinterpret_cast<__m128i*>(&state_[static_cast<std::size_t>(cell + 8 * half)]);
+            const __m128i s = _mm_loadu_si128(at16);
+            // The class is the state over 729 (the top bits of times 2877,
+            // shifted by five); 9 stands for -1 and 10 for 9.
+            const __m128i cls = _mm_srli_epi16(
+                _mm_mulhi_epu16(_mm_and_si128(s, _mm_set1_epi16(kCensusMask)), _mm_set1_epi16(2877)), 5);
+            const __m128i n = _mm_add_epi16(
+                _mm_add_epi16(cls, _mm_and_si128(_mm_cmpeq_epi16(cls, _mm_set1_epi16(9)), _mm_set1_epi16(-10))),
+                _mm_cmpeq_epi16(cls, _mm_set1_epi16(10)));
+            const __m128i mq = _mm_add_epi16(m16, q16);
+            const __m128i mEqualsN = _mm_cmpeq_epi16(m16, n);
+            const __m128i on = _mm_and_si128(
+                own, _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi16(n, v16), _mm_cmplt_epi16(mq, n)),
+                                  _mm_or_si128(_mm_and_si128(mEqualsN, _mm_cmpgt_epi16(q16, zero)),
+                                               _mm_andnot_si128(mEqualsN, _mm_or_si128(_mm_cmpgt_epi16(m16, n),
+                                                                                       _mm_cmpeq_epi16(mq, n))))));
+            const __m128i place = _mm_add_epi16(_mm_mullo_epi16(v16, _mm_set1_epi16(81)),
+                                                _mm_add_epi16(_mm_mullo_epi16(m16, _mm_set1_epi16(9)), q16));
+            _mm_storeu_si128(at16, _mm_or_si128(_mm_add_epi16(s, _mm_and_si128(own, place)),
+                                                _mm_and_si128(on, _mm_set1_epi16(kActiveBit))));
+            active |= (static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(on, zero))) & 0xFF)
+                      << (8 * half);
         }
         active_.InsertMask(cell, active);
     }
