@@ -100,9 +100,18 @@ void SolveRun::SaveBoard(const OutputFile& target) const {
         [this](std::int32_t cell, [[maybe_unused]] auto& chars) {
 #if defined(__SSE2__)
             const __m128i code = Load16(board_.Codes().data() + cell);
+            const __m128i numbered = _mm_cmpeq_epi8(code, Code16(CellCode::Numbered));
+            const __m128i unknown = _mm_cmpeq_epi8(code, Code16(CellCode::Unknown));
+            const __m128i mine = _mm_cmpeq_epi8(code, Code16(CellCode::Mine));
+            const __m128i letters =
+                _mm_or_si128(_mm_or_si128(_mm_and_si128(unknown, Bytes('?')), _mm_and_si128(mine, Bytes('M'))),
+                             _mm_andnot_si128(_mm_or_si128(numbered, _mm_or_si128(unknown, mine)), Bytes('N')));
+            if (_mm_movemask_epi8(numbered) == 0) {
+                chars = letters;  // the states are not read (nor their memory touched)
+                return true;
+            }
             const __m128i s0 = Load16(board_.States() + cell);
             const __m128i s1 = Load16(board_.States() + cell + 8);
-            const __m128i numbered = _mm_cmpeq_epi8(code, Code16(CellCode::Numbered));
             const __m128i oddMark = _mm_set1_epi16(static_cast<short>(kOddText));
             const __m128i odd = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(s0, oddMark), oddMark),
                                                 _mm_cmpeq_epi16(_mm_and_si128(s1, oddMark), oddMark));
@@ -117,12 +126,7 @@ void SolveRun::SaveBoard(const OutputFile& target) const {
             };
             static_assert(kClassStep == 729 && kCensusMask == 0x1FFF);
             const __m128i digit = _mm_add_epi8(_mm_packus_epi16(digits(s0), digits(s1)), Bytes('0'));
-            const __m128i unknown = _mm_cmpeq_epi8(code, Code16(CellCode::Unknown));
-            const __m128i mine = _mm_cmpeq_epi8(code, Code16(CellCode::Mine));
-            const __m128i other = _mm_or_si128(numbered, _mm_or_si128(unknown, mine));
-            chars = _mm_or_si128(
-                _mm_or_si128(_mm_and_si128(numbered, digit), _mm_and_si128(unknown, Bytes('?'))),
-                _mm_or_si128(_mm_and_si128(mine, Bytes('M')), _mm_andnot_si128(other, Bytes('N'))));
+            chars = _mm_or_si128(_mm_and_si128(numbered, digit), letters);
             return true;
 #else
             return false;
@@ -145,8 +149,12 @@ void SolveRun::SaveProbBoard(const OutputFile& target) const {
         [this](std::int32_t cell, [[maybe_unused]] auto& chars) {
 #if defined(__SSE2__)
             const __m128i code = Load16(board_.Codes().data() + cell);
-            const __m128i count = Load16(board_.ListingClasses() + cell);
             const __m128i numbered = _mm_cmpeq_epi8(code, Code16(CellCode::Numbered));
+            if (_mm_movemask_epi8(numbered) == 0) {
+                chars = Bytes('0');  // the counts are not read (nor their memory touched)
+                return true;
+            }
+            const __m128i count = Load16(board_.ListingClasses() + cell);
             const __m128i counted = _mm_andnot_si128(
                 _mm_cmpeq_epi8(count, _mm_set1_epi8(static_cast<char>(kContradicted))), numbered);
             // A count of two digits: 10 or more.
