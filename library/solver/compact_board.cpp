@@ -118,6 +118,7 @@ void CompactBoard::Reset(std::int32_t rows, std::int32_t columns) {
     }
     bucketSizes_.fill(0);
     changed_.Reset(static_cast<std::int32_t>(held));
+    changedCount_ = 0;
     allStale_ = true;
     messages_.clear();
     changes_.clear();
@@ -382,7 +383,9 @@ void CompactBoard::UpdateListing() {
         bucketSizes_[kNoCount] = static_cast<std::size_t>(numbered_);
         ForEachNumbered(update);
     }
-    if (changed_.Count() > numbered_ / 4) {
+    const std::int32_t changed = changedCount_;
+    changedCount_ = 0;
+    if (changed > numbered_ / 4) {
         // So many changes that every numbered cell once costs less than the
         // numbered cells around each change.
         changed_.Clear();
@@ -404,6 +407,7 @@ void CompactBoard::Apply(std::int32_t cell, CellCode from, CellCode to) {
     codes_[c] = to;
     if (!allStale_ && !changed_.Contains(cell)) {
         changed_.Insert(cell);
+        ++changedCount_;
     }
     // One step of the census in the state: 9 a mine, 1 an unknown.
     const int delta = 9 * ((to == CellCode::Mine) - (from == CellCode::Mine)) +

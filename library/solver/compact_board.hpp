@@ -308,6 +308,7 @@ private:
     // Cells changed since the last listing (a bit a cell): the counts of
     // the numbered cells around them are out of date.
     IndexSet changed_;
+    std::int32_t changedCount_ = 0;
     bool allStale_ = false;  // every count is out of date (changed_ then empty)
     std::vector<Message> messages_;
     std::vector<TrailEntry> changes_;

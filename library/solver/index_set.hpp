@@ -26,7 +26,6 @@ public:
         words_.assign(words, 0);
         summary_.assign((words + 63) / 64, 0);
         top_.assign((summary_.size() + 63) / 64, 0);
-        count_ = 0;
     }
 
     std::int32_t Size() const noexcept { return size_; }
@@ -35,10 +34,16 @@ public:
         std::fill(words_.begin(), words_.end(), 0);
         std::fill(summary_.begin(), summary_.end(), 0);
         std::fill(top_.begin(), top_.end(), 0);
-        count_ = 0;
     }
-    std::int32_t Count() const noexcept { return count_; }
-    bool Empty() const noexcept { return count_ == 0; }
+    // The members counted (a pass over the bits: the set keeps no count,
+    // which every change would otherwise wait on).
+    std::int32_t Count() const noexcept {
+        std::int32_t count = 0;
+        for (const std::uint64_t word : words_) {
+            count += BitsSet64(word);
+        }
+        return count;
+    }
 
     bool Contains(std::int32_t i) const noexcept {
         return (words_[Word(i)] >> Bit(i)) & 1U;
@@ -56,7 +61,6 @@ public:
         const std::uint64_t in = member;
         const std::uint64_t old = words_[w];
         words_[w] = (old & ~(std::uint64_t{1} << Bit(i))) | (in << Bit(i));
-        count_ += static_cast<std::int32_t>(in) - static_cast<std::int32_t>((old >> Bit(i)) & 1U);
         const std::size_t s = w / 64;
         summary_[s] |= in << (w % 64);
         top_[s / 64] |= in << (s % 64);
@@ -70,7 +74,6 @@ public:
         const std::size_t w = Word(first);
         const unsigned b = Bit(first);
         const auto add = [this](std::size_t word, std::uint64_t mask) {
-            count_ += static_cast<std::int32_t>(BitsSet64(mask & ~words_[word]));
             words_[word] |= mask;
             const std::size_t s = word / 64;
             summary_[s] |= std::uint64_t{1} << (word % 64);
@@ -90,7 +93,7 @@ public:
 
     // The smallest member >= from, or kNone.
     std::int32_t NextFrom(std::int32_t from) const noexcept {
-        if (from >= size_ || count_ == 0) {
+        if (from >= size_) {
             return kNone;
         }
         std::size_t w = Word(from);
@@ -143,9 +146,6 @@ public:
     // The first member met going round from `from` (from, from+1, ..., n-1,
     // 0, ..., from-1), or kNone.
     std::int32_t NextCyclic(std::int32_t from) const noexcept {
-        if (count_ == 0) {
-            return kNone;
-        }
         const std::int32_t found = from < size_ ? NextFrom(from) : kNone;
         return found != kNone ? found : NextFrom(0);
     }
@@ -155,7 +155,6 @@ private:
     static unsigned Bit(std::int32_t i) noexcept { return static_cast<unsigned>(i) % 64; }
 
     std::int32_t size_ = 0;
-    std::int32_t count_ = 0;
     std::vector<std::uint64_t> words_;
     // Kept up to date lazily by the searches, which do not change the set.
     mutable std::vector<std::uint64_t> summary_;
