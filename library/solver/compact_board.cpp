@@ -368,20 +368,34 @@ void CompactBoard::UpdateListing() {
         MoveToBucket(cell, kListingClasses[state_[static_cast<std::size_t>(cell)] & kCensusMask]);
     };
     if (allStale_) {
-        // The first listing: every numbered cell in order, each class's
-        // members given their room first.
+        // The first listing: every numbered cell's class, then each class's
+        // members in order, in room of their exact size.
         allStale_ = false;
         std::array<std::size_t, kBuckets> sizes{};
         ForEachNumbered([&](std::int32_t cell) {
-            ++sizes[kListingClasses[state_[static_cast<std::size_t>(cell)] & kCensusMask]];
+            const auto c = static_cast<std::size_t>(cell);
+            const std::uint8_t bucket = kListingClasses[state_[c] & kCensusMask];
+            if (bucket != kNoCount) {
+                bucket_[c] = bucket;  // the rest stay untouched
+            }
+            ++sizes[bucket];
         });
+        std::array<std::int32_t*, kBuckets> next{};
         for (std::size_t b = 0; b < kBuckets; ++b) {
+            bucketSizes_[b] = sizes[b];
             if (b != kNoCount) {
-                buckets_[b].reserve(sizes[b]);
+                buckets_[b].resize(sizes[b]);
+                next[b] = buckets_[b].data();
+                twoDigitCounts_ += b >= 10 && b != kContradicted ? sizes[b] : 0;
             }
         }
-        bucketSizes_[kNoCount] = static_cast<std::size_t>(numbered_);
-        ForEachNumbered(update);
+        ForEachNumbered([&](std::int32_t cell) {
+            const std::uint8_t bucket = bucket_[static_cast<std::size_t>(cell)];
+            if (bucket != kNoCount) {
+                *next[bucket]++ = cell;
+            }
+        });
+        return;
     }
     const std::int32_t changed = changedCount_;
     changedCount_ = 0;
