@@ -29,7 +29,7 @@ namespace {
 // cells' text sizes.
 template <typename Bytes16, typename Byte, typename Longer, typename Text>
 void WriteRows(const CompactBoard& board, const OutputFile& target, const std::stop_token& cancel,
-               OutputBuffer& buffer, std::size_t numberedBytes, Bytes16&& bytes16, Byte&& byte,
+               OutputBuffer& buffer, std::size_t numberedBytes, [[maybe_unused]] Bytes16&& bytes16, Byte&& byte,
                Longer&& longer, Text&& text) {
     const auto rows = static_cast<std::size_t>(board.Rows());
     const auto columns = static_cast<std::size_t>(board.Columns());

@@ -27,9 +27,9 @@ std::string_view ReasonText(PassOutcome outcome) {
 }
 
 std::uint64_t NumberedMask64(const CellCode* codes) noexcept {
-    const auto* const bytes = reinterpret_cast<const char*>(codes);
     std::uint64_t mask = 0;
 #if defined(__SSE2__)
+    const auto* const bytes = reinterpret_cast<const char*>(codes);
     const __m128i numbered = _mm_set1_epi8(static_cast<char>(CellCode::Numbered));
     for (int i = 0; i < 4; ++i) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
