@@ -251,7 +251,11 @@ void BoardFileReader::ReadAll(int fd) {
         if (static_cast<std::uint64_t>(info.st_size) > limits::kMaxFileBytes) {
             throw tooLarge();
         }
-        data_.reserve(static_cast<std::size_t>(info.st_size));
+        // A quarter more (up to 64 MiB), never touched unless used: a solve
+        // run takes these bytes over for its outputs once the board is loaded,
+        // which are seldom much longer than the file.
+        const auto size = static_cast<std::size_t>(info.st_size);
+        data_.reserve(size + std::min<std::size_t>(size / 4, std::size_t{64} << 20) + 4096);
     }
     ShapeWatch shape(path_);
     char buffer[1 << 16];

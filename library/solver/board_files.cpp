@@ -182,6 +182,11 @@ void SolveRun::SaveProbBoard(const OutputFile& target) const {
 }
 
 char* OutputBuffer::Room(std::size_t size) {
+    if (size <= adopted_.capacity()) {
+        adopted_.resize(size);
+        return adopted_.data();
+    }
+    adopted_ = std::string();
     if (size > capacity_) {
         bytes_.reset();
         bytes_.reset(new char[size]);

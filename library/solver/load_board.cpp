@@ -255,6 +255,7 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
     }
     board_.EndLoading();
     keepTotals();
+    outputBuffer_.Adopt(file.ReleaseData());
 }
 
 void SolveRun::CheckNumbers() const {

@@ -41,8 +41,13 @@ class OutputBuffer {
 public:
     // At least `size` bytes, their content undefined.
     char* Room(std::size_t size);
+    // Takes over the memory of `bytes`, whose content is no longer needed
+    // (the input file's, once loaded): memory already in use, where fresh
+    // memory would cost the system a page fault a page.
+    void Adopt(std::string bytes) noexcept { adopted_ = std::move(bytes); }
 
 private:
+    std::string adopted_;
     std::unique_ptr<char[]> bytes_;
     std::size_t capacity_ = 0;
 };
