@@ -3,8 +3,10 @@
 // --counts-out OUT2` take turns, ROUNDS times each, every run a process of its
 // own; the medians of the wall times, their ratio, and each program's peak
 // memory above its own baseline (the same program on a 2x2 board) in bytes a
-// cell.
-//   brenlow3_side_by_side FLOOR BRENLOW3 SCRATCH ROUNDS BOARD...
+// cell. With --before=OLD, an older build of the command line takes its turn
+// in every round too, so that both are measured against the same floor in
+// the same run.
+//   brenlow3_side_by_side FLOOR BRENLOW3 SCRATCH ROUNDS BOARD... [--before=OLD]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -83,8 +85,19 @@ double CellsOf(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 6) {
-        std::fprintf(stderr, "usage: brenlow3_side_by_side FLOOR BRENLOW3 SCRATCH ROUNDS BOARD...\n");
+    std::vector<std::string> boards;
+    std::string before;
+    for (int b = 5; b < argc; ++b) {
+        const std::string arg = argv[b];
+        if (arg.rfind("--before=", 0) == 0) {
+            before = arg.substr(9);
+        } else {
+            boards.push_back(arg);
+        }
+    }
+    if (argc < 6 || boards.empty()) {
+        std::fprintf(stderr,
+                     "usage: brenlow3_side_by_side FLOOR BRENLOW3 SCRATCH ROUNDS BOARD... [--before=OLD]\n");
         return 2;
     }
     const std::string floor = argv[1];
@@ -94,42 +107,62 @@ int main(int argc, char** argv) {
     const std::string out1 = scratch + "/out-board.csv";
     const std::string out2 = scratch + "/out-counts.csv";
     auto floorRun = [&](const std::string& in) { return Run({floor, in, out1, out2}); };
-    auto cliRun = [&](const std::string& in) {
-        return Run({cli, "solve", in, "--board-out", out1, "--counts-out", out2});
+    auto cliRun = [&](const std::string& program, const std::string& in) {
+        return Run({program, "solve", in, "--board-out", out1, "--counts-out", out2});
     };
 
     const std::string tiny = scratch + "/tiny.csv";
     std::ofstream(tiny, std::ios::binary) << "1,?\r\n?,M\r\n";
     long floorBase = 0;
     long cliBase = 0;
+    long beforeBase = 0;
     for (int i = 0; i < 3; ++i) {
         floorBase = std::max(floorBase, floorRun(tiny).peakKiB);
-        cliBase = std::max(cliBase, cliRun(tiny).peakKiB);
+        cliBase = std::max(cliBase, cliRun(cli, tiny).peakKiB);
+        if (!before.empty()) {
+            beforeBase = std::max(beforeBase, cliRun(before, tiny).peakKiB);
+        }
     }
 
-    std::printf("%-28s %10s %10s %7s %14s %14s\n", "board", "floor ms", "solve ms", "ratio",
+    std::printf("%-28s %10s %10s %7s %14s %14s", "board", "floor ms", "solve ms", "ratio",
                 "floor B/cell", "solve B/cell");
-    for (int b = 5; b < argc; ++b) {
-        const std::string board = argv[b];
+    if (!before.empty()) {
+        std::printf(" %10s %7s %14s", "before ms", "ratio", "before B/cell");
+    }
+    std::printf("\n");
+    for (const std::string& board : boards) {
         std::vector<double> floorTimes;
         std::vector<double> cliTimes;
+        std::vector<double> beforeTimes;
         long floorPeak = 0;
         long cliPeak = 0;
+        long beforePeak = 0;
         for (int i = 0; i < rounds; ++i) {
             const Sample f = floorRun(board);
-            const Sample c = cliRun(board);
+            const Sample c = cliRun(cli, board);
             floorTimes.push_back(f.seconds);
             cliTimes.push_back(c.seconds);
             floorPeak = std::max(floorPeak, f.peakKiB);
             cliPeak = std::max(cliPeak, c.peakKiB);
+            if (!before.empty()) {
+                const Sample o = cliRun(before, board);
+                beforeTimes.push_back(o.seconds);
+                beforePeak = std::max(beforePeak, o.peakKiB);
+            }
         }
         const double cells = CellsOf(board);
         const double f = Median(floorTimes);
         const double c = Median(cliTimes);
         const std::string name = board.substr(board.find_last_of('/') + 1);
-        std::printf("%-28s %10.1f %10.1f %6.2fx %14.1f %14.1f\n", name.c_str(), f * 1e3, c * 1e3,
+        std::printf("%-28s %10.1f %10.1f %6.2fx %14.1f %14.1f", name.c_str(), f * 1e3, c * 1e3,
                     c / f, static_cast<double>(floorPeak - floorBase) * 1024.0 / cells,
                     static_cast<double>(cliPeak - cliBase) * 1024.0 / cells);
+        if (!before.empty()) {
+            const double o = Median(beforeTimes);
+            std::printf(" %10.1f %6.2fx %14.1f", o * 1e3, o / f,
+                        static_cast<double>(beforePeak - beforeBase) * 1024.0 / cells);
+        }
+        std::printf("\n");
     }
     return 0;
 }

@@ -158,7 +158,7 @@ private:
         if (masks.lineEnd != 0) {
             return false;
         }
-        const auto fields = static_cast<std::int32_t>(std::popcount(masks.comma));
+        const auto fields = static_cast<std::int32_t>(detail::BitsSet64(masks.comma));
         if (fields_ + fields > width_ &&
             limits::TooManyCells(lines_, std::max<std::int32_t>(fields_ + fields, 2))) {
             return false;  // the exact field where it fails is found one by one
@@ -175,7 +175,7 @@ private:
         const std::uint64_t before2 = masks.comma << 2 | delimiterAt(1) << 1 | delimiterAt(2);
         const std::uint64_t letter1 =
             masks.letter << 1 | (at >= 1 && IsLetter(base[at - 1]) ? 1 : 0);
-        numbered_ += std::popcount(masks.comma & ~before1 & (~before2 | ~letter1));
+        numbered_ += detail::BitsSet64(masks.comma & ~before1 & (~before2 | ~letter1));
         fields_ += fields;
         totalFields_ += fields;
         width_ = std::max(width_, fields_);
@@ -251,7 +251,11 @@ void BoardFileReader::ReadAll(int fd) {
         if (static_cast<std::uint64_t>(info.st_size) > limits::kMaxFileBytes) {
             throw tooLarge();
         }
-        data_.reserve(static_cast<std::size_t>(info.st_size));
+        // A quarter more (up to 64 MiB), never touched unless used: a solve
+        // run takes these bytes over for its outputs once the board is loaded,
+        // which are seldom much longer than the file.
+        const auto size = static_cast<std::size_t>(info.st_size);
+        data_.reserve(size + std::min<std::size_t>(size / 4, std::size_t{64} << 20) + 4096);
     }
     ShapeWatch shape(path_);
     char buffer[1 << 16];

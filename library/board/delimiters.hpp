@@ -14,6 +14,19 @@ namespace brenlow3::detail {
 
 inline bool IsDelimiter(char c) noexcept { return c == ',' || c == '\r' || c == '\n'; }
 
+// The bits set in x: the processor's own count where the build may use it,
+// else a few steps of arithmetic (rather than the library's loop).
+inline int BitsSet64(std::uint64_t x) noexcept {
+#if defined(__POPCNT__)
+    return __builtin_popcountll(x);
+#else
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+#endif
+}
+
 // Calls f(p) for every delimiter p in [begin, end), in order, until f returns
 // false; returns whether every call returned true.
 template <typename F>

@@ -12,17 +12,14 @@ namespace brenlow3::detail {
 
 std::vector<std::int32_t> SolveRun::FindKeyPoints() {
     board_.UpdateListing();
-    std::vector<std::int32_t> contradicted = board_.Bucket(kContradicted);
+    std::vector<std::int32_t> contradicted = board_.Members(kContradicted);
     std::sort(contradicted.begin(), contradicted.end());
-    for (const std::int32_t index : contradicted) {
-        const NumberedCell& n = board_.Numbered(index);
-        board_.WriteMessage(ContradictionMessage(board_.RowOf(n.cell), board_.ColumnOf(n.cell),
-                                                 ListingReason(n.number, board_.Mines(index),
-                                                               board_.Unknowns(index), board_.Valid(index))),
-                            n.cell);
+    for (const std::int32_t cell : contradicted) {
+        board_.WriteMessage(cell, ListingReason(ClassNumber(board_.ClassOf(cell)), board_.Mines(cell),
+                                                board_.Unknowns(cell), board_.Valid(cell)));
     }
     for (std::uint8_t count = 70; count >= 1; --count) {
-        const std::vector<std::int32_t>& members = board_.Bucket(count);
+        const std::vector<std::int32_t>& members = board_.Members(count);
         if (!members.empty()) {
             std::vector<std::int32_t> keyPoints = members;
             std::sort(keyPoints.begin(), keyPoints.end());

@@ -9,28 +9,26 @@
 
 namespace brenlow3::detail {
 
-std::int16_t SolveRun::MinesToPlace(std::int32_t index) const {
-    const NumberedCell& n = board_.Numbered(index);
+std::int16_t SolveRun::MinesToPlace(std::int32_t cell) const {
     try {
-        switch (n.KeyStatus()) {
+        switch (board_.KeyStatus(cell)) {
         case KeyNumberStatus::Ok:
             break;
         case KeyNumberStatus::NotANumber:
         case KeyNumberStatus::Overflow:
-            WholeNumber16(board_.Text(n));  // fails with the reading's own error
+            WholeNumber16(board_.Text(cell));  // fails with the reading's own error
             break;
         }
-        return CheckedSub16(board_.KeyNumber(n), board_.Mines(index), "mines to place");
+        return CheckedSub16(board_.KeyNumber(cell), board_.Mines(cell), "mines to place");
     } catch (Error& error) {
-        error.SetCell(board_.RowOf(n.cell) + 1, board_.ColumnOf(n.cell) + 1);
+        error.SetCell(board_.RowOf(cell) + 1, board_.ColumnOf(cell) + 1);
         throw;
     }
 }
 
-Combination SolveRun::SurveyNeighbours(std::int32_t index, std::int16_t k) const {
+Combination SolveRun::SurveyNeighbours(std::int32_t cell, std::int16_t k) const {
     Combination combination;
     combination.k = k;
-    const std::int32_t cell = board_.Numbered(index).cell;
     for (std::int32_t direction = 1; direction <= 8; ++direction) {
         const std::int32_t neighbour = board_.Neighbour(cell, direction);
         if (board_.Code(neighbour) == CellCode::Unknown) {

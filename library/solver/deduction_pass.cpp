@@ -13,6 +13,7 @@
 // pass takes the next active cell round the ring after the last one it
 // examined, and ends when none is left.
 #include "solver/cell_texts.hpp"
+#include "solver/deduction_rules.hpp"
 #include "solver/solve_run.hpp"
 
 namespace brenlow3::detail {
@@ -23,20 +24,16 @@ void SolveRun::Examine(std::int32_t cell, PassOutcome outcome) {
     case PassOutcome::UnknownsMines: {
         const CellCode code =
             outcome == PassOutcome::UnknownsSafe ? CellCode::Blank : CellCode::Mine;
-        for (std::int32_t k = 1; k <= 8; ++k) {
-            const std::int32_t neighbour = board_.Neighbour(cell, k);
-            if (board_.Code(neighbour) == CellCode::Unknown) {
-                board_.Change(neighbour, code);
-            }
+        for (unsigned around = board_.Around(cell, CellCode::Unknown); around != 0;
+             around &= around - 1) {
+            board_.Change(board_.AroundCell(cell, static_cast<unsigned>(__builtin_ctz(around))), code);
         }
         break;
     }
     case PassOutcome::BoardPosition:
     case PassOutcome::OtherCalcs:
     case PassOutcome::Surrounded:
-        board_.WriteMessage(
-            ContradictionMessage(board_.RowOf(cell), board_.ColumnOf(cell), ReasonText(outcome)),
-            cell);
+        board_.WriteMessage(cell, ReasonText(outcome));
         break;
     case PassOutcome::Undecided:
     case PassOutcome::Settled:
@@ -51,7 +48,7 @@ void SolveRun::ProcessQueue() {
     if (Contradicted()) {
         // A board that already carries a message gets its head examined, and
         // the pass stops right after it.
-        const std::int32_t head = board_.Numbered(0).cell;
+        const std::int32_t head = board_.FirstNumbered();
         Examine(head, board_.OutcomeAt(head));
         return;
     }
@@ -60,7 +57,7 @@ void SolveRun::ProcessQueue() {
         if (examined % 4096 == 0) {
             CheckCancelled();
         }
-        const std::int32_t cell = board_.Active().NextCyclic(from);
+        const std::int32_t cell = board_.NextActive(from);
         if (cell == IndexSet::kNone) {
             return;
         }

@@ -33,6 +33,8 @@ constexpr PassOutcome DeductionOutcome(int n, int m, int q, int v) noexcept {
 // for any negative number, 10 for any number above 8: the rules treat all of
 // each alike), neighbours on the board v, mines m and unknowns q.
 constexpr int NumberClass(int n) noexcept { return n < 0 ? 9 : n > 8 ? 10 : n; }
+// A number of each class, which every rule treats as it treats all of the class.
+constexpr int ClassNumber(int cls) noexcept { return cls == 9 ? -1 : cls == 10 ? 9 : cls; }
 // Each row of the table holds the 9 x 9 censuses of one class and v.
 inline constexpr int kOutcomeRowStep = 81;
 constexpr int OutcomeRow(int n, int v) noexcept { return (NumberClass(n) * 9 + v) * kOutcomeRowStep; }
@@ -40,7 +42,7 @@ constexpr int OutcomeRow(int n, int v) noexcept { return (NumberClass(n) * 9 + v
 inline constexpr auto kDeductionOutcomes = [] {
     std::array<PassOutcome, 11 * 9 * 81> table{};
     for (int cls = 0; cls <= 10; ++cls) {
-        const int n = cls == 9 ? -1 : cls == 10 ? 9 : cls;
+        const int n = ClassNumber(cls);
         for (int v = 0; v <= 8; ++v) {
             for (int m = 0; m <= 8; ++m) {
                 for (int q = 0; q <= 8; ++q) {
@@ -52,5 +54,9 @@ inline constexpr auto kDeductionOutcomes = [] {
     }
     return table;
 }();
+
+inline PassOutcome CompactBoard::OutcomeAt(std::int32_t cell) const noexcept {
+    return kDeductionOutcomes[static_cast<std::size_t>(Census(cell))];
+}
 
 }  // namespace brenlow3::detail

@@ -12,8 +12,8 @@ void SolveRun::KeyPointCycles(std::vector<std::int32_t> keyPoints) {
     while (!keyPoints.empty() && !Contradicted()) {
         solver_.kpCycles_ = CheckedAdd32(solver_.kpCycles_, 1, "KPCycles");
         // Every key point of a list has the board's largest count.
-        for (const std::int32_t index : keyPoints) {
-            solver_.myMaxCombos_ += static_cast<double>(board_.Numbered(index).bucket);
+        for (const std::int32_t cell : keyPoints) {
+            solver_.myMaxCombos_ += static_cast<double>(board_.ListingClass(cell));
         }
         solver_.kpCounter_ = CheckedAdd32(solver_.kpCounter_,
                                           static_cast<std::int64_t>(keyPoints.size()), "KPCounter");
@@ -27,12 +27,12 @@ void SolveRun::KeyPointCycles(std::vector<std::int32_t> keyPoints) {
     }
 }
 
-void SolveRun::SolveKeyPoint(std::int32_t index) {
-    const std::int16_t k = MinesToPlace(index);
-    if (!HasCombosToTry(k, board_.Unknowns(index))) {
+void SolveRun::SolveKeyPoint(std::int32_t cell) {
+    const std::int16_t k = MinesToPlace(cell);
+    if (!HasCombosToTry(k, board_.Unknowns(cell))) {
         return;
     }
-    Combination combination = SurveyNeighbours(index, k);
+    Combination combination = SurveyNeighbours(cell, k);
     NextCombo(combination);
     board_.Record(true);
     const CompactBoard::Mark start = board_.Here();

@@ -20,12 +20,14 @@ namespace brenlow3::detail {
 namespace {
 
 // The kind of a one-byte text (or the empty text, read as "N"): the code of
-// its cell, or kOtherText for any text that is not "M", "?", "N" or a digit.
+// its cell, or kOtherText for any text that is not "M", "?", "N" or a digit
+// 0..8 (a "9" is kept aside with the other texts, as its class is that of
+// every number above 8).
 constexpr std::uint8_t kOtherText = 0xFF;
 constexpr auto kOneByteKind = [] {
     std::array<std::uint8_t, 256> kinds{};
     kinds.fill(kOtherText);
-    for (int digit = '0'; digit <= '9'; ++digit) {
+    for (int digit = '0'; digit <= '8'; ++digit) {
         kinds[static_cast<std::size_t>(digit)] = static_cast<std::uint8_t>(CellCode::Numbered);
     }
     kinds['M'] = static_cast<std::uint8_t>(CellCode::Mine);
@@ -33,6 +35,71 @@ constexpr auto kOneByteKind = [] {
     kinds['N'] = static_cast<std::uint8_t>(CellCode::Blank);
     return kinds;
 }();
+
+// The state a digit 0..8 starts a numbered cell with: its class.
+constexpr auto kDigitState = [] {
+    std::array<std::uint16_t, 256> states{};
+    for (int digit = '0'; digit <= '8'; ++digit) {
+        states[static_cast<std::size_t>(digit)] = static_cast<std::uint16_t>((digit - '0') * kClassStep);
+    }
+    return states;
+}();
+
+// What a loader counts as it sets the cells.
+struct Tallies {
+    std::int64_t mines = 0;
+    std::int64_t unknowns = 0;
+    std::int32_t digits = 0;  // numbered cells of one digit 0..8
+};
+
+#if defined(__SSE2__)
+// How many bits a byte has set.
+constexpr auto kBitsSet = [] {
+    std::array<std::uint8_t, 256> bits{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        bits[i] = static_cast<std::uint8_t>((i & 1) + (i >> 1 & 1) + (i >> 2 & 1) + (i >> 3 & 1) +
+                                            (i >> 4 & 1) + (i >> 5 & 1) + (i >> 6 & 1) + (i >> 7 & 1));
+    }
+    return bits;
+}();
+
+// Eight fields of one byte each ("?", "M", "N" or a digit 0..8), each ended
+// by a comma, from p: their codes and states set at once. False, and nothing
+// set, when the sixteen bytes from p are anything else.
+bool EightShortFields(const char* p, CellCode* codes, std::uint16_t* states, Tallies& tallies) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(','))) != 0xAAAA) {
+        return false;
+    }
+    // Each field's byte and its comma as a sixteen-bit lane.
+    const __m128i c = _mm_and_si128(x, _mm_set1_epi16(0xFF));
+    const __m128i unknown = _mm_cmpeq_epi16(c, _mm_set1_epi16('?'));
+    const __m128i mine = _mm_cmpeq_epi16(c, _mm_set1_epi16('M'));
+    const __m128i safe = _mm_cmpeq_epi16(c, _mm_set1_epi16('N'));
+    const __m128i digit = _mm_sub_epi16(c, _mm_set1_epi16('0'));
+    const __m128i isDigit = _mm_and_si128(_mm_cmpgt_epi16(digit, _mm_set1_epi16(-1)),
+                                          _mm_cmplt_epi16(digit, _mm_set1_epi16(9)));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(unknown, mine), _mm_or_si128(safe, isDigit))) !=
+        0xFFFF) {
+        return false;
+    }
+    static_assert(static_cast<int>(CellCode::Blank) == 0 && static_cast<int>(CellCode::Unknown) == 1 &&
+                  static_cast<int>(CellCode::Mine) == 2 && static_cast<int>(CellCode::Numbered) == 3);
+    const __m128i code = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(unknown, _mm_set1_epi16(1)), _mm_and_si128(mine, _mm_set1_epi16(2))),
+        _mm_and_si128(isDigit, _mm_set1_epi16(3)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(codes), _mm_packus_epi16(code, code));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(states),
+                     _mm_and_si128(isDigit, _mm_mullo_epi16(digit, _mm_set1_epi16(kClassStep))));
+    const auto lanes = [](__m128i m) {
+        return kBitsSet[static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(m, m))) & 0xFF];
+    };
+    tallies.unknowns += lanes(unknown);
+    tallies.mines += lanes(mine);
+    tallies.digits += lanes(isDigit);
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -61,60 +128,42 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
         throw error;
     }
     const std::int32_t rows = file.Lines();
-    board_.Reset(rows, file.Width(), static_cast<std::size_t>(file.NumberedFields()));
-    board_.BeginPrepare();
+    board_.Reset(rows, file.Width());
 
-    // One pass over the bytes: each field's code, each numbered cell's
-    // readings, and the census of a row's numbered cells as soon as the row
-    // below it is set.
+    // One pass over the bytes: each field's code and state, and the census
+    // of a row's numbered cells as soon as the row below it is set.
     const std::string& data = file.Data();
     const char* const base = data.data();
     const char* const end = base + data.size();
-    std::int64_t mines = 0;
-    std::int64_t unknowns = 0;
-    std::int64_t numbered = 0;
+    Tallies tallies;
+    CellCode* const codes = board_.InitialCodes();
+    std::uint16_t* const states = board_.InitialStates();
     std::int32_t r = 0;
-    std::int32_t rowCell = board_.CellAt(0, 0);
-    std::int32_t x = 0;
+    std::int32_t cell = board_.CellAt(0, 0);  // the cell of the field that ends next
     const char* lineStart = base;
-    const char* fieldStart = base;
-    const char* skip = nullptr;  // the LF of a CR LF
-    std::int32_t numberedBeforeRow = 0;  // numbered cells before row r
+    const char* p = base;  // where the next field begins
 
-    NumberedCell* const slots = board_.NumberedSlots(static_cast<std::size_t>(file.NumberedFields()));
-    std::size_t textBytes = 0;
-
-    auto put = [&](const char* f, const char* fEnd) {
-        const std::int32_t cell = rowCell + x;
+    // A blank, "M", "?", "N" or a single digit 0..8, as nearly every cell of
+    // a board holds, goes without a branch on which of them it is: its code
+    // and state from tables. False for any other text.
+    const auto putShort = [&](const char* f, const char* fEnd) {
         const auto size = static_cast<std::size_t>(fEnd - f);
-        // A blank, "M", "?", "N" or a single digit, as nearly every cell of a
-        // board holds, goes without a branch on which of them it is: its
-        // code from a table, and a numbered cell written to the next slot
-        // whatever the cell is, kept only when it is numbered.
         const auto c = static_cast<unsigned char>(size == 1 ? *f : 'N');
         const std::uint8_t kind = kOneByteKind[c];
-        if (size <= 1 && kind != kOtherText) {
-            const bool isNumbered = kind == static_cast<std::uint8_t>(CellCode::Numbered);
-            board_.SetInitialCode(cell, static_cast<CellCode>(kind));
-            NumberedCell& slot = slots[numbered];
-            slot.cell = cell;
-            slot.textOffset = static_cast<std::uint32_t>(f - base);
-            slot.number = static_cast<std::int16_t>(c - '0');
-            numbered += isNumbered;
-            textBytes += isNumbered;
-            mines += kind == static_cast<std::uint8_t>(CellCode::Mine);
-            unknowns += kind == static_cast<std::uint8_t>(CellCode::Unknown);
-            return;
+        if (size > 1 || kind == kOtherText) {
+            return false;
         }
-        // Any other text is a numbered cell of one byte or more.
-        board_.SetInitialCode(cell, CellCode::Numbered);
-        NumberedCell& cellInfo = slots[numbered++];
-        textBytes += size;
-        cellInfo.cell = cell;
-        cellInfo.textOffset = static_cast<std::uint32_t>(f - base);
-        const std::string_view text(f, size);
+        codes[cell] = static_cast<CellCode>(kind);
+        states[cell] = kDigitState[c];
+        tallies.digits += kind == static_cast<std::uint8_t>(CellCode::Numbered);
+        tallies.mines += kind == static_cast<std::uint8_t>(CellCode::Mine);
+        tallies.unknowns += kind == static_cast<std::uint8_t>(CellCode::Unknown);
+        return true;
+    };
+    // Any other text is a numbered cell of one byte or more.
+    const auto putOther = [&](const char* f, const char* fEnd) {
+        const std::string_view text(f, static_cast<std::size_t>(fEnd - f));
         const std::optional<std::int16_t> n = TryLeadingNumber16(text);
-        cellInfo.number = n.value_or(0);
         std::int16_t whole = 0;
         KeyNumberStatus status = KeyNumberStatus::Ok;
         switch (TryWholeNumber16(text, whole)) {
@@ -128,42 +177,42 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
             status = KeyNumberStatus::Overflow;
             break;
         }
-        cellInfo.readings = static_cast<std::uint8_t>(
-            static_cast<unsigned>(status) | (n.has_value() ? 0U : NumberedCell::kLeadingOverflows));
+        board_.AddOddNumbered(
+            cell, text, n.value_or(0), whole,
+            static_cast<std::uint8_t>(static_cast<unsigned>(status) |
+                                      (n.has_value() ? 0U : OddNumbered::kLeadingOverflows)));
+    };
+    const auto put = [&](const char* f, const char* fEnd) {
+        if (!putShort(f, fEnd)) {
+            putOther(f, fEnd);
+        }
     };
     auto keepTotals = [&] {
-        solver_.totMineCount_ = CheckedAdd32(0, mines, "TotMineCount");
-        solver_.totQCount_ = CheckedAdd32(0, unknowns, "TotQCount");
-        solver_.totNumCount_ = CheckedAdd32(0, numbered, "TotNumCount");
+        board_.AddNumberedCount(tallies.digits);
+        tallies.digits = 0;
+        solver_.totMineCount_ = CheckedAdd32(0, tallies.mines, "TotMineCount");
+        solver_.totQCount_ = CheckedAdd32(0, tallies.unknowns, "TotQCount");
+        solver_.totNumCount_ = board_.NumberedCount();
     };
     // Row r is set: the row above it has all its neighbours now.
     auto endRow = [&] {
-        board_.PrepareNumbered(numberedBeforeRow);
-        numberedBeforeRow = static_cast<std::int32_t>(numbered);
+        if (r > 0) {
+            board_.PrepareRow(r - 1);
+        }
         ++r;
-        rowCell = board_.CellAt(r, 0);
-        x = 0;
+        cell = board_.CellAt(r, 0);
     };
-
-    ForEachDelimiter(base, end, [&](const char* d) {
-        if (d == skip) {
-            return true;
-        }
-        if (*d == ',') {
-            put(fieldStart, d);
-            ++x;
-            fieldStart = d + 1;
-            return true;
-        }
+    // A line end at d.
+    auto lineEnd = [&](const char* d) {
         if (d != lineStart) {
-            put(fieldStart, d);  // an empty line has no field
+            put(p, d);  // an empty line has no field
         }
         endRow();
         lineStart = d + 1;
         if (*d == '\r' && lineStart != end && *lineStart == '\n') {
-            skip = lineStart++;
+            ++lineStart;
         }
-        fieldStart = lineStart;
+        p = lineStart;
         if (lineStart != end && r == limits::kMaxLines) {
             // The reader stopped at the first byte of this line.
             keepTotals();
@@ -171,27 +220,54 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
             error.SetFile(path);
             throw error;
         }
-        return true;
-    });
+    };
+
+    while (p != end) {
+#if defined(__SSE2__)
+        // Runs of fields of one byte, nearly all of many a board, eight at a time.
+        if (end - p >= 16 && EightShortFields(p, codes + cell, states + cell, tallies)) {
+            p += 16;
+            cell += 8;
+            continue;
+        }
+#endif
+        const char* d = p;
+        while (d != end && !IsDelimiter(*d)) {
+            ++d;
+        }
+        if (d == end) {
+            break;
+        }
+        if (*d == ',') {
+            put(p, d);
+            ++cell;
+            p = d + 1;
+        } else {
+            lineEnd(d);
+        }
+    }
     if (lineStart != end) {
-        put(fieldStart, end);  // a last line without a line end
+        put(p, end);  // a last line without a line end
         endRow();
     }
-    board_.PrepareNumbered(static_cast<std::int32_t>(numbered));
-    board_.KeepNumbered(static_cast<std::size_t>(numbered), textBytes);
+    if (r > 0) {
+        board_.PrepareRow(r - 1);
+    }
+    board_.EndLoading();
     keepTotals();
-    board_.AdoptText(file.ReleaseData());
+    outputBuffer_.Adopt(file.ReleaseData());
 }
 
 void SolveRun::CheckNumbers() const {
-    for (std::int32_t i = 0; i < board_.NumberedCount(); ++i) {
-        const NumberedCell& n = board_.Numbered(i);
-        if (n.NumberOverflows()) {
+    // Only a text kept aside can hold a number beyond 16 bits.
+    const std::vector<OddNumbered>& odd = board_.OddCells();
+    for (std::size_t k = 0; k < odd.size(); ++k) {
+        if (odd[k].NumberOverflows()) {
             // The same failure the reading of the number gives, naming the cell.
             try {
-                LeadingNumber16(board_.Text(n));
+                LeadingNumber16(board_.OddText(k));
             } catch (Error& error) {
-                error.SetCell(board_.RowOf(n.cell) + 1, board_.ColumnOf(n.cell) + 1);
+                error.SetCell(board_.RowOf(odd[k].cell) + 1, board_.ColumnOf(odd[k].cell) + 1);
                 throw;
             }
         }

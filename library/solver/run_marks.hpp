@@ -36,8 +36,8 @@ public:
         // The first contradiction: the run's first message, or in validation
         // mode that of a first deduction pass that stopped the run.
         const bool messagesKept = !validate_ || !searched_;
-        if (messagesKept && !board.MessageCells().empty()) {
-            const std::int32_t named = board.MessageCells().front();
+        if (messagesKept && !board.Messages().empty()) {
+            const std::int32_t named = board.Messages().front().cell;
             marks.At(board.RowOf(named), board.ColumnOf(named)) = CellMark::Conflict;
             for (std::int32_t k = 1; k <= 8; ++k) {
                 const std::int32_t neighbour = board.Neighbour(named, k);

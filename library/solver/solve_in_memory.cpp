@@ -68,7 +68,7 @@ Board SolvedBoardOf(const CompactBoard& board) {
                 solved.Value(y, x, "M");
                 break;
             case CellCode::Numbered:
-                solved.Value(y, x, std::string(board.Text(board.Numbered(board.NumberedAt(cell)))));
+                solved.Value(y, x, std::string(board.Text(cell)));
                 break;
             case CellCode::Blank:
             case CellCode::Outside:
@@ -91,11 +91,11 @@ public:
     void FirstListing(const SolveRun& run) override {
         const CompactBoard& board = run.Board();
         counts_ = Grid<std::int64_t>(board.Rows(), board.Columns(), 0);
-        for (std::int32_t i = 0; i < board.NumberedCount(); ++i) {
-            const detail::NumberedCell& n = board.Numbered(i);
-            counts_.At(board.RowOf(n.cell), board.ColumnOf(n.cell)) =
-                n.bucket == detail::kContradicted ? 0 : n.bucket;
-        }
+        board.ForEachNumbered([&](std::int32_t cell) {
+            const std::uint8_t count = board.ListingClass(cell);
+            counts_.At(board.RowOf(cell), board.ColumnOf(cell)) =
+                count == detail::kContradicted ? 0 : count;
+        });
         marks_.FirstListing(run, !run.LastListing().empty());
     }
 
@@ -103,10 +103,9 @@ public:
         const CompactBoard& board = run.Board();
         result_.Counts = std::move(counts_);
         result_.SolvedBoard = SolvedBoardOf(board);
-        for (const std::int32_t index : run.LastListing()) {
-            const detail::NumberedCell& n = board.Numbered(index);
+        for (const std::int32_t cell : run.LastListing()) {
             result_.KeyPoints.push_back(
-                KeyPoint{board.RowOf(n.cell), board.ColumnOf(n.cell), n.bucket});
+                KeyPoint{board.RowOf(cell), board.ColumnOf(cell), board.ListingClass(cell)});
         }
         result_.Marks = marks_.Marks(board);
     }

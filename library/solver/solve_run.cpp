@@ -88,8 +88,8 @@ void detail::SolveRun::Run(Solver& solver, const std::string& name,
         auto messages = std::make_shared<MessageList>();
         if (!settings.validate) {
             std::int32_t key = 0;
-            for (const std::string& text : run.Board().Messages()) {
-                messages->Add(std::to_string(++key), text);
+            for (const detail::CompactBoard::Message& message : run.Board().Messages()) {
+                messages->Add(std::to_string(++key), run.Board().MessageText(message));
             }
         }
         solver.messages_ = std::move(messages);

@@ -41,8 +41,13 @@ class OutputBuffer {
 public:
     // At least `size` bytes, their content undefined.
     char* Room(std::size_t size);
+    // Takes over the memory of `bytes`, whose content is no longer needed
+    // (the input file's, once loaded): memory already in use, where fresh
+    // memory would cost the system a page fault a page.
+    void Adopt(std::string bytes) noexcept { adopted_ = std::move(bytes); }
 
 private:
+    std::string adopted_;
     std::unique_ptr<char[]> bytes_;
     std::size_t capacity_ = 0;
 };
@@ -95,14 +100,14 @@ public:
     void SetTimeLimit(double seconds);
     // Keep the key points of each listing, the latest in LastListing.
     void KeepLastListing(bool on) noexcept { keepLastListing_ = on; }
-    // The key points (numbered cells) of the latest listing, when kept.
+    // The key points (the cells of numbered cells) of the latest listing, when kept.
     const std::vector<std::int32_t>& LastListing() const noexcept { return lastListing_; }
     // Fails when a numbered cell's number does not fit 16 bits (the first
     // such cell in reading order, as the first pass would meet it).
     void CheckNumbers() const;
     // The deduction pass on the board as it stands.
     void ProcessQueue();
-    // The key points of the board as it stands, in row-major order; appends
+    // The key points of the board as it stands (their cells), in row-major order; appends
     // a message for every contradicted numbered cell.
     std::vector<std::int32_t> FindKeyPoints();
     // Write the two output files; a cancel of the run stops them before
@@ -121,16 +126,16 @@ public:
     const CompactBoard& Board() const noexcept { return board_; }
 
 private:
-    // The mines key point `index` still lacks (its whole-text number less its
-    // mine neighbours); fails when that number cannot be read.
-    std::int16_t MinesToPlace(std::int32_t index) const;
+    // The mines the key point at `cell` still lacks (its whole-text number
+    // less its mine neighbours); fails when that number cannot be read.
+    std::int16_t MinesToPlace(std::int32_t cell) const;
     // The census of a key point as a fresh combination of k mines.
-    Combination SurveyNeighbours(std::int32_t index, std::int16_t k) const;
+    Combination SurveyNeighbours(std::int32_t cell, std::int16_t k) const;
     void NextCombo(Combination& combination) const;
     void ApplyCombo(const Combination& combination);
     // Tries the combinations of one key point; keeps the first that survives
     // the pass, or the last one tried when none does.
-    void SolveKeyPoint(std::int32_t index);
+    void SolveKeyPoint(std::int32_t cell);
     // Examines the numbered cell at `cell` with the outcome its census gives.
     void Examine(std::int32_t cell, PassOutcome outcome);
 

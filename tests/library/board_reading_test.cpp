@@ -191,7 +191,7 @@ TEST(FastReading, LoadingAndWritingMatchThePlainReading) {
                 const std::int32_t cell = board.CellAt(static_cast<std::int32_t>(y), x);
                 if (IsNumbered(t)) {
                     ASSERT_EQ(detail::CellCode::Numbered, board.Code(cell)) << text;
-                    EXPECT_EQ(t, board.Text(board.Numbered(board.NumberedAt(cell)))) << text;
+                    EXPECT_EQ(t, board.Text(cell)) << text;
                 } else {
                     const detail::CellCode expected = t == "M"   ? detail::CellCode::Mine
                                                       : t == "?" ? detail::CellCode::Unknown
