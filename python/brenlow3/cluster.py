@@ -22,6 +22,13 @@ again (its worker died) never leaves a half-written or doubled file.
 the same for ``brenlow3 probabilities PATHS --output-dir D``: the same
 "<name>.probabilities.csv" files, the same table (or ``--json`` lines),
 failure lines and exit status, again from the command line's own code.
+
+``python3 -m brenlow3.cluster play --games N [--seed S] ...`` plays the
+games of ``brenlow3 play --games N --seed S ...`` on the cluster: a task plays
+a chunk of consecutive seeds, and the figures of the chunks are summed, so
+that they are those of the command line for the same settings, seed and
+games, whatever the chunks. A chunk plays no file, so one run again after
+its worker died counts once.
 """
 
 from __future__ import annotations
@@ -30,16 +37,19 @@ import argparse
 import math
 import os
 import sys
+import time
 from typing import Any, Callable, Iterable, Iterator, List, Optional, Sequence, Tuple
 
 from . import _native
 
-__all__ = ["Rows", "solve_files", "probability_files", "main"]
+__all__ = ["Rows", "solve_files", "probability_files", "play_games", "main"]
 
 # Chunks per worker: enough that the workers stay busy to the end (and that
 # the progress bar moves), few enough that each task carries many boards.
 _CHUNKS_PER_WORKER = 8
 _LARGEST_CHUNK = 2000
+# Seeds wrap around at 2^64, as the command line's do.
+_SEEDS = 2**64
 
 
 class Rows(list):
@@ -131,11 +141,35 @@ def _local_client(workers: Optional[int]) -> Tuple[Any, Any]:
     return Client(cluster), cluster
 
 
+def _gather(futures: List[Any], total: int, progress: Optional[bool], unit: str,
+            size: Callable[[Any], int]) -> List[Any]:
+    """The results of the futures in their order, waited for as they end;
+    the progress bar (on stderr) counts `size` of each result."""
+    from distributed import as_completed  # noqa: PLC0415
+
+    index = {future.key: i for i, future in enumerate(futures)}
+    results: List[Any] = [None] * len(futures)
+    show = sys.stderr.isatty() if progress is None else progress
+    bar = None
+    if show:
+        from tqdm import tqdm  # noqa: PLC0415
+
+        bar = tqdm(total=total, unit=unit, file=sys.stderr, leave=False)
+    try:
+        for future in as_completed(futures):
+            result = future.result()
+            results[index[future.key]] = result
+            if bar is not None:
+                bar.update(size(result))
+    finally:
+        if bar is not None:
+            bar.close()
+    return results
+
+
 def _run_chunks(client: Any, function: Callable[..., list], chunks: List[Sequence[Any]],
                 arguments: Tuple[Any, ...], total: int, progress: Optional[bool]) -> List[list]:
     """Runs every chunk on the cluster; the results in the chunks' order."""
-    from distributed import as_completed  # noqa: PLC0415
-
     if not chunks:
         return []
     folder = os.getcwd()
@@ -143,23 +177,7 @@ def _run_chunks(client: Any, function: Callable[..., list], chunks: List[Sequenc
         client.submit(function, folder, chunk, *arguments, pure=False)
         for chunk in chunks
     ]
-    index = {future.key: i for i, future in enumerate(futures)}
-    results: List[Optional[list]] = [None] * len(futures)
-    show = sys.stderr.isatty() if progress is None else progress
-    bar = None
-    if show:
-        from tqdm import tqdm  # noqa: PLC0415
-
-        bar = tqdm(total=total, unit="board", file=sys.stderr, leave=False)
-    try:
-        for future in as_completed(futures):
-            chunk_result = future.result()
-            results[index[future.key]] = chunk_result
-            if bar is not None:
-                bar.update(len(chunk_result))
-    finally:
-        if bar is not None:
-            bar.close()
+    results = _gather(futures, total, progress, "board", len)
     return [r if r is not None else [] for r in results]
 
 
@@ -255,6 +273,72 @@ def probability_files(paths: Iterable[str], output_dir: str, client: Any = None,
     return _with_client(client, workers, work)
 
 
+def _play_chunk(settings: dict, seed: int, games: int) -> dict:
+    """The figures of `games` games from seed `seed` on, on one thread."""
+    return _native.play(**settings, seed=seed, games=games, jobs=1)
+
+
+class PlayInterrupted(KeyboardInterrupt):
+    """Ctrl+C stopped :func:`play_games`; `figures` are those of the chunks
+    that had ended (their "games" says how many)."""
+
+    def __init__(self, figures: dict):
+        super().__init__("interrupted")
+        self.figures = figures
+
+
+def play_games(level: Optional[str] = "expert", *, rows: Optional[int] = None, cols: Optional[int] = None,
+               mines: Optional[int] = None, first: Any = "corner", rule: str = "safe", games: int, seed: int = 1,
+               without: Any = (), client: Any = None, workers: Optional[int] = None,
+               chunk_size: Optional[int] = None, progress: Optional[bool] = False) -> dict:
+    """Plays the games of :func:`brenlow3.play` on a Dask cluster and returns
+    the same figures (but for "seconds" and "games_per_second", this run's):
+    the games are played in chunks of consecutive seeds, a task playing seeds
+    ``seed + a`` to ``seed + b - 1`` on one thread, and the chunks' games,
+    wins and losses are summed; the win rate and its interval are those of
+    the sums. The settings are those of :func:`brenlow3.play`, and wrong ones
+    are a ValueError (or TypeError) before any work starts.
+
+    `client` is a :class:`distributed.Client`; None starts a LocalCluster of
+    `workers` worker processes (default: one a core) for this call.
+    `chunk_size` games go in one task (default: about eight tasks a worker,
+    at most 2000 games each). `progress` shows a progress bar of the games
+    on stderr (None: when stderr is a terminal). A chunk whose worker dies
+    is played again on another, and counted once.
+
+    Ctrl+C raises :class:`PlayInterrupted` (a KeyboardInterrupt) holding the
+    figures of the chunks ended so far.
+    """
+    settings = dict(level=level, rows=rows, cols=cols, mines=mines, first=first, rule=rule, without=without)
+    # The arguments checked here, by the code that plays, before a cluster starts.
+    _native.play_totals([], 0.0, **settings, games=games, seed=seed)
+    if chunk_size is not None:
+        if isinstance(chunk_size, bool) or not isinstance(chunk_size, int):
+            raise TypeError("the chunk size is a whole number of games")
+        _chunk_size(games, 1, chunk_size)
+
+    def work(c: Any) -> dict:
+        size = _chunk_size(games, _worker_count(c), chunk_size)
+        starts = range(0, games, size)
+        start_time = time.monotonic()
+        futures = [
+            c.submit(_play_chunk, settings, (seed + a) % _SEEDS, min(size, games - a), pure=False)
+            for a in starts
+        ]
+        try:
+            parts = _gather(futures, games, progress, "game", lambda figures: figures["games"])
+        except KeyboardInterrupt:
+            ended = [f.result() for f in futures if f.done() and f.status == "finished"]
+            c.cancel(futures)
+            seconds = time.monotonic() - start_time
+            raise PlayInterrupted(_native.play_totals(ended, seconds, **settings, games=games,
+                                                      seed=seed)) from None
+        seconds = time.monotonic() - start_time
+        return _native.play_totals(parts, seconds, **settings, games=games, seed=seed)
+
+    return _with_client(client, workers, work)
+
+
 def _connect(scheduler: Optional[str]) -> Any:
     if scheduler is None:
         return None
@@ -284,7 +368,7 @@ def _write_stdout(text: str) -> None:
 def _parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
         prog="python3 -m brenlow3.cluster",
-        description="Solve runs and mine probabilities over many board files on a Dask cluster.")
+        description="Solve runs and mine probabilities over many board files, and many games, on a Dask cluster.")
     commands = parser.add_subparsers(dest="command", required=True)
 
     def common(sub: argparse.ArgumentParser) -> None:
@@ -312,7 +396,36 @@ def _parser() -> argparse.ArgumentParser:
                                help="bytes one count may hold (K, M, G: times 1024, 1024^2, 1024^3; default: a "
                                     "quarter of a worker machine's memory shared by one count a core)")
     probabilities.add_argument("--json", action="store_true", help="one JSON line per board instead of the table")
+
+    play = commands.add_parser("play", help="play games in chunks of seeds, as `brenlow3 play` plays them")
+    play.add_argument("--level", choices=["beginner", "intermediate", "expert"],
+                      help="a standard board (default: expert)")
+    play.add_argument("--rows", type=_whole_number, metavar="R", help="rows of a board of its own size")
+    play.add_argument("--cols", type=_whole_number, metavar="C", help="columns of a board of its own size")
+    play.add_argument("--mines", type=_whole_number, metavar="M", help="mines of a board of its own size")
+    play.add_argument("--first", default="corner", metavar="corner|center|R,C",
+                      help="the first click (1-based; default: corner)")
+    play.add_argument("--rule", choices=["safe", "zero"], default="safe",
+                      help="safe: no mine on the first click; zero: none on it or its neighbours")
+    play.add_argument("--games", type=_whole_number, required=True, metavar="N", help="games to play")
+    play.add_argument("--seed", type=_whole_number, default=1, metavar="S",
+                      help="game i (from 0) is the game of seed S + i (default: 1)")
+    play.add_argument("--without", default="", metavar="PART[,PART...]",
+                      help="parts of the player to switch off: probability-deduction, progress, end-game, "
+                           "corners, fifty-fifty")
+    play.add_argument("--scheduler", metavar="tcp://HOST:PORT",
+                      help="the Dask scheduler to use (default: a local cluster for this run)")
+    play.add_argument("--workers", type=int, metavar="N",
+                      help="worker processes of the local cluster (default: one a core)")
+    play.add_argument("--chunk-size", type=int, metavar="K", help="games in one task")
+    play.add_argument("--json", action="store_true", help="the figures as one JSON object")
     return parser
+
+
+def _whole_number(text: str) -> int:
+    if not text or not all("0" <= c <= "9" for c in text):
+        raise argparse.ArgumentTypeError(f"{text!r} is not a whole number (decimal digits only)")
+    return int(text)
 
 
 def _mine_total(text: str) -> int:
@@ -329,6 +442,39 @@ def _bytes(text: str) -> int:
     return value
 
 
+def _play_main(parser: argparse.ArgumentParser, options: argparse.Namespace) -> int:
+    """`play`: the figures on stdout, as `brenlow3 play` prints them; after
+    Ctrl+C those of the chunks ended, marked as interrupted, and status 130."""
+    sized = [options.rows, options.cols, options.mines]
+    if options.level is not None and any(v is not None for v in sized):
+        parser.error("--level and --rows/--cols/--mines exclude each other")
+    settings = dict(level=options.level or "expert", rows=options.rows, cols=options.cols, mines=options.mines,
+                    first=options.first, rule=options.rule, without=options.without)
+    try:
+        _native.play_totals([], 0.0, **settings, games=options.games, seed=options.seed)
+    except (ValueError, TypeError) as error:
+        parser.error(str(error))
+    client = None
+    status = 0
+    try:
+        client = _connect(options.scheduler)
+        figures = play_games(**settings, games=options.games, seed=options.seed, client=client,
+                             workers=options.workers, chunk_size=options.chunk_size, progress=None)
+    except PlayInterrupted as interrupt:
+        figures = interrupt.figures
+        status = 130
+    except (OSError, RuntimeError, _native.Error) as error:
+        sys.stderr.write("brenlow3: " + _native.one_line(str(error)) + "\n")
+        return 1
+    finally:
+        if client is not None:
+            client.close()
+    report = _native.play_report(figures, options.level or ("expert" if not any(sized) else ""), options.json,
+                                 status != 0)
+    _write_stdout(report)
+    return status
+
+
 def main(argv: Optional[List[str]] = None) -> int:
     """The command line; returns the exit status (0 when every board
     succeeded, 1 when one failed, 2 for a usage error)."""
@@ -338,6 +484,8 @@ def main(argv: Optional[List[str]] = None) -> int:
         parser.error("--workers is at least 1")
     if options.chunk_size is not None and options.chunk_size < 1:
         parser.error("--chunk-size is at least 1")
+    if options.command == "play":
+        return _play_main(parser, options)
     if options.time_limit is not None and not options.time_limit > 0:
         parser.error("--time-limit is a number of seconds above 0")
     if "-" in options.paths:
