@@ -6,6 +6,7 @@
 // people (the command line, board files) count from 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -66,19 +67,53 @@ enum class GameStatus { Playing, Won, Lost };
 // alone (the same seed gives the same game on every machine), and opens the
 // first click. Settings outside what a board can hold (no rows, more mines
 // than the rule leaves room for) are a std::invalid_argument naming them.
+//
+// The mines: SplitMix64 started at `seed` gives the four words of a
+// xoshiro256** generator; the cells the rule allows, in row-major order, are
+// shuffled by a partial Fisher-Yates shuffle (for i = 0, 1, ..., Mines - 1
+// cell i changes place with cell i + j, j drawn below the number of cells
+// from i on by Lemire's bounded method), and the first Mines cells of it are
+// the mines.
 class Game {
 public:
+    // The most cells a game holds (rows x columns), as the largest board.
+    static constexpr std::int64_t kMaxCells = std::int64_t{1} << 28;
+
     Game(const GameSettings& settings, std::uint64_t seed);
 
-    GameStatus Status() const noexcept;
+    const GameSettings& Settings() const noexcept { return settings_; }
+    std::uint64_t Seed() const noexcept { return seed_; }
+
+    GameStatus Status() const noexcept { return status_; }
+    // The cells as the player sees them. Valid until the next Open. A lost
+    // game's view is the position before the fatal move (the mine is not
+    // shown).
     GameView View() const noexcept;
     // Opens a cell: a mine loses the game; a 0 opens its neighbours, and so on
     // (the flood). Opening an open cell changes nothing. Past the end of the
     // game, or outside the board: std::logic_error / std::out_of_range.
     GameStatus Open(CellPosition cell);
-    // The truth, for tests and records (not for the player).
+    // The truth, for tests and records (not for the player); out of the
+    // board: std::out_of_range.
     bool IsMine(CellPosition cell) const;
-    // ...
+    // Safe cells not open yet (0: won).
+    std::int64_t SafeCellsLeft() const noexcept { return safeLeft_; }
+
+private:
+    std::size_t IndexOf(CellPosition cell, const char* operation) const;
+    void PlaceMines();
+    void Flood(std::size_t start);
+
+    // What a mine's cell holds in truth_.
+    static constexpr std::int8_t kMine = -1;
+
+    GameSettings settings_;
+    std::uint64_t seed_ = 0;
+    GameStatus status_ = GameStatus::Playing;
+    std::int64_t safeLeft_ = 0;
+    std::vector<std::int8_t> truth_;  // kMine, or the number of mines around
+    std::vector<std::int8_t> seen_;   // kUnknownCell, or the number once open
+    std::vector<std::size_t> pending_;  // the flood's cells still to open
 };
 
 // ---------------------------------------------------------------- the player
