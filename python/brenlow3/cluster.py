@@ -419,6 +419,7 @@ def _parser() -> argparse.ArgumentParser:
                       help="worker processes of the local cluster (default: one a core)")
     play.add_argument("--chunk-size", type=int, metavar="K", help="games in one task")
     play.add_argument("--json", action="store_true", help="the figures as one JSON object")
+    play.set_defaults(command_parser=play)  # for its usage errors
     return parser
 
 
@@ -463,6 +464,10 @@ def _play_main(parser: argparse.ArgumentParser, options: argparse.Namespace) -> 
     except PlayInterrupted as interrupt:
         figures = interrupt.figures
         status = 130
+    except KeyboardInterrupt:
+        # Before the first chunk was sent (the cluster still starting): no game ended.
+        figures = _native.play_totals([], 0.0, **settings, games=options.games, seed=options.seed)
+        status = 130
     except (OSError, RuntimeError, _native.Error) as error:
         sys.stderr.write("brenlow3: " + _native.one_line(str(error)) + "\n")
         return 1
@@ -485,7 +490,7 @@ def main(argv: Optional[List[str]] = None) -> int:
     if options.chunk_size is not None and options.chunk_size < 1:
         parser.error("--chunk-size is at least 1")
     if options.command == "play":
-        return _play_main(parser, options)
+        return _play_main(options.command_parser, options)
     if options.time_limit is not None and not options.time_limit > 0:
         parser.error("--time-limit is a number of seconds above 0")
     if "-" in options.paths:

@@ -307,15 +307,16 @@ played: {"probability_deduction", "progress", "end_game", "corners",
 
 The board is a level ("beginner" 9x9 with 10 mines, "intermediate" 16x16
 with 40, "expert" 16 rows of 30 with 99, the default) or `rows`, `cols`
-and `mines` together (the level then left at its default). `first` is the first click: "corner" (1,1), "center",
-a (row, column) pair or a "ROW,COLUMN" text, 1-based. `rule` "safe" keeps
-mines off the first click, "zero" off it and its neighbours. Game i (from 0)
-is the game of seed `seed` + i, whatever `jobs` (the threads that play): the
-figures depend on the settings, `seed` and `games` alone. `without` names
-the parts of the player to switch off ("probability-deduction", "progress",
-"end-game", "corners", "fifty-fifty"), as a list or one text joined by
-commas. After `time_limit` seconds the games stop, and the figures are those
-of the games ended by then ("games" says how many).
+and `mines` together (the level then left at its default). `first` is the
+first click: "corner" (1,1), "center", a (row, column) pair or a
+"ROW,COLUMN" text, 1-based. `rule` "safe" keeps mines off the first click,
+"zero" off it and its neighbours. Game i (from 0) is the game of seed
+`seed` + i, whatever `jobs` (the threads that play): the figures depend on
+the settings, `seed` and `games` alone. `without` names the parts of the
+player to switch off ("probability-deduction", "progress", "end-game",
+"corners", "fifty-fifty"), as a list or one text joined by commas. After
+`time_limit` seconds the games stop, and the figures are those of the games
+ended by then ("games" says how many).
 
 Runs with the GIL released; Ctrl+C stops the games with a
 KeyboardInterrupt. Wrong arguments are a ValueError (a TypeError for a value
