@@ -171,8 +171,12 @@ struct PlayOptions {
     // Game i (from 0) is played with seed Seed + i (wrapping), whatever the
     // number of jobs: the figures depend on Seed and Games alone.
     std::uint64_t Seed = 0;
+    // Threads, each with a player of its own: 1 to kMaxJobs.
     std::int32_t Jobs = 1;
+    static constexpr std::int32_t kMaxJobs = 1024;
     std::stop_token Cancellation;  // games stop; the result says how many ended
+    // Seconds for the whole run; the game being played when it is up is cut
+    // short (and not counted), as on a cancellation.
     std::optional<double> TimeLimit;
     // Called now and then from one thread with the games ended and won so far.
     std::function<void(std::int64_t ended, std::int64_t won)> Progress;
@@ -192,9 +196,16 @@ struct PlayResult {
     std::int64_t LossesAtFirstGuess = 0;
     std::int64_t LossesAtFiftyFifty = 0;
     std::int64_t LossesElsewhere = 0;
-    bool Cancelled = false;
+    bool Cancelled = false;  // fewer games ended than asked: cancelled, or out of time
+    bool TimedOut = false;   // the time limit stopped the games
 };
 
+// Plays the games on Jobs threads. Games are handed out in chunks of
+// consecutive seeds; the figures are sums over the games, so they depend on
+// Seed and Games alone. Cancellation and the time limit are looked at
+// between moves. Settings no game can have, no games below 0 or Jobs out of
+// range: std::invalid_argument. A failure of the player or of a callback
+// stops every game and is thrown again here.
 [[nodiscard]] PlayResult PlayGames(const PlayOptions& options);
 
 // The equal-tailed Jeffreys interval (Beta(wins + 1/2, games - wins + 1/2))
