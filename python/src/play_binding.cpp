@@ -232,7 +232,7 @@ brenlow3::PlayOptions Options(const PlayArguments& arguments) {
     options.Player = Player(arguments.without);
     options.Games = WholeNumber<std::int64_t>(arguments.games, "games", 1, std::numeric_limits<std::int64_t>::max());
     options.Seed = WholeNumber<std::uint64_t>(arguments.seed, "seed", 0, std::numeric_limits<std::uint64_t>::max());
-    options.Jobs = WholeNumber<std::int32_t>(arguments.jobs, "jobs", 1, 1024);
+    options.Jobs = WholeNumber<std::int32_t>(arguments.jobs, "jobs", 1, brenlow3::PlayOptions::kMaxJobs);
     if (!arguments.timeLimit.is_none()) {
         const double seconds = arguments.timeLimit.cast<double>();
         if (!(seconds > 0)) throw py::value_error("time_limit is a number of seconds above 0, or None");
