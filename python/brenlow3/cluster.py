@@ -410,7 +410,7 @@ def _parser() -> argparse.ArgumentParser:
     play.add_argument("--games", type=_whole_number, required=True, metavar="N", help="games to play")
     play.add_argument("--seed", type=_whole_number, default=1, metavar="S",
                       help="game i (from 0) is the game of seed S + i (default: 1)")
-    play.add_argument("--without", default="", metavar="PART[,PART...]",
+    play.add_argument("--without", action="append", default=[], metavar="PART[,PART...]",
                       help="parts of the player to switch off: probability-deduction, progress, end-game, "
                            "corners, fifty-fifty")
     play.add_argument("--scheduler", metavar="tcp://HOST:PORT",
@@ -449,8 +449,9 @@ def _play_main(parser: argparse.ArgumentParser, options: argparse.Namespace) -> 
     sized = [options.rows, options.cols, options.mines]
     if options.level is not None and any(v is not None for v in sized):
         parser.error("--level and --rows/--cols/--mines exclude each other")
+    without = [part for parts in options.without for part in parts.split(",")]
     settings = dict(level=options.level or "expert", rows=options.rows, cols=options.cols, mines=options.mines,
-                    first=options.first, rule=options.rule, without=options.without)
+                    first=options.first, rule=options.rule, without=without)
     try:
         _native.play_totals([], 0.0, **settings, games=options.games, seed=options.seed)
     except (ValueError, TypeError) as error:
@@ -474,9 +475,8 @@ def _play_main(parser: argparse.ArgumentParser, options: argparse.Namespace) -> 
     finally:
         if client is not None:
             client.close()
-    report = _native.play_report(figures, options.level or ("expert" if not any(sized) else ""), options.json,
-                                 status != 0)
-    _write_stdout(report)
+    level = options.level or ("custom" if options.rows is not None else "expert")
+    _write_stdout(_native.play_report(figures, level, without, options.json, interrupted=status != 0))
     return status
 
 

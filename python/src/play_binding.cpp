@@ -16,6 +16,7 @@
 
 #include "brenlow3/play.hpp"
 #include "common.hpp"
+#include "play_command.hpp"
 
 namespace brenlow3_python {
 namespace {
@@ -272,6 +273,50 @@ py::dict Totals(const py::iterable& parts, double seconds, const PlayArguments& 
     return Figures(options, result);
 }
 
+// The settings and the result that a dict of Figures holds, back again.
+std::pair<brenlow3::PlayOptions, brenlow3::PlayResult> FromFigures(const py::dict& figures) {
+    brenlow3::PlayOptions options;
+    brenlow3::GameSettings& game = options.Game;
+    game.Rows = figures["rows"].cast<std::int32_t>();
+    game.Columns = figures["columns"].cast<std::int32_t>();
+    game.Mines = figures["mines"].cast<std::int64_t>();
+    const py::sequence first = figures["first"].cast<py::sequence>();
+    game.FirstClick = {first[0].cast<std::int32_t>() - 1, first[1].cast<std::int32_t>() - 1};
+    game.Rule = figures["rule"].cast<std::string>() == "zero" ? brenlow3::FirstClickRule::Zero
+                                                              : brenlow3::FirstClickRule::Safe;
+    options.Seed = figures["seed"].cast<std::uint64_t>();
+    const py::dict player = figures["player"].cast<py::dict>();
+    for (const PlayerPart& part : kPlayerParts) options.Player.*(part.flag) = player[part.jsonName].cast<bool>();
+
+    brenlow3::PlayResult result;
+    result.Games = figures["games"].cast<std::int64_t>();
+    result.Wins = figures["wins"].cast<std::int64_t>();
+    result.WinRate = figures["win_rate"].cast<double>();
+    const py::sequence interval = figures["interval"].cast<py::sequence>();
+    result.Interval = {interval[0].cast<double>(), interval[1].cast<double>()};
+    result.Seconds = figures["seconds"].cast<double>();
+    result.GamesPerSecond = figures["games_per_second"].cast<double>();
+    const py::dict losses = figures["losses"].cast<py::dict>();
+    result.LossesAtFirstGuess = losses["first_guess"].cast<std::int64_t>();
+    result.LossesAtFiftyFifty = losses["fifty_fifty"].cast<std::int64_t>();
+    result.LossesElsewhere = losses["elsewhere"].cast<std::int64_t>();
+    return {options, result};
+}
+
+// What `brenlow3 play` prints for the figures: the JSON object on one line,
+// or the text, which names the level ("custom" for a size of its own) and
+// the parts switched off as they were given.
+py::str Report(const py::dict& figures, const std::string& level, const std::vector<std::string>& without,
+               bool json, bool interrupted) {
+    auto [options, result] = FromFigures(figures);
+    result.Cancelled = interrupted;
+    if (json) return ToPython(brenlow3_cli::PlayJson(options, result).dump() + "\n");
+    brenlow3_cli::PlayCommandOptions command;
+    command.Level = level;
+    command.Without = without;
+    return ToPython(brenlow3_cli::PlayText(command, options, result));
+}
+
 }  // namespace
 
 void BindPlay(py::module_& m) {
@@ -336,6 +381,12 @@ of the wrong type).
         "from the parts' figures: their games, wins and losses summed, the win rate and its interval "
         "of the sums, `seconds` the whole run's time; the settings, seed and player from the arguments.");
 #undef BRENLOW3_PLAY_ARGUMENTS
+
+    m.def("play_report", &Report, py::arg("figures"), py::arg("level"), py::arg("without"), py::arg("json"),
+          py::arg("interrupted") = false,
+          "What `brenlow3 play` prints for the figures (a dict of play()): with `json` the object on "
+          "one line, else the text, naming `level` (\"custom\" for rows, cols and mines of one's own) "
+          "and the parts in `without` as given; \"(interrupted)\" after the games when `interrupted`.");
 }
 
 }  // namespace brenlow3_python
