@@ -278,6 +278,49 @@ def _play_chunk(settings: dict, seed: int, games: int) -> dict:
     return _native.play(**settings, seed=seed, games=games, jobs=1)
 
 
+def _play_chunks(client: Any, settings: dict, seed: int, games: int, size: int, in_flight: int,
+                 progress: Optional[bool], parts: List[dict]) -> None:
+    """Plays the games in chunks of `size` consecutive seeds, appending each
+    chunk's figures to `parts` as it ends. At most `in_flight` chunks are
+    out at once, new ones sent as others end, so that a billion games are
+    not a million tasks waiting at the scheduler; on an exception (Ctrl+C)
+    the chunks still out are cancelled and `parts` holds those that ended."""
+    from distributed import as_completed  # noqa: PLC0415
+
+    starts = iter(range(0, games, size))
+
+    out = set()
+
+    def submit(a: int) -> Any:
+        future = client.submit(_play_chunk, settings, (seed + a) % _SEEDS, min(size, games - a), pure=False)
+        out.add(future)
+        return future
+
+    ended = as_completed([submit(a) for _, a in zip(range(max(1, in_flight)), starts)])
+    show = sys.stderr.isatty() if progress is None else progress
+    bar = None
+    if show:
+        from tqdm import tqdm  # noqa: PLC0415
+
+        bar = tqdm(total=games, unit="game", file=sys.stderr, leave=False)
+    try:
+        for future in ended:
+            figures = future.result()
+            out.discard(future)
+            parts.append(figures)
+            if bar is not None:
+                bar.update(figures["games"])
+            following = next(starts, None)
+            if following is not None:
+                ended.add(submit(following))
+    except BaseException:
+        client.cancel(list(out))
+        raise
+    finally:
+        if bar is not None:
+            bar.close()
+
+
 class PlayInterrupted(KeyboardInterrupt):
     """Ctrl+C stopped :func:`play_games`; `figures` are those of the chunks
     that had ended (their "games" says how many)."""
@@ -318,20 +361,15 @@ def play_games(level: Optional[str] = "expert", *, rows: Optional[int] = None, c
         _chunk_size(games, 1, chunk_size)
 
     def work(c: Any) -> dict:
-        size = _chunk_size(games, _worker_count(c), chunk_size)
-        starts = range(0, games, size)
+        count = _worker_count(c)
+        size = _chunk_size(games, count, chunk_size)
         start_time = time.monotonic()
-        futures = [
-            c.submit(_play_chunk, settings, (seed + a) % _SEEDS, min(size, games - a), pure=False)
-            for a in starts
-        ]
+        parts: List[dict] = []
         try:
-            parts = _gather(futures, games, progress, "game", lambda figures: figures["games"])
+            _play_chunks(c, settings, seed, games, size, count * _CHUNKS_PER_WORKER, progress, parts)
         except KeyboardInterrupt:
-            ended = [f.result() for f in futures if f.done() and f.status == "finished"]
-            c.cancel(futures)
             seconds = time.monotonic() - start_time
-            raise PlayInterrupted(_native.play_totals(ended, seconds, **settings, games=games,
+            raise PlayInterrupted(_native.play_totals(parts, seconds, **settings, games=games,
                                                       seed=seed)) from None
         seconds = time.monotonic() - start_time
         return _native.play_totals(parts, seconds, **settings, games=games, seed=seed)

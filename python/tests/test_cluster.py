@@ -9,6 +9,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -451,3 +452,30 @@ def test_a_scheduler_with_two_workers_plays_what_the_command_line_plays(tmp, sch
         assert (tmp / "die-once.taken").exists()
     finally:
         scheduler.close()
+
+
+@pytest.mark.parametrize("extra", [(), ("--json",)], ids=["text", "json"])
+def test_ctrl_c_prints_the_figures_of_the_chunks_ended(tmp, extra):
+    games = 10**9
+    process = subprocess.Popen([sys.executable, "-m", "brenlow3.cluster", "play", "--level", "beginner", "--games",
+                                str(games), "--chunk-size", "50", "--workers", "1", *extra], cwd=tmp,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=python_env())
+    try:
+        time.sleep(4)  # the cluster starting, or its chunks being played: either way it stops
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=TIMEOUT)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    assert process.returncode == 130, err
+    if extra:
+        figures = json.loads(out)
+        ended = figures["games"]
+        assert figures["wins"] + sum(figures["losses"].values()) == ended
+    else:
+        first, second = out.decode().splitlines()[:2]
+        assert first == "beginner 9x9, 10 mines, first click 1,1, rule safe, seed 1"
+        ended = int(re.match(r"games (\d+) \(interrupted\), wins \d+, ", second).group(1))
+    # Whole chunks only, far fewer than asked.
+    assert ended % 50 == 0 and ended < games
