@@ -412,6 +412,34 @@ def test_chunk_sizes_do_not_change_the_figures(tmp):
         near_end = dict(settings, seed=2**64 - 30, games=60)
         assert figures(brenlow3.cluster.play_games(**near_end, client=client, chunk_size=7)) == figures(
             brenlow3.play(**near_end))
+        # Many chunks: only a few are out at a time (eight a worker), new
+        # ones sent as others end, however many games are asked for.
+        watching = Watching(client)
+        many = dict(settings, games=400)
+        assert figures(brenlow3.cluster.play_games(**many, client=watching, chunk_size=2)) == figures(
+            brenlow3.play(**many))
+        assert watching.submitted == 200
+        assert watching.most_out <= 16
+
+
+class Watching:
+    """A client that counts the tasks sent and the most not ended at once."""
+
+    def __init__(self, client):
+        self.client = client
+        self.futures = []
+        self.submitted = 0
+        self.most_out = 0
+
+    def submit(self, *args, **kwargs):
+        future = self.client.submit(*args, **kwargs)
+        self.futures.append(future)
+        self.submitted += 1
+        self.most_out = max(self.most_out, sum(not f.done() for f in self.futures))
+        return future
+
+    def __getattr__(self, name):
+        return getattr(self.client, name)
 
 
 def test_play_games_refuses_wrong_settings_before_any_cluster():
