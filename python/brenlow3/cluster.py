@@ -42,7 +42,7 @@ from typing import Any, Callable, Iterable, Iterator, List, Optional, Sequence, 
 
 from . import _native
 
-__all__ = ["Rows", "solve_files", "probability_files", "play_games", "main"]
+__all__ = ["Rows", "solve_files", "probability_files", "play_games", "PlayInterrupted", "main"]
 
 # Chunks per worker: enough that the workers stay busy to the end (and that
 # the progress bar moves), few enough that each task carries many boards.
@@ -515,6 +515,8 @@ def _play_main(parser: argparse.ArgumentParser, options: argparse.Namespace) -> 
             client.close()
     level = options.level or ("custom" if options.rows is not None else "expert")
     _write_stdout(_native.play_report(figures, level, without, options.json, interrupted=status != 0))
+    if status != 0:
+        sys.stderr.write("brenlow3: interrupted by SIGINT\n")
     return status
 
 

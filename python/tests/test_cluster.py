@@ -497,6 +497,7 @@ def test_ctrl_c_prints_the_figures_of_the_chunks_ended(tmp, extra):
             process.kill()
             process.wait()
     assert process.returncode == 130, err
+    assert err.decode().endswith("brenlow3: interrupted by SIGINT\n")
     if extra:
         figures = json.loads(out)
         ended = figures["games"]
