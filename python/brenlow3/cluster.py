@@ -131,11 +131,15 @@ def _local_client(workers: Optional[int]) -> Tuple[Any, Any]:
     path = os.environ.get("PYTHONPATH", "")
     if package_root not in path.split(os.pathsep):
         os.environ["PYTHONPATH"] = package_root + (os.pathsep + path if path else "")
+    # The scheduler serves a few web pages even without its dashboard, by
+    # default on port 8787; when that is taken (another cluster) it says so
+    # on stderr. Any free port, then.
     cluster = LocalCluster(
         n_workers=workers or os.cpu_count() or 1,
         threads_per_worker=1,
         processes=True,
         dashboard_address=None,
+        scheduler_kwargs={"dashboard": False, "dashboard_address": "127.0.0.1:0"},
         host="127.0.0.1",
     )
     return Client(cluster), cluster

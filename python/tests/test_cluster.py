@@ -508,3 +508,24 @@ def test_ctrl_c_prints_the_figures_of_the_chunks_ended(tmp, extra):
         ended = int(re.match(r"games (\d+) \(interrupted\), wins \d+, ", second).group(1))
     # Whole chunks only, far fewer than asked.
     assert ended % 50 == 0 and ended < games
+
+
+def test_a_local_cluster_says_nothing_when_the_usual_dashboard_port_is_taken(tmp):
+    # The scheduler's web server would take port 8787, say on stderr that it
+    # is in use (by another cluster, say) and take another: the command's
+    # stderr is its own failure lines alone.
+    import socket
+
+    holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    try:
+        try:
+            holder.bind(("0.0.0.0", 8787))
+            holder.listen()
+        except OSError:
+            pass  # already taken: the same case
+        cli = run_cli(["play", "--level", "beginner", "--games", "20", "--json"], tmp)
+        ours = cluster_cli(["play", "--level", "beginner", "--games", "20", "--json", "--workers", "1"], tmp)
+    finally:
+        holder.close()
+    assert (ours.returncode, ours.stderr) == (cli.returncode, cli.stderr) == (0, b"")
+    assert play_figures(ours.stdout) == play_figures(cli.stdout)
