@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -187,38 +188,11 @@ brenlow3::PlayerOptions Player(const py::handle without) {
     return options;
 }
 
-py::list Pair(auto first, auto second) {
-    py::list out;
-    out.append(first);
-    out.append(second);
-    return out;
-}
-
-// The figures under the keys, and in the order, of the command line's JSON.
+// The figures as the command line's --json gives them, made by its own code
+// and read back: the same keys in the same order, the same values.
 py::dict Figures(const brenlow3::PlayOptions& options, const brenlow3::PlayResult& result) {
-    const brenlow3::GameSettings& game = options.Game;
-    py::dict out;
-    out["rows"] = game.Rows;
-    out["columns"] = game.Columns;
-    out["mines"] = game.Mines;
-    out["first"] = Pair(game.FirstClick.Row + 1, game.FirstClick.Column + 1);
-    out["rule"] = game.Rule == brenlow3::FirstClickRule::Zero ? "zero" : "safe";
-    out["seed"] = options.Seed;
-    out["games"] = result.Games;
-    out["wins"] = result.Wins;
-    out["win_rate"] = result.WinRate;
-    out["interval"] = Pair(result.Interval.first, result.Interval.second);
-    out["seconds"] = result.Seconds;
-    out["games_per_second"] = result.GamesPerSecond;
-    py::dict losses;
-    losses["first_guess"] = result.LossesAtFirstGuess;
-    losses["fifty_fifty"] = result.LossesAtFiftyFifty;
-    losses["elsewhere"] = result.LossesElsewhere;
-    out["losses"] = losses;
-    py::dict player;
-    for (const PlayerPart& part : kPlayerParts) player[part.jsonName] = options.Player.*(part.flag);
-    out["player"] = player;
-    return out;
+    const std::string json = brenlow3_cli::PlayJson(options, result).dump();
+    return py::module_::import("json").attr("loads")(py::str(json)).cast<py::dict>();
 }
 
 // The arguments of play, as Python gives them; checked by Options.
@@ -235,7 +209,12 @@ brenlow3::PlayOptions Options(const PlayArguments& arguments) {
     options.Seed = WholeNumber<std::uint64_t>(arguments.seed, "seed", 0, std::numeric_limits<std::uint64_t>::max());
     options.Jobs = WholeNumber<std::int32_t>(arguments.jobs, "jobs", 1, brenlow3::PlayOptions::kMaxJobs);
     if (!arguments.timeLimit.is_none()) {
-        const double seconds = arguments.timeLimit.cast<double>();
+        const py::handle limit = arguments.timeLimit;
+        const bool number = py::isinstance<py::float_>(limit) || py::isinstance<py::int_>(limit);
+        if (!number || py::isinstance<py::bool_>(limit)) {
+            throw py::type_error("time_limit is a number of seconds, or None, not " + Quoted(limit));
+        }
+        const double seconds = limit.cast<double>();
         if (!(seconds > 0)) throw py::value_error("time_limit is a number of seconds above 0, or None");
         options.TimeLimit = seconds;
     }
@@ -317,30 +296,7 @@ py::str Report(const py::dict& figures, const std::string& level, const std::vec
     return ToPython(brenlow3_cli::PlayText(command, options, result));
 }
 
-}  // namespace
-
-void BindPlay(py::module_& m) {
-    // The same arguments for play and play_totals: everything after the
-    // level by keyword only.
-    auto arguments = [](py::object level, py::object rows, py::object cols, py::object mines, py::object first,
-                        py::object rule, py::object games, py::object seed, py::object jobs, py::object without,
-                        py::object timeLimit) {
-        return PlayArguments{std::move(level), std::move(rows), std::move(cols),  std::move(mines),
-                             std::move(first), std::move(rule), std::move(games), std::move(seed),
-                             std::move(jobs),  std::move(without), std::move(timeLimit)};
-    };
-#define BRENLOW3_PLAY_ARGUMENTS                                                                               \
-    py::arg("level") = "expert", py::kw_only(), py::arg("rows") = py::none(), py::arg("cols") = py::none(), \
-        py::arg("mines") = py::none(), py::arg("first") = "corner", py::arg("rule") = "safe", py::arg("games"), \
-        py::arg("seed") = 1, py::arg("jobs") = 1, py::arg("without") = py::tuple(), py::arg("time_limit") = py::none()
-    m.def(
-        "play",
-        [arguments](py::object level, py::object rows, py::object cols, py::object mines, py::object first,
-                    py::object rule, py::object games, py::object seed, py::object jobs, py::object without,
-                    py::object timeLimit) {
-            return Play(arguments(level, rows, cols, mines, first, rule, games, seed, jobs, without, timeLimit));
-        },
-        BRENLOW3_PLAY_ARGUMENTS, R"doc(
+constexpr const char* kPlayDoc = R"doc(
 Plays `games` whole games with the library's player and returns their
 figures as `brenlow3 play --json` gives them, in a dict with the same keys
 and values: "rows", "columns", "mines", "first" ([row, column], 1-based),
@@ -366,21 +322,50 @@ ended by then ("games" says how many).
 Runs with the GIL released; Ctrl+C stops the games with a
 KeyboardInterrupt. Wrong arguments are a ValueError (a TypeError for a value
 of the wrong type).
-)doc");
+)doc";
 
-    m.def(
-        "play_totals",
-        [arguments](const py::iterable& parts, double seconds, py::object level, py::object rows, py::object cols,
-                    py::object mines, py::object first, py::object rule, py::object games, py::object seed,
-                    py::object jobs, py::object without, py::object timeLimit) {
-            return Totals(parts, seconds,
-                          arguments(level, rows, cols, mines, first, rule, games, seed, jobs, without, timeLimit));
+}  // namespace
+
+void BindPlay(py::module_& m) {
+    // play and play_totals take the same arguments, all but the level by
+    // keyword only, into one PlayArguments.
+    using Object = py::object;
+    auto arguments = [](Object level, Object rows, Object cols, Object mines, Object first, Object rule, Object games,
+                        Object seed, Object jobs, Object without, Object timeLimit) {
+        return PlayArguments{std::move(level), std::move(rows),  std::move(cols), std::move(mines),
+                             std::move(first), std::move(rule),  std::move(games), std::move(seed),
+                             std::move(jobs),  std::move(without), std::move(timeLimit)};
+    };
+    const auto names = std::make_tuple(
+        py::arg("level") = "expert", py::kw_only(), py::arg("rows") = py::none(), py::arg("cols") = py::none(),
+        py::arg("mines") = py::none(), py::arg("first") = "corner", py::arg("rule") = "safe", py::arg("games"),
+        py::arg("seed") = 1, py::arg("jobs") = 1, py::arg("without") = py::tuple(), py::arg("time_limit") = py::none());
+
+    std::apply(
+        [&](const auto&... name) {
+            m.def(
+                "play",
+                [arguments](Object level, Object rows, Object cols, Object mines, Object first, Object rule,
+                            Object games, Object seed, Object jobs, Object without, Object timeLimit) {
+                    return Play(arguments(level, rows, cols, mines, first, rule, games, seed, jobs, without,
+                                          timeLimit));
+                },
+                name..., kPlayDoc);
+            m.def(
+                "play_totals",
+                [arguments](const py::iterable& parts, double seconds, Object level, Object rows, Object cols,
+                            Object mines, Object first, Object rule, Object games, Object seed, Object jobs,
+                            Object without, Object timeLimit) {
+                    return Totals(parts, seconds, arguments(level, rows, cols, mines, first, rule, games, seed, jobs,
+                                                            without, timeLimit));
+                },
+                py::arg("parts"), py::arg("seconds"), name...,
+                "The figures of a run of play(...) with these arguments played in parts of consecutive "
+                "seeds, from the parts' figures: their games, wins and losses summed, the win rate and its "
+                "interval of the sums, `seconds` the whole run's time; the settings, seed and player from "
+                "the arguments, which are checked as play checks them.");
         },
-        py::arg("parts"), py::arg("seconds"), BRENLOW3_PLAY_ARGUMENTS,
-        "The figures of a run of play(...) with these arguments played in parts of consecutive seeds, "
-        "from the parts' figures: their games, wins and losses summed, the win rate and its interval "
-        "of the sums, `seconds` the whole run's time; the settings, seed and player from the arguments.");
-#undef BRENLOW3_PLAY_ARGUMENTS
+        names);
 
     m.def("play_report", &Report, py::arg("figures"), py::arg("level"), py::arg("without"), py::arg("json"),
           py::arg("interrupted") = false,

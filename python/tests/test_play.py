@@ -123,6 +123,9 @@ WRONG = [
     (dict(level="beginner", seed=2**64), ValueError, "seed"),
     (dict(level="beginner", jobs=0), ValueError, "jobs 0"),
     (dict(level="beginner", time_limit=0), ValueError, "time_limit"),
+    (dict(level="beginner", time_limit=float("nan")), ValueError, "time_limit"),
+    (dict(level="beginner", time_limit="1"), TypeError, "time_limit"),
+    (dict(rows=100000, cols=100000, mines=1), ValueError, "more than the 268435456"),
 ]
 
 
