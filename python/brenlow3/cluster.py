@@ -343,8 +343,9 @@ def play_games(level: Optional[str] = "expert", *, rows: Optional[int] = None, c
     the games are played in chunks of consecutive seeds, a task playing seeds
     ``seed + a`` to ``seed + b - 1`` on one thread, and the chunks' games,
     wins and losses are summed; the win rate and its interval are those of
-    the sums. The settings are those of :func:`brenlow3.play`, and wrong ones
-    are a ValueError (or TypeError) before any work starts.
+    the sums. The settings are those of :func:`brenlow3.play` (but for
+    `jobs` and `time_limit`), and wrong ones are a ValueError (or TypeError)
+    before a cluster starts.
 
     `client` is a :class:`distributed.Client`; None starts a LocalCluster of
     `workers` worker processes (default: one a core) for this call.
@@ -353,8 +354,8 @@ def play_games(level: Optional[str] = "expert", *, rows: Optional[int] = None, c
     on stderr (None: when stderr is a terminal). A chunk whose worker dies
     is played again on another, and counted once.
 
-    Ctrl+C raises :class:`PlayInterrupted` (a KeyboardInterrupt) holding the
-    figures of the chunks ended so far.
+    Ctrl+C while the chunks are played raises :class:`PlayInterrupted` (a
+    KeyboardInterrupt) holding the figures of the chunks ended so far.
     """
     settings = dict(level=level, rows=rows, cols=cols, mines=mines, first=first, rule=rule, without=without)
     # The arguments checked here, by the code that plays, before a cluster starts.
