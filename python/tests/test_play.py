@@ -129,7 +129,8 @@ WRONG = [
 ]
 
 
-@pytest.mark.parametrize("arguments,kind,text", WRONG, ids=[str(i) for i in range(len(WRONG))])
+@pytest.mark.parametrize("arguments,kind,text", WRONG,
+                         ids=[",".join(f"{k}={v!r}" for k, v in case[0].items()) for case in WRONG])
 def test_wrong_arguments_are_refused(arguments, kind, text):
     arguments = {"games": 10, **arguments}
     with pytest.raises(kind) as failure:
