@@ -145,35 +145,11 @@ def _local_client(workers: Optional[int]) -> Tuple[Any, Any]:
     return Client(cluster), cluster
 
 
-def _gather(futures: List[Any], total: int, progress: Optional[bool], unit: str,
-            size: Callable[[Any], int]) -> List[Any]:
-    """The results of the futures in their order, waited for as they end;
-    the progress bar (on stderr) counts `size` of each result."""
-    from distributed import as_completed  # noqa: PLC0415
-
-    index = {future.key: i for i, future in enumerate(futures)}
-    results: List[Any] = [None] * len(futures)
-    show = sys.stderr.isatty() if progress is None else progress
-    bar = None
-    if show:
-        from tqdm import tqdm  # noqa: PLC0415
-
-        bar = tqdm(total=total, unit=unit, file=sys.stderr, leave=False)
-    try:
-        for future in as_completed(futures):
-            result = future.result()
-            results[index[future.key]] = result
-            if bar is not None:
-                bar.update(size(result))
-    finally:
-        if bar is not None:
-            bar.close()
-    return results
-
-
 def _run_chunks(client: Any, function: Callable[..., list], chunks: List[Sequence[Any]],
                 arguments: Tuple[Any, ...], total: int, progress: Optional[bool]) -> List[list]:
     """Runs every chunk on the cluster; the results in the chunks' order."""
+    from distributed import as_completed  # noqa: PLC0415
+
     if not chunks:
         return []
     folder = os.getcwd()
@@ -181,7 +157,23 @@ def _run_chunks(client: Any, function: Callable[..., list], chunks: List[Sequenc
         client.submit(function, folder, chunk, *arguments, pure=False)
         for chunk in chunks
     ]
-    results = _gather(futures, total, progress, "board", len)
+    index = {future.key: i for i, future in enumerate(futures)}
+    results: List[Optional[list]] = [None] * len(futures)
+    show = sys.stderr.isatty() if progress is None else progress
+    bar = None
+    if show:
+        from tqdm import tqdm  # noqa: PLC0415
+
+        bar = tqdm(total=total, unit="board", file=sys.stderr, leave=False)
+    try:
+        for future in as_completed(futures):
+            chunk_result = future.result()
+            results[index[future.key]] = chunk_result
+            if bar is not None:
+                bar.update(len(chunk_result))
+    finally:
+        if bar is not None:
+            bar.close()
     return [r if r is not None else [] for r in results]
 
 
@@ -292,8 +284,7 @@ def _play_chunks(client: Any, settings: dict, seed: int, games: int, size: int, 
     from distributed import as_completed  # noqa: PLC0415
 
     starts = iter(range(0, games, size))
-
-    out = set()
+    out = set()  # the chunks sent and not ended
 
     def submit(a: int) -> Any:
         future = client.submit(_play_chunk, settings, (seed + a) % _SEEDS, min(size, games - a), pure=False)
@@ -527,7 +518,8 @@ def _play_main(parser: argparse.ArgumentParser, options: argparse.Namespace) -> 
 
 def main(argv: Optional[List[str]] = None) -> int:
     """The command line; returns the exit status (0 when every board
-    succeeded, 1 when one failed, 2 for a usage error)."""
+    succeeded, 1 when one failed, 2 for a usage error; for play 0, or 130
+    after Ctrl+C)."""
     parser = _parser()
     options = parser.parse_args(argv)
     if options.workers is not None and options.workers < 1:
