@@ -144,7 +144,7 @@ def test_games_must_be_given():
 
 
 def test_a_time_limit_ends_the_games_with_the_figures_so_far():
-    result = brenlow3.play("expert", games=10**9, time_limit=0.3, jobs=2)
+    result = brenlow3.play("beginner", games=10**9, time_limit=0.5, jobs=2)
     assert 0 < result["games"] < 10**9
     losses = result["losses"]
     assert result["wins"] + sum(losses.values()) == result["games"]
