@@ -1,7 +1,8 @@
 """Brenlow3: an exact solver for boards of the hidden-mine grid puzzle.
 
 Boards in memory (:class:`Board`), solve runs (:func:`solve`), exact mine
-probabilities (:func:`probabilities`) and batches over many board files on a
+probabilities (:func:`probabilities`), whole games played by the library's
+player (:func:`play`) and batches over many board files, or many games, on a
 Dask cluster (:mod:`brenlow3.cluster`). Every failure of the library is a
 :class:`Error`, of one of the kinds below, whose text says what failed, in
 which file and at which cell (1-based row and column).
@@ -32,6 +33,7 @@ from ._native import (
     SolveResult,
     SubscriptError,
     __version__,
+    play,
     probabilities,
     solve,
     solve_many,
@@ -64,6 +66,7 @@ __all__ = [
     "solve",
     "solve_many",
     "probabilities",
+    "play",
     "Error",
     "FileError",
     "OverflowError",

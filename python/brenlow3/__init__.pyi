@@ -15,6 +15,7 @@ from ._native import (
     SolveResult as SolveResult,
     SubscriptError as SubscriptError,
     __version__ as __version__,
+    play as play,
     probabilities as probabilities,
     solve as solve,
     solve_many as solve_many,

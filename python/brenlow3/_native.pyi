@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import os
 from fractions import Fraction
-from typing import Iterable, List, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -95,6 +95,18 @@ def solve(board: Board, validate: bool = False, time_limit: Optional[float] = No
 def solve_many(boards: Union[Iterable[Board], npt.ArrayLike], validate: bool = False,
                time_limit: Optional[float] = None, threads: int = 1) -> List[SolveResult]: ...
 def probabilities(board: Board, mines: Optional[int] = None, time_limit: Optional[float] = None) -> ProbabilityResult: ...
+
+_First = Union[str, Tuple[int, int], List[int]]
+
+def play(level: Optional[str] = "expert", *, rows: Optional[int] = None, cols: Optional[int] = None,
+         mines: Optional[int] = None, first: _First = "corner", rule: str = "safe", games: int, seed: int = 1,
+         jobs: int = 1, without: Union[str, Iterable[str]] = (), time_limit: Optional[float] = None) -> Dict[str, Any]: ...
+def play_totals(parts: Iterable[Dict[str, Any]], seconds: float, level: Optional[str] = "expert", *,
+                rows: Optional[int] = None, cols: Optional[int] = None, mines: Optional[int] = None,
+                first: _First = "corner", rule: str = "safe", games: int, seed: int = 1, jobs: int = 1,
+                without: Union[str, Iterable[str]] = (), time_limit: Optional[float] = None) -> Dict[str, Any]: ...
+def play_report(figures: Dict[str, Any], level: str, without: Sequence[str], json: bool,
+                interrupted: bool = False) -> str: ...
 
 def batch_files(paths: Iterable[_Text], output_dir: _Path) -> List[Tuple[str, str, str]]: ...
 def solve_chunk(jobs: Iterable[Sequence[_Text]], validate: bool = False,

@@ -22,6 +22,13 @@ again (its worker died) never leaves a half-written or doubled file.
 the same for ``brenlow3 probabilities PATHS --output-dir D``: the same
 "<name>.probabilities.csv" files, the same table (or ``--json`` lines),
 failure lines and exit status, again from the command line's own code.
+
+``python3 -m brenlow3.cluster play --games N [--seed S] ...`` plays the
+games of ``brenlow3 play --games N --seed S ...`` on the cluster: a task plays
+a chunk of consecutive seeds, and the figures of the chunks are summed, so
+that they are those of the command line for the same settings, seed and
+games, whatever the chunks. A chunk plays no file, so one run again after
+its worker died counts once.
 """
 
 from __future__ import annotations
@@ -30,16 +37,19 @@ import argparse
 import math
 import os
 import sys
+import time
 from typing import Any, Callable, Iterable, Iterator, List, Optional, Sequence, Tuple
 
 from . import _native
 
-__all__ = ["Rows", "solve_files", "probability_files", "main"]
+__all__ = ["Rows", "solve_files", "probability_files", "play_games", "PlayInterrupted", "main"]
 
 # Chunks per worker: enough that the workers stay busy to the end (and that
 # the progress bar moves), few enough that each task carries many boards.
 _CHUNKS_PER_WORKER = 8
 _LARGEST_CHUNK = 2000
+# Seeds wrap around at 2^64, as the command line's do.
+_SEEDS = 2**64
 
 
 class Rows(list):
@@ -121,11 +131,15 @@ def _local_client(workers: Optional[int]) -> Tuple[Any, Any]:
     path = os.environ.get("PYTHONPATH", "")
     if package_root not in path.split(os.pathsep):
         os.environ["PYTHONPATH"] = package_root + (os.pathsep + path if path else "")
+    # The scheduler serves a few web pages even without its dashboard, by
+    # default on port 8787; when that is taken (another cluster) it says so
+    # on stderr. Any free port, then.
     cluster = LocalCluster(
         n_workers=workers or os.cpu_count() or 1,
         threads_per_worker=1,
         processes=True,
         dashboard_address=None,
+        scheduler_kwargs={"dashboard": False, "dashboard_address": "127.0.0.1:0"},
         host="127.0.0.1",
     )
     return Client(cluster), cluster
@@ -255,6 +269,110 @@ def probability_files(paths: Iterable[str], output_dir: str, client: Any = None,
     return _with_client(client, workers, work)
 
 
+def _play_chunk(settings: dict, seed: int, games: int) -> dict:
+    """The figures of `games` games from seed `seed` on, on one thread."""
+    return _native.play(**settings, seed=seed, games=games, jobs=1)
+
+
+def _play_chunks(client: Any, settings: dict, seed: int, games: int, size: int, in_flight: int,
+                 progress: Optional[bool], parts: List[dict]) -> None:
+    """Plays the games in chunks of `size` consecutive seeds, appending each
+    chunk's figures to `parts` as it ends. At most `in_flight` chunks are
+    out at once, new ones sent as others end, so that a billion games are
+    not a million tasks waiting at the scheduler; on an exception (Ctrl+C)
+    the chunks still out are cancelled and `parts` holds those that ended."""
+    from distributed import as_completed  # noqa: PLC0415
+
+    starts = iter(range(0, games, size))
+    out = set()  # the chunks sent and not ended
+
+    def submit(a: int) -> Any:
+        future = client.submit(_play_chunk, settings, (seed + a) % _SEEDS, min(size, games - a), pure=False)
+        out.add(future)
+        return future
+
+    ended = as_completed([submit(a) for _, a in zip(range(max(1, in_flight)), starts)])
+    show = sys.stderr.isatty() if progress is None else progress
+    bar = None
+    if show:
+        from tqdm import tqdm  # noqa: PLC0415
+
+        bar = tqdm(total=games, unit="game", file=sys.stderr, leave=False)
+    try:
+        for future in ended:
+            figures = future.result()
+            out.discard(future)
+            parts.append(figures)
+            if bar is not None:
+                bar.update(figures["games"])
+            following = next(starts, None)
+            if following is not None:
+                ended.add(submit(following))
+    except BaseException:
+        client.cancel(list(out))
+        raise
+    finally:
+        if bar is not None:
+            bar.close()
+
+
+class PlayInterrupted(KeyboardInterrupt):
+    """Ctrl+C stopped :func:`play_games`; `figures` are those of the chunks
+    that had ended (their "games" says how many)."""
+
+    def __init__(self, figures: dict):
+        super().__init__("interrupted")
+        self.figures = figures
+
+
+def play_games(level: Optional[str] = "expert", *, rows: Optional[int] = None, cols: Optional[int] = None,
+               mines: Optional[int] = None, first: Any = "corner", rule: str = "safe", games: int, seed: int = 1,
+               without: Any = (), client: Any = None, workers: Optional[int] = None,
+               chunk_size: Optional[int] = None, progress: Optional[bool] = False) -> dict:
+    """Plays the games of :func:`brenlow3.play` on a Dask cluster and returns
+    the same figures (but for "seconds" and "games_per_second", this run's):
+    the games are played in chunks of consecutive seeds, a task playing seeds
+    ``seed + a`` to ``seed + b - 1`` on one thread, and the chunks' games,
+    wins and losses are summed; the win rate and its interval are those of
+    the sums. The settings are those of :func:`brenlow3.play` (but for
+    `jobs` and `time_limit`), and wrong ones are a ValueError (or TypeError)
+    before a cluster starts.
+
+    `client` is a :class:`distributed.Client`; None starts a LocalCluster of
+    `workers` worker processes (default: one a core) for this call.
+    `chunk_size` games go in one task (default: about eight tasks a worker,
+    at most 2000 games each). `progress` shows a progress bar of the games
+    on stderr (None: when stderr is a terminal). A chunk whose worker dies
+    is played again on another, and counted once.
+
+    Ctrl+C while the chunks are played raises :class:`PlayInterrupted` (a
+    KeyboardInterrupt) holding the figures of the chunks ended so far.
+    """
+    settings = dict(level=level, rows=rows, cols=cols, mines=mines, first=first, rule=rule, without=without)
+    # The arguments checked here, by the code that plays, before a cluster starts.
+    _native.play_totals([], 0.0, **settings, games=games, seed=seed)
+    if chunk_size is not None:
+        if isinstance(chunk_size, bool) or not isinstance(chunk_size, int):
+            raise TypeError("the chunk size is a whole number of games")
+        _chunk_size(games, 1, chunk_size)
+
+    def work(c: Any) -> dict:
+        count = _worker_count(c)
+        size = _chunk_size(games, count, chunk_size)
+        start_time = time.monotonic()
+        parts: List[dict] = []
+        try:
+            _play_chunks(c, settings, seed, games, size, count * _CHUNKS_PER_WORKER, progress, parts)
+        except KeyboardInterrupt:
+            seconds = time.monotonic() - start_time
+            raise PlayInterrupted(_native.play_totals(parts, seconds, **settings, games=games,
+                                                      seed=seed)) from None
+        seconds = time.monotonic() - start_time
+        return _native.play_totals(parts, seconds, **settings, games=games, seed=seed)
+
+    return _with_client(client, workers, work)
+
+
 def _connect(scheduler: Optional[str]) -> Any:
     if scheduler is None:
         return None
@@ -284,7 +402,7 @@ def _write_stdout(text: str) -> None:
 def _parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
         prog="python3 -m brenlow3.cluster",
-        description="Solve runs and mine probabilities over many board files on a Dask cluster.")
+        description="Solve runs and mine probabilities over many board files, and many games, on a Dask cluster.")
     commands = parser.add_subparsers(dest="command", required=True)
 
     def common(sub: argparse.ArgumentParser) -> None:
@@ -312,7 +430,37 @@ def _parser() -> argparse.ArgumentParser:
                                help="bytes one count may hold (K, M, G: times 1024, 1024^2, 1024^3; default: a "
                                     "quarter of a worker machine's memory shared by one count a core)")
     probabilities.add_argument("--json", action="store_true", help="one JSON line per board instead of the table")
+
+    play = commands.add_parser("play", help="play games in chunks of seeds, as `brenlow3 play` plays them")
+    play.add_argument("--level", choices=["beginner", "intermediate", "expert"],
+                      help="a standard board (default: expert)")
+    play.add_argument("--rows", type=_whole_number, metavar="R", help="rows of a board of its own size")
+    play.add_argument("--cols", type=_whole_number, metavar="C", help="columns of a board of its own size")
+    play.add_argument("--mines", type=_whole_number, metavar="M", help="mines of a board of its own size")
+    play.add_argument("--first", default="corner", metavar="corner|center|R,C",
+                      help="the first click (1-based; default: corner)")
+    play.add_argument("--rule", choices=["safe", "zero"], default="safe",
+                      help="safe: no mine on the first click; zero: none on it or its neighbours")
+    play.add_argument("--games", type=_whole_number, required=True, metavar="N", help="games to play")
+    play.add_argument("--seed", type=_whole_number, default=1, metavar="S",
+                      help="game i (from 0) is the game of seed S + i (default: 1)")
+    play.add_argument("--without", action="append", default=[], metavar="PART[,PART...]",
+                      help="parts of the player to switch off: probability-deduction, progress, end-game, "
+                           "corners, fifty-fifty")
+    play.add_argument("--scheduler", metavar="tcp://HOST:PORT",
+                      help="the Dask scheduler to use (default: a local cluster for this run)")
+    play.add_argument("--workers", type=int, metavar="N",
+                      help="worker processes of the local cluster (default: one a core)")
+    play.add_argument("--chunk-size", type=int, metavar="K", help="games in one task")
+    play.add_argument("--json", action="store_true", help="the figures as one JSON object")
+    play.set_defaults(command_parser=play)  # for its usage errors
     return parser
+
+
+def _whole_number(text: str) -> int:
+    if not text or not all("0" <= c <= "9" for c in text):
+        raise argparse.ArgumentTypeError(f"{text!r} is not a whole number (decimal digits only)")
+    return int(text)
 
 
 def _mine_total(text: str) -> int:
@@ -329,15 +477,57 @@ def _bytes(text: str) -> int:
     return value
 
 
+def _play_main(parser: argparse.ArgumentParser, options: argparse.Namespace) -> int:
+    """`play`: the figures on stdout, as `brenlow3 play` prints them; after
+    Ctrl+C those of the chunks ended, marked as interrupted, and status 130."""
+    sized = [options.rows, options.cols, options.mines]
+    if options.level is not None and any(v is not None for v in sized):
+        parser.error("--level and --rows/--cols/--mines exclude each other")
+    without = [part for parts in options.without for part in parts.split(",")]
+    settings = dict(level=options.level or "expert", rows=options.rows, cols=options.cols, mines=options.mines,
+                    first=options.first, rule=options.rule, without=without)
+    try:
+        _native.play_totals([], 0.0, **settings, games=options.games, seed=options.seed)
+    except (ValueError, TypeError) as error:
+        parser.error(str(error))
+    client = None
+    status = 0
+    try:
+        client = _connect(options.scheduler)
+        figures = play_games(**settings, games=options.games, seed=options.seed, client=client,
+                             workers=options.workers, chunk_size=options.chunk_size, progress=None)
+    except PlayInterrupted as interrupt:
+        figures = interrupt.figures
+        status = 130
+    except KeyboardInterrupt:
+        # Before the first chunk was sent (the cluster still starting): no game ended.
+        figures = _native.play_totals([], 0.0, **settings, games=options.games, seed=options.seed)
+        status = 130
+    except (OSError, RuntimeError, _native.Error) as error:
+        sys.stderr.write("brenlow3: " + _native.one_line(str(error)) + "\n")
+        return 1
+    finally:
+        if client is not None:
+            client.close()
+    level = options.level or ("custom" if options.rows is not None else "expert")
+    _write_stdout(_native.play_report(figures, level, without, options.json, interrupted=status != 0))
+    if status != 0:
+        sys.stderr.write("brenlow3: interrupted by SIGINT\n")
+    return status
+
+
 def main(argv: Optional[List[str]] = None) -> int:
     """The command line; returns the exit status (0 when every board
-    succeeded, 1 when one failed, 2 for a usage error)."""
+    succeeded, 1 when one failed, 2 for a usage error; for play 0, or 130
+    after Ctrl+C)."""
     parser = _parser()
     options = parser.parse_args(argv)
     if options.workers is not None and options.workers < 1:
         parser.error("--workers is at least 1")
     if options.chunk_size is not None and options.chunk_size < 1:
         parser.error("--chunk-size is at least 1")
+    if options.command == "play":
+        return _play_main(options.command_parser, options)
     if options.time_limit is not None and not options.time_limit > 0:
         parser.error("--time-limit is a number of seconds above 0")
     if "-" in options.paths:

@@ -1,6 +1,6 @@
 // The native module brenlow3._native: the boards, the solve, the
-// probabilities and the batch helpers the cluster runs, and the library's
-// failures as Python exceptions.
+// probabilities, whole games and the batch helpers the cluster runs, and
+// the library's failures as Python exceptions.
 #include <new>
 
 #include "brenlow3/board_file.hpp"
@@ -122,7 +122,7 @@ void BindErrors(py::module_& m) {
 }  // namespace brenlow3_python
 
 PYBIND11_MODULE(_native, m) {
-    m.doc() = "The native part of brenlow3: boards, solve runs, mine probabilities and the "
+    m.doc() = "The native part of brenlow3: boards, solve runs, mine probabilities, whole games and the "
               "batch helpers. Use it through the brenlow3 package.";
     m.attr("__version__") = BRENLOW3_VERSION;
     brenlow3_python::BindErrors(m);
@@ -130,9 +130,10 @@ PYBIND11_MODULE(_native, m) {
     brenlow3_python::BindSolve(m);
     brenlow3_python::BindProbabilities(m);
     brenlow3_python::BindBatch(m);
+    brenlow3_python::BindPlay(m);
     // The public names belong to the package, where they are used from (and
     // where pickle finds them).
-    for (const char* name : {"Board", "SolveResult", "ProbabilityResult", "solve", "solve_many", "probabilities"}) {
+    for (const char* name : {"Board", "SolveResult", "ProbabilityResult", "solve", "solve_many", "probabilities", "play"}) {
         m.attr(name).attr("__module__") = "brenlow3";
     }
 }

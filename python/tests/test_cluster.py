@@ -1,6 +1,7 @@
 """Batches on Dask: the same files, rows, JSON lines and failures as the
-command line's batch, on a local cluster of worker processes and on a
-scheduler with two worker processes of its own, all on 127.0.0.1."""
+command line's batch, and the same figures as its games, on a local cluster
+of worker processes and on a scheduler with two worker processes of its own,
+all on 127.0.0.1."""
 
 from __future__ import annotations
 
@@ -8,6 +9,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -358,3 +360,172 @@ def test_probabilities_take_no_earlier_outputs_as_boards(tmp):
         "d/a.csv", "d/a.csv.outboard.csv"]
     assert sorted(our_files) == ["a.csv", "a.csv.outboard.csv", "a.csv.outboard.csv.probabilities.csv",
                                  "a.csv.probabilities.csv"]
+
+
+# Games: chunks of consecutive seeds, whose figures summed are the command
+# line's for the same settings, seed and games.
+
+PLAY = ["--level", "beginner", "--games", "300", "--seed", "99", "--first", "center", "--rule", "zero"]
+PLAY_SETTINGS = dict(level="beginner", games=300, seed=99, first="center", rule="zero")
+TIMINGS = ("seconds", "games_per_second")
+
+
+def play_figures(stdout: bytes) -> dict:
+    lines = stdout.decode().splitlines()
+    assert len(lines) == 1
+    return {key: value for key, value in json.loads(lines[0]).items() if key not in TIMINGS}
+
+
+def without_timing(report: bytes) -> list:
+    # The line of the seconds and games a second differs from run to run.
+    return [line for line in report.decode().splitlines() if "games/s" not in line]
+
+
+@pytest.mark.parametrize("extra", [(), ("--json",)], ids=["text", "json"])
+def test_local_cluster_plays_what_the_command_line_plays(tmp, extra):
+    cli = run_cli(["play", *PLAY, *extra], tmp)
+    ours = cluster_cli(["play", *PLAY, *extra, "--workers", "2", "--chunk-size", "37"], tmp)
+    assert (ours.returncode, ours.stderr) == (cli.returncode, cli.stderr) == (0, b"")
+    if extra:
+        figures = play_figures(ours.stdout)
+        assert figures == play_figures(cli.stdout)
+        assert figures["games"] == 300 and 0 < figures["wins"] < 300
+    else:
+        assert without_timing(ours.stdout) == without_timing(cli.stdout)
+        assert len(without_timing(cli.stdout)) >= 2
+
+
+def test_chunk_sizes_do_not_change_the_figures(tmp):
+    from distributed import Client, LocalCluster
+
+    def figures(result):
+        return {key: value for key, value in result.items() if key not in TIMINGS}
+
+    settings = dict(PLAY_SETTINGS, games=200, without=["end-game"])
+    expected = figures(brenlow3.play(**settings))
+    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
+                      host="127.0.0.1") as cluster, Client(cluster) as client:
+        for size in (None, 1, 7, 64, 200, 1000):
+            result = brenlow3.cluster.play_games(**settings, client=client, chunk_size=size)
+            assert figures(result) == expected, size
+        # Seeds past 2^64 wrap around, chunk by chunk as in one run.
+        near_end = dict(settings, seed=2**64 - 30, games=60)
+        assert figures(brenlow3.cluster.play_games(**near_end, client=client, chunk_size=7)) == figures(
+            brenlow3.play(**near_end))
+        # Many chunks: only a few are out at a time (eight a worker), new
+        # ones sent as others end, however many games are asked for.
+        watching = Watching(client)
+        many = dict(settings, games=400)
+        assert figures(brenlow3.cluster.play_games(**many, client=watching, chunk_size=2)) == figures(
+            brenlow3.play(**many))
+        assert watching.submitted == 200
+        assert watching.most_out <= 16
+
+
+class Watching:
+    """A client that counts the tasks sent and the most not ended at once."""
+
+    def __init__(self, client):
+        self.client = client
+        self.futures = []
+        self.submitted = 0
+        self.most_out = 0
+
+    def submit(self, *args, **kwargs):
+        future = self.client.submit(*args, **kwargs)
+        self.futures.append(future)
+        self.submitted += 1
+        self.most_out = max(self.most_out, sum(not f.done() for f in self.futures))
+        return future
+
+    def __getattr__(self, name):
+        return getattr(self.client, name)
+
+
+def test_play_games_refuses_wrong_settings_before_any_cluster():
+    # No client and no cluster: the settings fail before one would start.
+    for wrong, kind in [(dict(level="novice"), ValueError), (dict(first="0,0"), ValueError),
+                        (dict(games=0), ValueError), (dict(chunk_size=0), ValueError),
+                        (dict(chunk_size=2.5), TypeError), (dict(without="luck"), ValueError)]:
+        with pytest.raises(kind):
+            brenlow3.cluster.play_games(**{**PLAY_SETTINGS, **wrong})
+
+
+@pytest.mark.parametrize("wrong", [["--level", "novice"], ["--level", "beginner", "--rows", "9"],
+                                   ["--rows", "9", "--cols", "9"], ["--first", "0,1"], ["--first", "middle"],
+                                   ["--rule", "none"], ["--without", "luck"], ["--games", "0"],
+                                   ["--games", "-3"], ["--seed", str(2**64)]],
+                         ids=lambda w: " ".join(w))
+def test_play_usage_errors(tmp, wrong):
+    args = ["play", "--games", "10", *wrong]
+    assert run_cli(args, tmp).returncode == 2
+    ours = cluster_cli([*args, "--workers", "1"], tmp)
+    assert (ours.returncode, ours.stdout) == (2, b""), ours.stderr
+    assert cluster_cli(["play", "--level", "beginner"], tmp).returncode == 2  # no --games
+
+
+def test_a_scheduler_with_two_workers_plays_what_the_command_line_plays(tmp, scheduler_env):
+    service = tmp / "service"
+    service.mkdir()
+    scheduler = Scheduler(service, scheduler_env)
+    try:
+        # A worker dies after it played its chunk, before it reports: the
+        # chunk is played again on the other, and counted once.
+        (tmp / "die-once").write_text("")
+        cli = run_cli(["play", *PLAY, "--json"], tmp)
+        ours = cluster_cli(["play", *PLAY, "--json", "--scheduler", scheduler.address, "--chunk-size", "25"], tmp,
+                           scheduler_env)
+        assert ours.returncode == 0, ours.stderr
+        assert play_figures(ours.stdout) == play_figures(cli.stdout)
+        assert (tmp / "die-once.taken").exists()
+    finally:
+        scheduler.close()
+
+
+@pytest.mark.parametrize("extra", [(), ("--json",)], ids=["text", "json"])
+def test_ctrl_c_prints_the_figures_of_the_chunks_ended(tmp, extra):
+    games = 10**9
+    process = subprocess.Popen([sys.executable, "-m", "brenlow3.cluster", "play", "--level", "beginner", "--games",
+                                str(games), "--chunk-size", "50", "--workers", "1", *extra], cwd=tmp,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=python_env())
+    try:
+        time.sleep(4)  # the cluster starting, or its chunks being played: either way it stops
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=TIMEOUT)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    assert process.returncode == 130, err
+    assert err.decode().endswith("brenlow3: interrupted by SIGINT\n")
+    if extra:
+        figures = json.loads(out)
+        ended = figures["games"]
+        assert figures["wins"] + sum(figures["losses"].values()) == ended
+    else:
+        first, second = out.decode().splitlines()[:2]
+        assert first == "beginner 9x9, 10 mines, first click 1,1, rule safe, seed 1"
+        ended = int(re.match(r"games (\d+) \(interrupted\), wins \d+, ", second).group(1))
+    # Whole chunks only, far fewer than asked.
+    assert ended % 50 == 0 and ended < games
+
+
+def test_a_local_cluster_says_nothing_when_the_usual_dashboard_port_is_taken(tmp):
+    # The scheduler's web server would take port 8787, say on stderr that it
+    # is in use (by another cluster, say) and take another: the command's
+    # stderr is its own failure lines alone.
+    import socket
+
+    holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    try:
+        try:
+            holder.bind(("0.0.0.0", 8787))
+            holder.listen()
+        except OSError:
+            pass  # already taken: the same case
+        cli = run_cli(["play", "--level", "beginner", "--games", "20", "--json"], tmp)
+        ours = cluster_cli(["play", "--level", "beginner", "--games", "20", "--json", "--workers", "1"], tmp)
+    finally:
+        holder.close()
+    assert (ours.returncode, ours.stderr) == (cli.returncode, cli.stderr) == (0, b"")
+    assert play_figures(ours.stdout) == play_figures(cli.stdout)

@@ -1,8 +1,8 @@
 """Loaded by the worker processes of the cluster tests (this folder first on
 their PYTHONPATH): with BRENLOW3_TEST_DIE_ONCE naming a file, the first
-worker to finish a chunk (of solve runs or of probabilities) takes the file
-and dies before it reports the chunk, so that the scheduler must run that
-chunk again elsewhere."""
+worker to finish a chunk (of solve runs, of probabilities or of games) takes
+the file and dies before it reports the chunk, so that the scheduler must run
+that chunk again elsewhere."""
 
 import os
 
@@ -23,3 +23,4 @@ if _marker:
 
     _cluster._solve_chunk = _dying(_cluster._solve_chunk)
     _cluster._probability_chunk = _dying(_cluster._probability_chunk)
+    _cluster._play_chunk = _dying(_cluster._play_chunk)
