@@ -33,11 +33,9 @@ bool Look(void* library, const char* name, F& function) {
 }
 
 std::optional<Flint> Load() {
-    void* library = nullptr;
-    for (const char* name : {BRENLOW3_FLINT_SONAME, "libflint.so"}) {
-        library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
-        if (library != nullptr) break;
-    }
+    // Only the version the engine was built against: another version's
+    // functions may take other arguments. Without it, GMP does the products.
+    void* library = ::dlopen(BRENLOW3_FLINT_SONAME, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return std::nullopt;
     Flint flint{};
     if (!Look(library, "_fmpz_vec_init", flint.vecInit) ||
