@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -119,10 +120,17 @@ struct Move {
 class Player {
 public:
     explicit Player(const PlayerOptions& options = {});
-    // The next cell to open in the position (which must still be playing).
+    ~Player();
+    Player(Player&&) noexcept;
+    Player& operator=(Player&&) noexcept;
+    // The next cell to open in the position (which must still be playing: a
+    // std::logic_error when no unknown cell is left).
     Move Next(const GameView& view);
     void Reset();
-    // ...
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // ---------------------------------------------------------------- many games

@@ -1,0 +1,177 @@
+// The player: proven safe cells first, then the safest cell most likely to
+// make progress, forced 50/50s as soon as they show, and an exact search of
+// the game tree near the end.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "brenlow3/play.hpp"
+#include "fifty_fifty.hpp"
+#include "frontier_probabilities.hpp"
+#include "position_knowledge.hpp"
+#include "progress_chance.hpp"
+
+namespace brenlow3 {
+namespace {
+
+using play::Certainty;
+using play::FrontierProbabilities;
+using play::Knowledge;
+using play::PositionKnowledge;
+
+// 2 for a corner, 1 for an edge, 0 inside.
+int Border(std::int32_t cell, const PositionKnowledge& knowledge) {
+    const std::int32_t row = cell / knowledge.Columns();
+    const std::int32_t column = cell % knowledge.Columns();
+    const int rowEdge = row == 0 || row == knowledge.Rows() - 1;
+    const int columnEdge = column == 0 || column == knowledge.Columns() - 1;
+    return rowEdge + columnEdge;
+}
+
+CellPosition PositionOf(std::int32_t cell, const PositionKnowledge& knowledge) {
+    return {cell / knowledge.Columns(), cell % knowledge.Columns()};
+}
+
+}  // namespace
+
+struct Player::State {
+    explicit State(const PlayerOptions& chosen) : options(chosen) {}
+
+    Move Next(const GameView& view);
+    Move Choose();
+    // Marks what the probabilities prove; true when a safe cell was found.
+    bool MarkCertainties();
+    Move Take(std::int32_t cell, MoveKind kind, double probability) {
+        lastCell = cell;
+        return {PositionOf(cell, knowledge), kind, kind == MoveKind::Safe ? 0.0 : probability};
+    }
+
+    PlayerOptions options;
+    PositionKnowledge knowledge;
+    FrontierProbabilities probabilities;
+    play::ProgressChance progress;
+    std::int32_t lastCell = -1;
+};
+
+Move Player::State::Next(const GameView& view) {
+    knowledge.Update(view, lastCell);
+    knowledge.ApplySingleCellRules();
+    if (const std::int32_t cell = knowledge.TakeSafeCell(view); cell >= 0) return Take(cell, MoveKind::Safe, 0.0);
+    if (knowledge.UnknownCount() == 0) throw std::logic_error("the player has no unknown cell left to open");
+
+    if (!probabilities.Compute(knowledge)) {
+        // No placement fits what the view shows: open any unknown cell.
+        for (std::int32_t cell = 0; cell < knowledge.CellCount(); ++cell)
+            if (knowledge.State(cell) == Knowledge::Unknown) return Take(cell, MoveKind::Guess, 0.5);
+    }
+    if (options.ProbabilityDeduction && MarkCertainties()) {
+        knowledge.ApplySingleCellRules();
+        if (const std::int32_t cell = knowledge.TakeSafeCell(view); cell >= 0) return Take(cell, MoveKind::Safe, 0.0);
+    }
+    if (options.EarlyFiftyFifty) {
+        if (const auto pair = play::FindForcedFiftyFifty(knowledge, probabilities))
+            return Take(pair->first, MoveKind::FiftyFifty, probabilities.Probability(pair->first));
+    }
+    // The end-game search hooks in here once it is available.
+    return Choose();
+}
+
+bool Player::State::MarkCertainties() {
+    bool safe = false;
+    for (const play::FrontierGroup& group : probabilities.Groups()) {
+        if (group.Certain == Certainty::None) continue;
+        for (std::int32_t i = group.CellBegin; i < group.CellBegin + group.Size; ++i) {
+            const std::int32_t cell = probabilities.Cells()[static_cast<std::size_t>(i)];
+            if (group.Certain == Certainty::Safe) {
+                knowledge.MarkSafe(cell);
+                safe = true;
+            } else {
+                knowledge.MarkMine(cell);
+            }
+        }
+    }
+    const Certainty off = probabilities.OffFrontierCertainty();
+    if (off != Certainty::None && probabilities.OffFrontierCount() > 0) {
+        for (std::int32_t cell = 0; cell < knowledge.CellCount(); ++cell) {
+            if (knowledge.State(cell) != Knowledge::Unknown || probabilities.GroupOf(cell) >= 0) continue;
+            if (off == Certainty::Safe) {
+                knowledge.MarkSafe(cell);
+                safe = true;
+            } else {
+                knowledge.MarkMine(cell);
+            }
+        }
+    }
+    return safe;
+}
+
+Move Player::State::Choose() {
+    // The lowest probability of a cell that may be safe.
+    double lowest = 2.0;
+    for (const play::FrontierGroup& group : probabilities.Groups())
+        if (group.Certain != Certainty::Mine) lowest = std::min(lowest, group.Probability);
+    const bool offOpen = probabilities.OffFrontierCount() > 0 && probabilities.OffFrontierCertainty() != Certainty::Mine;
+    if (offOpen) lowest = std::min(lowest, probabilities.OffFrontierProbability());
+    const double limit = lowest + options.Tolerance + 1e-12;
+
+    std::int32_t best = -1;
+    double bestScore = -1.0;
+    int bestBorder = -1;
+    double bestProbability = 2.0;
+    auto consider = [&](std::int32_t cell, double probability) {
+        if (probability > limit) return;
+        const double score = options.Progress ? (1.0 - probability) * progress.Of(cell, knowledge, probabilities) : 0.0;
+        const int border = options.PreferCornersAndEdges ? Border(cell, knowledge) : 0;
+        constexpr double kSame = 1e-9;
+        bool better = false;
+        if (best < 0 || score > bestScore + kSame) better = true;
+        else if (score >= bestScore - kSame) {
+            if (border != bestBorder) better = border > bestBorder;
+            else better = probability < bestProbability - kSame;
+        }
+        if (!better) return;
+        best = cell;
+        bestScore = score;
+        bestBorder = border;
+        bestProbability = probability;
+    };
+    for (const play::FrontierGroup& group : probabilities.Groups()) {
+        if (group.Certain == Certainty::Mine) continue;
+        for (std::int32_t i = group.CellBegin; i < group.CellBegin + group.Size; ++i)
+            consider(probabilities.Cells()[static_cast<std::size_t>(i)], group.Probability);
+    }
+    if (offOpen && probabilities.OffFrontierProbability() <= limit) {
+        for (std::int32_t cell = 0; cell < knowledge.CellCount(); ++cell)
+            if (knowledge.State(cell) == Knowledge::Unknown && probabilities.GroupOf(cell) < 0)
+                consider(cell, probabilities.OffFrontierProbability());
+    }
+    if (best < 0) throw std::logic_error("the player found no cell to open");
+    MoveKind kind = MoveKind::Guess;
+    if (probabilities.GroupOf(best) >= 0) {
+        const auto& group = probabilities.Groups()[static_cast<std::size_t>(probabilities.GroupOf(best))];
+        const auto& record = probabilities.Components()[static_cast<std::size_t>(group.Component)];
+        if (record.CellCount == 2) {
+            const std::int32_t begin = probabilities.Groups()[static_cast<std::size_t>(record.GroupBegin)].CellBegin;
+            const std::int32_t first = probabilities.Cells()[static_cast<std::size_t>(begin)];
+            const std::int32_t second = probabilities.Cells()[static_cast<std::size_t>(begin + 1)];
+            if (play::IsForcedFiftyFifty(first, second, knowledge, probabilities)) kind = MoveKind::FiftyFifty;
+        }
+    }
+    return Take(best, kind, bestProbability);
+}
+
+Player::Player(const PlayerOptions& options) : state_(std::make_unique<State>(options)) {}
+Player::~Player() = default;
+Player::Player(Player&&) noexcept = default;
+Player& Player::operator=(Player&&) noexcept = default;
+
+Move Player::Next(const GameView& view) { return state_->Next(view); }
+
+void Player::Reset() {
+    state_->knowledge.Reset();
+    state_->lastCell = -1;
+}
+
+}  // namespace brenlow3
