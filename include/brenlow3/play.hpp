@@ -6,6 +6,7 @@
 // people (the command line, board files) count from 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,19 +68,53 @@ enum class GameStatus { Playing, Won, Lost };
 // alone (the same seed gives the same game on every machine), and opens the
 // first click. Settings outside what a board can hold (no rows, more mines
 // than the rule leaves room for) are a std::invalid_argument naming them.
+//
+// The mines: SplitMix64 started at `seed` gives the four words of a
+// xoshiro256** generator; the cells the rule allows, in row-major order, are
+// shuffled by a partial Fisher-Yates shuffle (for i = 0, 1, ..., Mines - 1
+// cell i changes place with cell i + j, j drawn below the number of cells
+// from i on by Lemire's bounded method), and the first Mines cells of it are
+// the mines.
 class Game {
 public:
+    // The most cells a game holds (rows x columns), as the largest board.
+    static constexpr std::int64_t kMaxCells = std::int64_t{1} << 28;
+
     Game(const GameSettings& settings, std::uint64_t seed);
 
-    GameStatus Status() const noexcept;
+    const GameSettings& Settings() const noexcept { return settings_; }
+    std::uint64_t Seed() const noexcept { return seed_; }
+
+    GameStatus Status() const noexcept { return status_; }
+    // The cells as the player sees them. Valid until the next Open. A lost
+    // game's view is the position before the fatal move (the mine is not
+    // shown).
     GameView View() const noexcept;
     // Opens a cell: a mine loses the game; a 0 opens its neighbours, and so on
     // (the flood). Opening an open cell changes nothing. Past the end of the
     // game, or outside the board: std::logic_error / std::out_of_range.
     GameStatus Open(CellPosition cell);
-    // The truth, for tests and records (not for the player).
+    // The truth, for tests and records (not for the player); out of the
+    // board: std::out_of_range.
     bool IsMine(CellPosition cell) const;
-    // ...
+    // Safe cells not open yet (0: won).
+    std::int64_t SafeCellsLeft() const noexcept { return safeLeft_; }
+
+private:
+    std::size_t IndexOf(CellPosition cell, const char* operation) const;
+    void PlaceMines();
+    void Flood(std::size_t start);
+
+    // What a mine's cell holds in truth_.
+    static constexpr std::int8_t kMine = -1;
+
+    GameSettings settings_;
+    std::uint64_t seed_ = 0;
+    GameStatus status_ = GameStatus::Playing;
+    std::int64_t safeLeft_ = 0;
+    std::vector<std::int8_t> truth_;  // kMine, or the number of mines around
+    std::vector<std::int8_t> seen_;   // kUnknownCell, or the number once open
+    std::vector<std::size_t> pending_;  // the flood's cells still to open
 };
 
 // ---------------------------------------------------------------- the player
@@ -144,8 +179,12 @@ struct PlayOptions {
     // Game i (from 0) is played with seed Seed + i (wrapping), whatever the
     // number of jobs: the figures depend on Seed and Games alone.
     std::uint64_t Seed = 0;
+    // Threads, each with a player of its own: 1 to kMaxJobs.
     std::int32_t Jobs = 1;
+    static constexpr std::int32_t kMaxJobs = 1024;
     std::stop_token Cancellation;  // games stop; the result says how many ended
+    // Seconds for the whole run; the game being played when it is up is cut
+    // short (and not counted), as on a cancellation.
     std::optional<double> TimeLimit;
     // Called now and then from one thread with the games ended and won so far.
     std::function<void(std::int64_t ended, std::int64_t won)> Progress;
@@ -165,9 +204,16 @@ struct PlayResult {
     std::int64_t LossesAtFirstGuess = 0;
     std::int64_t LossesAtFiftyFifty = 0;
     std::int64_t LossesElsewhere = 0;
-    bool Cancelled = false;
+    bool Cancelled = false;  // fewer games ended than asked: cancelled, or out of time
+    bool TimedOut = false;   // the time limit stopped the games
 };
 
+// Plays the games on Jobs threads. Games are handed out in chunks of
+// consecutive seeds; the figures are sums over the games, so they depend on
+// Seed and Games alone. Cancellation and the time limit are looked at
+// between moves. Settings no game can have, no games below 0 or Jobs out of
+// range: std::invalid_argument. A failure of the player or of a callback
+// stops every game and is thrown again here.
 [[nodiscard]] PlayResult PlayGames(const PlayOptions& options);
 
 // The equal-tailed Jeffreys interval (Beta(wins + 1/2, games - wins + 1/2))
