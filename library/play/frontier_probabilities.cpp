@@ -65,6 +65,7 @@ void ConvolveSupport(const std::uint8_t* a, std::size_t la, const std::uint8_t* 
 }  // namespace
 
 bool FrontierProbabilities::Compute(PositionKnowledge& knowledge) {
+    knowledge_ = &knowledge;
     const auto cellCount = At(knowledge.CellCount());
     if (stampOf_.size() != cellCount) {
         stampOf_.assign(cellCount, 0);
@@ -442,10 +443,11 @@ bool FrontierProbabilities::Combine(PositionKnowledge& knowledge) {
         ++enumerated;
         span += record.MaxMines;
     }
-    bool combined = false;
-    if (static_cast<double>(enumerated) * (span + 1.0) * (span + 1.0) <= kCombineBudget || enumerated <= 1)
-        combined = CombineExactly(minesLeft);
-    if (!combined) {
+    if (static_cast<double>(enumerated) * (span + 1.0) * (span + 1.0) <= kCombineBudget || enumerated <= 1) {
+        // No mine number of the frontier leaves a count of mines that the
+        // cells off it can take: no placement at all.
+        if (!CombineExactly(minesLeft)) return false;
+    } else {
         approximate_ = true;
         CombineByDensity(minesLeft);
     }
@@ -519,7 +521,9 @@ bool FrontierProbabilities::CombineExactly(std::int64_t minesLeft) {
         const std::size_t begin = At(prefixBegin_.back());
         const std::size_t size = prefix_.size() - begin;
         prefixBegin_.push_back(static_cast<std::int32_t>(prefix_.size()));
-        Convolve(prefix_.data() + begin, size, counts(i), length(i), prefix_);
+        scratch_.assign(prefix_.begin() + static_cast<std::ptrdiff_t>(begin),
+                        prefix_.begin() + static_cast<std::ptrdiff_t>(begin + size));
+        Convolve(scratch_.data(), size, counts(i), length(i), prefix_);
     }
     prefixBegin_.push_back(static_cast<std::int32_t>(prefix_.size()));
     // Suffix i holds components i..n-1; built from the end.
@@ -742,11 +746,15 @@ void FrontierProbabilities::SettleCertainties(std::int64_t minesLeft) {
 }
 
 double FrontierProbabilities::Probability(std::int32_t cell) const noexcept {
+    if (knowledge_ != nullptr && knowledge_->State(cell) != Knowledge::Unknown)
+        return knowledge_->State(cell) == Knowledge::Mine ? 1.0 : 0.0;
     const std::int32_t group = GroupOf(cell);
     return group >= 0 ? groups_[At(group)].Probability : offProbability_;
 }
 
 Certainty FrontierProbabilities::CertaintyOf(std::int32_t cell) const noexcept {
+    if (knowledge_ != nullptr && knowledge_->State(cell) != Knowledge::Unknown)
+        return knowledge_->State(cell) == Knowledge::Mine ? Certainty::Mine : Certainty::Safe;
     const std::int32_t group = GroupOf(cell);
     return group >= 0 ? groups_[At(group)].Certain : offCertain_;
 }

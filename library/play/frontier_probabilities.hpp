@@ -81,7 +81,8 @@ public:
         const auto at = static_cast<std::size_t>(cell);
         return stampOf_[at] == stamp_ ? groupOf_[at] : -1;
     }
-    // The mine probability of an unknown cell (open and proven cells: 0 or 1).
+    // The mine probability of a cell in the position of the last Compute
+    // (while the knowledge has not changed since): open and proven cells 0 or 1.
     double Probability(std::int32_t cell) const noexcept;
     Certainty CertaintyOf(std::int32_t cell) const noexcept;
 
@@ -132,6 +133,7 @@ private:
     void CombineByDensity(std::int64_t minesLeft);
     void SettleCertainties(std::int64_t minesLeft);
 
+    const PositionKnowledge* knowledge_ = nullptr;  // of the last Compute
     std::uint32_t stamp_ = 0;
     std::vector<std::uint32_t> stampOf_;
     std::vector<std::int32_t> groupOf_;

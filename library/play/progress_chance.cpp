@@ -46,7 +46,7 @@ double ProgressChance::Of(std::int32_t cell, const PositionKnowledge& knowledge,
         return 0.0;
     }
     proving_ = ProvingMask(cell, knowledge);
-    Distribution(cell, knowledge, probabilities);
+    Distribution(cell, probabilities);
     double chance = 0.0;
     for (std::int32_t j = 0; j <= aroundCount_; ++j)
         if (proving_ & (1u << j)) chance += numbers_[At(j)];
@@ -87,7 +87,7 @@ std::uint32_t ProgressChance::ProvingMask(std::int32_t cell, const PositionKnowl
     return mask;
 }
 
-void ProgressChance::Distribution(std::int32_t cell, const PositionKnowledge& knowledge,
+void ProgressChance::Distribution(std::int32_t cell,
                                   const FrontierProbabilities& probabilities) {
     const std::int32_t group = probabilities.GroupOf(cell);
     std::int32_t component = -1;

@@ -32,7 +32,7 @@ public:
 
 private:
     std::uint32_t ProvingMask(std::int32_t cell, const PositionKnowledge& knowledge) const;
-    void Distribution(std::int32_t cell, const PositionKnowledge& knowledge,
+    void Distribution(std::int32_t cell,
                       const FrontierProbabilities& probabilities);
 
     std::array<double, 9> numbers_{};

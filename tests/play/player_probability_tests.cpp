@@ -1,0 +1,77 @@
+// The player's probabilities against every placement of small positions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "brenlow3/play.hpp"
+#include "frontier_probabilities.hpp"
+#include "player_brute_force.hpp"
+#include "position_knowledge.hpp"
+
+namespace brenlow3::play {
+namespace {
+
+struct Shape {
+    std::int32_t Rows;
+    std::int32_t Columns;
+    std::int64_t Mines;
+};
+
+// Positions from random games with random safe cells opened, so that they
+// have several components, cells off the frontier and, near the end, a mine
+// total that decides cells on its own.
+TEST(PlayerProbabilities, EqualEveryPlacementCountedWithTheMineTotal) {
+    const std::vector<Shape> shapes = {{4, 5, 5}, {5, 5, 5}, {3, 7, 6}, {6, 4, 6}, {4, 4, 2}};
+    std::mt19937 random(12345);
+    std::int64_t positions = 0;
+    std::int64_t severalComponents = 0;
+    std::int64_t decidedByTotal = 0;  // an off-frontier cell settled by the total
+    for (const Shape& shape : shapes) {
+        for (std::uint64_t seed = 0; seed < 60; ++seed) {
+            GameSettings settings{shape.Rows, shape.Columns, shape.Mines, {0, 0}, FirstClickRule::Safe};
+            Game game(settings, seed);
+            const bool rules = seed % 2 == 0;
+            while (game.Status() == GameStatus::Playing) {
+                const GameView view = game.View();
+                PositionKnowledge knowledge;
+                knowledge.Update(view, -1);
+                if (rules) knowledge.ApplySingleCellRules();
+                FrontierProbabilities probabilities;
+                ASSERT_TRUE(probabilities.Compute(knowledge));
+                const testing::BruteForce truth = testing::CountPlacements(view);
+                ASSERT_GT(truth.Placements, 0);
+                ++positions;
+                if (probabilities.Components().size() >= 2) ++severalComponents;
+                std::vector<std::int32_t> safe;
+                for (std::int32_t cell = 0; cell < view.Rows * view.Columns; ++cell) {
+                    if (view.Cells[cell] != kUnknownCell) continue;
+                    SCOPED_TRACE("seed " + std::to_string(seed) + " cell " + std::to_string(cell));
+                    EXPECT_NEAR(probabilities.Probability(cell), truth.Probability(cell), 1e-9);
+                    const Certainty expected =
+                        truth.Safe(cell) ? Certainty::Safe : truth.Mine(cell) ? Certainty::Mine : Certainty::None;
+                    EXPECT_EQ(probabilities.CertaintyOf(cell), expected);
+                    if (truth.Safe(cell)) safe.push_back(cell);
+                    if (probabilities.GroupOf(cell) < 0 && knowledge.State(cell) == Knowledge::Unknown &&
+                        expected != Certainty::None)
+                        ++decidedByTotal;
+                }
+                // Open a random safe cell.
+                std::vector<std::int32_t> free;
+                for (std::int32_t cell = 0; cell < view.Rows * view.Columns; ++cell)
+                    if (view.Cells[cell] == kUnknownCell && !game.IsMine({cell / view.Columns, cell % view.Columns}))
+                        free.push_back(cell);
+                const std::int32_t next = free[random() % free.size()];
+                game.Open({next / view.Columns, next % view.Columns});
+            }
+        }
+    }
+    // The cases that matter were met.
+    EXPECT_GT(positions, 1000);
+    EXPECT_GT(severalComponents, 100);
+    EXPECT_GT(decidedByTotal, 10);
+}
+
+}  // namespace
+}  // namespace brenlow3::play
