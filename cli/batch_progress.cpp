@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 
 namespace brenlow3_cli {
@@ -40,17 +41,47 @@ std::string FormatProgress(std::size_t done, std::size_t total, std::size_t fail
     return text;
 }
 
+std::string WithThousands(std::int64_t n) {
+    std::string digits = std::to_string(n);
+    const std::size_t sign = n < 0 ? 1 : 0;
+    for (std::size_t i = digits.size(); i > sign + 3; i -= 3) digits.insert(i - 3, ",");
+    return digits;
+}
+
+std::string FormatGameProgress(std::int64_t ended, std::int64_t total, std::int64_t won,
+                               std::chrono::duration<double> elapsed) {
+    std::string text = WithThousands(ended) + " of " + WithThousands(total) +
+                       (total == 1 ? " game" : " games");
+    if (ended > 0) {
+        const double share = 100.0 * static_cast<double>(won) / static_cast<double>(ended);
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, ", %.1f %% won", share);
+        text += buffer;
+    }
+    if (ended > 0 && ended < total) {
+        const double left = elapsed.count() / static_cast<double>(ended) *
+                            static_cast<double>(total - ended);
+        text += std::isfinite(left) && left < 3.2e9 ? ", about " + Duration(left) + " left"
+                                                    : ", a long time left";
+    }
+    return text;
+}
+
 ProgressLine::ProgressLine(const BatchProgress& progress, int fd)
-    : progress_(progress),
+    : ProgressLine(
+          [&progress](std::chrono::duration<double> elapsed) {
+              return FormatProgress(progress.Done(), progress.Total(), progress.Failed(), elapsed);
+          },
+          fd) {}
+
+ProgressLine::ProgressLine(Text text, int fd)
+    : text_(std::move(text)),
       fd_(fd),
       start_(std::chrono::steady_clock::now()),
       drawer_([this](std::stop_token stop) { Run(stop); }) {}
 
 void ProgressLine::Run(std::stop_token stop) {
-    auto current = [this] {
-        return FormatProgress(progress_.Done(), progress_.Total(), progress_.Failed(),
-                              std::chrono::steady_clock::now() - start_);
-    };
+    auto current = [this] { return text_(std::chrono::steady_clock::now() - start_); };
     std::mutex mutex;
     std::condition_variable_any wake;
     std::unique_lock lock(mutex);

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -38,6 +40,15 @@ private:
 std::string FormatProgress(std::size_t done, std::size_t total, std::size_t failed,
                            std::chrono::duration<double> elapsed);
 
+// "1,234,567": the digits in groups of three.
+std::string WithThousands(std::int64_t n);
+
+// "1,234 of 10,000 games, 41.2 % won, about 12 s left": the games of a run
+// of many, ended and won so far. The time left as for the files; no share
+// won before the first game ends.
+std::string FormatGameProgress(std::int64_t ended, std::int64_t total, std::int64_t won,
+                               std::chrono::duration<double> elapsed);
+
 // Shows a batch's progress on one line of a terminal (the file descriptor
 // `fd`, standard error), redrawn in place from a thread of its own: at once,
 // then a few times a second. When the object goes, the line shows the last
@@ -46,6 +57,9 @@ std::string FormatProgress(std::size_t done, std::size_t total, std::size_t fail
 class ProgressLine {
 public:
     ProgressLine(const BatchProgress& progress, int fd);
+    // Any progress: the line is `text(time since the start)`.
+    using Text = std::function<std::string(std::chrono::duration<double> elapsed)>;
+    ProgressLine(Text text, int fd);
     ~ProgressLine() = default;  // the drawing thread ends and clears the line
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -56,7 +70,7 @@ private:
     void Clear();
     void Write(const std::string& bytes) const;
 
-    const BatchProgress& progress_;
+    const Text text_;
     const int fd_;
     const std::chrono::steady_clock::time_point start_;
     std::size_t shown_ = 0;  // characters of the line on the terminal

@@ -21,7 +21,7 @@
 namespace brenlow3_cli {
 namespace {
 
-constexpr const char* kCommands[] = {"solve", "show", "probabilities"};
+constexpr const char* kCommands[] = {"solve", "show", "probabilities", "play"};
 
 // The command a usage error belongs to: the first argument when it names one.
 std::string CommandWord(int argc, char** argv) {
@@ -75,6 +75,26 @@ CLI::Validator PositiveSeconds() {
                        : "\"" + text + "\" is not a number of seconds above 0";
         },
         "", "above 0");
+}
+
+// The parts of the player --without switches off, by name.
+constexpr const char* kPlayerParts[] = {"probability-deduction", "progress", "end-game", "corners",
+                                        "fifty-fifty"};
+
+// "R,C": two whole numbers from 1, as --first takes a cell; nothing else.
+std::optional<brenlow3::CellPosition> ParseCell(const std::string& text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    std::int32_t values[2] = {0, 0};
+    const std::string parts[2] = {text.substr(0, comma), text.substr(comma + 1)};
+    for (int i = 0; i < 2; ++i) {
+        const std::string& part = parts[i];
+        if (part.empty() || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), values[i]);
+        if (ec != std::errc() || end != part.data() + part.size() || values[i] < 1) return std::nullopt;
+    }
+    return brenlow3::CellPosition{values[0] - 1, values[1] - 1};
 }
 
 constexpr int kUsageExit = 2;
@@ -256,19 +276,23 @@ CommandLine::CommandLine()
         ->type_name("WHEN")
         ->check(CLI::IsMember({"auto", "always", "never"}))
         ->excludes(probabilitiesOutputDir);
+
+    AddPlayCommand();
 }
 
 std::optional<int> CommandLine::Parse(int argc, char** argv) {
     try {
         // CLI11 would only say that a subcommand is required; name the word.
         if (argc > 1 && argv[1][0] != '-' && !solveCommand_->check_name(argv[1]) &&
-            !showCommand_->check_name(argv[1]) && !probabilitiesCommand_->check_name(argv[1])) {
+            !showCommand_->check_name(argv[1]) && !probabilitiesCommand_->check_name(argv[1]) &&
+            !playCommand_->check_name(argv[1])) {
             throw CLI::ValidationError(std::string("unknown command \"") + argv[1] +
-                                       "\"; the commands are solve, show and probabilities");
+                                       "\"; the commands are solve, show, probabilities and play");
         }
         app_->parse(argc, argv);
         CheckSolve();
         CheckProbabilities();
+        ResolvePlay();
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app_->exit(e, std::cout, std::cerr);  // help, version
         std::cerr << UsageMessage(CommandWord(argc, argv), e.what()) << std::flush;
@@ -359,6 +383,7 @@ Command CommandLine::Selected() const noexcept {
     if (solveCommand_->parsed()) return Command::Solve;
     if (showCommand_->parsed()) return Command::Show;
     if (probabilitiesCommand_->parsed()) return Command::Probabilities;
+    if (playCommand_->parsed()) return Command::Play;
     return Command::None;
 }
 
@@ -372,6 +397,153 @@ void CheckMineTotal(std::int64_t total, std::int64_t cells) {
         throw UsageError("probabilities", "--mines: the mine total " + std::to_string(total) +
                                               " is more than the board's " + std::to_string(cells) +
                                               " cells");
+    }
+}
+
+void CommandLine::AddPlayCommand() {
+    playCommand_ = app_->add_subcommand(
+        "play", "Play many random games with the player and report how many it wins");
+    CLI::App& play = *playCommand_;
+    auto* level =
+        play.add_option("--level", play_.Level,
+                        "beginner (9x9, 10 mines), intermediate (16x16, 40) or expert (16 rows of "
+                        "30, 99; the default)")
+            ->type_name("LEVEL")
+            ->check(CLI::IsMember({"beginner", "intermediate", "expert"}));
+    auto* rows = play.add_option("--rows", playRows_, "A board of R rows, with --cols and --mines")
+                     ->type_name("R")
+                     ->transform(WholeNumber("number of rows", brenlow3::Game::kMaxCells))
+                     ->check(CLI::Range(std::int64_t{1}, brenlow3::Game::kMaxCells));
+    auto* columns = play.add_option("--cols", playColumns_, "A board of C columns, with --rows and --mines")
+                        ->type_name("C")
+                        ->transform(WholeNumber("number of columns", brenlow3::Game::kMaxCells))
+                        ->check(CLI::Range(std::int64_t{1}, brenlow3::Game::kMaxCells));
+    auto* mines = play.add_option("--mines", playMines_, "M mines, with --rows and --cols")
+                      ->type_name("M")
+                      ->transform(WholeNumber("number of mines", brenlow3::Game::kMaxCells));
+    for (CLI::Option* size : {rows, columns, mines}) {
+        size->excludes(level);
+        for (CLI::Option* other : {rows, columns, mines}) {
+            if (other != size) size->needs(other);
+        }
+    }
+    play.add_option("--first", playFirst_,
+                    "The first click: corner (the top-left cell, the default), center (row (R+1)/2, "
+                    "column (C+1)/2) or R,C (from 1)")
+        ->type_name("CELL")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                return text == "corner" || text == "center" || ParseCell(text)
+                           ? ""
+                           : "\"" + text + "\" is not corner, center or a cell R,C (from 1)";
+            },
+            "", "corner|center|R,C"));
+    play.add_option("--rule", playRule_,
+                    "Where the first click finds no mine: safe (on it; the default) or zero (on it "
+                    "and around it, so that it opens a 0)")
+        ->type_name("RULE")
+        ->check(CLI::IsMember({"safe", "zero"}));
+    play.add_option("--games", play_.Games, "Play N games")
+        ->required()
+        ->type_name("N")
+        ->transform(WholeNumber("number of games", std::numeric_limits<std::int64_t>::max()))
+        ->check(CLI::Range(std::int64_t{1}, std::numeric_limits<std::int64_t>::max()));
+    play.add_option("--seed", playSeed_,
+                    "Game i (from 0) is the game of seed S + i (default: 1)")
+        ->type_name("S")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                std::uint64_t value = 0;
+                const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+                    return c >= '0' && c <= '9';
+                });
+                const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+                if (digits && ec == std::errc() && end == text.data() + text.size()) return "";
+                return "\"" + text + "\" is not a seed: a whole number from 0 to " +
+                       std::to_string(std::numeric_limits<std::uint64_t>::max());
+            },
+            "", "0 to 2^64-1"));
+    play.add_option("--jobs,-j", play_.Jobs, "Play on N threads at once (default: 1)")
+        ->type_name("N")
+        ->transform(WholeNumber("number of jobs", brenlow3::PlayOptions::kMaxJobs))
+        ->check(CLI::Range(1, brenlow3::PlayOptions::kMaxJobs));
+    play.add_flag("--json", play_.Json, "Print the figures as one JSON object on one line");
+    play.add_option("--record", playRecord_,
+                    "Write the position of each lost game before its fatal guess as a board file: "
+                    "FILE with the game's seed put before its extension (lost.csv: lost.<seed>.csv)")
+        ->type_name("FILE")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                if (text.empty()) return "the file name is empty";
+                if (IsStandardStream(text)) return "the positions go to files, not to standard output";
+                return "";
+            },
+            "", "FILE"));
+    play.add_option("--without", play_.Without,
+                    "Switch parts of the player off: probability-deduction, progress, end-game, "
+                    "corners, fifty-fifty (several: separated by commas)")
+        ->type_name("PART[,PART...]")
+        ->delimiter(',')
+        ->check(CLI::IsMember(std::vector<std::string>(std::begin(kPlayerParts), std::end(kPlayerParts))));
+}
+
+void CommandLine::ResolvePlay() {
+    if (!playCommand_->parsed()) return;
+    brenlow3::GameSettings& game = play_.Game;
+    if (playCommand_->count("--rows") > 0) {
+        play_.Level = "custom";
+        if (playRows_ * playColumns_ > brenlow3::Game::kMaxCells) {
+            throw CLI::ValidationError("--rows", "a board of " + std::to_string(playRows_) + " rows and " +
+                                                     std::to_string(playColumns_) + " columns has more than " +
+                                                     std::to_string(brenlow3::Game::kMaxCells) + " cells");
+        }
+        game.Rows = static_cast<std::int32_t>(playRows_);
+        game.Columns = static_cast<std::int32_t>(playColumns_);
+        game.Mines = playMines_;
+    } else {
+        game = *brenlow3::LevelNamed(play_.Level);
+    }
+
+    if (playFirst_ == "corner") {
+        game.FirstClick = {0, 0};
+    } else if (playFirst_ == "center") {
+        game.FirstClick = {(game.Rows + 1) / 2 - 1, (game.Columns + 1) / 2 - 1};
+    } else {
+        game.FirstClick = *ParseCell(playFirst_);
+        if (game.FirstClick.Row >= game.Rows || game.FirstClick.Column >= game.Columns) {
+            throw CLI::ValidationError("--first", playFirst_ + " is outside the board of " +
+                                                      std::to_string(game.Rows) + " rows and " +
+                                                      std::to_string(game.Columns) + " columns");
+        }
+    }
+    game.Rule = playRule_ == "zero" ? brenlow3::FirstClickRule::Zero : brenlow3::FirstClickRule::Safe;
+
+    // The cells a mine may take: all but the first click and, under the rule
+    // zero, its neighbours.
+    const auto span = [](std::int32_t at, std::int32_t size) {
+        return std::int64_t{std::min(at + 1, size - 1) - std::max(at - 1, 0) + 1};
+    };
+    const std::int64_t barred = game.Rule == brenlow3::FirstClickRule::Zero
+                                    ? span(game.FirstClick.Row, game.Rows) * span(game.FirstClick.Column, game.Columns)
+                                    : 1;
+    const std::int64_t room = std::int64_t{game.Rows} * game.Columns - barred;
+    if (game.Mines > room) {
+        throw CLI::ValidationError("--mines", std::to_string(game.Mines) + " mines do not fit the " +
+                                                  std::to_string(room) + " cells the first click " +
+                                                  std::to_string(game.FirstClick.Row + 1) + "," +
+                                                  std::to_string(game.FirstClick.Column + 1) +
+                                                  " leaves free under the rule " + playRule_);
+    }
+
+    std::from_chars(playSeed_.data(), playSeed_.data() + playSeed_.size(), play_.Seed);
+    if (playCommand_->count("--record") > 0) play_.Record = playRecord_;
+    for (const std::string& part : play_.Without) {
+        brenlow3::PlayerOptions& player = play_.Player;
+        if (part == "probability-deduction") player.ProbabilityDeduction = false;
+        if (part == "progress") player.Progress = false;
+        if (part == "end-game") player.EndGameSearch = false;
+        if (part == "corners") player.PreferCornersAndEdges = false;
+        if (part == "fifty-fifty") player.EarlyFiftyFifty = false;
     }
 }
 

@@ -1,5 +1,5 @@
-// The command line of brenlow3: the "solve", "show" and "probabilities"
-// subcommands and their options, parsed with CLI11. CLI11 itself is seen by
+// The command line of brenlow3: the "solve", "show", "probabilities" and
+// "play" subcommands and their options, parsed with CLI11. CLI11 itself is seen by
 // command_line.cpp alone: its header gives every file that includes it
 // objects made when the program starts.
 #pragma once
@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "brenlow3/play.hpp"
 
 namespace CLI {
 class App;
@@ -54,7 +56,20 @@ struct ProbabilitiesOptions {
     bool Batch() const noexcept { return OutputDir.has_value(); }
 };
 
-enum class Command { None, Solve, Show, Probabilities };
+struct PlayCommandOptions {
+    // "beginner", "intermediate", "expert", or "custom" for --rows/--cols/--mines.
+    std::string Level = "expert";
+    brenlow3::GameSettings Game;      // the level, --first and --rule
+    brenlow3::PlayerOptions Player;   // the parts --without leaves on
+    std::vector<std::string> Without; // the parts switched off, as named
+    std::int64_t Games = 0;
+    std::uint64_t Seed = 1;
+    std::int32_t Jobs = 1;
+    bool Json = false;
+    std::optional<std::string> Record;  // lost games' positions: FILE with the seed put in
+};
+
+enum class Command { None, Solve, Show, Probabilities, Play };
 
 // Holds the CLI11 application and the values it parses into.
 class CommandLine {
@@ -73,6 +88,7 @@ public:
     const SolveOptions& Solve() const noexcept { return solve_; }
     const ShowOptions& Show() const noexcept { return show_; }
     const ProbabilitiesOptions& Probabilities() const noexcept { return probabilities_; }
+    const PlayCommandOptions& Play() const noexcept { return play_; }
 
 private:
     // The checks CLI11 cannot express: a folder or several paths need
@@ -80,6 +96,11 @@ private:
     void CheckSolve() const;
     // The same for probabilities.
     void CheckProbabilities() const;
+    void AddPlayCommand();
+    // The level or its own size, the first click and the rule into one game's
+    // settings that a game can have; the parts to leave out. Throws
+    // CLI::ValidationError.
+    void ResolvePlay();
 
     std::unique_ptr<CLI::App> app_;
     CLI::App* solveCommand_ = nullptr;
@@ -97,6 +118,15 @@ private:
     std::string probabilitiesOutputDir_;
     int probabilitiesJobs_ = 0;
     std::string colour_ = "auto";
+    CLI::App* playCommand_ = nullptr;
+    PlayCommandOptions play_;
+    std::int64_t playRows_ = 0;
+    std::int64_t playColumns_ = 0;
+    std::int64_t playMines_ = 0;
+    std::string playFirst_ = "corner";
+    std::string playRule_ = "safe";
+    std::string playSeed_ = "1";
+    std::string playRecord_;
 };
 
 // "brenlow3 --version" or "brenlow3 -V" alone: the version printed at once,
@@ -107,7 +137,7 @@ bool PrintVersionAlone(int argc, char** argv);
 // board to be checked): reported as the parser reports its own, exit status 2.
 class UsageError : public std::runtime_error {
 public:
-    // `command`: "solve", "show" or "probabilities"; "" for none.
+    // `command`: "solve", "show", "probabilities" or "play"; "" for none.
     UsageError(std::string command, const std::string& what)
         : std::runtime_error(what), command_(std::move(command)) {}
     const std::string& Command() const noexcept { return command_; }

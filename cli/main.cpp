@@ -4,6 +4,9 @@
 //   brenlow3 show BOARD [--color auto|always|never]
 //   brenlow3 probabilities BOARD [--mines T] [--out FILE] [--json] [--color auto|always|never]
 //   brenlow3 probabilities PATH... --output-dir DIR [--jobs N] [--mines T] [--json]
+//   brenlow3 play [--level L | --rows R --cols C --mines M] [--first corner|center|R,C]
+//                 [--rule safe|zero] --games N [--seed S] [--jobs J] [--json] [--record FILE]
+//                 [--without PART[,PART...]]
 //   brenlow3 --help | -V | --version
 // "-" as a board is standard input, as an output standard output.
 // Exit codes: 0 success, 1 a failure (a run, a file, a folder), 2 a usage error,
@@ -15,6 +18,7 @@
 #include <stop_token>
 
 #include "command_line.hpp"
+#include "play_command.hpp"
 #include "probabilities_command.hpp"
 #include "show_command.hpp"
 #include "signal_watcher.hpp"
@@ -36,6 +40,8 @@ int RunCommand(int argc, char** argv, brenlow3_cli::SignalWatcher& signals) {
             return brenlow3_cli::RunShowCommand(commandLine.Show());
         case brenlow3_cli::Command::Probabilities:
             return brenlow3_cli::RunProbabilitiesCommand(commandLine.Probabilities(), stop);
+        case brenlow3_cli::Command::Play:
+            return brenlow3_cli::RunPlayCommand(commandLine.Play(), stop);
         case brenlow3_cli::Command::None:
             break;
     }
