@@ -136,6 +136,11 @@ struct PlayerOptions {
     bool EarlyFiftyFifty = true;
     // Cells within this of the lowest mine probability count as the safest.
     double Tolerance = 0.0;
+    // The end-game search starts at this many unknown cells or fewer (those
+    // of the position once the proven mines nothing unknown touches are
+    // taken out), and searches positions with this many placements or fewer.
+    std::int32_t EndGameCells = 24;
+    std::int64_t EndGamePlacements = 4096;
 };
 
 enum class MoveKind {

@@ -25,6 +25,7 @@ bool NothingApart(std::int32_t cell, std::int32_t other, const PositionKnowledge
 
 bool IsForcedFiftyFifty(std::int32_t first, std::int32_t second, const PositionKnowledge& knowledge,
                         const FrontierProbabilities& probabilities) {
+    if (first < 0 || second < 0 || first == second) return false;
     const std::int32_t group = probabilities.GroupOf(first);
     const std::int32_t otherGroup = probabilities.GroupOf(second);
     if (group < 0 || otherGroup < 0) return false;

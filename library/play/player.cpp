@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "brenlow3/play.hpp"
+#include "end_game_search.hpp"
+#include "end_game_view.hpp"
 #include "fifty_fifty.hpp"
 #include "frontier_probabilities.hpp"
 #include "position_knowledge.hpp"
@@ -37,7 +39,10 @@ CellPosition PositionOf(std::int32_t cell, const PositionKnowledge& knowledge) {
 }  // namespace
 
 struct Player::State {
-    explicit State(const PlayerOptions& chosen) : options(chosen) {}
+    explicit State(const PlayerOptions& chosen) : options(chosen) {
+        endGameLimits.MaxUnknownCells = options.EndGameCells;
+        endGameLimits.MaxPlacements = options.EndGamePlacements;
+    }
 
     Move Next(const GameView& view);
     Move Choose();
@@ -48,7 +53,12 @@ struct Player::State {
         return {PositionOf(cell, knowledge), kind, kind == MoveKind::Safe ? 0.0 : probability};
     }
 
+    // The other cell of a two-cell component, or -1.
+    std::int32_t PairedCell(std::int32_t cell) const;
+
     PlayerOptions options;
+    play::EndGameLimits endGameLimits;
+    play::EndGameView endGameView;
     PositionKnowledge knowledge;
     FrontierProbabilities probabilities;
     play::ProgressChance progress;
@@ -74,7 +84,17 @@ Move Player::State::Next(const GameView& view) {
         if (const auto pair = play::FindForcedFiftyFifty(knowledge, probabilities))
             return Take(pair->first, MoveKind::FiftyFifty, probabilities.Probability(pair->first));
     }
-    // The end-game search hooks in here once it is available.
+    if (options.EndGameSearch && knowledge.UnknownCount() <= endGameLimits.MaxUnknownCells) {
+        std::int32_t unknown = 0;
+        const GameView reduced = endGameView.Reduce(view, knowledge, unknown);
+        const auto choice = unknown <= endGameLimits.MaxUnknownCells ? play::SearchEndGame(reduced, endGameLimits)
+                                                                     : std::nullopt;
+        if (choice) {
+            const std::int32_t cell = choice->Cell.Row * knowledge.Columns() + choice->Cell.Column;
+            const bool pair = choice->FiftyFifty || play::IsForcedFiftyFifty(cell, PairedCell(cell), knowledge, probabilities);
+            return Take(cell, pair ? MoveKind::FiftyFifty : MoveKind::Guess, probabilities.Probability(cell));
+        }
+    }
     return Choose();
 }
 
@@ -148,18 +168,20 @@ Move Player::State::Choose() {
                 consider(cell, probabilities.OffFrontierProbability());
     }
     if (best < 0) throw std::logic_error("the player found no cell to open");
-    MoveKind kind = MoveKind::Guess;
-    if (probabilities.GroupOf(best) >= 0) {
-        const auto& group = probabilities.Groups()[static_cast<std::size_t>(probabilities.GroupOf(best))];
-        const auto& record = probabilities.Components()[static_cast<std::size_t>(group.Component)];
-        if (record.CellCount == 2) {
-            const std::int32_t begin = probabilities.Groups()[static_cast<std::size_t>(record.GroupBegin)].CellBegin;
-            const std::int32_t first = probabilities.Cells()[static_cast<std::size_t>(begin)];
-            const std::int32_t second = probabilities.Cells()[static_cast<std::size_t>(begin + 1)];
-            if (play::IsForcedFiftyFifty(first, second, knowledge, probabilities)) kind = MoveKind::FiftyFifty;
-        }
-    }
-    return Take(best, kind, bestProbability);
+    const bool pair = play::IsForcedFiftyFifty(best, PairedCell(best), knowledge, probabilities);
+    return Take(best, pair ? MoveKind::FiftyFifty : MoveKind::Guess, bestProbability);
+}
+
+std::int32_t Player::State::PairedCell(std::int32_t cell) const {
+    const std::int32_t group = probabilities.GroupOf(cell);
+    if (group < 0) return -1;
+    const auto& record =
+        probabilities.Components()[static_cast<std::size_t>(probabilities.Groups()[static_cast<std::size_t>(group)].Component)];
+    if (record.CellCount != 2) return -1;
+    const std::int32_t begin = probabilities.Groups()[static_cast<std::size_t>(record.GroupBegin)].CellBegin;
+    const std::int32_t first = probabilities.Cells()[static_cast<std::size_t>(begin)];
+    const std::int32_t second = probabilities.Cells()[static_cast<std::size_t>(begin + 1)];
+    return first == cell ? second : first;
 }
 
 Player::Player(const PlayerOptions& options) : state_(std::make_unique<State>(options)) {}
