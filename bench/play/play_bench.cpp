@@ -6,7 +6,7 @@
 // --first R,C (1-based), --rule safe|zero, --games N, --seed S, --jobs J,
 // --without PART[,PART...] (probability-deduction, progress, end-game,
 // corners, fifty-fifty), --tolerance T, --end-game-cells N,
-// --end-game-placements N.
+// --end-game-placements N, --lookahead N.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
             options.Player.EndGameCells = std::stoi(value);
         } else if (name == "--end-game-placements") {
             options.Player.EndGamePlacements = std::stoll(value);
+        } else if (name == "--lookahead") {
+            options.Player.LookaheadCells = std::stoi(value);
         } else if (name == "--tolerance") {
             options.Player.Tolerance = std::stod(value);
         } else {
@@ -95,14 +97,14 @@ int main(int argc, char** argv) {
     }
     const PlayResult result = PlayGames(options);
     const auto& p = options.Player;
-    std::printf("%dx%d, %lld mines, first %d,%d, rule %s, seed %llu, parts%s%s%s%s%s, tolerance %g, end game %d cells %lld placements\n",
+    std::printf("%dx%d, %lld mines, first %d,%d, rule %s, seed %llu, parts%s%s%s%s%s, tolerance %g, end game %d cells %lld placements, lookahead %d\n",
                 options.Game.Rows, options.Game.Columns, static_cast<long long>(options.Game.Mines),
                 options.Game.FirstClick.Row + 1, options.Game.FirstClick.Column + 1,
                 options.Game.Rule == FirstClickRule::Zero ? "zero" : "safe",
                 static_cast<unsigned long long>(options.Seed), p.ProbabilityDeduction ? " deduction" : "",
                 p.Progress ? " progress" : "", p.EndGameSearch ? " end-game" : "",
                 p.PreferCornersAndEdges ? " corners" : "", p.EarlyFiftyFifty ? " fifty-fifty" : "", p.Tolerance, p.EndGameCells,
-                static_cast<long long>(p.EndGamePlacements));
+                static_cast<long long>(p.EndGamePlacements), p.LookaheadCells);
     std::printf("games %lld, wins %lld, win rate %.3f %% (95 %% interval %.3f %% - %.3f %%)\n",
                 static_cast<long long>(result.Games), static_cast<long long>(result.Wins), 100.0 * result.WinRate,
                 100.0 * result.Interval.first, 100.0 * result.Interval.second);

@@ -136,6 +136,11 @@ struct PlayerOptions {
     bool EarlyFiftyFifty = true;
     // Cells within this of the lowest mine probability count as the safest.
     double Tolerance = 0.0;
+    // With Progress: how many of the safest cells (those most likely to make
+    // progress first) are looked at one move further, each number they can
+    // show solved again, to take the one most likely to survive this move and
+    // the next; 0: none.
+    std::int32_t LookaheadCells = 6;
     // The end-game search starts at this many unknown cells or fewer (those
     // of the position once the proven mines nothing unknown touches are
     // taken out), and searches positions with this many placements or fewer.

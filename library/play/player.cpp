@@ -2,15 +2,18 @@
 // make progress, forced 50/50s as soon as they show, and an exact search of
 // the game tree near the end.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "brenlow3/play.hpp"
 #include "end_game_search.hpp"
 #include "end_game_view.hpp"
 #include "fifty_fifty.hpp"
+#include "lookahead.hpp"
 #include "frontier_probabilities.hpp"
 #include "position_knowledge.hpp"
 #include "progress_chance.hpp"
@@ -56,7 +59,19 @@ struct Player::State {
     // The other cell of a two-cell component, or -1.
     std::int32_t PairedCell(std::int32_t cell) const;
 
+    struct Candidate {
+        std::int32_t cell;
+        double probability;
+        double score;
+        int border;
+    };
+    // Boards up to this many cells look ahead (a look costs a solve of the
+    // whole position).
+    static constexpr std::int32_t kLookaheadCells = 20000;
+
     PlayerOptions options;
+    std::vector<Candidate> candidates;
+    play::Lookahead lookahead;
     play::EndGameLimits endGameLimits;
     play::EndGameView endGameView;
     PositionKnowledge knowledge;
@@ -136,26 +151,13 @@ Move Player::State::Choose() {
     if (offOpen) lowest = std::min(lowest, probabilities.OffFrontierProbability());
     const double limit = lowest + options.Tolerance + 1e-12;
 
-    std::int32_t best = -1;
-    double bestScore = -1.0;
-    int bestBorder = -1;
-    double bestProbability = 2.0;
+    // The safest cells, each with its chance of progress.
+    candidates.clear();
     auto consider = [&](std::int32_t cell, double probability) {
         if (probability > limit) return;
         const double score = options.Progress ? (1.0 - probability) * progress.Of(cell, knowledge, probabilities) : 0.0;
         const int border = options.PreferCornersAndEdges ? Border(cell, knowledge) : 0;
-        constexpr double kSame = 1e-9;
-        bool better = false;
-        if (best < 0 || score > bestScore + kSame) better = true;
-        else if (score >= bestScore - kSame) {
-            if (border != bestBorder) better = border > bestBorder;
-            else better = probability < bestProbability - kSame;
-        }
-        if (!better) return;
-        best = cell;
-        bestScore = score;
-        bestBorder = border;
-        bestProbability = probability;
+        candidates.push_back({cell, probability, score, border});
     };
     for (const play::FrontierGroup& group : probabilities.Groups()) {
         if (group.Certain == Certainty::Mine) continue;
@@ -167,9 +169,32 @@ Move Player::State::Choose() {
             if (knowledge.State(cell) == Knowledge::Unknown && probabilities.GroupOf(cell) < 0)
                 consider(cell, probabilities.OffFrontierProbability());
     }
-    if (best < 0) throw std::logic_error("the player found no cell to open");
-    const bool pair = play::IsForcedFiftyFifty(best, PairedCell(best), knowledge, probabilities);
-    return Take(best, pair ? MoveKind::FiftyFifty : MoveKind::Guess, bestProbability);
+    if (candidates.empty()) throw std::logic_error("the player found no cell to open");
+    // Best first: the score, then corners and edges, then the lower
+    // probability, then reading order.
+    constexpr double kSame = 1e-9;
+    auto before = [&](const Candidate& a, const Candidate& b) {
+        if (std::abs(a.score - b.score) > kSame) return a.score > b.score;
+        if (a.border != b.border) return a.border > b.border;
+        if (std::abs(a.probability - b.probability) > kSame) return a.probability < b.probability;
+        return a.cell < b.cell;
+    };
+    const auto looked = std::min<std::size_t>(candidates.size(),
+                                              options.Progress && knowledge.CellCount() <= kLookaheadCells
+                                                  ? static_cast<std::size_t>(std::max(options.LookaheadCells, 0))
+                                                  : 0);
+    if (looked > 0) {
+        std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(looked), candidates.end(),
+                          before);
+        candidates.resize(looked);
+        for (Candidate& candidate : candidates) {
+            progress.Of(candidate.cell, knowledge, probabilities);
+            candidate.score = lookahead.SurvivesTwo(candidate.cell, candidate.probability, progress.Numbers(), knowledge);
+        }
+    }
+    const Candidate best = *std::min_element(candidates.begin(), candidates.end(), before);
+    const bool pair = play::IsForcedFiftyFifty(best.cell, PairedCell(best.cell), knowledge, probabilities);
+    return Take(best.cell, pair ? MoveKind::FiftyFifty : MoveKind::Guess, best.probability);
 }
 
 std::int32_t Player::State::PairedCell(std::int32_t cell) const {

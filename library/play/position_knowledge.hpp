@@ -32,6 +32,12 @@ public:
     // them mines. Repeats until nothing follows.
     void ApplySingleCellRules();
 
+    // Opens a cell as if the game had shown `number` on it (no flood): for
+    // looking ahead at what a number would prove.
+    void Reveal(std::int32_t cell, std::int8_t number) { MarkOpen(cell, number); }
+    // Whether a proven safe cell waits to be opened.
+    bool HasSafeCell() const noexcept { return !safeCells_.empty(); }
+
     // Marks a cell proven by other means.
     void MarkMine(std::int32_t cell);
     void MarkSafe(std::int32_t cell);

@@ -28,10 +28,11 @@ struct KnownAnswer {
     double Probability;
 };
 
-PlayerOptions Without(bool deduction, bool fiftyFifty = true) {
+PlayerOptions Without(bool deduction, bool fiftyFifty = true, bool endGame = true) {
     PlayerOptions options;
     options.ProbabilityDeduction = deduction;
     options.EarlyFiftyFifty = fiftyFifty;
+    options.EndGameSearch = endGame;
     return options;
 }
 
@@ -47,7 +48,7 @@ TEST(PlayerMoves, OpenProvenSafeCellsAndNeverProvenMines) {
         {"a forced pair in a corner", {"?1", "?1"}, 1, {}, MoveKind::FiftyFifty, {{0, 0}, {1, 0}}, 0.5},
         {"a forced pair taken late is still a 50/50", {"?1", "?1"}, 1, Without(true, false), MoveKind::FiftyFifty,
          {{0, 0}, {1, 0}}, 0.5},
-        {"a pair another cell can still tell apart", {"?1??"}, 2, Without(false), MoveKind::Guess,
+        {"a pair another cell can still tell apart", {"?1??"}, 2, Without(false, true, false), MoveKind::Guess,
          {{0, 0}, {0, 2}}, 0.5},
         {"the safest cell off the frontier", {"2??", "???", "???", "???"}, 4, {}, MoveKind::Guess,
          {{0, 2}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}}, -1.0},
