@@ -219,6 +219,10 @@ bool FrontierProbabilities::Enumerate(std::int32_t component) {
         groupMines_.resize(groupMines_.size() + At(maxMines) + 1, 0);
     }
 
+    DescribeComponent(component);
+    const std::uint64_t hash = ComponentCache::HashOf(key_);
+    if (const CachedComponent* entry = cache_.Find(hash, key_)) return TakeFromCache(component, *entry);
+
     // The order of the groups: each next to the ones before where it can be,
     // so that the numbers bound the choices early.
     order_.clear();
@@ -281,8 +285,77 @@ bool FrontierProbabilities::Enumerate(std::int32_t component) {
     record.LeafCount = static_cast<std::int32_t>(leafCounts_.size()) - record.LeafBegin;
     record.LeavesKept = keepLeaves_;
     if (!keepLeaves_) dropLeaves();  // too many to keep: none of this component's are
+    PutInCache(component);
     record.Method = CountMethod::Enumerated;
     return true;
+}
+
+void FrontierProbabilities::DescribeComponent(std::int32_t component) {
+    const FrontierComponent& record = components_[At(component)];
+    key_.clear();
+    key_.push_back(record.GroupCount);
+    key_.push_back(record.ConstraintEnd - record.ConstraintBegin);
+    for (std::int32_t c = record.ConstraintBegin; c < record.ConstraintEnd; ++c) {
+        key_.push_back(constraintCells_[At(c)]);
+        key_.push_back(constraints_[At(c)].Missing);
+    }
+    for (std::int32_t g = record.GroupBegin; g < record.GroupBegin + record.GroupCount; ++g) {
+        const FrontierGroup& group = groups_[At(g)];
+        key_.push_back(group.Size);
+        for (std::int32_t i = group.CellBegin; i < group.CellBegin + group.Size; ++i) key_.push_back(cells_[At(i)]);
+        key_.push_back(groupConstraintBegin_[At(g) + 1] - groupConstraintBegin_[At(g)]);
+        for (std::int32_t p = groupConstraintBegin_[At(g)]; p < groupConstraintBegin_[At(g) + 1]; ++p)
+            key_.push_back(groupConstraints_[At(p)] - record.ConstraintBegin);
+    }
+}
+
+bool FrontierProbabilities::TakeFromCache(std::int32_t component, const CachedComponent& entry) {
+    FrontierComponent& record = components_[At(component)];
+    const auto width = At(record.MaxMines) + 1;
+    std::copy(entry.Totals.begin(), entry.Totals.end(), totals_.begin() + record.CountBegin);
+    for (std::int32_t g = 0; g < record.GroupCount; ++g)
+        std::copy(entry.GroupMines.begin() + static_cast<std::ptrdiff_t>(At(g) * width),
+                  entry.GroupMines.begin() + static_cast<std::ptrdiff_t>((At(g) + 1) * width),
+                  groupMines_.begin() + groupCountBegin_[At(record.GroupBegin + g)]);
+    record.LeafBegin = static_cast<std::int32_t>(leafCounts_.size());
+    const auto leaves = static_cast<std::int32_t>(entry.LeafCounts.size());
+    record.LeavesKept = entry.LeavesKept && record.LeafBegin + leaves <= kLeafBudget;
+    record.LeafCount = record.LeavesKept ? leaves : 0;
+    if (record.LeavesKept) {
+        for (std::int32_t leaf = 0; leaf < leaves; ++leaf)
+            leafOffset_.push_back(static_cast<std::int32_t>(leafGroups_.size() + At(leaf) * At(record.GroupCount)));
+        leafGroups_.insert(leafGroups_.end(), entry.LeafGroups.begin(), entry.LeafGroups.end());
+        leafCounts_.insert(leafCounts_.end(), entry.LeafCounts.begin(), entry.LeafCounts.end());
+        leafMines_.insert(leafMines_.end(), entry.LeafMines.begin(), entry.LeafMines.end());
+    }
+    record.Method = CountMethod::Enumerated;
+    return true;
+}
+
+void FrontierProbabilities::PutInCache(std::int32_t component) {
+    const FrontierComponent& record = components_[At(component)];
+    CachedComponent& entry = cache_.Next();
+    entry.Hash = ComponentCache::HashOf(key_);
+    entry.Key = key_;
+    entry.MaxMines = record.MaxMines;
+    const auto width = At(record.MaxMines) + 1;
+    entry.Totals.assign(totals_.begin() + record.CountBegin, totals_.begin() + record.CountBegin + static_cast<std::ptrdiff_t>(width));
+    entry.GroupMines.resize(width * At(record.GroupCount));
+    for (std::int32_t g = 0; g < record.GroupCount; ++g)
+        std::copy(groupMines_.begin() + groupCountBegin_[At(record.GroupBegin + g)],
+                  groupMines_.begin() + groupCountBegin_[At(record.GroupBegin + g)] + static_cast<std::ptrdiff_t>(width),
+                  entry.GroupMines.begin() + static_cast<std::ptrdiff_t>(At(g) * width));
+    entry.LeavesKept = record.LeavesKept;
+    entry.LeafGroups.clear();
+    entry.LeafCounts.clear();
+    entry.LeafMines.clear();
+    if (record.LeavesKept && record.LeafCount > 0) {
+        const auto first = At(leafOffset_[At(record.LeafBegin)]);
+        entry.LeafGroups.assign(leafGroups_.begin() + static_cast<std::ptrdiff_t>(first),
+                                leafGroups_.begin() + static_cast<std::ptrdiff_t>(first + At(record.LeafCount) * At(record.GroupCount)));
+        entry.LeafCounts.assign(leafCounts_.begin() + record.LeafBegin, leafCounts_.begin() + record.LeafBegin + record.LeafCount);
+        entry.LeafMines.assign(leafMines_.begin() + record.LeafBegin, leafMines_.begin() + record.LeafBegin + record.LeafCount);
+    }
 }
 
 bool FrontierProbabilities::Descend(std::int32_t depth, std::uint64_t weight, std::int32_t mines) {

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "component_cache.hpp"
 #include "position_knowledge.hpp"
 
 namespace brenlow3::play {
@@ -126,6 +127,10 @@ private:
     void BuildGroups(PositionKnowledge& knowledge, std::int32_t component, std::int32_t constraintBegin,
                      std::int32_t constraintEnd);
     bool Enumerate(std::int32_t component);
+    // The description of a component that its counts depend on, into key_.
+    void DescribeComponent(std::int32_t component);
+    bool TakeFromCache(std::int32_t component, const CachedComponent& entry);
+    void PutInCache(std::int32_t component);
     bool Descend(std::int32_t depth, std::uint64_t weight, std::int32_t mines);
     void CountWithEngine(PositionKnowledge& knowledge, std::int32_t component);
     bool Combine(PositionKnowledge& knowledge);
@@ -192,6 +197,9 @@ private:
     std::vector<std::uint8_t> supportPrefix_;
     std::vector<std::uint8_t> supportSuffix_;
     std::vector<std::uint8_t> allowed_;  // per component and k: the total allows k
+
+    ComponentCache cache_;
+    std::vector<std::int32_t> key_;
 
     std::int32_t offCount_ = 0;
     double offProbability_ = 0.0;
