@@ -6,7 +6,8 @@
 // --first R,C (1-based), --rule safe|zero, --games N, --seed S, --jobs J,
 // --without PART[,PART...] (probability-deduction, progress, end-game,
 // corners, fifty-fifty), --tolerance T, --end-game-cells N,
-// --end-game-placements N, --lookahead N.
+// --end-game-placements N, --lookahead N,
+// --relative-tolerance T.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
             options.Player.EndGamePlacements = std::stoll(value);
         } else if (name == "--lookahead") {
             options.Player.LookaheadCells = std::stoi(value);
+        } else if (name == "--relative-tolerance") {
+            options.Player.RelativeTolerance = std::stod(value);
         } else if (name == "--tolerance") {
             options.Player.Tolerance = std::stod(value);
         } else {
@@ -97,13 +100,13 @@ int main(int argc, char** argv) {
     }
     const PlayResult result = PlayGames(options);
     const auto& p = options.Player;
-    std::printf("%dx%d, %lld mines, first %d,%d, rule %s, seed %llu, parts%s%s%s%s%s, tolerance %g, end game %d cells %lld placements, lookahead %d\n",
+    std::printf("%dx%d, %lld mines, first %d,%d, rule %s, seed %llu, parts%s%s%s%s%s, tolerance %g + %g x lowest, end game %d cells %lld placements, lookahead %d\n",
                 options.Game.Rows, options.Game.Columns, static_cast<long long>(options.Game.Mines),
                 options.Game.FirstClick.Row + 1, options.Game.FirstClick.Column + 1,
                 options.Game.Rule == FirstClickRule::Zero ? "zero" : "safe",
                 static_cast<unsigned long long>(options.Seed), p.ProbabilityDeduction ? " deduction" : "",
                 p.Progress ? " progress" : "", p.EndGameSearch ? " end-game" : "",
-                p.PreferCornersAndEdges ? " corners" : "", p.EarlyFiftyFifty ? " fifty-fifty" : "", p.Tolerance, p.EndGameCells,
+                p.PreferCornersAndEdges ? " corners" : "", p.EarlyFiftyFifty ? " fifty-fifty" : "", p.Tolerance, p.RelativeTolerance, p.EndGameCells,
                 static_cast<long long>(p.EndGamePlacements), p.LookaheadCells);
     std::printf("games %lld, wins %lld, win rate %.3f %% (95 %% interval %.3f %% - %.3f %%)\n",
                 static_cast<long long>(result.Games), static_cast<long long>(result.Wins), 100.0 * result.WinRate,

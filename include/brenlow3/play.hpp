@@ -134,18 +134,21 @@ struct PlayerOptions {
     bool PreferCornersAndEdges = true;
     // Take a forced 50/50 as soon as it is recognised.
     bool EarlyFiftyFifty = true;
-    // Cells within this of the lowest mine probability count as the safest.
-    double Tolerance = 0.0;
+    // Cells within this of the lowest mine probability count as the safest,
+    // and within this share of it besides: within Tolerance +
+    // RelativeTolerance x the lowest.
+    double Tolerance = 0.03;
+    double RelativeTolerance = 0.0;
     // With Progress: how many of the safest cells (those most likely to make
     // progress first) are looked at one move further, each number they can
     // show solved again, to take the one most likely to survive this move and
     // the next; 0: none.
-    std::int32_t LookaheadCells = 6;
+    std::int32_t LookaheadCells = 10;
     // The end-game search starts at this many unknown cells or fewer (those
     // of the position once the proven mines nothing unknown touches are
     // taken out), and searches positions with this many placements or fewer.
-    std::int32_t EndGameCells = 24;
-    std::int64_t EndGamePlacements = 4096;
+    std::int32_t EndGameCells = 64;
+    std::int64_t EndGamePlacements = 256;
 };
 
 enum class MoveKind {

@@ -149,7 +149,7 @@ Move Player::State::Choose() {
         if (group.Certain != Certainty::Mine) lowest = std::min(lowest, group.Probability);
     const bool offOpen = probabilities.OffFrontierCount() > 0 && probabilities.OffFrontierCertainty() != Certainty::Mine;
     if (offOpen) lowest = std::min(lowest, probabilities.OffFrontierProbability());
-    const double limit = lowest + options.Tolerance + 1e-12;
+    const double limit = lowest + options.Tolerance + options.RelativeTolerance * lowest + 1e-12;
 
     // The safest cells, each with its chance of progress.
     candidates.clear();

@@ -110,6 +110,8 @@ TEST(PlayerMoves, TinyGamesCheckedAgainstEveryPlacement) {
     };
     PlayerOptions plain;
     plain.EndGameSearch = false;
+    PlayerOptions strict = plain;  // the safest cell only
+    strict.Tolerance = 0.0;
     PlayerOptions bare = plain;
     bare.Progress = false;
     bare.PreferCornersAndEdges = false;
@@ -119,6 +121,7 @@ TEST(PlayerMoves, TinyGamesCheckedAgainstEveryPlacement) {
     noDeduction.ProbabilityDeduction = false;
     const std::vector<Setting> settings = {
         {"4x4, 3 mines", {4, 4, 3, {0, 0}, FirstClickRule::Safe}, plain, 120},
+        {"4x5, 4 mines, the safest cell only", {4, 5, 4, {0, 0}, FirstClickRule::Safe}, strict, 60},
         {"4x5, 4 mines, nothing extra", {4, 5, 4, {0, 0}, FirstClickRule::Safe}, bare, 60},
         {"5x4, 4 mines, rule zero", {5, 4, 4, {2, 1}, FirstClickRule::Zero}, plain, 60},
         {"4x4, 3 mines, without probability deduction", {4, 4, 3, {0, 0}, FirstClickRule::Safe}, noDeduction, 60},
@@ -158,7 +161,10 @@ TEST(PlayerMoves, TinyGamesCheckedAgainstEveryPlacement) {
                     ++guesses;
                     EXPECT_NEAR(move.MineProbability, truth.Probability(cell), 1e-9);
                     if (!setting.Player.EndGameSearch) {
-                        EXPECT_LE(truth.Probability(cell), lowest + 1e-9) << "seed " << seed;
+                        const PlayerOptions& options = setting.Player;
+                        EXPECT_LE(truth.Probability(cell),
+                                  lowest + options.Tolerance + options.RelativeTolerance * lowest + 1e-9)
+                            << "seed " << seed;
                     }
                 }
                 game.Open(move.Cell);
