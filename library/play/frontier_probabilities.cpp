@@ -614,6 +614,9 @@ bool FrontierProbabilities::CombineExactly(std::int64_t minesLeft) {
 
     // The binomial weights of the mines left off the frontier, r = minesLeft - s.
     const std::int64_t off = offCount_;
+    // A component counted without the total holds its expected mines, which
+    // may leave a number the rest cannot take: the nearest one it can.
+    if (approximate_) minesLeft = std::clamp(minesLeft, sumLow, sumHigh + off);
     const std::int64_t rLow = std::max<std::int64_t>(0, minesLeft - sumHigh);
     const std::int64_t rHigh = std::min<std::int64_t>(off, minesLeft - sumLow);
     if (rLow > rHigh) return false;

@@ -28,6 +28,8 @@ TEST(PlayerProbabilities, EqualEveryPlacementCountedWithTheMineTotal) {
     std::int64_t positions = 0;
     std::int64_t severalComponents = 0;
     std::int64_t decidedByTotal = 0;  // an off-frontier cell settled by the total
+    // One for all positions, so that components come back from its cache too.
+    FrontierProbabilities probabilities;
     for (const Shape& shape : shapes) {
         for (std::uint64_t seed = 0; seed < 60; ++seed) {
             GameSettings settings{shape.Rows, shape.Columns, shape.Mines, {0, 0}, FirstClickRule::Safe};
@@ -38,7 +40,6 @@ TEST(PlayerProbabilities, EqualEveryPlacementCountedWithTheMineTotal) {
                 PositionKnowledge knowledge;
                 knowledge.Update(view, -1);
                 if (rules) knowledge.ApplySingleCellRules();
-                FrontierProbabilities probabilities;
                 ASSERT_TRUE(probabilities.Compute(knowledge));
                 const testing::BruteForce truth = testing::CountPlacements(view);
                 ASSERT_GT(truth.Placements, 0);
@@ -71,6 +72,54 @@ TEST(PlayerProbabilities, EqualEveryPlacementCountedWithTheMineTotal) {
     EXPECT_GT(positions, 1000);
     EXPECT_GT(severalComponents, 100);
     EXPECT_GT(decidedByTotal, 10);
+}
+
+// A grid of open cells two apart, unknown cells between, is one component with far too
+// many assignments to enumerate: it goes to the exact engine, in bounded
+// time, and what it calls certain is so.
+TEST(PlayerProbabilities, AComponentTooBigToEnumerateIsCountedInBounds) {
+    constexpr std::int32_t kSide = 21;
+    std::mt19937 random(99);
+    std::vector<std::uint8_t> mine(kSide * kSide, 0);
+    std::int64_t mines = 0;
+    for (std::int32_t cell = 0; cell < kSide * kSide; ++cell) {
+        if (cell / kSide % 2 == 0 && cell % kSide % 2 == 0) continue;  // open
+        mine[static_cast<std::size_t>(cell)] = random() % 10 < 2;
+        mines += mine[static_cast<std::size_t>(cell)];
+    }
+    std::vector<std::int8_t> cells(kSide * kSide, kUnknownCell);
+    for (std::int32_t cell = 0; cell < kSide * kSide; ++cell) {
+        const std::int32_t row = cell / kSide;
+        const std::int32_t column = cell % kSide;
+        if (row % 2 != 0 || column % 2 != 0) continue;
+        std::int8_t around = 0;
+        for (std::int32_t r = row - 1; r <= row + 1; ++r)
+            for (std::int32_t c = column - 1; c <= column + 1; ++c)
+                if (r >= 0 && r < kSide && c >= 0 && c < kSide)
+                    around = static_cast<std::int8_t>(around + mine[static_cast<std::size_t>(r * kSide + c)]);
+        cells[static_cast<std::size_t>(cell)] = around;
+    }
+    const GameView view{kSide, kSide, mines, cells.data()};
+    PositionKnowledge knowledge;
+    knowledge.Update(view, -1);
+    FrontierProbabilities probabilities;
+    ASSERT_TRUE(probabilities.Compute(knowledge));
+    bool engine = false;
+    for (const FrontierComponent& component : probabilities.Components())
+        engine = engine || component.Method == CountMethod::Engine;
+    EXPECT_TRUE(engine);
+    std::int32_t certain = 0;
+    for (std::int32_t cell = 0; cell < kSide * kSide; ++cell) {
+        if (cells[static_cast<std::size_t>(cell)] != kUnknownCell) continue;
+        const double p = probabilities.Probability(cell);
+        EXPECT_GE(p, 0.0);
+        EXPECT_LE(p, 1.0);
+        const Certainty said = probabilities.CertaintyOf(cell);
+        if (said == Certainty::None) continue;
+        ++certain;
+        EXPECT_EQ(said == Certainty::Mine, mine[static_cast<std::size_t>(cell)] != 0) << "cell " << cell;
+    }
+    EXPECT_GT(certain, 0);  // the 0s decide their cells
 }
 
 }  // namespace
