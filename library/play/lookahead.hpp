@@ -16,9 +16,14 @@ namespace brenlow3::play {
 class Lookahead {
 public:
     // numbers[j]: the chance of j mines among the cell's unknown neighbours,
-    // the cell safe; the cell shows j plus the proven mines beside it.
+    // the cell safe; the cell shows j plus the proven mines beside it. Bit j
+    // of `proving`: j is known to prove a cell safe already. A
+    // chance that cannot come within kMargin of `toBeat` may be given as a
+    // bound below it, with less work.
     double SurvivesTwo(std::int32_t cell, double mineProbability, const std::array<double, 9>& numbers,
-                       const PositionKnowledge& knowledge);
+                       const PositionKnowledge& knowledge, std::uint32_t proving = 0, double toBeat = 0.0);
+
+    static constexpr double kMargin = 1e-6;
 
 private:
     PositionKnowledge after_;

@@ -2,6 +2,7 @@
 // make progress, forced 50/50s as soon as they show, and an exact search of
 // the game tree near the end.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -64,6 +65,8 @@ struct Player::State {
         double probability;
         double score;
         int border;
+        std::array<double, 9> numbers;  // the chances of its numbers, when progress counts
+        std::uint32_t proving;
     };
     // Boards up to this many cells look ahead (a look costs a solve of the
     // whole position).
@@ -157,7 +160,7 @@ Move Player::State::Choose() {
         if (probability > limit) return;
         const double score = options.Progress ? (1.0 - probability) * progress.Of(cell, knowledge, probabilities) : 0.0;
         const int border = options.PreferCornersAndEdges ? Border(cell, knowledge) : 0;
-        candidates.push_back({cell, probability, score, border});
+        candidates.push_back({cell, probability, score, border, progress.Numbers(), progress.ProvingNumbers()});
     };
     for (const play::FrontierGroup& group : probabilities.Groups()) {
         if (group.Certain == Certainty::Mine) continue;
@@ -183,13 +186,15 @@ Move Player::State::Choose() {
                                               options.Progress && knowledge.CellCount() <= kLookaheadCells
                                                   ? static_cast<std::size_t>(std::max(options.LookaheadCells, 0))
                                                   : 0);
-    if (looked > 0) {
+    if (looked > 1) {
         std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(looked), candidates.end(),
                           before);
         candidates.resize(looked);
+        double best = 0.0;
         for (Candidate& candidate : candidates) {
-            progress.Of(candidate.cell, knowledge, probabilities);
-            candidate.score = lookahead.SurvivesTwo(candidate.cell, candidate.probability, progress.Numbers(), knowledge);
+            candidate.score = lookahead.SurvivesTwo(candidate.cell, candidate.probability, candidate.numbers,
+                                                    knowledge, candidate.proving, best);
+            best = std::max(best, candidate.score);
         }
     }
     const Candidate best = *std::min_element(candidates.begin(), candidates.end(), before);
