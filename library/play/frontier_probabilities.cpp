@@ -737,26 +737,30 @@ void FrontierProbabilities::SettleCertainties(std::int64_t minesLeft) {
         // the sums from 0 (each component's support from k = 0).
         supportPrefix_.assign(1, 1);
         prefixBegin_.assign(1, 0);
-        std::vector<std::uint8_t> own;
+        std::vector<std::uint8_t>& own = ownSupport_;
         for (std::size_t i = 0; i < n; ++i) {
             const FrontierComponent& record = components_[At(work_[i])];
             own.assign(allowed_.begin() + record.CountBegin, allowed_.begin() + record.CountBegin + record.MaxMines + 1);
             const std::size_t begin = At(prefixBegin_.back());
             const std::size_t size = supportPrefix_.size() - begin;
             prefixBegin_.push_back(static_cast<std::int32_t>(supportPrefix_.size()));
-            std::vector<std::uint8_t> previous(supportPrefix_.begin() + static_cast<std::ptrdiff_t>(begin),
-                                               supportPrefix_.begin() + static_cast<std::ptrdiff_t>(begin + size));
+            std::vector<std::uint8_t>& previous = copySupport_;
+            previous.assign(supportPrefix_.begin() + static_cast<std::ptrdiff_t>(begin),
+                            supportPrefix_.begin() + static_cast<std::ptrdiff_t>(begin + size));
             ConvolveSupport(previous.data(), previous.size(), own.data(), own.size(), supportPrefix_);
         }
         prefixBegin_.push_back(static_cast<std::int32_t>(supportPrefix_.size()));
-        std::vector<std::int32_t> suffixAt(n + 1, 0);
-        std::vector<std::size_t> suffixSize(n + 1, 1);
+        std::vector<std::int32_t>& suffixAt = suffixBegin_;
+        suffixAt.assign(n + 1, 0);
+        std::vector<std::size_t>& suffixSize = suffixSize_;
+        suffixSize.assign(n + 1, 1);
         supportSuffix_.assign(1, 1);
         for (std::size_t i = n; i-- > 0;) {
             const FrontierComponent& record = components_[At(work_[i])];
             own.assign(allowed_.begin() + record.CountBegin, allowed_.begin() + record.CountBegin + record.MaxMines + 1);
-            std::vector<std::uint8_t> next(supportSuffix_.begin() + suffixAt[i + 1],
-                                           supportSuffix_.begin() + suffixAt[i + 1] + static_cast<std::ptrdiff_t>(suffixSize[i + 1]));
+            std::vector<std::uint8_t>& next = copySupport_;
+            next.assign(supportSuffix_.begin() + suffixAt[i + 1],
+                        supportSuffix_.begin() + suffixAt[i + 1] + static_cast<std::ptrdiff_t>(suffixSize[i + 1]));
             suffixAt[i] = static_cast<std::int32_t>(supportSuffix_.size());
             ConvolveSupport(own.data(), own.size(), next.data(), next.size(), supportSuffix_);
             suffixSize[i] = supportSuffix_.size() - At(suffixAt[i]);
@@ -777,7 +781,7 @@ void FrontierProbabilities::SettleCertainties(std::int64_t minesLeft) {
             if (off > 0 && !someMine) offCertain_ = Certainty::Safe;
             else if (off > 0 && !someFree) offCertain_ = Certainty::Mine;
         }
-        std::vector<std::uint8_t> others;
+        std::vector<std::uint8_t>& others = othersSupport_;
         for (std::size_t i = 0; i < n; ++i) {
             const FrontierComponent& record = components_[At(work_[i])];
             others.clear();

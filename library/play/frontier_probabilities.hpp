@@ -196,6 +196,9 @@ private:
     std::vector<double> logWeight_;
     std::vector<std::uint8_t> supportPrefix_;
     std::vector<std::uint8_t> supportSuffix_;
+    std::vector<std::uint8_t> ownSupport_;
+    std::vector<std::uint8_t> copySupport_;
+    std::vector<std::uint8_t> othersSupport_;
     std::vector<std::uint8_t> allowed_;  // per component and k: the total allows k
 
     ComponentCache cache_;
