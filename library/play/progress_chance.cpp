@@ -89,14 +89,19 @@ std::uint32_t ProgressChance::ProvingMask(std::int32_t cell, const PositionKnowl
 
 void ProgressChance::Distribution(std::int32_t cell,
                                   const FrontierProbabilities& probabilities) {
+    // The component whose assignments give the joint chances: the cell's own,
+    // or for a cell off the frontier the one of its first frontier neighbour.
+    auto usable = [&](std::int32_t g) {
+        if (g < 0) return -1;
+        const std::int32_t c = probabilities.Groups()[At(g)].Component;
+        const FrontierComponent& record = probabilities.Components()[At(c)];
+        return record.Method == CountMethod::Enumerated && record.LeavesKept && record.LeafCount > 0 ? c : -1;
+    };
     const std::int32_t group = probabilities.GroupOf(cell);
-    std::int32_t component = -1;
-    if (group >= 0) {
-        const FrontierComponent& record =
-            probabilities.Components()[At(probabilities.Groups()[At(group)].Component)];
-        if (record.Method == CountMethod::Enumerated && record.LeavesKept && record.LeafCount > 0)
-            component = probabilities.Groups()[At(group)].Component;
-    }
+    std::int32_t component = usable(group);
+    if (group < 0)
+        for (std::int32_t i = 0; i < aroundCount_ && component < 0; ++i)
+            component = usable(probabilities.GroupOf(around_[At(i)]));
     std::int32_t counted = 0;
     numbers_.fill(0.0);
     numbers_[0] = 1.0;
@@ -131,13 +136,14 @@ void ProgressChance::Distribution(std::int32_t cell,
         ++inGroup[At(slot)];
         ++inside;
     }
-    const std::int32_t ownLocal = group - record.GroupBegin;
-    const std::int32_t ownSize = probabilities.Groups()[At(group)].Size;
+    // The cell's own group (none off the frontier): the cell is safe in it.
+    const std::int32_t ownLocal = group >= 0 ? group - record.GroupBegin : -1;
+    const std::int32_t ownSize = group >= 0 ? probabilities.Groups()[At(group)].Size : 1;
     std::array<double, 9> total{};
     std::array<double, 9> leafDist{};
     std::array<double, 9> next{};
     for (std::int32_t leaf = record.LeafBegin; leaf < record.LeafBegin + record.LeafCount; ++leaf) {
-        const std::int32_t ownMines = probabilities.LeafGroupMines(leaf, ownLocal);
+        const std::int32_t ownMines = ownLocal >= 0 ? probabilities.LeafGroupMines(leaf, ownLocal) : 0;
         double weight = probabilities.LeafWeight(leaf) *
                         probabilities.OutsideWeight(component, probabilities.LeafMines(leaf)) *
                         static_cast<double>(ownSize - ownMines) / static_cast<double>(ownSize);

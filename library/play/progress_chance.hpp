@@ -5,10 +5,10 @@
 // mine missing) or by its number beside one open number nearby (the mines
 // the two share leave one of them nothing to place outside the other).
 //
-// The chance of each j is exact over the cell's own component where its
-// assignments were kept (the mines of each group spread evenly over its
-// cells); neighbours outside it count as independent, with their
-// probabilities.
+// The chance of each j is exact over one component where its assignments
+// were kept (the mines of each group spread evenly over its cells): the
+// cell's own, or for a cell off the frontier that of a frontier neighbour.
+// Neighbours outside it count as independent, with their probabilities.
 #pragma once
 
 #include <array>
