@@ -30,17 +30,31 @@ inline BruteForce CountPlacements(const GameView& view) {
     BruteForce result;
     result.MinesOn.assign(static_cast<std::size_t>(cells), 0);
     std::vector<std::uint8_t> mine(static_cast<std::size_t>(cells), 0);
+    // Each open number with its unknown neighbours; an open number beside
+    // no unknown cell must be 0 (the mines are all among the unknown cells).
+    struct Check {
+        std::vector<std::int32_t> Around;
+        std::int32_t Needed;
+    };
+    std::vector<Check> checks;
+    for (std::int32_t cell = 0; cell < cells; ++cell) {
+        if (view.Cells[cell] == kUnknownCell) continue;
+        const std::int32_t row = cell / view.Columns;
+        const std::int32_t column = cell % view.Columns;
+        Check check{{}, view.Cells[cell]};
+        for (std::int32_t r = row - 1; r <= row + 1; ++r)
+            for (std::int32_t c = column - 1; c <= column + 1; ++c)
+                if (r >= 0 && r < view.Rows && c >= 0 && c < view.Columns &&
+                    view.Cells[r * view.Columns + c] == kUnknownCell)
+                    check.Around.push_back(r * view.Columns + c);
+        if (check.Around.empty() && check.Needed != 0) return result;  // no placement at all
+        if (!check.Around.empty()) checks.push_back(std::move(check));
+    }
     auto fits = [&] {
-        for (std::int32_t cell = 0; cell < cells; ++cell) {
-            if (view.Cells[cell] == kUnknownCell) continue;
-            const std::int32_t row = cell / view.Columns;
-            const std::int32_t column = cell % view.Columns;
-            int around = 0;
-            for (std::int32_t r = row - 1; r <= row + 1; ++r)
-                for (std::int32_t c = column - 1; c <= column + 1; ++c)
-                    if (r >= 0 && r < view.Rows && c >= 0 && c < view.Columns && mine[static_cast<std::size_t>(r * view.Columns + c)])
-                        ++around;
-            if (around != view.Cells[cell]) return false;
+        for (const Check& check : checks) {
+            std::int32_t around = 0;
+            for (const std::int32_t cell : check.Around) around += mine[static_cast<std::size_t>(cell)];
+            if (around != check.Needed) return false;
         }
         return true;
     };

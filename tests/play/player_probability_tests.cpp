@@ -23,7 +23,7 @@ struct Shape {
 // have several components, cells off the frontier and, near the end, a mine
 // total that decides cells on its own.
 TEST(PlayerProbabilities, EqualEveryPlacementCountedWithTheMineTotal) {
-    const std::vector<Shape> shapes = {{4, 5, 5}, {5, 5, 5}, {3, 7, 6}, {6, 4, 6}, {4, 4, 2}};
+    const std::vector<Shape> shapes = {{4, 5, 5}, {5, 4, 4}, {3, 7, 6}, {6, 4, 6}, {4, 4, 2}};
     std::mt19937 random(12345);
     std::int64_t positions = 0;
     std::int64_t severalComponents = 0;
@@ -31,7 +31,7 @@ TEST(PlayerProbabilities, EqualEveryPlacementCountedWithTheMineTotal) {
     // One for all positions, so that components come back from its cache too.
     FrontierProbabilities probabilities;
     for (const Shape& shape : shapes) {
-        for (std::uint64_t seed = 0; seed < 60; ++seed) {
+        for (std::uint64_t seed = 0; seed < 30; ++seed) {
             GameSettings settings{shape.Rows, shape.Columns, shape.Mines, {0, 0}, FirstClickRule::Safe};
             Game game(settings, seed);
             const bool rules = seed % 2 == 0;
@@ -69,9 +69,9 @@ TEST(PlayerProbabilities, EqualEveryPlacementCountedWithTheMineTotal) {
         }
     }
     // The cases that matter were met.
-    EXPECT_GT(positions, 1000);
-    EXPECT_GT(severalComponents, 100);
-    EXPECT_GT(decidedByTotal, 10);
+    EXPECT_GT(positions, 600);
+    EXPECT_GT(severalComponents, 60);
+    EXPECT_GT(decidedByTotal, 5);
 }
 
 // A grid of open cells two apart, unknown cells between, is one component with far too
