@@ -528,7 +528,7 @@ void CommandLine::ResolvePlay() {
                                     : 1;
     const std::int64_t room = std::int64_t{game.Rows} * game.Columns - barred;
     if (game.Mines > room) {
-        throw CLI::ValidationError("--mines", std::to_string(game.Mines) + " mines do not fit the " +
+        throw CLI::ValidationError("--mines", "too many mines: " + std::to_string(game.Mines) + " for the " +
                                                   std::to_string(room) + " cells the first click " +
                                                   std::to_string(game.FirstClick.Row + 1) + "," +
                                                   std::to_string(game.FirstClick.Column + 1) +

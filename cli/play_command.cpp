@@ -30,7 +30,8 @@ const char* RuleName(brenlow3::FirstClickRule rule) {
 
 }  // namespace
 
-nlohmann::ordered_json PlayJson(const brenlow3::PlayOptions& options, const brenlow3::PlayResult& result) {
+nlohmann::ordered_json PlayJson(const brenlow3::PlayOptions& options,
+                                const brenlow3::PlayResult& result) {
     const brenlow3::GameSettings& game = options.Game;
     const brenlow3::PlayerOptions& player = options.Player;
     nlohmann::ordered_json json;
@@ -60,11 +61,12 @@ nlohmann::ordered_json PlayJson(const brenlow3::PlayOptions& options, const bren
 std::string PlayText(const PlayCommandOptions& command, const brenlow3::PlayOptions& options,
                      const brenlow3::PlayResult& result) {
     const brenlow3::GameSettings& game = options.Game;
-    std::string text = command.Level + " " + std::to_string(game.Rows) + "x" + std::to_string(game.Columns) +
-                       ", " + std::to_string(game.Mines) + (game.Mines == 1 ? " mine" : " mines") +
-                       ", first click " + std::to_string(game.FirstClick.Row + 1) + "," +
-                       std::to_string(game.FirstClick.Column + 1) + ", rule " + RuleName(game.Rule) +
-                       ", seed " + std::to_string(options.Seed) + "\n";
+    std::string text = command.Level + " " + std::to_string(game.Rows) + "x" +
+                       std::to_string(game.Columns) + ", " + std::to_string(game.Mines) +
+                       (game.Mines == 1 ? " mine" : " mines") + ", first click " +
+                       std::to_string(game.FirstClick.Row + 1) + "," +
+                       std::to_string(game.FirstClick.Column + 1) + ", rule " +
+                       RuleName(game.Rule) + ", seed " + std::to_string(options.Seed) + "\n";
     if (!command.Without.empty()) {
         text += "player without";
         for (std::size_t i = 0; i < command.Without.size(); ++i) {
@@ -74,8 +76,8 @@ std::string PlayText(const PlayCommandOptions& command, const brenlow3::PlayOpti
     }
     text += "games " + std::to_string(result.Games) + (result.Cancelled ? " (interrupted)" : "") +
             ", wins " + std::to_string(result.Wins) + ", win rate " + Percent(result.WinRate) +
-            " (95 % interval " + Percent(result.Interval.first) + " - " + Percent(result.Interval.second) +
-            ")\n";
+            " (95 % interval " + Percent(result.Interval.first) + " - " +
+            Percent(result.Interval.second) + ")\n";
     text += Fixed(result.Seconds, 2) + " s, " +
             WithThousands(static_cast<std::int64_t>(result.GamesPerSecond + 0.5)) + " games/s\n";
     text += "losses: " + std::to_string(result.LossesAtFirstGuess) + " at the first guess, " +

@@ -18,7 +18,8 @@ namespace brenlow3_cli {
 // "games", "wins", "win_rate", "interval" ([low, high]), "seconds",
 // "games_per_second", "losses" ({"first_guess", "fifty_fifty",
 // "elsewhere"}), "player" (each part on or off).
-nlohmann::ordered_json PlayJson(const brenlow3::PlayOptions& options, const brenlow3::PlayResult& result);
+nlohmann::ordered_json PlayJson(const brenlow3::PlayOptions& options,
+                                const brenlow3::PlayResult& result);
 
 // The figures for people, four lines (five with parts of the player off):
 //   expert 16x30, 99 mines, first click 1,1, rule safe, seed 1

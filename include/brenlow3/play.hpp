@@ -199,11 +199,12 @@ struct PlayOptions {
     // Seconds for the whole run; the game being played when it is up is cut
     // short (and not counted), as on a cancellation.
     std::optional<double> TimeLimit;
-    // Called now and then from one thread with the games ended and won so far.
+    // Called now and then from one thread (the caller's) with the games ended
+    // and won so far, and once more at the end with the final figures.
     std::function<void(std::int64_t ended, std::int64_t won)> Progress;
     // Called for each lost game, in the order of the games, with its seed and
     // the position as the player saw it at the fatal guess (a board of "?"
-    // and numbers), when set.
+    // and numbers), when set; on the caller's thread.
     std::function<void(std::uint64_t seed, const Board& position)> LostGame;
 };
 
@@ -224,13 +225,14 @@ struct PlayResult {
 // Plays the games on Jobs threads. Games are handed out in chunks of
 // consecutive seeds; the figures are sums over the games, so they depend on
 // Seed and Games alone. Cancellation and the time limit are looked at
-// between moves. Settings no game can have, no games below 0 or Jobs out of
-// range: std::invalid_argument. A failure of the player or of a callback
+// between moves. Settings no game can have, Games below 0, Jobs out of range
+// or a time limit below 0: std::invalid_argument. A failure of the player or of a callback
 // stops every game and is thrown again here.
 [[nodiscard]] PlayResult PlayGames(const PlayOptions& options);
 
 // The equal-tailed Jeffreys interval (Beta(wins + 1/2, games - wins + 1/2))
-// for a share of wins, at the given confidence; [0, 1] for no games.
+// for a share of wins, at the given confidence; [0, 1] for no games. Wins
+// outside 0..games, or a confidence outside (0, 1): std::invalid_argument.
 [[nodiscard]] std::pair<double, double> JeffreysInterval(std::int64_t wins, std::int64_t games,
                                                          double confidence = 0.95);
 

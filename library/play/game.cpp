@@ -62,8 +62,8 @@ void CheckSettings(const GameSettings& settings) {
 
 Game::Game(const GameSettings& settings, std::uint64_t seed) : settings_(settings), seed_(seed) {
     CheckSettings(settings_);
-    const auto cells = static_cast<std::size_t>(settings_.Rows) *
-                       static_cast<std::size_t>(settings_.Columns);
+    const auto cells =
+        static_cast<std::size_t>(settings_.Rows) * static_cast<std::size_t>(settings_.Columns);
     truth_.assign(cells, 0);
     seen_.assign(cells, kUnknownCell);
     PlaceMines();
@@ -92,7 +92,7 @@ void Game::PlaceMines() {
     }
     if (static_cast<std::uint64_t>(settings_.Mines) > allowed.size()) {
         throw std::invalid_argument(
-            std::to_string(settings_.Mines) + " mines do not fit the " +
+            "too many mines: " + std::to_string(settings_.Mines) + " for the " +
             std::to_string(allowed.size()) + " cells the first click " +
             CellText(settings_.FirstClick) + " leaves free under the rule " +
             (settings_.Rule == FirstClickRule::Zero ? "zero" : "safe") + " on a " +
@@ -150,9 +150,7 @@ GameStatus Game::Open(CellPosition cell) {
     return status_;
 }
 
-bool Game::IsMine(CellPosition cell) const {
-    return truth_[IndexOf(cell, "look at")] == kMine;
-}
+bool Game::IsMine(CellPosition cell) const { return truth_[IndexOf(cell, "look at")] == kMine; }
 
 // Opens a safe cell and, from every 0 opened, its neighbours, with a list of
 // cells still to open instead of recursion (a large board's zeros can run

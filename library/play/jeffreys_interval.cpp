@@ -119,7 +119,8 @@ double BetaQuantile(double a, double b, double p) {
 
 namespace brenlow3 {
 
-std::pair<double, double> JeffreysInterval(std::int64_t wins, std::int64_t games, double confidence) {
+std::pair<double, double> JeffreysInterval(std::int64_t wins, std::int64_t games,
+                                           double confidence) {
     if (games < 0 || wins < 0 || wins > games) {
         throw std::invalid_argument("no share of wins for " + std::to_string(wins) + " wins in " +
                                     std::to_string(games) + " games");

@@ -35,7 +35,9 @@ struct ChunkResult {
     std::int64_t Played = 0;
     std::int64_t Wins = 0;
     std::int64_t Losses[3] = {0, 0, 0};  // by LossKind
-    std::vector<std::pair<std::uint64_t, Board>> Lost;  // with LostGame only
+    // With LostGame only: each lost game's seed and cells as the player saw
+    // them (a byte a cell; the board of texts is made when it is handed on).
+    std::vector<std::pair<std::uint64_t, std::vector<std::int8_t>>> Lost;
 };
 
 // The state the workers and the caller's thread share. The workers take
@@ -46,7 +48,8 @@ struct ChunkResult {
 class Run {
 public:
     Run(const PlayOptions& options, std::int64_t chunkSize, Clock::time_point start)
-        : options_(options), chunkSize_(chunkSize),
+        : options_(options),
+          chunkSize_(chunkSize),
           chunks_((options.Games + chunkSize - 1) / chunkSize),
           ahead_(8 * static_cast<std::int64_t>(options.Jobs)),
           wake_(halt_.get_token(), [this] {
@@ -54,7 +57,9 @@ public:
               filed_.notify_all();
               taken_.notify_all();
           }) {
-        if (options_.TimeLimit) {
+        // A limit of decades or more is none (it could pass the clock's range).
+        constexpr double kLongest = 1e9;
+        if (options_.TimeLimit && *options_.TimeLimit < kLongest) {
             deadline_ = start + std::chrono::duration_cast<Clock::duration>(
                                     std::chrono::duration<double>(*options_.TimeLimit));
         }
@@ -168,7 +173,13 @@ private:
                 continue;
             }
             ++result.Losses[static_cast<int>(outcome->Loss)];
-            if (options_.LostGame) result.Lost.emplace_back(seed, PositionBoard(game.View()));
+            if (options_.LostGame) {
+                const GameView view = game.View();
+                const std::size_t cells =
+                    static_cast<std::size_t>(view.Rows) * static_cast<std::size_t>(view.Columns);
+                result.Lost.emplace_back(seed,
+                                         std::vector<std::int8_t>(view.Cells, view.Cells + cells));
+            }
         }
         return result;
     }
@@ -189,7 +200,11 @@ private:
 
     void HandOn(const ChunkResult& done, PlayResult& result) {
         if (options_.LostGame) {
-            for (const auto& [seed, position] : done.Lost) options_.LostGame(seed, position);
+            for (const auto& [seed, cells] : done.Lost) {
+                const GameView view{options_.Game.Rows, options_.Game.Columns, options_.Game.Mines,
+                                    cells.data()};
+                options_.LostGame(seed, PositionBoard(view));
+            }
         }
         result.Games += done.Played;
         result.Wins += done.Wins;

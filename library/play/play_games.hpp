@@ -33,8 +33,8 @@ std::optional<GameOutcome> PlayOut(Game& game, Next&& next, Stop&& stop) {
         const GameView view = game.View();
         const Move move = next(view);
         const CellPosition cell = move.Cell;
-        if (cell.Row >= 0 && cell.Row < view.Rows && cell.Column >= 0 && cell.Column < view.Columns &&
-            view.At(cell.Row, cell.Column) != kUnknownCell) {
+        if (cell.Row >= 0 && cell.Row < view.Rows && cell.Column >= 0 &&
+            cell.Column < view.Columns && view.At(cell.Row, cell.Column) != kUnknownCell) {
             throw std::logic_error("the player chose cell " + std::to_string(cell.Row + 1) + "," +
                                    std::to_string(cell.Column + 1) + ", which is open already");
         }

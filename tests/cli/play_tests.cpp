@@ -53,24 +53,31 @@ const std::vector<PlayUsageCase> kPlayUsageCases = {
     {"GamesNotANumber", {"--games", "many"}, "\"many\""},
     {"NegativeGames", {"--games", "-5"}, "cannot be negative"},
     {"UnknownLevel", {"--games", "5", "--level", "master"}, "master"},
-    {"LevelAndSize", {"--games", "5", "--level", "expert", "--rows", "5", "--cols", "5", "--mines", "3"},
+    {"LevelAndSize",
+     {"--games", "5", "--level", "expert", "--rows", "5", "--cols", "5", "--mines", "3"},
      "--level"},
     {"RowsAlone", {"--games", "5", "--rows", "5"}, "--cols"},
     {"NoMines", {"--games", "5", "--rows", "5", "--cols", "5"}, "--mines"},
     {"ZeroRows", {"--games", "5", "--rows", "0", "--cols", "5", "--mines", "1"}, "--rows"},
-    {"TooManyCells", {"--games", "5", "--rows", "100000", "--cols", "100000", "--mines", "1"}, "cells"},
-    {"MinesFillTheBoard", {"--games", "5", "--rows", "3", "--cols", "3", "--mines", "9"},
-     "9 mines do not fit the 8 cells"},
+    {"TooManyCells",
+     {"--games", "5", "--rows", "100000", "--cols", "100000", "--mines", "1"},
+     "cells"},
+    {"MinesFillTheBoard",
+     {"--games", "5", "--rows", "3", "--cols", "3", "--mines", "9"},
+     "too many mines: 9 for the 8 cells"},
     {"NoRoomAroundAZero",
-     {"--games", "5", "--rows", "3", "--cols", "3", "--mines", "1", "--first", "2,2", "--rule", "zero"},
-     "1 mines do not fit the 0 cells"},
+     {"--games", "5", "--rows", "3", "--cols", "3", "--mines", "1", "--first", "2,2", "--rule",
+      "zero"},
+     "too many mines: 1 for the 0 cells"},
     {"FirstOutsideTheBoard", {"--games", "5", "--first", "17,1"}, "17,1"},
     {"FirstRowZero", {"--games", "5", "--first", "0,1"}, "\"0,1\""},
     {"FirstNotACell", {"--games", "5", "--first", "middle"}, "\"middle\""},
     {"FirstWithABlank", {"--games", "5", "--first", "1, 2"}, "\"1, 2\""},
     {"UnknownRule", {"--games", "5", "--rule", "lucky"}, "lucky"},
     {"NegativeSeed", {"--games", "5", "--seed", "-1"}, "\"-1\""},
-    {"SeedBeyond64Bits", {"--games", "5", "--seed", "18446744073709551616"}, "18446744073709551616"},
+    {"SeedBeyond64Bits",
+     {"--games", "5", "--seed", "18446744073709551616"},
+     "18446744073709551616"},
     {"ZeroJobs", {"--games", "5", "--jobs", "0"}, "--jobs"},
     {"TooManyJobs", {"--games", "5", "--jobs", "1025"}, "--jobs"},
     {"UnknownPart", {"--games", "5", "--without", "progress,luck"}, "luck"},
@@ -79,7 +86,9 @@ const std::vector<PlayUsageCase> kPlayUsageCases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayUsageError, testing::ValuesIn(kPlayUsageCases),
-                         [](const testing::TestParamInfo<PlayUsageCase>& info) { return info.param.label; });
+                         [](const testing::TestParamInfo<PlayUsageCase>& info) {
+                             return info.param.label;
+                         });
 
 nlohmann::json PlayJson(const std::vector<std::string>& args, const fs::path& cwd) {
     std::vector<std::string> all = {"play", "--json"};
@@ -100,15 +109,20 @@ TEST(PlayJson, HasExactlyItsKeysInOrderAndFiguresThatAddUp) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : object.items()) keys.push_back(key);
     // nlohmann::json sorts its keys: compare against the order of the text.
-    const CliResult raw = RunCli({"play", "--json", "--level", "beginner", "--games", "3"}, dir.path());
+    const CliResult raw =
+        RunCli({"play", "--json", "--level", "beginner", "--games", "3"}, dir.path());
     std::vector<std::string> order;
     const std::regex key("\"([a-z_]+)\":");
     std::string top = raw.out;
-    for (std::sregex_iterator at(top.begin(), top.end(), key), end; at != end; ++at) order.push_back((*at)[1]);
-    EXPECT_EQ(order, (std::vector<std::string>{"rows", "columns", "mines", "first", "rule", "seed", "games",
-                                               "wins", "win_rate", "interval", "seconds", "games_per_second",
-                                               "losses", "first_guess", "fifty_fifty", "elsewhere", "player",
-                                               "probability_deduction", "progress", "end_game", "corners",
+    for (std::sregex_iterator at(top.begin(), top.end(), key), end; at != end; ++at)
+        order.push_back((*at)[1]);
+    EXPECT_EQ(order, (std::vector<std::string>{"rows",       "columns",     "mines",
+                                               "first",      "rule",        "seed",
+                                               "games",      "wins",        "win_rate",
+                                               "interval",   "seconds",     "games_per_second",
+                                               "losses",     "first_guess", "fifty_fifty",
+                                               "elsewhere",  "player",      "probability_deduction",
+                                               "progress",   "end_game",    "corners",
                                                "fifty_fifty"}));
 
     EXPECT_EQ(object["rows"], 16);
@@ -120,7 +134,8 @@ TEST(PlayJson, HasExactlyItsKeysInOrderAndFiguresThatAddUp) {
     EXPECT_EQ(object["games"], 60);
     const auto wins = object["wins"].get<std::int64_t>();
     const nlohmann::json& losses = object["losses"];
-    EXPECT_EQ(wins + losses["first_guess"].get<std::int64_t>() + losses["fifty_fifty"].get<std::int64_t>() +
+    EXPECT_EQ(wins + losses["first_guess"].get<std::int64_t>() +
+                  losses["fifty_fifty"].get<std::int64_t>() +
                   losses["elsewhere"].get<std::int64_t>(),
               60);
     EXPECT_DOUBLE_EQ(object["win_rate"].get<double>(), wins / 60.0);
@@ -130,8 +145,11 @@ TEST(PlayJson, HasExactlyItsKeysInOrderAndFiguresThatAddUp) {
     EXPECT_GT(high, wins / 60.0);
     EXPECT_GE(object["seconds"].get<double>(), 0.0);
     EXPECT_GE(object["games_per_second"].get<double>(), 0.0);
-    EXPECT_EQ(object["player"], (nlohmann::json{{"probability_deduction", true}, {"progress", true},
-                                                {"end_game", false}, {"corners", false}, {"fifty_fifty", true}}));
+    EXPECT_EQ(object["player"], (nlohmann::json{{"probability_deduction", true},
+                                                {"progress", true},
+                                                {"end_game", false},
+                                                {"corners", false},
+                                                {"fifty_fifty", true}}));
 }
 
 // The figures that do not depend on the machine's speed.
@@ -147,7 +165,8 @@ TEST(PlayJson, SameFiguresOnAnyNumberOfThreads) {
         std::vector<std::string> args;
     };
     for (const Case& c : {Case{{"--level", "beginner", "--games", "200", "--seed", "42"}},
-                          Case{{"--rows", "8", "--cols", "12", "--mines", "15", "--first", "4,6", "--games", "150"}}}) {
+                          Case{{"--rows", "8", "--cols", "12", "--mines", "15", "--first", "4,6",
+                                "--games", "150"}}}) {
         std::vector<std::string> one = c.args, four = c.args;
         one.insert(one.end(), {"--jobs", "1"});
         four.insert(four.end(), {"--jobs", "4"});
@@ -161,8 +180,8 @@ TEST(PlayJson, SameFiguresOnAnyNumberOfThreads) {
 
 TEST(PlayText, SaysWhatTheJsonSays) {
     TempDir dir;
-    const std::vector<std::string> args = {"--level", "beginner", "--games", "120", "--seed", "7",
-                                           "--without", "fifty-fifty"};
+    const std::vector<std::string> args = {"--level", "beginner", "--games",   "120",
+                                           "--seed",  "7",        "--without", "fifty-fifty"};
     const nlohmann::json object = PlayJson(args, dir.path());
     std::vector<std::string> all = {"play"};
     all.insert(all.end(), args.begin(), args.end());
@@ -181,11 +200,12 @@ TEST(PlayText, SaysWhatTheJsonSays) {
                             percent(object["win_rate"].get<double>()) + " (95 % interval " +
                             percent(object["interval"][0].get<double>()) + " - " +
                             percent(object["interval"][1].get<double>()) + ")");
-    EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"([0-9]+\.[0-9]{2} s, [0-9,]+ games/s)"))) << lines[3];
+    EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"([0-9]+\.[0-9]{2} s, [0-9,]+ games/s)")))
+        << lines[3];
     const nlohmann::json& losses = object["losses"];
     EXPECT_EQ(lines[4], "losses: " + losses["first_guess"].dump() + " at the first guess, " +
-                            losses["fifty_fifty"].dump() + " at 50/50s, " + losses["elsewhere"].dump() +
-                            " elsewhere");
+                            losses["fifty_fifty"].dump() + " at 50/50s, " +
+                            losses["elsewhere"].dump() + " elsewhere");
 }
 
 TEST(PlayRecord, WritesEachLostGameAsABoardThatShowReads) {
@@ -202,8 +222,9 @@ TEST(PlayRecord, WritesEachLostGameAsABoardThatShowReads) {
     for (const Case& c : cases) {
         TempDir dir;
         fs::create_directory(dir.path() / "sub");
-        const nlohmann::json object =
-            PlayJson({"--level", "beginner", "--games", "40", "--seed", "100", "--record", c.record}, dir.path());
+        const nlohmann::json object = PlayJson(
+            {"--level", "beginner", "--games", "40", "--seed", "100", "--record", c.record},
+            dir.path());
         const nlohmann::json& losses = object["losses"];
         const std::int64_t lost = losses["first_guess"].get<std::int64_t>() +
                                   losses["fifty_fifty"].get<std::int64_t>() +
@@ -211,7 +232,8 @@ TEST(PlayRecord, WritesEachLostGameAsABoardThatShowReads) {
         ASSERT_GT(lost, 0);
         std::set<std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
-            if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), dir.path()).string());
+            if (entry.is_regular_file())
+                files.insert(fs::relative(entry.path(), dir.path()).string());
         }
         EXPECT_EQ(static_cast<std::int64_t>(files.size()), lost) << c.record;
         for (const std::string& file : files) {
@@ -223,7 +245,8 @@ TEST(PlayRecord, WritesEachLostGameAsABoardThatShowReads) {
             EXPECT_LT(std::stoll(seed), 140);
             // Nine rows of nine cells, each "?" or a number, some of each.
             const std::string board = ReadFile(dir.path() / file);
-            EXPECT_TRUE(std::regex_match(board, std::regex(R"((([?0-8],){8}[?0-8]\r\n){9})"))) << board;
+            EXPECT_TRUE(std::regex_match(board, std::regex(R"((([?0-8],){8}[?0-8]\r\n){9})")))
+                << board;
             EXPECT_NE(board.find('?'), std::string::npos);
             const CliResult shown = RunCli({"show", file, "--color", "never"}, dir.path());
             EXPECT_EQ(shown.exitCode, 0) << shown.err;
@@ -234,7 +257,8 @@ TEST(PlayRecord, WritesEachLostGameAsABoardThatShowReads) {
 TEST(PlayRecord, AFileThatCannotBeWrittenFailsTheCommand) {
     TempDir dir;
     const CliResult result =
-        RunCli({"play", "--level", "beginner", "--games", "40", "--record", "missing/lost.csv"}, dir.path());
+        RunCli({"play", "--level", "beginner", "--games", "40", "--record", "missing/lost.csv"},
+               dir.path());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("missing/lost."), std::string::npos) << result.err;
 }
@@ -242,8 +266,8 @@ TEST(PlayRecord, AFileThatCannotBeWrittenFailsTheCommand) {
 TEST(PlayProgress, ShowsTheGamesOnATerminalAndClearsTheLine) {
     TempDir dir;
     const CliResult result =
-        RunCliOnTerminal({"play", "--level", "beginner", "--games", "300", "--jobs", "2"}, dir.path(),
-                         OnTerminal::Stderr);
+        RunCliOnTerminal({"play", "--level", "beginner", "--games", "300", "--jobs", "2"},
+                         dir.path(), OnTerminal::Stderr);
     EXPECT_EQ(result.exitCode, 0);
     // The last draw has every game; then the line is cleared.
     EXPECT_NE(result.err.find("300 of 300 games, "), std::string::npos) << result.err;
@@ -253,7 +277,8 @@ TEST(PlayProgress, ShowsTheGamesOnATerminalAndClearsTheLine) {
 
 TEST(PlayInterrupt, PrintsTheGamesEndedSoFarAndExits130) {
     TempDir dir;
-    RunningCli running({"play", "--level", "beginner", "--games", "1000000000", "--jobs", "2"}, dir.path());
+    RunningCli running({"play", "--level", "beginner", "--games", "1000000000", "--jobs", "2"},
+                       dir.path());
     for (int i = 0; i < 1000 && !running.Blocks(SIGINT); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -264,7 +289,8 @@ TEST(PlayInterrupt, PrintsTheGamesEndedSoFarAndExits130) {
     EXPECT_NE(result.err.find("interrupted by SIGINT"), std::string::npos) << result.err;
     const std::vector<std::string> lines = Lines(result.out);
     ASSERT_EQ(lines.size(), 4u) << result.out;
-    EXPECT_TRUE(std::regex_search(lines[1], std::regex(R"(^games [0-9]+ \(interrupted\), wins [0-9]+)")))
+    EXPECT_TRUE(
+        std::regex_search(lines[1], std::regex(R"(^games [0-9]+ \(interrupted\), wins [0-9]+)")))
         << lines[1];
 }
 
@@ -287,8 +313,12 @@ TEST(FormatGameProgress, CountsGamesWinsAndTimeLeft) {
                                                    std::chrono::duration<double>(c.elapsed)),
                   c.expected);
     }
-    for (const auto& [n, text] : std::vector<std::pair<std::int64_t, std::string>>{
-             {0, "0"}, {999, "999"}, {1000, "1,000"}, {-1234567, "-1,234,567"}, {123456789012, "123,456,789,012"}}) {
+    for (const auto& [n, text] :
+         std::vector<std::pair<std::int64_t, std::string>>{{0, "0"},
+                                                           {999, "999"},
+                                                           {1000, "1,000"},
+                                                           {-1234567, "-1,234,567"},
+                                                           {123456789012, "123,456,789,012"}}) {
         EXPECT_EQ(brenlow3_cli::WithThousands(n), text);
     }
 }

@@ -30,6 +30,8 @@ LD_LIBRARY_PATH="$libdir" "$scratch/consumer/consumer" "$scratch/board.csv" \
 [ "$(cat "$scratch/out.csv")" = "$(printf '1,N\r\nN,M\r')" ]
 LD_LIBRARY_PATH="$libdir" "$scratch/consumer/probability_consumer" "$scratch/open.csv" |
     grep -qx "placements 3 0.333 0.333 0.333" || fail "the probability consumer's result"
+LD_LIBRARY_PATH="$libdir" "$scratch/consumer/play_consumer" |
+    grep -qx "mines 1 12 16 34 35 43 47 49 57 71" || fail "the play consumer's game"
 
 # The pkg-config files name the prefix installed to, not the one configured.
 export PKG_CONFIG_PATH="$libdir/pkgconfig"

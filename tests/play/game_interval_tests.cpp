@@ -102,8 +102,8 @@ TEST(JeffreysInterval, ConfidenceWidensItAndNoGamesIsEverything) {
 
 TEST(JeffreysInterval, RefusesImpossibleCounts) {
     const std::vector<std::tuple<std::int64_t, std::int64_t, double>> cases = {
-        {-1, 10, 0.95}, {11, 10, 0.95}, {0, -1, 0.95}, {5, 10, 0.0}, {5, 10, 1.0}, {5, 10, -0.5},
-        {5, 10, std::nan("")},
+        {-1, 10, 0.95}, {11, 10, 0.95}, {0, -1, 0.95},         {5, 10, 0.0},
+        {5, 10, 1.0},   {5, 10, -0.5},  {5, 10, std::nan("")},
     };
     for (const auto& [wins, games, confidence] : cases) {
         EXPECT_THROW((void)JeffreysInterval(wins, games, confidence), std::invalid_argument)

@@ -54,12 +54,15 @@ TEST(PlayOut, TellsTheKindOfTheLoss) {
         {"safe moves, then the first guess",
          {{MoveKind::Safe, false}, {MoveKind::Safe, false}, {MoveKind::Guess, true}},
          LossKind::FirstGuess},
-        {"a 50/50 after a guess", {{MoveKind::Guess, false}, {MoveKind::FiftyFifty, true}},
+        {"a 50/50 after a guess",
+         {{MoveKind::Guess, false}, {MoveKind::FiftyFifty, true}},
          LossKind::FiftyFifty},
-        {"a second guess", {{MoveKind::FiftyFifty, false}, {MoveKind::Guess, true}},
+        {"a second guess",
+         {{MoveKind::FiftyFifty, false}, {MoveKind::Guess, true}},
          LossKind::Elsewhere},
         {"a safe move that was not", {{MoveKind::Safe, true}}, LossKind::Elsewhere},
-        {"after a guess, a safe move that was not", {{MoveKind::Guess, false}, {MoveKind::Safe, true}},
+        {"after a guess, a safe move that was not",
+         {{MoveKind::Guess, false}, {MoveKind::Safe, true}},
          LossKind::Elsewhere},
     };
     for (const Case& c : cases) {
@@ -69,7 +72,8 @@ TEST(PlayOut, TellsTheKindOfTheLoss) {
             const Step& s = c.steps.at(step++);
             return Move{FirstUnknown(game, s.mine), s.kind, 0.5};
         };
-        const std::optional<play::GameOutcome> outcome = play::PlayOut(game, next, [] { return false; });
+        const std::optional<play::GameOutcome> outcome =
+            play::PlayOut(game, next, [] { return false; });
         ASSERT_TRUE(outcome) << c.name;
         EXPECT_FALSE(outcome->Won) << c.name;
         EXPECT_EQ(outcome->Loss, c.loss) << c.name;
@@ -92,8 +96,11 @@ TEST(PlayOut, StopsWhenAskedAndRefusesAnOpenCell) {
     // Opening only safe cells wins, every move counted.
     Game won = ScriptGame();
     const std::int64_t left = won.SafeCellsLeft();
-    const auto winning = [&](const GameView&) { return Move{FirstUnknown(won, false), MoveKind::Safe, 0}; };
-    const std::optional<play::GameOutcome> outcome = play::PlayOut(won, winning, [] { return false; });
+    const auto winning = [&](const GameView&) {
+        return Move{FirstUnknown(won, false), MoveKind::Safe, 0};
+    };
+    const std::optional<play::GameOutcome> outcome =
+        play::PlayOut(won, winning, [] { return false; });
     ASSERT_TRUE(outcome);
     EXPECT_TRUE(outcome->Won);
     EXPECT_GE(outcome->Moves, 1);
@@ -156,9 +163,15 @@ Played OneByOne(const GameSettings& settings, std::uint64_t seed, std::int64_t g
         played.lostSeeds.push_back(game.Seed());
         played.lostBoards.push_back(play::PositionBoard(game.View()).ToCsv());
         switch (outcome->Loss) {
-            case LossKind::FirstGuess: ++played.result.LossesAtFirstGuess; break;
-            case LossKind::FiftyFifty: ++played.result.LossesAtFiftyFifty; break;
-            case LossKind::Elsewhere: ++played.result.LossesElsewhere; break;
+            case LossKind::FirstGuess:
+                ++played.result.LossesAtFirstGuess;
+                break;
+            case LossKind::FiftyFifty:
+                ++played.result.LossesAtFiftyFifty;
+                break;
+            case LossKind::Elsewhere:
+                ++played.result.LossesElsewhere;
+                break;
         }
     }
     return played;
@@ -200,7 +213,8 @@ TEST(PlayGames, GivesTheFiguresOfTheGamesOneByOneOnAnyNumberOfThreads) {
             ExpectSameFigures(got, expected, what);
             const PlayResult& r = got.result;
             EXPECT_FALSE(r.Cancelled) << what;
-            EXPECT_EQ(r.Wins + r.LossesAtFirstGuess + r.LossesAtFiftyFifty + r.LossesElsewhere, r.Games);
+            EXPECT_EQ(r.Wins + r.LossesAtFirstGuess + r.LossesAtFiftyFifty + r.LossesElsewhere,
+                      r.Games);
             EXPECT_DOUBLE_EQ(r.WinRate, double(r.Wins) / double(r.Games)) << what;
             EXPECT_EQ(r.Interval, JeffreysInterval(r.Wins, r.Games)) << what;
         }
@@ -249,6 +263,14 @@ TEST(PlayGames, StopsOnCancellationOrTimeAndCountsOnlyGamesThatEnded) {
         EXPECT_TRUE(got.result.Cancelled);
         EXPECT_TRUE(got.result.TimedOut);
     }
+    {  // Time enough for any run: every game played.
+        PlayOptions options = Options(100, 11, 2);
+        options.TimeLimit = 1e300;
+        const Played got = Play(options);
+        EXPECT_EQ(got.result.Games, 100);
+        EXPECT_FALSE(got.result.Cancelled);
+        EXPECT_FALSE(got.result.TimedOut);
+    }
     for (std::int32_t jobs : {1, 4}) {
         // Cancelled at the first lost game: the games that ended count, the
         // lost ones come in order and are lost games of those seeds.
@@ -265,7 +287,8 @@ TEST(PlayGames, StopsOnCancellationOrTimeAndCountsOnlyGamesThatEnded) {
         const PlayResult& r = got.result;
         EXPECT_TRUE(r.Cancelled) << "jobs " << jobs;
         EXPECT_LT(r.Games, 2000) << "jobs " << jobs;
-        EXPECT_EQ(r.Wins + r.LossesAtFirstGuess + r.LossesAtFiftyFifty + r.LossesElsewhere, r.Games);
+        EXPECT_EQ(r.Wins + r.LossesAtFirstGuess + r.LossesAtFiftyFifty + r.LossesElsewhere,
+                  r.Games);
         ASSERT_FALSE(got.lostSeeds.empty());
         EXPECT_EQ(got.lostSeeds.front(), all.lostSeeds.front());
         for (std::size_t i = 0; i < got.lostSeeds.size(); ++i) {
@@ -308,7 +331,8 @@ TEST(PlayGames, RefusesOptionsItCannotPlay) {
     PlayOptions negativeTime = Options(10, 1, 1);
     negativeTime.TimeLimit = -1.0;
     cases.push_back({"a time limit below 0", negativeTime});
-    for (const Case& c : cases) EXPECT_THROW((void)PlayGames(c.options), std::invalid_argument) << c.name;
+    for (const Case& c : cases)
+        EXPECT_THROW((void)PlayGames(c.options), std::invalid_argument) << c.name;
 
     const PlayResult none = PlayGames(Options(0, 1, 4));
     EXPECT_EQ(none.Games, 0);

@@ -114,7 +114,9 @@ TEST(GamePlacement, FixedSeedsGiveFixedLayouts) {
         {Settings(9, 9, 10), 1, {1, 12, 16, 34, 35, 43, 47, 49, 57, 71}},
         {Settings(9, 9, 10), 0, {11, 36, 38, 47, 49, 60, 61, 70, 75, 80}},
         {Settings(9, 9, 10), ~std::uint64_t{0}, {34, 42, 45, 48, 53, 54, 60, 61, 62, 64}},
-        {Settings(9, 9, 10, {4, 4}, FirstClickRule::Zero), 42, {5, 6, 27, 54, 58, 62, 65, 71, 75, 80}},
+        {Settings(9, 9, 10, {4, 4}, FirstClickRule::Zero),
+         42,
+         {5, 6, 27, 54, 58, 62, 65, 71, 75, 80}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MineIndices(Game(c.settings, c.seed)), c.mines) << "seed " << c.seed;
@@ -159,7 +161,8 @@ TEST(GamePlacement, FirstClickRulesHoldForManySeeds) {
             ASSERT_EQ(game.View().At(first.Row, first.Column), 0) << c.name << ", seed " << seed;
             for (std::int32_t r = first.Row - 1; r <= first.Row + 1; ++r) {
                 for (std::int32_t c2 = first.Column - 1; c2 <= first.Column + 1; ++c2) {
-                    if (r < 0 || c2 < 0 || r >= c.settings.Rows || c2 >= c.settings.Columns) continue;
+                    if (r < 0 || c2 < 0 || r >= c.settings.Rows || c2 >= c.settings.Columns)
+                        continue;
                     ASSERT_FALSE(game.IsMine({r, c2})) << c.name << ", seed " << seed;
                 }
             }
@@ -212,9 +215,12 @@ TEST(GamePlacement, RefusesSettingsNoGameCanHave) {
     }
     try {
         Game(Settings(4, 4, 8, {1, 1}, FirstClickRule::Zero), 1);
+        ADD_FAILURE() << "no failure";
     } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("8 mines"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("7 cells"), std::string::npos) << e.what();
+        const std::string text = e.what();
+        EXPECT_NE(text.find("too many mines: 8 for the 7 cells the first click 2,2"),
+                  std::string::npos)
+            << text;
     }
 }
 
@@ -266,7 +272,8 @@ TEST(GamePlacement, EveryAllowedCellIsEquallyLikelyAMine) {
 class NaiveBoard {
 public:
     explicit NaiveBoard(const Game& game)
-        : rows_(game.Settings().Rows), columns_(game.Settings().Columns),
+        : rows_(game.Settings().Rows),
+          columns_(game.Settings().Columns),
           seen_(std::size_t(rows_) * columns_, kUnknownCell) {
         for (std::int32_t r = 0; r < rows_; ++r) {
             for (std::int32_t c = 0; c < columns_; ++c) mine_.push_back(game.IsMine({r, c}));
@@ -297,7 +304,9 @@ public:
     bool Mine(std::int32_t r, std::int32_t c) const { return mine_[Index(r, c)]; }
 
 private:
-    std::size_t Index(std::int32_t r, std::int32_t c) const { return std::size_t(r) * columns_ + c; }
+    std::size_t Index(std::int32_t r, std::int32_t c) const {
+        return std::size_t(r) * columns_ + c;
+    }
 
     std::int32_t rows_, columns_;
     std::vector<bool> mine_;
@@ -309,8 +318,11 @@ TEST(GameFlood, OpensExactlyTheConnectedZerosAndTheirBorders) {
     // ones; every safe cell is opened in a shuffled order, and after each
     // opening the view must be the plain recursive flood's.
     const std::vector<GameSettings> cases = {
-        Settings(8, 10, 6), Settings(8, 10, 20), Settings(1, 12, 2),
-        Settings(12, 1, 3), Settings(9, 9, 10, {4, 4}, FirstClickRule::Zero),
+        Settings(8, 10, 6),
+        Settings(8, 10, 20),
+        Settings(1, 12, 2),
+        Settings(12, 1, 3),
+        Settings(9, 9, 10, {4, 4}, FirstClickRule::Zero),
     };
     for (const GameSettings& settings : cases) {
         for (std::uint64_t seed = 0; seed < 40; ++seed) {
@@ -326,7 +338,8 @@ TEST(GameFlood, OpensExactlyTheConnectedZerosAndTheirBorders) {
                 }
             }
             play::RandomGenerator shuffle(seed);
-            for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[shuffle.Below(i)]);
+            for (std::size_t i = order.size(); i > 1; --i)
+                std::swap(order[i - 1], order[shuffle.Below(i)]);
 
             const auto safeUnknown = [&] {
                 std::int64_t left = 0;
@@ -402,7 +415,8 @@ TEST(GameEnd, WonWhenTheLastSafeCellOpensLostOnAMine) {
         }
         EXPECT_EQ(winning.Status(), GameStatus::Won);
         // Every safe cell open, every mine still unknown.
-        for (const CellPosition m : mines) EXPECT_EQ(winning.View().At(m.Row, m.Column), kUnknownCell);
+        for (const CellPosition m : mines)
+            EXPECT_EQ(winning.View().At(m.Row, m.Column), kUnknownCell);
         EXPECT_THROW(winning.Open(mines.front()), std::logic_error);
 
         const std::vector<std::int8_t> beforeLoss = ViewCells(losing);
@@ -415,8 +429,8 @@ TEST(GameEnd, WonWhenTheLastSafeCellOpensLostOnAMine) {
 
 TEST(GameEnd, CellsOutsideTheBoardAreRefused) {
     Game game(Settings(5, 7, 4), 1);
-    for (const CellPosition cell : {CellPosition{-1, 0}, CellPosition{0, -1}, CellPosition{5, 0},
-                                    CellPosition{0, 7}}) {
+    for (const CellPosition cell :
+         {CellPosition{-1, 0}, CellPosition{0, -1}, CellPosition{5, 0}, CellPosition{0, 7}}) {
         EXPECT_THROW(game.Open(cell), std::out_of_range) << cell.Row << "," << cell.Column;
         EXPECT_THROW((void)game.IsMine(cell), std::out_of_range);
     }
@@ -439,7 +453,8 @@ TEST(Levels, NamedLevels) {
         EXPECT_EQ(level->FirstClick, (CellPosition{0, 0}));
         EXPECT_EQ(level->Rule, FirstClickRule::Safe);
     }
-    for (const char* other : {"", "Expert", "expert ", "custom"}) EXPECT_FALSE(LevelNamed(other)) << other;
+    for (const char* other : {"", "Expert", "expert ", "custom"})
+        EXPECT_FALSE(LevelNamed(other)) << other;
 }
 
 }  // namespace
