@@ -21,26 +21,46 @@ constexpr int kMaxCells = 64;
 // Placements beyond this are never enumerated, whatever the limit says (it
 // keeps the counting of completions inside 64 bits).
 constexpr std::int64_t kPlacementCeiling = std::int64_t{1} << 40;
+// The steps the listing of the placements may take: this many for every
+// placement allowed, and this many more.
+constexpr std::int64_t kStepsPerPlacement = 1024;
+constexpr std::int64_t kStepsFloor = std::int64_t{1} << 16;
 
 std::uint64_t Bit(int i) { return std::uint64_t{1} << i; }
 
+// The number of bits set. Without the processor's instruction at hand, the
+// library's count is a call; this one is a few operations in line.
+inline int Count(std::uint64_t bits) {
+#if defined(__POPCNT__)
+    return std::popcount(bits);
+#else
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+#endif
+}
+
 // ------------------------------------------------------------ the position
 
-// One open cell's number over its unknown neighbours.
+// One open cell's number over the cells of the search around it.
 struct Constraint {
-    std::uint64_t cells = 0;  // the unknown neighbours
+    std::uint64_t cells = 0;  // those neighbours
     int mines = 0;            // how many of them are mines
 };
 
+// What the search works on: the unknown cells that are not proven mines
+// (the cells of the search), in reading order, and the mines among them.
 struct Position {
-    std::vector<CellPosition> cells;       // the unknown cells, in reading order
-    std::vector<std::uint64_t> neighbours;  // per unknown cell: its unknown neighbours
+    std::vector<CellPosition> cells;
+    std::vector<std::uint64_t> neighbours;  // per cell: the cells of the search around it
     std::vector<Constraint> constraints;
     std::int64_t mines = 0;
     bool contradicted = false;  // an open number no placement can meet
 };
 
-void CheckView(const GameView& view) {
+// Checks the view; gives its number of unknown cells.
+std::int64_t CheckView(const GameView& view) {
     if (view.Rows <= 0 || view.Columns <= 0) {
         throw std::invalid_argument("end-game search: a view of " + std::to_string(view.Rows) +
                                     " rows and " + std::to_string(view.Columns) +
@@ -53,9 +73,11 @@ void CheckView(const GameView& view) {
         throw std::invalid_argument("end-game search: a mine total of " +
                                     std::to_string(view.Mines));
     }
+    std::int64_t unknown = 0;
     for (std::int32_t row = 0; row < view.Rows; ++row) {
         for (std::int32_t column = 0; column < view.Columns; ++column) {
             const int cell = view.At(row, column);
+            unknown += cell == kUnknownCell ? 1 : 0;
             if (cell != kUnknownCell && (cell < 0 || cell > 8)) {
                 throw std::invalid_argument("end-game search: cell " + std::to_string(row + 1) +
                                             "," + std::to_string(column + 1) + " holds " +
@@ -64,65 +86,212 @@ void CheckView(const GameView& view) {
             }
         }
     }
+    return unknown;
 }
 
-template <class Visit>
-void ForEachNeighbour(const GameView& view, std::int32_t row, std::int32_t column, Visit visit) {
-    for (std::int32_t r = std::max(row - 1, 0); r <= std::min(row + 1, view.Rows - 1); ++r) {
-        for (std::int32_t c = std::max(column - 1, 0); c <= std::min(column + 1, view.Columns - 1);
-             ++c) {
-            if (r != row || c != column) {
-                visit(r, c);
+// The view on a grid with a border of one cell all round, so that every
+// cell has its eight neighbours at the same offsets.
+class PaddedGrid {
+public:
+    enum : std::int8_t { kBorder, kOpen, kUnknown, kMine, kSafe };
+
+    explicit PaddedGrid(const GameView& view)
+        : rows_(view.Rows),
+          columns_(view.Columns),
+          width_(static_cast<std::ptrdiff_t>(view.Columns) + 2),
+          state_(static_cast<std::size_t>(view.Rows + 2) * static_cast<std::size_t>(width_),
+                 kBorder),
+          number_(state_.size(), 0),
+          around_{-width_ - 1, -width_, -width_ + 1, -1, 1, width_ - 1, width_, width_ + 1} {
+        for (std::int32_t row = 0; row < view.Rows; ++row) {
+            const std::int8_t* cells = view.Cells + static_cast<std::ptrdiff_t>(row) * view.Columns;
+            const std::size_t first = At(row, 0);
+            for (std::int32_t column = 0; column < view.Columns; ++column) {
+                const bool unknown = cells[column] == kUnknownCell;
+                state_[first + static_cast<std::size_t>(column)] = unknown ? kUnknown : kOpen;
+                number_[first + static_cast<std::size_t>(column)] = unknown ? 0 : cells[column];
             }
         }
     }
-}
 
-// The unknown cells and the open numbers of a view, or nothing when it has
-// more unknown cells than `maxCells`.
+    std::size_t At(std::int32_t row, std::int32_t column) const {
+        return static_cast<std::size_t>(row + 1) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(column) + 1;
+    }
+    CellPosition PositionOf(std::size_t at) const {
+        return {static_cast<std::int32_t>(at / static_cast<std::size_t>(width_)) - 1,
+                static_cast<std::int32_t>(at % static_cast<std::size_t>(width_)) - 1};
+    }
+    std::int32_t Rows() const { return rows_; }
+    std::int32_t Columns() const { return columns_; }
+    std::size_t Size() const { return state_.size(); }
+
+    std::int8_t& State(std::size_t at) { return state_[at]; }
+    std::int8_t State(std::size_t at) const { return state_[at]; }
+    int Number(std::size_t at) const { return number_[at]; }
+
+    template <class Visit>
+    void ForEachNeighbour(std::size_t at, Visit visit) const {
+        for (const std::ptrdiff_t offset : around_) {
+            visit(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + offset));
+        }
+    }
+
+private:
+    std::int32_t rows_;
+    std::int32_t columns_;
+    std::ptrdiff_t width_;
+    std::vector<std::int8_t> state_;
+    std::vector<std::int8_t> number_;
+    std::array<std::ptrdiff_t, 8> around_;
+};
+
+// What the single-cell rules settle of a view's unknown cells: a number
+// whose unknown neighbours not yet settled are exactly the mines it still
+// lacks makes them all mines; one that lacks none makes them all safe. Each
+// change looks again at the numbers around the cell. The mines found are
+// mines in every placement: the search leaves them out, so that they do not
+// count against its limit of cells.
+class SingleCellRules {
+public:
+    explicit SingleCellRules(PaddedGrid& grid)
+        : grid_(grid), mines_(grid.Size(), 0), unsettled_(grid.Size(), 0), queued_(grid.Size(), 0) {
+        for (std::int32_t row = 0; row < grid.Rows(); ++row) {
+            for (std::size_t at = grid.At(row, 0),
+                             end = at + static_cast<std::size_t>(grid.Columns());
+                 at < end; ++at) {
+                if (grid.State(at) != PaddedGrid::kOpen) {
+                    continue;
+                }
+                int unknown = 0;
+                grid.ForEachNeighbour(at, [&](std::size_t n) {
+                    unknown += grid.State(n) == PaddedGrid::kUnknown ? 1 : 0;
+                });
+                unsettled_[at] = static_cast<std::int8_t>(unknown);
+                if (unknown > 0) {
+                    Queue(at);
+                } else if (grid.Number(at) != 0) {
+                    contradicted_ = true;  // a number with no unknown cell around it
+                }
+            }
+        }
+    }
+
+    // Settles what the rules settle; false when a number can no longer be met.
+    bool Run() {
+        while (!pending_.empty() && !contradicted_) {
+            const std::size_t at = pending_.back();
+            pending_.pop_back();
+            queued_[at] = 0;
+            Apply(at);
+        }
+        return !contradicted_;
+    }
+
+    // The proven mines around an open cell.
+    int MinesAround(std::size_t at) const { return mines_[at]; }
+    std::int64_t Mines() const { return provenMines_; }
+
+private:
+    void Queue(std::size_t at) {
+        if (queued_[at] == 0) {
+            queued_[at] = 1;
+            pending_.push_back(at);
+        }
+    }
+
+    void Apply(std::size_t at) {
+        const int unsettled = unsettled_[at];
+        const int lacking = grid_.Number(at) - mines_[at];
+        if (lacking < 0 || lacking > unsettled) {
+            contradicted_ = true;
+            return;
+        }
+        if (unsettled == 0 || (lacking != 0 && lacking != unsettled)) {
+            return;
+        }
+        const std::int8_t settled = lacking == 0 ? PaddedGrid::kSafe : PaddedGrid::kMine;
+        const std::int8_t mine = settled == PaddedGrid::kMine ? 1 : 0;
+        grid_.ForEachNeighbour(at, [&](std::size_t cell) {
+            if (grid_.State(cell) != PaddedGrid::kUnknown) {
+                return;
+            }
+            grid_.State(cell) = settled;
+            provenMines_ += mine;
+            grid_.ForEachNeighbour(cell, [&](std::size_t around) {
+                if (grid_.State(around) == PaddedGrid::kOpen) {
+                    --unsettled_[around];
+                    mines_[around] = static_cast<std::int8_t>(mines_[around] + mine);
+                    Queue(around);
+                }
+            });
+        });
+    }
+
+    PaddedGrid& grid_;
+    std::vector<std::int8_t> mines_;      // per open cell: proven mines around it
+    std::vector<std::int8_t> unsettled_;  // per open cell: unknown cells around it not settled
+    std::vector<std::int8_t> queued_;     // per open cell: 1 while in pending_
+    std::vector<std::size_t> pending_;    // numbers to look at
+    std::int64_t provenMines_ = 0;
+    bool contradicted_ = false;
+};
+
+// The unknown cells of a view that are not proven mines, and the open
+// numbers over them, or nothing when there are more than `maxCells`.
 std::optional<Position> ReadPosition(const GameView& view, std::int32_t maxCells) {
-    const std::size_t columns = static_cast<std::size_t>(view.Columns);
-    std::vector<int> index(static_cast<std::size_t>(view.Rows) * columns, -1);
     Position position;
-    position.mines = view.Mines;
-    for (std::int32_t row = 0; row < view.Rows; ++row) {
-        for (std::int32_t column = 0; column < view.Columns; ++column) {
-            if (view.At(row, column) == kUnknownCell) {
-                if (static_cast<std::int64_t>(position.cells.size()) >= maxCells) {
+    PaddedGrid grid(view);
+    SingleCellRules rules(grid);
+    if (!rules.Run() || rules.Mines() > view.Mines) {
+        position.contradicted = true;
+        return position;
+    }
+    position.mines = view.Mines - rules.Mines();
+
+    // The cells left, numbered in reading order; -1 elsewhere.
+    std::vector<int> index(grid.Size(), -1);
+    std::vector<std::size_t> left;
+    for (std::int32_t row = 0; row < grid.Rows(); ++row) {
+        for (std::size_t at = grid.At(row, 0), end = at + static_cast<std::size_t>(grid.Columns());
+             at < end; ++at) {
+            const std::int8_t state = grid.State(at);
+            if (state == PaddedGrid::kUnknown || state == PaddedGrid::kSafe) {
+                if (static_cast<std::int64_t>(left.size()) >= maxCells) {
                     return std::nullopt;
                 }
-                index[static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(column)] =
-                    static_cast<int>(position.cells.size());
-                position.cells.push_back({row, column});
+                index[at] = static_cast<int>(left.size());
+                left.push_back(at);
+                position.cells.push_back(grid.PositionOf(at));
             }
         }
     }
-    const auto unknownNeighbours = [&](std::int32_t row, std::int32_t column) {
+    const auto cellsLeftAround = [&](std::size_t at) {
         std::uint64_t cells = 0;
-        ForEachNeighbour(view, row, column, [&](std::int32_t r, std::int32_t c) {
-            const int i = index[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)];
-            if (i >= 0) {
-                cells |= Bit(i);
+        grid.ForEachNeighbour(at, [&](std::size_t n) {
+            if (index[n] >= 0) {
+                cells |= Bit(index[n]);
             }
         });
         return cells;
     };
-    for (const CellPosition& cell : position.cells) {
-        position.neighbours.push_back(unknownNeighbours(cell.Row, cell.Column));
+    // The numbers beside a cell left (the others are met whatever the
+    // placement), each over the cells left around it: the proven mines
+    // there are the same in every placement and only shift what it shows.
+    std::vector<std::size_t> numbers;
+    for (const std::size_t at : left) {
+        position.neighbours.push_back(cellsLeftAround(at));
+        grid.ForEachNeighbour(at, [&](std::size_t n) {
+            if (grid.State(n) == PaddedGrid::kOpen) {
+                numbers.push_back(n);
+            }
+        });
     }
-    for (std::int32_t row = 0; row < view.Rows; ++row) {
-        for (std::int32_t column = 0; column < view.Columns; ++column) {
-            const int number = view.At(row, column);
-            if (number == kUnknownCell) {
-                continue;
-            }
-            const std::uint64_t cells = unknownNeighbours(row, column);
-            if (number > std::popcount(cells)) {
-                position.contradicted = true;
-            } else if (cells != 0) {
-                position.constraints.push_back({cells, number});
-            }
-        }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (const std::size_t at : numbers) {
+        position.constraints.push_back(
+            {cellsLeftAround(at), grid.Number(at) - rules.MinesAround(at)});
     }
     return position;
 }
@@ -150,15 +319,36 @@ class PlacementEnumeration {
 public:
     PlacementEnumeration(const Position& position, std::int64_t limit)
         : position_(position), limit_(std::min(limit, kPlacementCeiling)) {
+        // The cells beside a number are decided one group of linked cells
+        // (cells that share a number) after the other, each group breadth
+        // first from its first cell: a number's cells are decided close
+        // together, so that a number that cannot be met is seen before the
+        // cells decided since multiply the work.
+        const int cells = static_cast<int>(position.cells.size());
+        std::vector<std::uint64_t> linked(position.cells.size(), 0);
         std::uint64_t bordered = 0;
         for (const Constraint& constraint : position.constraints) {
             bordered |= constraint.cells;
+            for (std::uint64_t in = constraint.cells; in != 0; in &= in - 1) {
+                linked[static_cast<std::size_t>(std::countr_zero(in))] |= constraint.cells;
+            }
+        }
+        for (std::uint64_t left = bordered; left != 0;) {
+            std::size_t next = bordered_.size();
+            const int first = std::countr_zero(left);
+            left &= ~Bit(first);
+            bordered_.push_back(first);
+            for (; next < bordered_.size(); ++next) {
+                std::uint64_t reached = linked[static_cast<std::size_t>(bordered_[next])] & left;
+                left &= ~reached;
+                for (; reached != 0; reached &= reached - 1) {
+                    bordered_.push_back(std::countr_zero(reached));
+                }
+            }
         }
         touching_.resize(position.cells.size());
-        for (int i = 0; i < static_cast<int>(position.cells.size()); ++i) {
-            if ((bordered & Bit(i)) != 0) {
-                bordered_.push_back(i);
-            } else {
+        for (int i = 0; i < cells; ++i) {
+            if ((bordered & Bit(i)) == 0) {
                 free_.push_back(i);
             }
             for (int k = 0; k < static_cast<int>(position.constraints.size()); ++k) {
@@ -169,12 +359,13 @@ public:
         }
         for (const Constraint& constraint : position.constraints) {
             needed_.push_back(constraint.mines);
-            open_.push_back(std::popcount(constraint.cells));
+            open_.push_back(Count(constraint.cells));
         }
     }
 
     std::optional<std::vector<std::uint64_t>> Run() {
-        if (position_.contradicted || position_.mines > static_cast<std::int64_t>(position_.cells.size())) {
+        if (position_.contradicted ||
+            position_.mines > static_cast<std::int64_t>(position_.cells.size())) {
             return std::vector<std::uint64_t>{};
         }
         Decide(0, 0, 0);
@@ -187,7 +378,8 @@ public:
 private:
     // Decides bordered cell `next` onwards, `mines` of them mines so far.
     void Decide(std::size_t next, std::uint64_t placement, std::int64_t mines) {
-        if (overflow_) {
+        if (overflow_ || ++steps_ > maxSteps_) {
+            overflow_ = true;
             return;
         }
         const std::int64_t left = position_.mines - mines;
@@ -242,12 +434,17 @@ private:
 
     const Position& position_;
     std::int64_t limit_;
-    std::vector<int> bordered_;              // unknown cells beside a number
-    std::vector<int> free_;                  // unknown cells beside none
+    std::vector<int> bordered_;               // unknown cells beside a number
+    std::vector<int> free_;                   // unknown cells beside none
     std::vector<std::vector<int>> touching_;  // per unknown cell: the constraints it is in
-    std::vector<int> needed_;                // per constraint: mines it still needs
-    std::vector<int> open_;                  // per constraint: its cells not yet decided
+    std::vector<int> needed_;                 // per constraint: mines it still needs
+    std::vector<int> open_;                   // per constraint: its cells not yet decided
     std::vector<std::uint64_t> placements_;
+    // Numbers that no placement meets with the mine total can make the
+    // cells decided in vain many: the listing gives up after this many
+    // steps, as if there were too many placements.
+    std::int64_t steps_ = 0;
+    std::int64_t maxSteps_ = kStepsFloor + kStepsPerPlacement * (limit_ + 1);
     bool overflow_ = false;
 };
 
@@ -259,7 +456,7 @@ private:
 class PositionTable {
 public:
     PositionTable(int keyWords, std::int64_t limit) : keyWords_(keyWords), limit_(limit) {
-        Allocate(1024);
+        Allocate(64);
     }
 
     std::int64_t Size() const { return size_; }
@@ -269,7 +466,8 @@ public:
             if (values_[slot] < 0) {
                 return nullptr;
             }
-            if (std::equal(key, key + keyWords_, &keys_[slot * static_cast<std::size_t>(keyWords_)])) {
+            if (std::equal(key, key + keyWords_,
+                           &keys_[slot * static_cast<std::size_t>(keyWords_)])) {
                 return &values_[slot];
             }
         }
@@ -347,21 +545,28 @@ struct PlacementTables {
     std::vector<std::uint64_t> placements;
     std::vector<std::uint64_t> mine;    // [cell * words + word]
     std::vector<std::uint64_t> number;  // [(cell * kNumbers + shown) * words + word]
+    std::vector<std::int8_t> shows;     // [placement * cells + cell]: its number, -1 on a mine
 
     PlacementTables(std::vector<std::uint64_t> all, const std::vector<std::uint64_t>& neighbours)
         : cells(static_cast<int>(neighbours.size())),
           words((all.size() + 63) / 64),
           placements(std::move(all)),
           mine(static_cast<std::size_t>(cells) * words, 0),
-          number(static_cast<std::size_t>(cells) * kNumbers * words, 0) {
+          number(static_cast<std::size_t>(cells) * kNumbers * words, 0),
+          shows(placements.size() * static_cast<std::size_t>(cells), -1) {
         for (std::size_t p = 0; p < placements.size(); ++p) {
             const std::uint64_t bit = Bit(static_cast<int>(p % 64));
             for (int c = 0; c < cells; ++c) {
                 if ((placements[p] & Bit(c)) != 0) {
                     mine[static_cast<std::size_t>(c) * words + p / 64] |= bit;
                 } else {
-                    const int shown = std::popcount(placements[p] & neighbours[static_cast<std::size_t>(c)]);
-                    number[(static_cast<std::size_t>(c) * kNumbers + static_cast<std::size_t>(shown)) * words +
+                    const int shown =
+                        Count(placements[p] & neighbours[static_cast<std::size_t>(c)]);
+                    shows[p * static_cast<std::size_t>(cells) + static_cast<std::size_t>(c)] =
+                        static_cast<std::int8_t>(shown);
+                    number[(static_cast<std::size_t>(c) * kNumbers +
+                            static_cast<std::size_t>(shown)) *
+                               words +
                            p / 64] |= bit;
                 }
             }
@@ -388,9 +593,27 @@ struct NarrowTables {
 
 // ------------------------------------------------------------ the search
 
+// What a position inherits from the one it came from: the cells still
+// open to question (settled cells, a mine in every placement or safe with
+// the same number in all, stay settled in every later position), and the
+// key of the settled safe cells so far.
+struct Settled {
+    std::uint64_t unsettled = 0;
+    std::array<std::uint64_t, 4> key{};  // four bits a cell: its number when settled safe, else 0xF
+
+    void SettleSafe(int cell, int shown) {
+        const int shift = 4 * (cell % 16);
+        std::uint64_t& word = key[static_cast<std::size_t>(cell / 16)];
+        word =
+            (word & ~(std::uint64_t{0xF} << shift)) | (static_cast<std::uint64_t>(shown) << shift);
+        unsettled &= ~Bit(cell);
+    }
+};
+
 class Search {
 public:
-    Search(const Position& position, std::vector<std::uint64_t> placements, std::int64_t maxPositions)
+    Search(const Position& position, std::vector<std::uint64_t> placements,
+           std::int64_t maxPositions)
         : position_(position),
           cells_(static_cast<int>(position.cells.size())),
           keyWords_((cells_ + 15) / 16),
@@ -405,10 +628,13 @@ public:
         if (size % 64 != 0) {
             stack_.back() = Bit(size % 64) - 1;
         }
+        Settled settled;
+        settled.unsettled = cells_ == 64 ? ~std::uint64_t{0} : Bit(cells_) - 1;
+        settled.key.fill(~std::uint64_t{0});
         if (size <= 64) {
-            choice = ChooseIn(Narrow(all));
+            choice = ChooseIn(Narrow(all, settled.unsettled), settled);
         } else {
-            choice = ChooseIn(all);
+            choice = ChooseIn(all, settled);
         }
         if (overflow_ || !choice) {
             return std::nullopt;
@@ -421,12 +647,12 @@ private:
     // ---- the operations on the two kinds of sets
 
     int Size(const WideSet& set) const { return set.size; }
-    int Size(std::uint64_t set) const { return std::popcount(set); }
+    int Size(std::uint64_t set) const { return Count(set); }
 
     int CountIn(const WideSet& set, const std::uint64_t* bits) const {
         int count = 0;
         for (std::size_t w = set.lo; w < set.hi; ++w) {
-            count += std::popcount(stack_[set.offset + w - set.lo] & bits[w]);
+            count += Count(stack_[set.offset + w - set.lo] & bits[w]);
         }
         return count;
     }
@@ -434,15 +660,19 @@ private:
         return CountIn(set, &tables_.mine[static_cast<std::size_t>(cell) * tables_.words]);
     }
     int Mines(std::uint64_t set, int cell) const {
-        return std::popcount(set & narrow_->mine[static_cast<std::size_t>(cell)]);
+        return Count(set & narrow_->mine[static_cast<std::size_t>(cell)]);
     }
     const std::uint64_t* NumberBits(int cell, int shown) const {
-        return &tables_.number[(static_cast<std::size_t>(cell) * kNumbers + static_cast<std::size_t>(shown)) *
+        return &tables_.number[(static_cast<std::size_t>(cell) * kNumbers +
+                                static_cast<std::size_t>(shown)) *
                                tables_.words];
     }
-    int Shows(const WideSet& set, int cell, int shown) const { return CountIn(set, NumberBits(cell, shown)); }
+    int Shows(const WideSet& set, int cell, int shown) const {
+        return CountIn(set, NumberBits(cell, shown));
+    }
     int Shows(std::uint64_t set, int cell, int shown) const {
-        return std::popcount(set & narrow_->number[static_cast<std::size_t>(cell)][static_cast<std::size_t>(shown)]);
+        return Count(
+            set & narrow_->number[static_cast<std::size_t>(cell)][static_cast<std::size_t>(shown)]);
     }
 
     // One placement of a (non-empty) set.
@@ -451,7 +681,8 @@ private:
         while (stack_[set.offset + w - set.lo] == 0) {
             ++w;
         }
-        return tables_.placements[w * 64 + static_cast<std::size_t>(std::countr_zero(stack_[set.offset + w - set.lo]))];
+        return tables_.placements[w * 64 + static_cast<std::size_t>(
+                                               std::countr_zero(stack_[set.offset + w - set.lo]))];
     }
     std::uint64_t AnyPlacement(std::uint64_t set) const {
         return narrow_->placements[static_cast<std::size_t>(std::countr_zero(set))];
@@ -459,7 +690,7 @@ private:
 
     // The value of the part of `set` in which `cell` is safe and shows
     // `shown` (0 when there is none), times its number of placements.
-    double WeightedOutcome(const WideSet& set, int cell, int shown) {
+    double WeightedOutcome(const WideSet& set, int cell, int shown, const Settled& settled) {
         const std::size_t mark = stack_.size();
         const std::uint64_t* bits = NumberBits(cell, shown);
         WideSet part{mark, set.hi, set.lo, 0};
@@ -468,7 +699,7 @@ private:
             if (word != 0) {
                 part.lo = std::min(part.lo, w);
                 part.hi = w + 1;
-                part.size += std::popcount(word);
+                part.size += Count(word);
             }
         }
         for (std::size_t w = part.lo; w < part.hi; ++w) {
@@ -476,48 +707,50 @@ private:
         }
         double value = 0.0;
         if (part.size > 64) {
-            value = Value(part);
+            value = Value(part, settled);
         } else if (part.size > 1) {
             // Few enough to renumber: the whole subtree works on single words.
             // Only one such subtree is ever being valued at a time.
-            value = Value(Narrow(part));
+            value = Value(Narrow(part, settled.unsettled), settled);
         } else if (part.size == 1) {
             value = 1.0;
         }
         stack_.resize(mark);
         return value * part.size;
     }
-    double WeightedOutcome(std::uint64_t set, int cell, int shown) {
+    double WeightedOutcome(std::uint64_t set, int cell, int shown, const Settled& settled) {
         const std::uint64_t part =
             set & narrow_->number[static_cast<std::size_t>(cell)][static_cast<std::size_t>(shown)];
-        const int size = std::popcount(part);
-        return size == 0 ? 0.0 : Value(part) * size;
+        const int size = Count(part);
+        return size == 0 ? 0.0 : Value(part, settled) * size;
     }
 
     // Renumbers the placements of a wide set of at most 64 from 0 into the
-    // narrow tables, and gives the set of all of them.
-    std::uint64_t Narrow(const WideSet& set) {
+    // narrow tables, for the cells still open to question, and gives the
+    // set of all of them.
+    std::uint64_t Narrow(const WideSet& set, std::uint64_t unsettled) {
         if (!narrow_) {
-            narrow_ = std::make_unique<NarrowTables>();
+            narrow_ = std::make_unique_for_overwrite<NarrowTables>();
         }
         NarrowTables& narrow = *narrow_;
-        narrow.mine.fill(0);
-        for (auto& shown : narrow.number) {
-            shown.fill(0);
+        for (std::uint64_t cells = unsettled; cells != 0; cells &= cells - 1) {
+            const auto c = static_cast<std::size_t>(std::countr_zero(cells));
+            narrow.mine[c] = 0;
+            narrow.number[c].fill(0);
         }
         int next = 0;
         for (std::size_t w = set.lo; w < set.hi; ++w) {
-            for (std::uint64_t word = stack_[set.offset + w - set.lo]; word != 0; word &= word - 1) {
-                const std::uint64_t placement =
-                    tables_.placements[w * 64 + static_cast<std::size_t>(std::countr_zero(word))];
-                narrow.placements[static_cast<std::size_t>(next)] = placement;
-                for (int c = 0; c < cells_; ++c) {
-                    if ((placement & Bit(c)) != 0) {
-                        narrow.mine[static_cast<std::size_t>(c)] |= Bit(next);
+            for (std::uint64_t word = stack_[set.offset + w - set.lo]; word != 0;
+                 word &= word - 1) {
+                const std::size_t p = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
+                narrow.placements[static_cast<std::size_t>(next)] = tables_.placements[p];
+                const std::int8_t* shows = &tables_.shows[p * static_cast<std::size_t>(cells_)];
+                for (std::uint64_t cells = unsettled; cells != 0; cells &= cells - 1) {
+                    const auto c = static_cast<std::size_t>(std::countr_zero(cells));
+                    if (shows[c] < 0) {
+                        narrow.mine[c] |= Bit(next);
                     } else {
-                        const int shown =
-                            std::popcount(placement & position_.neighbours[static_cast<std::size_t>(c)]);
-                        narrow.number[static_cast<std::size_t>(c)][static_cast<std::size_t>(shown)] |= Bit(next);
+                        narrow.number[c][static_cast<std::size_t>(shows[c])] |= Bit(next);
                     }
                 }
                 ++next;
@@ -528,32 +761,47 @@ private:
 
     // ---- the values
 
+    // The cells of `settled` still open to question in the set, with their
+    // mines; a cell found settled is taken out (a safe one into the key).
+    // Stops at a safe cell whose number differs between placements, and
+    // gives it; -1 when there is none (every safe cell's number is known).
+    template <class Set>
+    int Settle(const Set& set, int size, Settled& settled,
+               std::array<int, kMaxCells>& mines) const {
+        const std::uint64_t any = AnyPlacement(set);
+        for (std::uint64_t cells = settled.unsettled; cells != 0; cells &= cells - 1) {
+            const int c = std::countr_zero(cells);
+            const int m = Mines(set, c);
+            mines[static_cast<std::size_t>(c)] = m;
+            if (m == size) {
+                settled.unsettled &= ~Bit(c);
+            } else if (m == 0) {
+                const int shown = Count(any & position_.neighbours[static_cast<std::size_t>(c)]);
+                if (Shows(set, c, shown) != size) {
+                    return c;
+                }
+                settled.SettleSafe(c, shown);
+            }
+        }
+        return -1;
+    }
+
     // The chance to win from a position with these placements left (at
     // least one), opening every cell safe in all of them first.
     template <class Set>
-    double Value(const Set& set) {
+    double Value(const Set& set, Settled settled) {
         const int size = Size(set);
         if (size == 1) {
             return 1.0;
         }
-        std::array<int, kMaxCells> mines{};
-        for (int c = 0; c < cells_; ++c) {
-            mines[static_cast<std::size_t>(c)] = Mines(set, c);
-        }
-        // A safe cell whose number is not yet known: open it, and go on in
-        // each of the positions its number leads to.
-        const std::uint64_t any = AnyPlacement(set);
-        for (int c = 0; c < cells_; ++c) {
-            if (mines[static_cast<std::size_t>(c)] != 0) {
-                continue;
-            }
-            const int shown = std::popcount(any & position_.neighbours[static_cast<std::size_t>(c)]);
-            if (Shows(set, c, shown) == size) {
-                continue;
-            }
+        std::array<int, kMaxCells> mines;
+        const int open = Settle(set, size, settled, mines);
+        if (open >= 0) {
+            // A safe cell whose number is not yet known: open it, and go on
+            // in each of the positions its number leads to.
             double sum = 0.0;
             for (int k = 0; k < kNumbers && !overflow_; ++k) {
-                sum += WeightedOutcome(set, c, k);
+                sum += WeightedOutcome(set, open, k, settled);
             }
             return sum / size;
         }
@@ -562,33 +810,26 @@ private:
         if (size == 2) {
             return 0.5;
         }
-        std::array<std::uint64_t, 4> key;
-        key.fill(~std::uint64_t{0});
-        for (int c = 0; c < cells_; ++c) {
-            if (mines[static_cast<std::size_t>(c)] == 0) {
-                const std::uint64_t shown =
-                    static_cast<std::uint64_t>(std::popcount(any & position_.neighbours[static_cast<std::size_t>(c)]));
-                key[static_cast<std::size_t>(c / 16)] &= ~(std::uint64_t{0xF} << (4 * (c % 16))) | (shown << (4 * (c % 16)));
-            }
-        }
-        const std::uint64_t hash = PositionTable::Hash(key.data(), keyWords_);
-        if (const double* known = table_.Find(key.data(), hash)) {
+        // The open cells and their numbers name the set of placements left.
+        const std::uint64_t hash = PositionTable::Hash(settled.key.data(), keyWords_);
+        if (const double* known = table_.Find(settled.key.data(), hash)) {
             return *known;
         }
-        std::array<int, kMaxCells> order{};
-        const int candidates = SafestFirst(mines, size, order);
+        std::array<int, kMaxCells> order;
+        const int candidates = SafestFirst(settled.unsettled, mines, order);
         double best = 0.0;
         for (int i = 0; i < candidates && !overflow_; ++i) {
             const int c = order[static_cast<std::size_t>(i)];
-            if (static_cast<double>(size - mines[static_cast<std::size_t>(c)]) <= best * size) {
+            const int safe = size - mines[static_cast<std::size_t>(c)];
+            if (static_cast<double>(safe) <= best * size) {
                 break;  // a cell can do no better than its chance to be safe
             }
-            best = std::max(best, MoveValue(set, c, size - mines[static_cast<std::size_t>(c)], best));
+            best = std::max(best, MoveValue(set, c, safe, best, settled));
         }
         if (overflow_) {
             return 0.0;
         }
-        if (!table_.Insert(key.data(), hash, best)) {
+        if (!table_.Insert(settled.key.data(), hash, best)) {
             overflow_ = true;
             return 0.0;
         }
@@ -599,16 +840,16 @@ private:
     // placements) is opened; once it is clear that it is at most `cutoff`,
     // only a bound at most `cutoff`.
     template <class Set>
-    double MoveValue(const Set& set, int cell, int safe, double cutoff) {
+    double MoveValue(const Set& set, int cell, int safe, double cutoff, const Settled& settled) {
         const double size = Size(set);
-        double sum = 0.0;     // the outcomes valued, each times its placements
+        double sum = 0.0;       // the outcomes valued, each times its placements
         double unknown = safe;  // placements of the outcomes not yet valued
         for (int k = 0; k < kNumbers && unknown > 0 && !overflow_; ++k) {
             const int part = Shows(set, cell, k);
             if (part == 0) {
                 continue;
             }
-            sum += WeightedOutcome(set, cell, k);
+            sum += WeightedOutcome(set, cell, k, settled);
             unknown -= part;
             if (sum + unknown <= cutoff * size) {
                 return (sum + unknown) / size;
@@ -617,35 +858,38 @@ private:
         return sum / size;
     }
 
-    // The cells not settled in the set, safest first, then in reading order.
-    int SafestFirst(const std::array<int, kMaxCells>& mines, int size, std::array<int, kMaxCells>& order) const {
+    // The cells not settled, safest first, then in reading order.
+    static int SafestFirst(std::uint64_t unsettled, const std::array<int, kMaxCells>& mines,
+                           std::array<int, kMaxCells>& order) {
         int count = 0;
-        for (int c = 0; c < cells_; ++c) {
-            if (mines[static_cast<std::size_t>(c)] > 0 && mines[static_cast<std::size_t>(c)] < size) {
-                order[static_cast<std::size_t>(count++)] = c;
+        for (std::uint64_t cells = unsettled; cells != 0; cells &= cells - 1) {
+            const int c = std::countr_zero(cells);
+            int at = count++;
+            while (at > 0 &&
+                   mines[static_cast<std::size_t>(order[static_cast<std::size_t>(at - 1)])] >
+                       mines[static_cast<std::size_t>(c)]) {
+                order[static_cast<std::size_t>(at)] = order[static_cast<std::size_t>(at - 1)];
+                --at;
             }
+            order[static_cast<std::size_t>(at)] = c;
         }
-        std::stable_sort(order.begin(), order.begin() + count, [&](int a, int b) {
-            return mines[static_cast<std::size_t>(a)] < mines[static_cast<std::size_t>(b)];
-        });
         return count;
     }
 
     template <class Set>
-    std::optional<EndGameChoice> ChooseIn(const Set& set) {
+    std::optional<EndGameChoice> ChooseIn(const Set& set, Settled settled) {
         const int size = Size(set);
-        std::array<int, kMaxCells> mines{};
         for (int c = 0; c < cells_; ++c) {
-            mines[static_cast<std::size_t>(c)] = Mines(set, c);
-        }
-        for (int c = 0; c < cells_; ++c) {
-            if (mines[static_cast<std::size_t>(c)] == 0) {
-                const double value = Value(set);
-                return EndGameChoice{position_.cells[static_cast<std::size_t>(c)], value, false, 0};
+            if (Mines(set, c) == 0) {
+                // Safe in every placement: opening it first costs nothing.
+                return EndGameChoice{position_.cells[static_cast<std::size_t>(c)],
+                                     Value(set, settled), false, 0};
             }
         }
-        std::array<int, kMaxCells> order{};
-        const int candidates = SafestFirst(mines, size, order);
+        std::array<int, kMaxCells> mines;
+        (void)Settle(set, size, settled, mines);  // no safe cell: only mines are settled
+        std::array<int, kMaxCells> order;
+        const int candidates = SafestFirst(settled.unsettled, mines, order);
         if (candidates == 0) {
             return std::nullopt;  // every unknown cell is a mine
         }
@@ -659,9 +903,10 @@ private:
             if (static_cast<double>(safe) <= cutoff * size) {
                 break;
             }
-            const double value = MoveValue(set, c, safe, cutoff);
+            const double value = MoveValue(set, c, safe, cutoff, settled);
             if (value > cutoff) {
-                choice = EndGameChoice{position_.cells[static_cast<std::size_t>(c)], value, size == 2, 0};
+                choice = EndGameChoice{position_.cells[static_cast<std::size_t>(c)], value,
+                                       size == 2, 0};
             }
         }
         return choice;
@@ -672,18 +917,23 @@ private:
     int keyWords_;
     PlacementTables tables_;
     PositionTable table_;
-    std::vector<std::uint64_t> stack_;  // the words of the wide sets being valued
+    std::vector<std::uint64_t> stack_;      // the words of the wide sets being valued
     std::unique_ptr<NarrowTables> narrow_;  // the tables the single-word sets refer to
-    bool overflow_ = false;           // the table of positions is full
+    bool overflow_ = false;                 // the table of positions is full
 };
 
 }  // namespace
 
 std::optional<EndGameChoice> SearchEndGame(const GameView& view, const EndGameLimits& limits) {
-    CheckView(view);
+    const std::int64_t unknown = CheckView(view);
     const std::int32_t maxCells = std::clamp(limits.MaxUnknownCells, 0, kMaxCells);
+    // However many of the unknown cells turn out to be mines, this many are
+    // left to search.
+    if (unknown - view.Mines > maxCells || limits.MaxPlacements <= 0) {
+        return std::nullopt;
+    }
     std::optional<Position> position = ReadPosition(view, maxCells);
-    if (!position || position->cells.empty() || limits.MaxPlacements <= 0) {
+    if (!position || position->cells.empty()) {
         return std::nullopt;
     }
     std::optional<std::vector<std::uint64_t>> placements =
@@ -691,7 +941,8 @@ std::optional<EndGameChoice> SearchEndGame(const GameView& view, const EndGameLi
     if (!placements || placements->empty()) {
         return std::nullopt;
     }
-    return Search(*position, std::move(*placements), std::max<std::int64_t>(limits.MaxPositions, 0)).Choose();
+    return Search(*position, std::move(*placements), std::max<std::int64_t>(limits.MaxPositions, 0))
+        .Choose();
 }
 
 }  // namespace brenlow3::play

@@ -23,9 +23,14 @@
 namespace brenlow3::play {
 
 struct EndGameLimits {
-    // Unknown cells of the position (at most 64 are ever searched).
+    // Unknown cells of the position, not counting those that the numbers
+    // alone prove mines (a number lacking as many mines as it has unknown
+    // neighbours left, repeated); at most 64 are ever searched.
     std::int32_t MaxUnknownCells = 24;
-    // Placements of the mines that agree with the position.
+    // Placements of the mines that agree with the position. Listing them
+    // may take 1024 steps for each placement allowed, and 65536 more; a
+    // position whose numbers take longer to sort out (typically numbers no
+    // placement meets with the mine total) counts as beyond this limit.
     std::int64_t MaxPlacements = 4096;
     // Positions valued and kept in the table of the search.
     std::int64_t MaxPositions = 1 << 20;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <map>
 
-namespace brenlow3::play::testing {
+namespace brenlow3::play::brute {
 
 namespace {
 
 using Cells = std::vector<std::int8_t>;
-using Layout = std::vector<bool>;
+using Layout = std::uint64_t;  // bit i: a mine on cell i (boards of at most 64 cells)
+
+bool MineAt(Layout layout, std::size_t index) { return ((layout >> index) & 1) != 0; }
 
 struct Shape {
     std::int32_t rows;
@@ -17,13 +19,17 @@ struct Shape {
 };
 
 std::vector<std::size_t> NeighboursOf(const Shape& shape, std::size_t index) {
-    const std::int32_t row = static_cast<std::int32_t>(index / static_cast<std::size_t>(shape.columns));
-    const std::int32_t column = static_cast<std::int32_t>(index % static_cast<std::size_t>(shape.columns));
+    const std::int32_t row =
+        static_cast<std::int32_t>(index / static_cast<std::size_t>(shape.columns));
+    const std::int32_t column =
+        static_cast<std::int32_t>(index % static_cast<std::size_t>(shape.columns));
     std::vector<std::size_t> neighbours;
     for (std::int32_t r = row - 1; r <= row + 1; ++r) {
         for (std::int32_t c = column - 1; c <= column + 1; ++c) {
-            if ((r != row || c != column) && r >= 0 && r < shape.rows && c >= 0 && c < shape.columns) {
-                neighbours.push_back(static_cast<std::size_t>(r) * static_cast<std::size_t>(shape.columns) +
+            if ((r != row || c != column) && r >= 0 && r < shape.rows && c >= 0 &&
+                c < shape.columns) {
+                neighbours.push_back(static_cast<std::size_t>(r) *
+                                         static_cast<std::size_t>(shape.columns) +
                                      static_cast<std::size_t>(c));
             }
         }
@@ -34,7 +40,7 @@ std::vector<std::size_t> NeighboursOf(const Shape& shape, std::size_t index) {
 std::int8_t MinesAround(const Shape& shape, const Layout& layout, std::size_t index) {
     std::int8_t count = 0;
     for (const std::size_t n : NeighboursOf(shape, index)) {
-        count = static_cast<std::int8_t>(count + (layout[n] ? 1 : 0));
+        count = static_cast<std::int8_t>(count + (MineAt(layout, n) ? 1 : 0));
     }
     return count;
 }
@@ -59,15 +65,16 @@ void Flood(const Shape& shape, const Layout& layout, Cells& cells, std::size_t i
 
 bool Agrees(const Shape& shape, const Cells& cells, const Layout& layout) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i] != kUnknownCell && (layout[i] || MinesAround(shape, layout, i) != cells[i])) {
+        if (cells[i] != kUnknownCell &&
+            (MineAt(layout, i) || MinesAround(shape, layout, i) != cells[i])) {
             return false;
         }
     }
     return true;
 }
 
-void AllLayouts(const Shape& shape, const Cells& cells, std::size_t next, std::int64_t left, Layout& layout,
-                std::vector<Layout>& out) {
+void AllLayouts(const Shape& shape, const Cells& cells, std::size_t next, std::int64_t left,
+                Layout layout, std::vector<Layout>& out) {
     if (next == cells.size()) {
         if (left == 0 && Agrees(shape, cells, layout)) {
             out.push_back(layout);
@@ -76,19 +83,18 @@ void AllLayouts(const Shape& shape, const Cells& cells, std::size_t next, std::i
     }
     AllLayouts(shape, cells, next + 1, left, layout, out);
     if (left > 0 && cells[next] == kUnknownCell) {
-        layout[next] = true;
-        AllLayouts(shape, cells, next + 1, left - 1, layout, out);
-        layout[next] = false;
+        AllLayouts(shape, cells, next + 1, left - 1, layout | (Layout{1} << next), out);
     }
 }
 
 double BestValue(const Shape& shape, const Cells& cells, const std::vector<Layout>& layouts);
 
 // The chance to win by opening `index` now, over `layouts` (all equally likely).
-double MoveValue(const Shape& shape, const Cells& cells, const std::vector<Layout>& layouts, std::size_t index) {
+double MoveValue(const Shape& shape, const Cells& cells, const std::vector<Layout>& layouts,
+                 std::size_t index) {
     std::map<Cells, std::vector<Layout>> outcomes;
     for (const Layout& layout : layouts) {
-        if (!layout[index]) {
+        if (!MineAt(layout, index)) {
             Cells after = cells;
             Flood(shape, layout, after, index);
             outcomes[after].push_back(layout);
@@ -120,8 +126,7 @@ double BestValue(const Shape& shape, const Cells& cells, const std::vector<Layou
 BruteForceValues BruteForce(const TinyBoard& board) {
     const Shape shape{board.rows, board.columns, board.mines};
     std::vector<Layout> layouts;
-    Layout layout(board.cells.size(), false);
-    AllLayouts(shape, board.cells, 0, board.mines, layout, layouts);
+    AllLayouts(shape, board.cells, 0, board.mines, 0, layouts);
     BruteForceValues values;
     values.layouts = static_cast<std::int64_t>(layouts.size());
     if (layouts.empty()) {
@@ -131,10 +136,12 @@ BruteForceValues BruteForce(const TinyBoard& board) {
         if (board.cells[i] != kUnknownCell) {
             continue;
         }
-        values.cells.push_back({static_cast<std::int32_t>(i / static_cast<std::size_t>(board.columns)),
-                                static_cast<std::int32_t>(i % static_cast<std::size_t>(board.columns))});
+        values.cells.push_back(
+            {static_cast<std::int32_t>(i / static_cast<std::size_t>(board.columns)),
+             static_cast<std::int32_t>(i % static_cast<std::size_t>(board.columns))});
         values.win.push_back(MoveValue(shape, board.cells, layouts, i));
-        const auto mined = std::count_if(layouts.begin(), layouts.end(), [&](const Layout& l) { return l[i]; });
+        const auto mined =
+            std::count_if(layouts.begin(), layouts.end(), [&](Layout l) { return MineAt(l, i); });
         values.mine.push_back(static_cast<double>(mined) / static_cast<double>(layouts.size()));
         values.best = std::max(values.best, values.win.back());
     }
@@ -143,11 +150,16 @@ BruteForceValues BruteForce(const TinyBoard& board) {
 
 bool OpenCell(TinyBoard& board, std::int32_t row, std::int32_t column) {
     const std::size_t index =
-        static_cast<std::size_t>(row) * static_cast<std::size_t>(board.columns) + static_cast<std::size_t>(column);
+        static_cast<std::size_t>(row) * static_cast<std::size_t>(board.columns) +
+        static_cast<std::size_t>(column);
     if (board.mine[index]) {
         return false;
     }
-    Flood(Shape{board.rows, board.columns, board.mines}, board.mine, board.cells, index);
+    Layout layout = 0;
+    for (std::size_t i = 0; i < board.mine.size(); ++i) {
+        layout |= board.mine[i] ? Layout{1} << i : 0;
+    }
+    Flood(Shape{board.rows, board.columns, board.mines}, layout, board.cells, index);
     return true;
 }
 
@@ -155,7 +167,8 @@ bool Won(const TinyBoard& board) {
     return std::count(board.cells.begin(), board.cells.end(), kUnknownCell) == board.mines;
 }
 
-TinyBoard RandomLayout(std::int32_t rows, std::int32_t columns, std::int64_t mines, std::mt19937_64& random) {
+TinyBoard RandomLayout(std::int32_t rows, std::int32_t columns, std::int64_t mines,
+                       std::mt19937_64& random) {
     TinyBoard board{rows, columns, mines, {}, {}};
     const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
     board.cells.assign(cells, kUnknownCell);
@@ -171,4 +184,4 @@ TinyBoard RandomLayout(std::int32_t rows, std::int32_t columns, std::int64_t min
     return board;
 }
 
-}  // namespace brenlow3::play::testing
+}  // namespace brenlow3::play::brute

@@ -10,7 +10,7 @@
 
 #include "brenlow3/play.hpp"
 
-namespace brenlow3::play::testing {
+namespace brenlow3::play::brute {
 
 // A board small enough to try everything on: rows x columns cells, row-major.
 struct TinyBoard {
@@ -29,10 +29,11 @@ struct BruteForceValues {
     std::vector<CellPosition> cells;
     std::vector<double> win;
     std::vector<double> mine;
-    double best = 0.0;               // the largest of `win`
-    std::int64_t layouts = 0;        // layouts that agree with the view
+    double best = 0.0;         // the largest of `win`
+    std::int64_t layouts = 0;  // layouts that agree with the view
 };
 
+// Boards of at most 64 cells.
 BruteForceValues BruteForce(const TinyBoard& board);
 
 // Opens a cell on a board with its truth set, flooding from each 0 as the
@@ -43,6 +44,7 @@ bool OpenCell(TinyBoard& board, std::int32_t row, std::int32_t column);
 bool Won(const TinyBoard& board);
 
 // A board of every cell unknown, with `mines` mines put at random.
-TinyBoard RandomLayout(std::int32_t rows, std::int32_t columns, std::int64_t mines, std::mt19937_64& random);
+TinyBoard RandomLayout(std::int32_t rows, std::int32_t columns, std::int64_t mines,
+                       std::mt19937_64& random);
 
-}  // namespace brenlow3::play::testing
+}  // namespace brenlow3::play::brute
