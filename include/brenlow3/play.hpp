@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -133,8 +134,21 @@ struct PlayerOptions {
     bool PreferCornersAndEdges = true;
     // Take a forced 50/50 as soon as it is recognised.
     bool EarlyFiftyFifty = true;
-    // Cells within this of the lowest mine probability count as the safest.
-    double Tolerance = 0.0;
+    // Cells within this of the lowest mine probability count as the safest,
+    // and within this share of it besides: within Tolerance +
+    // RelativeTolerance x the lowest.
+    double Tolerance = 0.03;
+    double RelativeTolerance = 0.0;
+    // With Progress: how many of the safest cells (those most likely to make
+    // progress first) are looked at one move further, each number they can
+    // show solved again, to take the one most likely to survive this move and
+    // the next; 0: none.
+    std::int32_t LookaheadCells = 10;
+    // The end-game search starts at this many unknown cells or fewer (those
+    // of the position once the proven mines nothing unknown touches are
+    // taken out), and searches positions with this many placements or fewer.
+    std::int32_t EndGameCells = 64;
+    std::int64_t EndGamePlacements = 256;
 };
 
 enum class MoveKind {
@@ -154,10 +168,17 @@ struct Move {
 class Player {
 public:
     explicit Player(const PlayerOptions& options = {});
-    // The next cell to open in the position (which must still be playing).
+    ~Player();
+    Player(Player&&) noexcept;
+    Player& operator=(Player&&) noexcept;
+    // The next cell to open in the position (which must still be playing: a
+    // std::logic_error when no unknown cell is left).
     Move Next(const GameView& view);
     void Reset();
-    // ...
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // ---------------------------------------------------------------- many games

@@ -1,89 +1,229 @@
-// The stand-in player: opens what the single-cell rules prove safe and
-// otherwise the first unknown cell not proven a mine. It keeps nothing
-// between moves and switches no part on or off; the real player takes its
-// place.
-#include <cstddef>
+// The player: proven safe cells first, then the safest cell most likely to
+// make progress, forced 50/50s as soon as they show, and an exact search of
+// the game tree near the end.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "brenlow3/play.hpp"
+#include "end_game_search.hpp"
+#include "end_game_view.hpp"
+#include "fifty_fifty.hpp"
+#include "lookahead.hpp"
+#include "frontier_probabilities.hpp"
+#include "position_knowledge.hpp"
+#include "progress_chance.hpp"
 
 namespace brenlow3 {
+namespace {
 
-Player::Player(const PlayerOptions&) {}
+using play::Certainty;
+using play::FrontierProbabilities;
+using play::Knowledge;
+using play::PositionKnowledge;
 
-void Player::Reset() {}
+// 2 for a corner, 1 for an edge, 0 inside.
+int Border(std::int32_t cell, const PositionKnowledge& knowledge) {
+    const std::int32_t row = cell / knowledge.Columns();
+    const std::int32_t column = cell % knowledge.Columns();
+    const int rowEdge = row == 0 || row == knowledge.Rows() - 1;
+    const int columnEdge = column == 0 || column == knowledge.Columns() - 1;
+    return rowEdge + columnEdge;
+}
 
-Move Player::Next(const GameView& view) {
-    const std::size_t rows = static_cast<std::size_t>(view.Rows);
-    const std::size_t columns = static_cast<std::size_t>(view.Columns);
-    std::vector<std::uint8_t> mine(rows * columns, 0);
-    const auto around = [&](std::size_t r, std::size_t c, auto&& visit) {
-        for (std::size_t rr = r == 0 ? 0 : r - 1; rr <= r + 1 && rr < rows; ++rr) {
-            for (std::size_t cc = c == 0 ? 0 : c - 1; cc <= c + 1 && cc < columns; ++cc) {
-                if (rr != r || cc != c) visit(rr, cc);
-            }
-        }
+CellPosition PositionOf(std::int32_t cell, const PositionKnowledge& knowledge) {
+    return {cell / knowledge.Columns(), cell % knowledge.Columns()};
+}
+
+}  // namespace
+
+struct Player::State {
+    explicit State(const PlayerOptions& chosen) : options(chosen) {
+        endGameLimits.MaxUnknownCells = options.EndGameCells;
+        endGameLimits.MaxPlacements = options.EndGamePlacements;
+    }
+
+    Move Next(const GameView& view);
+    Move Choose();
+    // Marks what the probabilities prove; true when a safe cell was found.
+    bool MarkCertainties();
+    Move Take(std::int32_t cell, MoveKind kind, double probability) {
+        lastCell = cell;
+        return {PositionOf(cell, knowledge), kind, kind == MoveKind::Safe ? 0.0 : probability};
+    }
+
+    // The other cell of a two-cell component, or -1.
+    std::int32_t PairedCell(std::int32_t cell) const;
+
+    struct Candidate {
+        std::int32_t cell;
+        double probability;
+        double score;
+        int border;
+        std::array<double, 9> numbers;  // the chances of its numbers, when progress counts
+        std::uint32_t proving;
     };
-    // A number with as many unknown neighbours as mines: they are all mines.
-    // A number with all its mines known: its other unknown neighbours are safe.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (std::size_t r = 0; r < rows; ++r) {
-            for (std::size_t c = 0; c < columns; ++c) {
-                const int number = view.Cells[r * columns + c];
-                if (number <= 0) continue;
-                int unknown = 0;
-                around(r, c, [&](std::size_t rr, std::size_t cc) {
-                    unknown += view.Cells[rr * columns + cc] == kUnknownCell;
-                });
-                if (unknown != number) continue;
-                around(r, c, [&](std::size_t rr, std::size_t cc) {
-                    if (view.Cells[rr * columns + cc] == kUnknownCell && !mine[rr * columns + cc]) {
-                        mine[rr * columns + cc] = 1;
-                        changed = true;
-                    }
-                });
+    // Boards up to this many cells look ahead (a look costs a solve of the
+    // whole position).
+    static constexpr std::int32_t kLookaheadCells = 20000;
+
+    PlayerOptions options;
+    std::vector<Candidate> candidates;
+    play::Lookahead lookahead;
+    play::EndGameLimits endGameLimits;
+    play::EndGameView endGameView;
+    PositionKnowledge knowledge;
+    FrontierProbabilities probabilities;
+    play::ProgressChance progress;
+    std::int32_t lastCell = -1;
+};
+
+Move Player::State::Next(const GameView& view) {
+    knowledge.Update(view, lastCell);
+    knowledge.ApplySingleCellRules();
+    if (const std::int32_t cell = knowledge.TakeSafeCell(view); cell >= 0) return Take(cell, MoveKind::Safe, 0.0);
+    if (knowledge.UnknownCount() == 0) throw std::logic_error("the player has no unknown cell left to open");
+
+    if (!probabilities.Compute(knowledge)) {
+        // No placement fits what the view shows: open any unknown cell.
+        for (std::int32_t cell = 0; cell < knowledge.CellCount(); ++cell)
+            if (knowledge.State(cell) == Knowledge::Unknown) return Take(cell, MoveKind::Guess, 0.5);
+    }
+    if (options.ProbabilityDeduction && MarkCertainties()) {
+        knowledge.ApplySingleCellRules();
+        if (const std::int32_t cell = knowledge.TakeSafeCell(view); cell >= 0) return Take(cell, MoveKind::Safe, 0.0);
+    }
+    if (options.EarlyFiftyFifty) {
+        if (const auto pair = play::FindForcedFiftyFifty(knowledge, probabilities))
+            return Take(pair->first, MoveKind::FiftyFifty, probabilities.Probability(pair->first));
+    }
+    if (options.EndGameSearch && knowledge.UnknownCount() <= endGameLimits.MaxUnknownCells) {
+        std::int32_t unknown = 0;
+        const GameView reduced = endGameView.Reduce(view, knowledge, unknown);
+        const auto choice = unknown <= endGameLimits.MaxUnknownCells ? play::SearchEndGame(reduced, endGameLimits)
+                                                                     : std::nullopt;
+        if (choice) {
+            const std::int32_t cell = choice->Cell.Row * knowledge.Columns() + choice->Cell.Column;
+            const bool pair = choice->FiftyFifty || play::IsForcedFiftyFifty(cell, PairedCell(cell), knowledge, probabilities);
+            return Take(cell, pair ? MoveKind::FiftyFifty : MoveKind::Guess, probabilities.Probability(cell));
+        }
+    }
+    return Choose();
+}
+
+bool Player::State::MarkCertainties() {
+    bool safe = false;
+    for (const play::FrontierGroup& group : probabilities.Groups()) {
+        if (group.Certain == Certainty::None) continue;
+        for (std::int32_t i = group.CellBegin; i < group.CellBegin + group.Size; ++i) {
+            const std::int32_t cell = probabilities.Cells()[static_cast<std::size_t>(i)];
+            if (group.Certain == Certainty::Safe) {
+                knowledge.MarkSafe(cell);
+                safe = true;
+            } else {
+                knowledge.MarkMine(cell);
             }
         }
     }
-    for (std::size_t r = 0; r < rows; ++r) {
-        for (std::size_t c = 0; c < columns; ++c) {
-            const int number = view.Cells[r * columns + c];
-            if (number < 0) continue;
-            int mines = 0;
-            around(r, c, [&](std::size_t rr, std::size_t cc) { mines += mine[rr * columns + cc]; });
-            if (mines != number) continue;
-            bool found = false;
-            Move move;
-            around(r, c, [&](std::size_t rr, std::size_t cc) {
-                if (!found && view.Cells[rr * columns + cc] == kUnknownCell && !mine[rr * columns + cc]) {
-                    found = true;
-                    move.Cell = {static_cast<std::int32_t>(rr), static_cast<std::int32_t>(cc)};
-                }
-            });
-            if (found) return move;
+    const Certainty off = probabilities.OffFrontierCertainty();
+    if (off != Certainty::None && probabilities.OffFrontierCount() > 0) {
+        for (std::int32_t cell = 0; cell < knowledge.CellCount(); ++cell) {
+            if (knowledge.State(cell) != Knowledge::Unknown || probabilities.GroupOf(cell) >= 0) continue;
+            if (off == Certainty::Safe) {
+                knowledge.MarkSafe(cell);
+                safe = true;
+            } else {
+                knowledge.MarkMine(cell);
+            }
         }
     }
-    std::int64_t known = 0;
-    std::int64_t unknown = 0;
-    Move guess;
-    guess.Kind = MoveKind::Guess;
-    bool chosen = false;
-    for (std::size_t i = 0; i < rows * columns; ++i) {
-        if (view.Cells[i] != kUnknownCell) continue;
-        if (mine[i]) {
-            ++known;
-            continue;
-        }
-        ++unknown;
-        if (!chosen) {
-            chosen = true;
-            guess.Cell = {static_cast<std::int32_t>(i / columns), static_cast<std::int32_t>(i % columns)};
+    return safe;
+}
+
+Move Player::State::Choose() {
+    // The lowest probability of a cell that may be safe.
+    double lowest = 2.0;
+    for (const play::FrontierGroup& group : probabilities.Groups())
+        if (group.Certain != Certainty::Mine) lowest = std::min(lowest, group.Probability);
+    const bool offOpen = probabilities.OffFrontierCount() > 0 && probabilities.OffFrontierCertainty() != Certainty::Mine;
+    if (offOpen) lowest = std::min(lowest, probabilities.OffFrontierProbability());
+    const double limit = lowest + options.Tolerance + options.RelativeTolerance * lowest + 1e-12;
+
+    // The safest cells, each with its chance of progress.
+    candidates.clear();
+    auto consider = [&](std::int32_t cell, double probability) {
+        if (probability > limit) return;
+        const double score = options.Progress ? (1.0 - probability) * progress.Of(cell, knowledge, probabilities) : 0.0;
+        const int border = options.PreferCornersAndEdges ? Border(cell, knowledge) : 0;
+        candidates.push_back({cell, probability, score, border, progress.Numbers(), progress.ProvingNumbers()});
+    };
+    for (const play::FrontierGroup& group : probabilities.Groups()) {
+        if (group.Certain == Certainty::Mine) continue;
+        for (std::int32_t i = group.CellBegin; i < group.CellBegin + group.Size; ++i)
+            consider(probabilities.Cells()[static_cast<std::size_t>(i)], group.Probability);
+    }
+    if (offOpen && probabilities.OffFrontierProbability() <= limit) {
+        for (std::int32_t cell = 0; cell < knowledge.CellCount(); ++cell)
+            if (knowledge.State(cell) == Knowledge::Unknown && probabilities.GroupOf(cell) < 0)
+                consider(cell, probabilities.OffFrontierProbability());
+    }
+    if (candidates.empty()) throw std::logic_error("the player found no cell to open");
+    // Best first: the score, then corners and edges, then the lower
+    // probability, then reading order.
+    constexpr double kSame = 1e-9;
+    auto before = [&](const Candidate& a, const Candidate& b) {
+        if (std::abs(a.score - b.score) > kSame) return a.score > b.score;
+        if (a.border != b.border) return a.border > b.border;
+        if (std::abs(a.probability - b.probability) > kSame) return a.probability < b.probability;
+        return a.cell < b.cell;
+    };
+    const auto looked = std::min<std::size_t>(candidates.size(),
+                                              options.Progress && knowledge.CellCount() <= kLookaheadCells
+                                                  ? static_cast<std::size_t>(std::max(options.LookaheadCells, 0))
+                                                  : 0);
+    if (looked > 1) {
+        std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(looked), candidates.end(),
+                          before);
+        candidates.resize(looked);
+        double best = 0.0;
+        for (Candidate& candidate : candidates) {
+            candidate.score = lookahead.SurvivesTwo(candidate.cell, candidate.probability, candidate.numbers,
+                                                    knowledge, candidate.proving, best);
+            best = std::max(best, candidate.score);
         }
     }
-    guess.MineProbability =
-        unknown > 0 ? static_cast<double>(view.Mines - known) / static_cast<double>(unknown) : 0.0;
-    return guess;
+    const Candidate best = *std::min_element(candidates.begin(), candidates.end(), before);
+    const bool pair = play::IsForcedFiftyFifty(best.cell, PairedCell(best.cell), knowledge, probabilities);
+    return Take(best.cell, pair ? MoveKind::FiftyFifty : MoveKind::Guess, best.probability);
+}
+
+std::int32_t Player::State::PairedCell(std::int32_t cell) const {
+    const std::int32_t group = probabilities.GroupOf(cell);
+    if (group < 0) return -1;
+    const auto& record =
+        probabilities.Components()[static_cast<std::size_t>(probabilities.Groups()[static_cast<std::size_t>(group)].Component)];
+    if (record.CellCount != 2) return -1;
+    const std::int32_t begin = probabilities.Groups()[static_cast<std::size_t>(record.GroupBegin)].CellBegin;
+    const std::int32_t first = probabilities.Cells()[static_cast<std::size_t>(begin)];
+    const std::int32_t second = probabilities.Cells()[static_cast<std::size_t>(begin + 1)];
+    return first == cell ? second : first;
+}
+
+Player::Player(const PlayerOptions& options) : state_(std::make_unique<State>(options)) {}
+Player::~Player() = default;
+Player::Player(Player&&) noexcept = default;
+Player& Player::operator=(Player&&) noexcept = default;
+
+Move Player::Next(const GameView& view) { return state_->Next(view); }
+
+void Player::Reset() {
+    state_->knowledge.Reset();
+    state_->lastCell = -1;
 }
 
 }  // namespace brenlow3
