@@ -10,6 +10,7 @@
 #include "end_game_view.hpp"
 #include "frontier_probabilities.hpp"
 #include "position_knowledge.hpp"
+#include "random_safe_opening.hpp"
 
 namespace brenlow3::play {
 namespace {
@@ -55,13 +56,7 @@ TEST(PlayerEndGame, ReducedPositionKeepsTheChanceToWin) {
                     ++compared;
                     if (reduced.Mines < view.Mines) ++reducedSome;
                 }
-                // Go on with a random safe cell.
-                std::vector<std::int32_t> free;
-                for (std::int32_t cell = 0; cell < view.Rows * view.Columns; ++cell)
-                    if (view.Cells[cell] == kUnknownCell && !game.IsMine({cell / view.Columns, cell % view.Columns}))
-                        free.push_back(cell);
-                const std::int32_t next = free[random() % free.size()];
-                game.Open({next / view.Columns, next % view.Columns});
+                testing::OpenRandomSafeCell(game, random);
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "frontier_probabilities.hpp"
 #include "player_brute_force.hpp"
 #include "position_knowledge.hpp"
+#include "random_safe_opening.hpp"
 
 namespace brenlow3::play {
 namespace {
@@ -58,13 +59,7 @@ TEST(PlayerProbabilities, EqualEveryPlacementCountedWithTheMineTotal) {
                         expected != Certainty::None)
                         ++decidedByTotal;
                 }
-                // Open a random safe cell.
-                std::vector<std::int32_t> free;
-                for (std::int32_t cell = 0; cell < view.Rows * view.Columns; ++cell)
-                    if (view.Cells[cell] == kUnknownCell && !game.IsMine({cell / view.Columns, cell % view.Columns}))
-                        free.push_back(cell);
-                const std::int32_t next = free[random() % free.size()];
-                game.Open({next / view.Columns, next % view.Columns});
+                testing::OpenRandomSafeCell(game, random);
             }
         }
     }
