@@ -160,33 +160,8 @@ bool AppendDecimalLimbs(std::string& out, const mpz_class& numerator, const mpz_
     return true;
 }
 
-}  // namespace
-
-void AppendDecimal(std::string& out, const mpz_class& numerator, const mpz_class& denominator, int digits) {
-    if (digits >= 0 && digits <= kMaxPower) {
-        std::uint64_t n = 0;
-        std::uint64_t d = 0;
-        if (Fits64(numerator, n) && Fits64(denominator, d) && d != 0 && n <= d) {
-            // The quotient n * 10^digits / d and its remainder in 128 bits:
-            // the product is below 2^128 and the quotient at most 10^digits.
-            const Wide scaled = static_cast<Wide>(n) * kPowersOfTen[static_cast<std::size_t>(digits)];
-            const auto q = static_cast<std::uint64_t>(scaled / d);
-            const auto r = static_cast<std::uint64_t>(scaled % d);
-            AppendRounded(out, q, r > d - r, r == d - r, n == 0, n == d, digits);
-            return;
-        }
-        if (sgn(numerator) >= 0 && AppendDecimalLimbs(out, numerator, denominator, digits)) return;
-    }
-    out += DecimalText(numerator, denominator, digits);
-}
-
-std::string DecimalText(const mpz_class& numerator, const mpz_class& denominator, int digits) {
-    if (digits >= 0 && digits <= kMaxPower && sgn(numerator) >= 0 && sgn(denominator) > 0 &&
-        cmp(numerator, denominator) <= 0 && mpz_size(denominator.get_mpz_t()) <= static_cast<std::size_t>(kStackLimbs)) {
-        std::string text;
-        AppendDecimal(text, numerator, denominator, digits);
-        return text;
-    }
+// The text by GMP's integer functions, for any fraction and number of digits.
+std::string GeneralText(const mpz_class& numerator, const mpz_class& denominator, int digits) {
     mpz_class scale;
     mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(digits));
     mpz_class q;
@@ -204,6 +179,38 @@ std::string DecimalText(const mpz_class& numerator, const mpz_class& denominator
     }
     if (digits > 0) text.insert(text.size() - static_cast<std::size_t>(digits), 1, '.');
     return text;
+}
+
+}  // namespace
+
+void AppendDecimal(std::string& out, const mpz_class& numerator, const mpz_class& denominator, int digits) {
+    if (digits >= 0 && digits <= kMaxPower) {
+        std::uint64_t n = 0;
+        std::uint64_t d = 0;
+        if (Fits64(numerator, n) && Fits64(denominator, d) && d != 0 && n <= d) {
+            // The quotient n * 10^digits / d and its remainder in 128 bits:
+            // the product is below 2^128 and the quotient at most 10^digits.
+            const Wide scaled = static_cast<Wide>(n) * kPowersOfTen[static_cast<std::size_t>(digits)];
+            const auto q = static_cast<std::uint64_t>(scaled / d);
+            const auto r = static_cast<std::uint64_t>(scaled % d);
+            AppendRounded(out, q, r > d - r, r == d - r, n == 0, n == d, digits);
+            return;
+        }
+        if (sgn(numerator) >= 0 && AppendDecimalLimbs(out, numerator, denominator, digits)) return;
+    }
+    out += GeneralText(numerator, denominator, digits);
+}
+
+std::string DecimalText(const mpz_class& numerator, const mpz_class& denominator, int digits) {
+    // The fast paths take what they can and leave the rest (a numerator
+    // above the denominator among them) to the general one.
+    if (digits >= 0 && digits <= kMaxPower && sgn(numerator) >= 0 && sgn(denominator) > 0 &&
+        mpz_size(denominator.get_mpz_t()) <= static_cast<std::size_t>(kStackLimbs)) {
+        std::string text;
+        AppendDecimal(text, numerator, denominator, digits);
+        return text;
+    }
+    return GeneralText(numerator, denominator, digits);
 }
 
 }  // namespace brenlow3::probability
