@@ -119,38 +119,66 @@ constexpr mp_size_t kStackLimbs = 64;
 
 // The text of numerator / denominator (0 <= numerator <= denominator) for a
 // denominator of 2 .. kStackLimbs limbs, through GMP's limb functions and
-// without an allocation: the quotient of numerator * 10^digits is at most
-// 10^digits, one limb, and 2r > d is r > d - r. False for other sizes.
+// without an allocation. The quotient q of s = numerator * 10^digits is at
+// most 10^digits, one limb: it is estimated from the top two limbs of s and
+// the top limb of the denominator d, both shifted so that d's top bit is set
+// (an estimate at least q and at most q + 2), and brought down to q while
+// q * d exceeds s. 2r > d is r > d - r. A numerator above the denominator
+// shows in q and r and is left to the general path. False for other sizes.
 bool AppendDecimalLimbs(std::string& out, const mpz_class& numerator, const mpz_class& denominator, int digits) {
     const mp_size_t dn = static_cast<mp_size_t>(mpz_size(denominator.get_mpz_t()));
     const mp_size_t nn = static_cast<mp_size_t>(mpz_size(numerator.get_mpz_t()));
     if (dn < 2 || dn > kStackLimbs || nn > dn) return false;
-    const int order = cmp(numerator, denominator);
-    if (order > 0) return false;
     const mp_limb_t* d = mpz_limbs_read(denominator.get_mpz_t());
+    const auto scale = static_cast<mp_limb_t>(kPowersOfTen[static_cast<std::size_t>(digits)]);
     // Only the limbs in use are written and read.
-    mp_limb_t scaled[kStackLimbs + 1];
-    mp_limb_t quotient[kStackLimbs + 2];
-    mp_limb_t remainder[kStackLimbs];
+    mp_limb_t scaled[kStackLimbs + 1];  // s, dn + 1 limbs
+    mp_limb_t product[kStackLimbs + 1];  // q * d, then r
     mp_limb_t rest[kStackLimbs];
-    mp_size_t sn = 0;
-    if (nn > 0) {
-        scaled[nn] = mpn_mul_1(scaled, mpz_limbs_read(numerator.get_mpz_t()), nn,
-                               static_cast<mp_limb_t>(kPowersOfTen[static_cast<std::size_t>(digits)]));
-        sn = nn + 1;
-        while (sn > 0 && scaled[sn - 1] == 0) --sn;
+    if (nn > 0) scaled[nn] = mpn_mul_1(scaled, mpz_limbs_read(numerator.get_mpz_t()), nn, scale);
+    std::fill(scaled + (nn > 0 ? nn + 1 : 0), scaled + dn + 1, mp_limb_t{0});
+    const int shift = __builtin_clzll(d[dn - 1]);
+    const auto top = [shift](mp_limb_t high, mp_limb_t low) {
+        return shift == 0 ? high : (high << shift) | (low >> (GMP_NUMB_BITS - shift));
+    };
+    const mp_limb_t dTop = top(d[dn - 1], d[dn - 2]);
+    const mp_limb_t sHigh = (shift == 0 ? scaled[dn] : (scaled[dn] << shift) | (scaled[dn - 1] >> (GMP_NUMB_BITS - shift)));
+    const mp_limb_t sLow = top(scaled[dn - 1], scaled[dn - 2]);
+    mp_limb_t q = ~mp_limb_t{0};
+    if (sHigh < dTop) q = static_cast<mp_limb_t>(((static_cast<Wide>(sHigh) << GMP_NUMB_BITS) | sLow) / dTop);
+    product[dn] = mpn_mul_1(product, d, dn, q);
+    while (mpn_cmp(product, scaled, dn + 1) > 0) {
+        --q;
+        product[dn] -= mpn_sub_n(product, product, d, dn);
     }
-    if (sn >= dn) {
-        mpn_tdiv_qr(quotient, remainder, 0, scaled, sn, d, dn);
-    } else {
-        quotient[0] = 0;
-        std::copy(scaled, scaled + sn, remainder);
-        std::fill(remainder + sn, remainder + dn, mp_limb_t{0});
-    }
-    mpn_sub_n(rest, d, remainder, dn);  // d - r, above 0
-    const int half = mpn_cmp(remainder, rest, dn);
-    AppendRounded(out, static_cast<std::uint64_t>(quotient[0]), half > 0, half == 0, nn == 0, order == 0, digits);
+    mpn_sub_n(product, scaled, product, dn + 1);  // r, below d: its top limb 0
+    const bool exact = mpn_zero_p(product, dn) != 0;
+    if (q > scale || (q == scale && !exact)) return false;  // numerator above the denominator
+    mpn_sub_n(rest, d, product, dn);  // d - r, above 0
+    const int half = mpn_cmp(product, rest, dn);
+    AppendRounded(out, static_cast<std::uint64_t>(q), half > 0, half == 0, nn == 0, q == scale && exact, digits);
     return true;
+}
+
+// The text by GMP's integer functions, for any fraction and number of digits.
+std::string GeneralText(const mpz_class& numerator, const mpz_class& denominator, int digits) {
+    mpz_class scale;
+    mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(digits));
+    mpz_class q;
+    mpz_class r;
+    mpz_class scaled = numerator * scale;
+    mpz_fdiv_qr(q.get_mpz_t(), r.get_mpz_t(), scaled.get_mpz_t(), denominator.get_mpz_t());
+    const int half = cmp(2 * r, denominator);
+    if (half > 0 || (half == 0 && mpz_odd_p(q.get_mpz_t()))) ++q;
+    if (sgn(q) == 0 && sgn(numerator) != 0) q = 1;
+    if (q == scale && numerator != denominator) q = scale - 1;
+
+    std::string text = q.get_str();
+    if (text.size() <= static_cast<std::size_t>(digits)) {
+        text.insert(0, static_cast<std::size_t>(digits) + 1 - text.size(), '0');
+    }
+    if (digits > 0) text.insert(text.size() - static_cast<std::size_t>(digits), 1, '.');
+    return text;
 }
 
 }  // namespace
@@ -170,33 +198,19 @@ void AppendDecimal(std::string& out, const mpz_class& numerator, const mpz_class
         }
         if (sgn(numerator) >= 0 && AppendDecimalLimbs(out, numerator, denominator, digits)) return;
     }
-    out += DecimalText(numerator, denominator, digits);
+    out += GeneralText(numerator, denominator, digits);
 }
 
 std::string DecimalText(const mpz_class& numerator, const mpz_class& denominator, int digits) {
+    // The fast paths take what they can and leave the rest (a numerator
+    // above the denominator among them) to the general one.
     if (digits >= 0 && digits <= kMaxPower && sgn(numerator) >= 0 && sgn(denominator) > 0 &&
-        cmp(numerator, denominator) <= 0 && mpz_size(denominator.get_mpz_t()) <= static_cast<std::size_t>(kStackLimbs)) {
+        mpz_size(denominator.get_mpz_t()) <= static_cast<std::size_t>(kStackLimbs)) {
         std::string text;
         AppendDecimal(text, numerator, denominator, digits);
         return text;
     }
-    mpz_class scale;
-    mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(digits));
-    mpz_class q;
-    mpz_class r;
-    mpz_class scaled = numerator * scale;
-    mpz_fdiv_qr(q.get_mpz_t(), r.get_mpz_t(), scaled.get_mpz_t(), denominator.get_mpz_t());
-    const int half = cmp(2 * r, denominator);
-    if (half > 0 || (half == 0 && mpz_odd_p(q.get_mpz_t()))) ++q;
-    if (sgn(q) == 0 && sgn(numerator) != 0) q = 1;
-    if (q == scale && numerator != denominator) q = scale - 1;
-
-    std::string text = q.get_str();
-    if (text.size() <= static_cast<std::size_t>(digits)) {
-        text.insert(0, static_cast<std::size_t>(digits) + 1 - text.size(), '0');
-    }
-    if (digits > 0) text.insert(text.size() - static_cast<std::size_t>(digits), 1, '.');
-    return text;
+    return GeneralText(numerator, denominator, digits);
 }
 
 }  // namespace brenlow3::probability

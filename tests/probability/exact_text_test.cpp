@@ -191,5 +191,46 @@ TEST(MachineFractions, AgreeWithTheGeneralPathOnManyFractions) {
     }
 }
 
+// Fractions of 2 to 64 limbs with every limb in use: denominators whose top
+// limb is all ones, has only its top bit or only its lowest bit set, and
+// numerators at, just below and just above the denominator, where the
+// quotient's first estimate from the top limbs is too high. Each agrees with
+// the general path (the same fraction scaled past 64 limbs).
+TEST(MachineFractions, AgreeWithTheGeneralPathOnFractionsOfManyLimbs) {
+    std::uint64_t x = 0x2545F4914F6CDD1DULL;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    auto limbs = [&next](int count, std::uint64_t top) {
+        mpz_class z(static_cast<unsigned long>(top));
+        for (int i = 1; i < count; ++i) {
+            z <<= 64;
+            z += static_cast<unsigned long>(next());
+        }
+        return z;
+    };
+    const std::uint64_t tops[] = {~0ULL, 1ULL << 63, 1, 0x8000000000000001ULL, 3};
+    for (int i = 0; i < 6000; ++i) {
+        const int count = 2 + i % 63;
+        const mpz_class d = limbs(count, i % 3 == 0 ? tops[(i / 3) % 5] : next() | 1);
+        mpz_class n;
+        switch (i % 6) {
+            case 0: n = d; break;
+            case 1: n = d - 1; break;
+            case 2: n = d + 1; break;  // above the denominator
+            case 3: n = d - (d >> 7); break;
+            default: n = limbs(count, next()) % d; break;
+        }
+        const int digits = i % 20;
+        std::string appended;
+        AppendDecimal(appended, n, d, digits);
+        ASSERT_EQ(appended, DecimalText(n << 5000, d << 5000, digits)) << n.get_str() << "/" << d.get_str();
+        ASSERT_EQ(DecimalText(n, d, digits), appended) << n.get_str() << "/" << d.get_str();
+    }
+}
+
 }  // namespace
 }  // namespace brenlow3_probability_tests
