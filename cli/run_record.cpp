@@ -22,19 +22,7 @@ namespace brenlow3_cli {
 RunRecord CaptureSolver(const std::string& file, const brenlow3::Solver& solver) {
     RunRecord record;
     record.File = file;
-    record.CCounter = solver.CCounter();
-    record.KPCounter = solver.KPCounter();
-    record.KPCycles = solver.KPCycles();
-    record.RunTime = solver.RunTime();
-    record.MaxNPCombos = solver.MaxNPCombos();
-    record.MaxPCombos = solver.MaxPCombos();
-    record.MyMaxCombos = solver.MyMaxCombos();
-    record.ComboPercent = solver.ComboPercent();
-    record.TotNumCount = solver.TotNumCount();
-    record.TotMineCount = solver.TotMineCount();
-    record.TotQCount = solver.TotQCount();
-    record.KPCombosValidated = solver.KPCombosValidated();
-    record.KpCombosFailed = solver.KpCombosFailed();
+    record.Stats = brenlow3::StatisticsOf(solver);
     if (const auto& list = solver.Messages()) {
         const std::int32_t count = list->Count();
         record.Messages.reserve(static_cast<std::size_t>(count > 0 ? count : 0));

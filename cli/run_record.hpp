@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "brenlow3/solve.hpp"
+
 namespace brenlow3 {
 class Solver;
 }
@@ -19,19 +21,7 @@ namespace brenlow3_cli {
 struct RunRecord {
     std::string File;  // the board path as the user gave it
 
-    std::int32_t CCounter = 0;
-    std::int32_t KPCounter = 0;
-    std::int32_t KPCycles = 0;
-    std::int32_t RunTime = 0;
-    double MaxNPCombos = 0.0;
-    double MaxPCombos = 0.0;
-    double MyMaxCombos = 0.0;
-    double ComboPercent = 0.0;
-    std::int32_t TotNumCount = 0;
-    std::int32_t TotMineCount = 0;
-    std::int32_t TotQCount = 0;
-    std::int32_t KPCombosValidated = 0;
-    std::int32_t KpCombosFailed = 0;
+    brenlow3::Statistics Stats;  // the run's statistics, as the solver gives them
     std::vector<std::string> Messages;  // in list order; empty when the list is null
 
     std::optional<std::string> Error;  // set when the run failed

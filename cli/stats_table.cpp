@@ -30,13 +30,13 @@ Cells RowCells(const RunRecord& r, std::string shownName) {
         return cells;
     }
     return {std::move(shownName),
-            std::to_string(r.CCounter),
-            std::to_string(r.KPCounter),
-            std::to_string(r.KPCycles),
-            std::to_string(r.RunTime),
+            std::to_string(r.Stats.CCounter),
+            std::to_string(r.Stats.KPCounter),
+            std::to_string(r.Stats.KPCycles),
+            std::to_string(r.Stats.RunTime),
             std::to_string(r.Messages.size()),
-            std::to_string(r.KPCombosValidated),
-            std::to_string(r.KpCombosFailed)};
+            std::to_string(r.Stats.KPCombosValidated),
+            std::to_string(r.Stats.KpCombosFailed)};
 }
 
 void AppendPadded(std::string& line, const std::string& cell, std::size_t width, bool left) {
