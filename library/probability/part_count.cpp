@@ -412,6 +412,26 @@ void SortByDestination(GuardedVector<Transition>& transitions, std::size_t state
                        width, true);
 }
 
+// One step of a sweep: every state's successors, each mine count of the
+// step's variable that keeps the key valid, appended to `stepTransitions` in
+// order of their source; gives the keys of the states they reach, numbered
+// as the transitions name them.
+GuardedVector<Key> NextStates(const Step& step, std::int32_t width, const GuardedVector<Key>& keys,
+                              GuardedVector<Transition>& stepTransitions, WorkGuard& guard) {
+    StateTable table(guard, keys.size());
+    for (std::size_t s = 0; s < keys.size(); ++s) {
+        for (std::int32_t m = step.lo; m <= step.hi; ++m) {
+            guard.Tick();
+            Key key = keys[s];
+            if (!Advance(step, m, key)) continue;
+            const std::uint32_t dst = table.Insert(key);
+            if (static_cast<std::int64_t>(table.Size()) > kMaxStatesAtOnce) TooManyStates(width);
+            stepTransitions.push_back({static_cast<std::uint32_t>(s), dst, m});
+        }
+    }
+    return table.TakeKeys();
+}
+
 PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& guard) {
     const std::size_t n = plan.steps.size();
     // Cells taken before each step and after it: the widths of the sums.
@@ -434,19 +454,8 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
     for (std::size_t i = 0; i < n; ++i) {
         const Step& step = plan.steps[i];
         statesBefore[i] = keys.size();
-        StateTable table(guard, keys.size());
         GuardedVector<Transition>& stepTransitions = transitions[i];
-        for (std::size_t s = 0; s < keys.size(); ++s) {
-            for (std::int32_t m = step.lo; m <= step.hi; ++m) {
-                guard.Tick();
-                Key key = keys[s];
-                if (!Advance(step, m, key)) continue;
-                const std::uint32_t dst = table.Insert(key);
-                if (static_cast<std::int64_t>(table.Size()) > kMaxStatesAtOnce) TooManyStates(plan.width);
-                stepTransitions.push_back({static_cast<std::uint32_t>(s), dst, m});
-            }
-        }
-        GuardedVector<Key> nextKeys = table.TakeKeys();
+        GuardedVector<Key> nextKeys = NextStates(step, plan.width, keys, stepTransitions, guard);
         maxStates = std::max(maxStates, static_cast<std::int64_t>(nextKeys.size()));
         SortByDestination(stepTransitions, nextKeys.size(), guard);
 
@@ -576,20 +585,9 @@ PartCounts SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard) {
     for (std::size_t i = 0; i < n; ++i) {
         const Step& step = plan.steps[i];
         statesBefore[i] = keys.size();
-        StateTable table(guard, keys.size());
         GuardedVector<Transition>& stepTransitions = transitions[i];
         stepTransitions.reserve(keys.size() * static_cast<std::size_t>(step.hi - step.lo + 1));
-        for (std::size_t s = 0; s < keys.size(); ++s) {
-            for (std::int32_t m = step.lo; m <= step.hi; ++m) {
-                guard.Tick();
-                Key key = keys[s];
-                if (!Advance(step, m, key)) continue;
-                const std::uint32_t dst = table.Insert(key);
-                if (static_cast<std::int64_t>(table.Size()) > kMaxStatesAtOnce) TooManyStates(plan.width);
-                stepTransitions.push_back({static_cast<std::uint32_t>(s), dst, m});
-            }
-        }
-        keys = table.TakeKeys();
+        keys = NextStates(step, plan.width, keys, stepTransitions, guard);
         maxStates = std::max(maxStates, static_cast<std::int64_t>(keys.size()));
         AssignGuarded(next, keys.size(), std::uint64_t{0}, guard);
         GuardedVector<std::uint64_t>& mined = minedForward[i];
