@@ -9,19 +9,10 @@
 #include "brenlow3/board.hpp"
 #include "brenlow3/errors.hpp"
 #include "brenlow3/probability.hpp"
+#include "probability/group_ways.hpp"
 
 namespace brenlow3::play {
 namespace {
-
-// C(n, k) for the sizes a group can have (a group lies around one number).
-constexpr std::array<std::array<std::uint64_t, 9>, 9> kBinomial = [] {
-    std::array<std::array<std::uint64_t, 9>, 9> table{};
-    for (std::size_t n = 0; n < 9; ++n) {
-        table[n][0] = 1;
-        for (std::size_t k = 1; k <= n; ++k) table[n][k] = table[n - 1][k - 1] + (k < n ? table[n - 1][k] : 0);
-    }
-    return table;
-}();
 
 constexpr std::int32_t kNoSignature = std::numeric_limits<std::int32_t>::max();
 constexpr std::size_t kSignatureWidth = 8;
@@ -410,7 +401,7 @@ bool FrontierProbabilities::Descend(std::int32_t depth, std::uint64_t weight, st
         for (std::int32_t p = pBegin; p < pEnd; ++p) sum_[At(groupConstraints_[At(p)])] += x;
         value_[At(local)] = static_cast<std::uint8_t>(x);
         std::uint64_t next = 0;
-        const bool fits = !__builtin_mul_overflow(weight, kBinomial[At(size)][At(x)], &next);
+        const bool fits = !__builtin_mul_overflow(weight, probability::kGroupWays[At(size)][At(x)], &next);
         if (!fits) failed_ = true;
         if (fits) Descend(depth + 1, next, mines + x);
         for (std::int32_t p = pBegin; p < pEnd; ++p) sum_[At(groupConstraints_[At(p)])] -= x;

@@ -3,21 +3,19 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "probability/group_ways.hpp"
+
 namespace brenlow3::play {
 namespace {
-
-constexpr std::array<std::array<double, 9>, 9> kBinomial = [] {
-    std::array<std::array<double, 9>, 9> table{};
-    for (std::size_t n = 0; n < 9; ++n) {
-        table[n][0] = 1.0;
-        for (std::size_t k = 1; k <= n; ++k) table[n][k] = table[n - 1][k - 1] + (k < n ? table[n - 1][k] : 0.0);
-    }
-    return table;
-}();
 
 template <class T>
 std::size_t At(T index) {
     return static_cast<std::size_t>(index);
+}
+
+// C(n, k) for a group's sizes, as a double for the shares below.
+double Ways(std::int32_t n, std::int32_t k) {
+    return static_cast<double>(probability::kGroupWays[At(n)][At(k)]);
 }
 
 bool Adjacent(std::int32_t a, std::int32_t b, std::int32_t columns) {
@@ -156,10 +154,10 @@ void ProgressChance::Distribution(std::int32_t cell,
             const std::int32_t size = probabilities.Groups()[At(record.GroupBegin + local)].Size - (local == ownLocal ? 1 : 0);
             const std::int32_t mines = probabilities.LeafGroupMines(leaf, local);
             const std::int32_t taken = inGroup[At(s)];
-            const double all = kBinomial[At(size)][At(mines)];
+            const double all = Ways(size, mines);
             next.fill(0.0);
             for (std::int32_t i = std::max(0, mines - (size - taken)); i <= std::min(taken, mines); ++i) {
-                const double share = kBinomial[At(taken)][At(i)] * kBinomial[At(size - taken)][At(mines - i)] / all;
+                const double share = Ways(taken, i) * Ways(size - taken, mines - i) / all;
                 for (std::int32_t j = 0; j <= span; ++j) next[At(j + i)] += leafDist[At(j)] * share;
             }
             span += taken;

@@ -23,6 +23,7 @@
 // that bound needs (one limb for parts of fewer than 64 cells), and never
 // overflow.
 #include "part_count.hpp"
+#include "group_ways.hpp"
 
 #include <algorithm>
 #include <array>
@@ -41,23 +42,13 @@ constexpr int kSlotBits = 4;
 static_assert(kMaxOpenConstraints * kSlotBits <= 128, "the open constraints must fit a key");
 static_assert(kMaxStatesAtOnce < (std::int64_t{1} << 31), "state numbers must fit 32 bits");
 
-// Binomial coefficients C(n, k) for groups of up to 8 cells.
-constexpr std::array<std::array<std::uint64_t, 9>, 9> kBinomial = [] {
-    std::array<std::array<std::uint64_t, 9>, 9> c{};
-    for (std::size_t n = 0; n < 9; ++n) {
-        c[n][0] = 1;
-        for (std::size_t k = 1; k <= n; ++k) c[n][k] = c[n - 1][k - 1] + (k < n ? c[n - 1][k] : 0);
-    }
-    return c;
-}();
-
 // Placements of m mines in a group of `size` cells, and those of them that
 // put a mine on one given cell.
 std::uint64_t Ways(std::int32_t size, std::int32_t m) {
-    return kBinomial[static_cast<std::size_t>(size)][static_cast<std::size_t>(m)];
+    return kGroupWays[static_cast<std::size_t>(size)][static_cast<std::size_t>(m)];
 }
 std::uint64_t MinedWays(std::int32_t size, std::int32_t m) {
-    return m == 0 ? 0 : kBinomial[static_cast<std::size_t>(size - 1)][static_cast<std::size_t>(m - 1)];
+    return m == 0 ? 0 : kGroupWays[static_cast<std::size_t>(size - 1)][static_cast<std::size_t>(m - 1)];
 }
 
 // ---- The sweep plan ---------------------------------------------------------

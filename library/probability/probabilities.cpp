@@ -20,6 +20,7 @@
 #include "exact_text.hpp"
 #include "part_count.hpp"
 #include "work_guard.hpp"
+#include "group_ways.hpp"
 
 namespace brenlow3 {
 
@@ -73,16 +74,6 @@ private:
 };
 
 namespace {
-
-// C(s, m): the ways to put m mines in a group of s cells (1..8).
-constexpr std::array<std::array<std::uint64_t, 9>, 9> kGroupWays = [] {
-    std::array<std::array<std::uint64_t, 9>, 9> c{};
-    for (std::size_t n = 0; n < 9; ++n) {
-        c[n][0] = 1;
-        for (std::size_t k = 1; k <= n; ++k) c[n][k] = c[n - 1][k - 1] + (k < n ? c[n - 1][k] : 0);
-    }
-    return c;
-}();
 
 struct CountedPart {
     SubProblem part;
@@ -224,7 +215,7 @@ void Compute(CellModel&& model, const ProbabilityOptions& options, MineProbabili
         for (const FixedGroup& f : reduced.fixed) {
             guard.Tick();
             const std::int32_t size = graph.groups[static_cast<std::size_t>(f.group)].size;
-            settledWays.Multiply(kGroupWays[static_cast<std::size_t>(size)][static_cast<std::size_t>(f.mines)]);
+            settledWays.Multiply(probability::kGroupWays[static_cast<std::size_t>(size)][static_cast<std::size_t>(f.mines)]);
             settledMines += f.mines;
             ++settledGroups;
             auto& share = settledShare[static_cast<std::size_t>(size)][static_cast<std::size_t>(f.mines)];
