@@ -2,7 +2,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+
+#include "library_file.hpp"
 
 namespace interface {
 
@@ -42,15 +43,7 @@ QString ProbabilityLibrary::PathIn(const QString& folder) {
 bool ProbabilityLibrary::Load(const QString& path) {
     compute_ = nullptr;
     if (library_.isLoaded()) library_.unload();
-    if (!QFileInfo(path).isFile()) {
-        error_ = QStringLiteral("%1: there is no such file.").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    library_.setFileName(path);
-    if (!library_.load()) {
-        error_ = library_.errorString();
-        return false;
-    }
+    if (!LoadLibraryFile(library_, path, error_)) return false;
     create_ = reinterpret_cast<Brenlow3ProbabilityCreateEntry>(library_.resolve(kProbabilityCreateName));
     cancel_ = reinterpret_cast<Brenlow3ProbabilityCancelEntry>(library_.resolve(kProbabilityCancelName));
     auto compute =

@@ -2,10 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <cstdint>
 #include <limits>
 #include <string>
+
+#include "library_file.hpp"
 
 namespace interface {
 
@@ -21,15 +22,7 @@ QString SolverLibrary::PathIn(const QString& folder) {
 
 bool SolverLibrary::Load(const QString& path) {
     Forget();
-    if (!QFileInfo(path).isFile()) {
-        error_ = QStringLiteral("%1: there is no such file.").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    library_.setFileName(path);
-    if (!library_.load()) {
-        error_ = library_.errorString();
-        return false;
-    }
+    if (!LoadLibraryFile(library_, path, error_)) return false;
     auto create = reinterpret_cast<component::CreateObjectEntry>(
         library_.resolve(component::kCreateObjectEntryName));
     auto canUnloadNow = reinterpret_cast<component::CanUnloadNowEntry>(
