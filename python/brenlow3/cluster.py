@@ -41,6 +41,7 @@ import time
 from typing import Any, Callable, Iterable, Iterator, List, Optional, Sequence, Tuple
 
 from . import _native
+from .play_result import PlayResult
 
 __all__ = ["Rows", "solve_files", "probability_files", "play_games", "PlayInterrupted", "main"]
 
@@ -322,15 +323,15 @@ class PlayInterrupted(KeyboardInterrupt):
 
     def __init__(self, figures: dict):
         super().__init__("interrupted")
-        self.figures = figures
+        self.figures = PlayResult(figures)
 
 
 def play_games(level: Optional[str] = "expert", *, rows: Optional[int] = None, cols: Optional[int] = None,
                mines: Optional[int] = None, first: Any = "corner", rule: str = "safe", games: int, seed: int = 1,
                without: Any = (), client: Any = None, workers: Optional[int] = None,
-               chunk_size: Optional[int] = None, progress: Optional[bool] = False) -> dict:
+               chunk_size: Optional[int] = None, progress: Optional[bool] = False) -> PlayResult:
     """Plays the games of :func:`brenlow3.play` on a Dask cluster and returns
-    the same figures (but for "seconds" and "games_per_second", this run's):
+    the same figures (a :class:`brenlow3.PlayResult`) (but for "seconds" and "games_per_second", this run's):
     the games are played in chunks of consecutive seeds, a task playing seeds
     ``seed + a`` to ``seed + b - 1`` on one thread, and the chunks' games,
     wins and losses are summed; the win rate and its interval are those of
@@ -368,7 +369,7 @@ def play_games(level: Optional[str] = "expert", *, rows: Optional[int] = None, c
             raise PlayInterrupted(_native.play_totals(parts, seconds, **settings, games=games,
                                                       seed=seed)) from None
         seconds = time.monotonic() - start_time
-        return _native.play_totals(parts, seconds, **settings, games=games, seed=seed)
+        return PlayResult(_native.play_totals(parts, seconds, **settings, games=games, seed=seed))
 
     return _with_client(client, workers, work)
 

@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -16,6 +17,7 @@
 #include <pybind11/numpy.h>
 
 #include "brenlow3/board.hpp"
+#include "brenlow3/errors.hpp"
 #include "brenlow3/probability.hpp"
 
 namespace brenlow3_python {
@@ -28,6 +30,26 @@ namespace py = pybind11;
 py::str ToPython(std::string_view text);
 // A str (encoded the same way) or bytes as the library's text.
 std::string FromPython(py::handle text);
+// A path as open() takes it (str, bytes or os.PathLike) as the library's
+// text; a TypeError for anything else and a ValueError for a NUL byte,
+// which no file name can hold.
+std::string PathFromPython(py::handle path);
+
+// A time limit in seconds as the runs take it: None for none, infinity for
+// none either, and a ValueError for zero, a negative number or NaN.
+std::optional<double> CheckedTimeLimit(std::optional<double> seconds);
+
+// The Python exception of a library failure (brenlow3.FileError, ...), with
+// its attributes kind, file, row, column and detail.
+py::object ErrorObject(const brenlow3::Error& error);
+// The Python exception of the failure `failure` holds: a library failure
+// or memory that ran out; any other is thrown again.
+py::object ErrorObject(const std::exception_ptr& failure);
+// Raises brenlow3.SubscriptError with `detail` for the cell (row, column),
+// counted from 0, of a board of `rows` rows and `columns` columns: the
+// text and the attributes name the cell from 1, whatever its size.
+[[noreturn]] void RaiseCellOutside(py::ssize_t row, py::ssize_t column, std::int64_t rows,
+                                   std::int64_t columns);
 
 // Reads a board from CSV text as a board file is read; failures name `name`.
 brenlow3::Board BoardFromText(std::string_view text, const std::string& name);
