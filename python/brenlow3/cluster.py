@@ -34,9 +34,12 @@ its worker died counts once.
 from __future__ import annotations
 
 import argparse
+import contextlib
 import math
 import os
+import signal
 import sys
+import threading
 import time
 from typing import Any, Callable, Iterable, Iterator, List, Optional, Sequence, Tuple
 
@@ -135,15 +138,37 @@ def _local_client(workers: Optional[int]) -> Tuple[Any, Any]:
     # The scheduler serves a few web pages even without its dashboard, by
     # default on port 8787; when that is taken (another cluster) it says so
     # on stderr. Any free port, then.
-    cluster = LocalCluster(
-        n_workers=workers or os.cpu_count() or 1,
-        threads_per_worker=1,
-        processes=True,
-        dashboard_address=None,
-        scheduler_kwargs={"dashboard": False, "dashboard_address": "127.0.0.1:0"},
-        host="127.0.0.1",
-    )
+    # A Ctrl+C while the cluster starts would leave it half made (and its
+    # workers half started): it waits until the cluster is up, which is then
+    # closed again.
+    with _ctrl_c_deferred() as interrupted:
+        cluster = LocalCluster(
+            n_workers=workers or os.cpu_count() or 1,
+            threads_per_worker=1,
+            processes=True,
+            dashboard_address=None,
+            scheduler_kwargs={"dashboard": False, "dashboard_address": "127.0.0.1:0"},
+            host="127.0.0.1",
+        )
+    if interrupted:
+        cluster.close()
+        raise KeyboardInterrupt
     return Client(cluster), cluster
+
+
+@contextlib.contextmanager
+def _ctrl_c_deferred() -> Iterator[List[bool]]:
+    """While the block runs, SIGINT is noted instead of raised (on the main
+    thread, where Python handles signals); the list yielded then holds True."""
+    noted: List[bool] = []
+    if threading.current_thread() is not threading.main_thread():
+        yield noted
+        return
+    previous = signal.signal(signal.SIGINT, lambda number, frame: noted.append(True))
+    try:
+        yield noted
+    finally:
+        signal.signal(signal.SIGINT, previous)
 
 
 def _run_chunks(client: Any, function: Callable[..., list], chunks: List[Sequence[Any]],
@@ -160,12 +185,7 @@ def _run_chunks(client: Any, function: Callable[..., list], chunks: List[Sequenc
     ]
     index = {future.key: i for i, future in enumerate(futures)}
     results: List[Optional[list]] = [None] * len(futures)
-    show = sys.stderr.isatty() if progress is None else progress
-    bar = None
-    if show:
-        from tqdm import tqdm  # noqa: PLC0415
-
-        bar = tqdm(total=total, unit="board", file=sys.stderr, leave=False)
+    bar = _progress_bar(progress, total, "board")
     try:
         for future in as_completed(futures):
             chunk_result = future.result()
@@ -176,6 +196,21 @@ def _run_chunks(client: Any, function: Callable[..., list], chunks: List[Sequenc
         if bar is not None:
             bar.close()
     return [r if r is not None else [] for r in results]
+
+
+def _progress_bar(progress: Optional[bool], total: int, unit: str) -> Any:
+    """A tqdm bar on stderr when `progress` (None: when stderr is a
+    terminal); None without one, or without tqdm when it was not asked for."""
+    show = sys.stderr.isatty() if progress is None else progress
+    if not show:
+        return None
+    try:
+        from tqdm import tqdm  # noqa: PLC0415
+    except ImportError:
+        if progress:
+            raise
+        return None  # a terminal, and no tqdm: no bar
+    return tqdm(total=total, unit=unit, file=sys.stderr, leave=False)
 
 
 def _with_client(client: Any, workers: Optional[int], work: Callable[[Any], Any]) -> Any:
@@ -293,12 +328,7 @@ def _play_chunks(client: Any, settings: dict, seed: int, games: int, size: int, 
         return future
 
     ended = as_completed([submit(a) for _, a in zip(range(max(1, in_flight)), starts)])
-    show = sys.stderr.isatty() if progress is None else progress
-    bar = None
-    if show:
-        from tqdm import tqdm  # noqa: PLC0415
-
-        bar = tqdm(total=games, unit="game", file=sys.stderr, leave=False)
+    bar = _progress_bar(progress, games, "game")
     try:
         for future in ended:
             figures = future.result()
@@ -372,6 +402,38 @@ def play_games(level: Optional[str] = "expert", *, rows: Optional[int] = None, c
         return PlayResult(_native.play_totals(parts, seconds, **settings, games=games, seed=seed))
 
     return _with_client(client, workers, work)
+
+
+def _workers_ignore_ctrl_c() -> None:
+    """Makes the worker processes of the local clusters started from now on
+    ignore SIGINT: Ctrl+C on a terminal goes to the whole process group, and
+    each worker would print its traceback; this process alone stops them.
+    They are forked, one by one (a worker that died too), by multiprocessing's
+    fork server, started here with SIGINT ignored, which its processes keep."""
+    import multiprocessing.forkserver  # noqa: PLC0415
+
+    import dask  # noqa: PLC0415
+    from distributed.utils import get_mp_context  # noqa: PLC0415
+
+    dask.config.set({"distributed.worker.multiprocessing-method": "forkserver"})
+    get_mp_context()  # the modules the fork server loads first
+    previous = signal.signal(signal.SIGINT, signal.SIG_IGN)
+    try:
+        multiprocessing.forkserver.ensure_running()
+    finally:
+        signal.signal(signal.SIGINT, previous)
+
+
+def _missing_distributed() -> Optional[str]:
+    """The line that says what to install when Dask's distributed cannot be
+    imported; None when it can."""
+    try:
+        import distributed  # noqa: F401, PLC0415
+    except ImportError as error:
+        return ("brenlow3: the cluster needs Dask's distributed package (" + _native.one_line(str(error)) +
+                "): install python3-distributed (Debian: apt-get install python3-distributed) or, "
+                "in a virtual environment, pip install distributed")
+    return None
 
 
 def _connect(scheduler: Optional[str]) -> Any:
@@ -494,6 +556,8 @@ def _play_main(parser: argparse.ArgumentParser, options: argparse.Namespace) -> 
     client = None
     status = 0
     try:
+        if options.scheduler is None:
+            _workers_ignore_ctrl_c()
         client = _connect(options.scheduler)
         figures = play_games(**settings, games=options.games, seed=options.seed, client=client,
                              workers=options.workers, chunk_size=options.chunk_size, progress=None)
@@ -523,6 +587,10 @@ def main(argv: Optional[List[str]] = None) -> int:
     after Ctrl+C)."""
     parser = _parser()
     options = parser.parse_args(argv)
+    missing = _missing_distributed()
+    if missing is not None:
+        sys.stderr.write(missing + "\n")
+        return 1
     if options.workers is not None and options.workers < 1:
         parser.error("--workers is at least 1")
     if options.chunk_size is not None and options.chunk_size < 1:
@@ -535,6 +603,8 @@ def main(argv: Optional[List[str]] = None) -> int:
         parser.error("a batch reads board files, not standard input (\"-\")")
     client = None
     try:
+        if options.scheduler is None:
+            _workers_ignore_ctrl_c()
         client = _connect(options.scheduler)
         progress = None  # a bar on a terminal
         if options.command == "solve":
@@ -554,8 +624,9 @@ def main(argv: Optional[List[str]] = None) -> int:
             else:
                 _write_stdout(_native.probability_table(rows))
     except KeyboardInterrupt:
-        sys.stderr.write("brenlow3: interrupted\n")
-        return 1
+        # As the command line's batch ends on Ctrl+C: no report, its line.
+        sys.stderr.write("brenlow3: interrupted by SIGINT\n")
+        return 130
     except (OSError, RuntimeError, _native.Error) as error:
         sys.stderr.write("brenlow3: " + _native.one_line(str(error)) + "\n")
         return 1

@@ -529,3 +529,72 @@ def test_a_local_cluster_says_nothing_when_the_usual_dashboard_port_is_taken(tmp
         holder.close()
     assert (ours.returncode, ours.stderr) == (cli.returncode, cli.stderr) == (0, b"")
     assert play_figures(ours.stdout) == play_figures(cli.stdout)
+
+
+def test_the_module_s_functions_run_on_dask_workers_and_their_results_come_back():
+    from distributed import Client, LocalCluster
+
+    boards = [brenlow3.Board.read(path) for path in EXAMPLES]
+    boards += [brenlow3.Board.from_csv(game_state(16, 30, seed), name=f"state-{seed}") for seed in range(6)]
+    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
+                      host="127.0.0.1") as cluster, Client(cluster) as client:
+        solved = client.gather(client.map(brenlow3.solve, boards, pure=False))
+        counted = client.gather(client.map(brenlow3.probabilities, boards, pure=False))
+        played = client.submit(brenlow3.play, "beginner", games=50, pure=False).result()
+        many = client.submit(brenlow3.solve_many, boards, on_error="return", pure=False).result()
+    for board, remote, local in zip(boards, solved, brenlow3.solve_many(boards)):
+        assert remote.board == local.board and remote.board.name == board.name
+        assert (remote.counts.tolist(), remote.marks.tolist(), remote.key_points, remote.messages) == (
+            local.counts.tolist(), local.marks.tolist(), local.key_points, local.messages)
+    for board, remote in zip(boards, counted):
+        local = brenlow3.probabilities(board)
+        assert (remote.placements, remote.safe, remote.mines) == (local.placements, local.safe, local.mines)
+        assert remote.array().tobytes() == local.array().tobytes()
+    local_play = brenlow3.play("beginner", games=50)
+    assert isinstance(played, brenlow3.PlayResult)
+    assert (played.games, played.wins, played.losses) == (local_play.games, local_play.wins, local_play.losses)
+    assert [r.board for r in many] == [r.board for r in solved]
+
+
+@pytest.mark.parametrize("wait", [0.3, 4], ids=["starting", "running"])
+@pytest.mark.parametrize("command", ["solve", "probabilities"])
+def test_ctrl_c_on_the_terminal_ends_a_batch_as_the_command_line_s(tmp, command, wait):
+    # Ctrl+C on a terminal reaches the whole process group: the workers too.
+    (tmp / "b").mkdir()
+    for n in range(3000):
+        (tmp / "b" / f"s{n:04}.csv").write_text(game_state(16, 30, n % 50), newline="")
+    process = subprocess.Popen([sys.executable, "-m", "brenlow3.cluster", command, "b", "--output-dir", "out",
+                                "--workers", "2", "--chunk-size", "1"], cwd=tmp, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, env=python_env(), start_new_session=True)
+    try:
+        time.sleep(wait)
+        os.killpg(process.pid, signal.SIGINT)
+        out, err = process.communicate(timeout=TIMEOUT)
+    finally:
+        if process.poll() is None:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+    assert (process.returncode, out, err) == (130, b"", b"brenlow3: interrupted by SIGINT\n")
+    # No process of the group is left (the workers' last ones reaped soon after).
+    deadline = time.monotonic() + 60
+    while True:
+        try:
+            os.killpg(process.pid, 0)
+        except ProcessLookupError:
+            break
+        assert time.monotonic() < deadline, "a process of the batch is left"
+        time.sleep(0.2)
+
+
+def test_without_distributed_one_line_says_what_to_install(tmp):
+    script = ("import sys; sys.modules['distributed'] = None\n"
+              "from brenlow3.cluster import main\n"
+              "sys.exit(main(sys.argv[1:]))\n")
+    for args in (["solve", "b", "--output-dir", "out"], ["play", "--games", "10"]):
+        done = subprocess.run([sys.executable, "-c", script, *args], cwd=tmp, capture_output=True,
+                              env=python_env(), timeout=TIMEOUT)
+        assert (done.returncode, done.stdout) == (1, b"")
+        lines = done.stderr.decode().splitlines()
+        assert len(lines) == 1 and "install python3-distributed" in lines[0], done.stderr
+        assert lines[0].startswith("brenlow3: the cluster needs Dask's distributed package")
+    assert not (tmp / "out").exists()
