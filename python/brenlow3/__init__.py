@@ -57,11 +57,12 @@ def probabilities(board, mines=None, time_limit=None):
     return _native.probabilities(board, mines, time_limit)
 
 
-def play(level="expert", *, columns=None, **arguments):
-    if columns is not None:
-        if arguments.get("cols") is not None:
-            raise TypeError("play takes columns or cols (the same), not both")
-        arguments["cols"] = columns
+def play(level="expert", *, rows=None, columns=None, cols=None, mines=None, first="corner", rule="safe", games,
+         seed=1, jobs=1, without=(), time_limit=None):
+    if columns is not None and cols is not None:
+        raise TypeError("play takes columns or cols (the same), not both")
+    arguments = dict(rows=rows, cols=cols if columns is None else columns, mines=mines, first=first, rule=rule,
+                     games=games, seed=seed, jobs=jobs, without=without, time_limit=time_limit)
     return PlayResult(_native.play(level, **arguments))
 
 

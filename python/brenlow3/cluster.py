@@ -41,7 +41,7 @@ import signal
 import sys
 import threading
 import time
-from typing import Any, Callable, Iterable, Iterator, List, Optional, Sequence, Tuple
+from typing import Any, Callable, Dict, Iterable, Iterator, List, Optional, Sequence, Tuple
 
 from . import _native
 from .play_result import PlayResult
@@ -555,6 +555,7 @@ def _play_main(parser: argparse.ArgumentParser, options: argparse.Namespace) -> 
         parser.error(str(error))
     client = None
     status = 0
+    figures: Dict[str, Any]
     try:
         if options.scheduler is None:
             _workers_ignore_ctrl_c()

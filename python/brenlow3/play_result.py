@@ -3,13 +3,15 @@ gives them, read by key or by attribute of the same name."""
 
 from __future__ import annotations
 
-from typing import Any, Callable, Dict, Optional, Tuple
+from typing import Any, Callable, Dict, Tuple
 
 
-def _figure(key: str, doc: str, convert: Optional[Callable[[Any], Any]] = None) -> property:
+def _same(value: Any) -> Any:
+    return value
+
+
+def _figure(key: str, doc: str, convert: Callable[[Any], Any] = _same) -> property:
     """The attribute that reads the figure `key` (through `convert`)."""
-    if convert is None:
-        return property(lambda self: self[key], doc=doc)
     return property(lambda self: convert(self[key]), doc=doc)
 
 
