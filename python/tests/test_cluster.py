@@ -238,12 +238,12 @@ def test_probability_files_refuses_a_wrong_total_or_budget_before_any_file(tmp, 
 class Scheduler:
     """A scheduler and two worker processes (one thread each), on 127.0.0.1."""
 
-    def __init__(self, folder: Path, env: dict):
+    def __init__(self, folder: Path, env: dict, python: str = sys.executable):
         self.folder = folder
         self.file = folder / "scheduler.json"
         self.processes = []
         self.env = env
-        self.start([sys.executable, "-m", "dask", "scheduler", "--host", "127.0.0.1", "--port", "0",
+        self.start([python, "-m", "dask", "scheduler", "--host", "127.0.0.1", "--port", "0",
                     "--no-dashboard", "--scheduler-file", str(self.file)], "scheduler")
         deadline = time.monotonic() + 120
         while not self.file.exists() or not self.file.read_text().strip():
@@ -252,7 +252,7 @@ class Scheduler:
         time.sleep(0.2)
         self.address = json.loads(self.file.read_text())["address"]
         for n in range(2):
-            self.start([sys.executable, "-m", "dask", "worker", self.address, "--nworkers", "1", "--nthreads", "1",
+            self.start([python, "-m", "dask", "worker", self.address, "--nworkers", "1", "--nthreads", "1",
                         "--host", "127.0.0.1", "--no-dashboard", "--local-directory", str(folder / f"w{n}")],
                        f"worker{n}")
         from distributed import Client
@@ -598,3 +598,35 @@ def test_without_distributed_one_line_says_what_to_install(tmp):
         assert len(lines) == 1 and "install python3-distributed" in lines[0], done.stderr
         assert lines[0].startswith("brenlow3: the cluster needs Dask's distributed package")
     assert not (tmp / "out").exists()
+
+
+def test_the_many_machine_recipe_runs_from_a_virtual_environment(tmp, batch):
+    # The documented install: a virtual environment that sees Debian's
+    # packages, the package installed into it alone (here the build tree's,
+    # by a .pth file, as pip would put it there), and the scheduler, the
+    # workers and the batch all started with the environment's interpreter.
+    # Nothing on PYTHONPATH: /usr/bin/dask would not find the package.
+    import venv
+
+    venv.EnvBuilder(system_site_packages=True, with_pip=False).create(tmp / "venv")
+    python = tmp / "venv" / "bin" / "python"
+    site = subprocess.run([python, "-c", "import sysconfig; print(sysconfig.get_paths()['purelib'])"],
+                          capture_output=True, text=True, check=True).stdout.strip()
+    package_root = Path(brenlow3.__file__).resolve().parents[1]
+    Path(site, "brenlow3.pth").write_text(str(package_root) + "\n")
+    env = {key: value for key, value in os.environ.items() if key != "PYTHONPATH"}
+    assert subprocess.run([sys.executable, "-c", "import brenlow3"], env=env, cwd=tmp).returncode != 0
+    service = tmp / "service"
+    service.mkdir()
+    scheduler = Scheduler(service, env, python=str(python))
+    try:
+        cli = run_cli(["solve", *batch, "--output-dir", "cli", "--json"], tmp, timeout=TIMEOUT)
+        ours = subprocess.run([python, "-m", "brenlow3.cluster", "solve", *batch, "--output-dir", "py", "--json",
+                               "--scheduler", scheduler.address], cwd=tmp, capture_output=True, env=env,
+                              timeout=TIMEOUT)
+        assert ours.returncode == cli.returncode == 1, ours.stderr
+        assert ours.stderr == cli.stderr
+        assert without_run_time(ours.stdout) == without_run_time(cli.stdout)
+        assert tree(tmp / "py") == tree(tmp / "cli")
+    finally:
+        scheduler.close()
