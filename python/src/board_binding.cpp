@@ -7,7 +7,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
-#include <initializer_list>
+#include <type_traits>
 #include <optional>
 #include <string>
 
@@ -193,41 +193,43 @@ public:
         }
     }
 
-    // The text of the code at `index` (one index a dimension), or a
-    // ConversionError naming the cell (row, column), counted from 0.
-    const char* TextAt(std::initializer_list<py::ssize_t> index, py::ssize_t row, py::ssize_t column) const {
-        const char* at = static_cast<const char*>(array_.data());
-        py::ssize_t d = 0;
-        for (const py::ssize_t i : index) at += i * array_.strides(d++);
-        if (unsigned_) {
-            std::uint64_t value = 0;
-            switch (width_) {
-            case 1: value = Read<std::uint8_t>(at); break;
-            case 2: value = Read<std::uint16_t>(at); break;
-            case 4: value = Read<std::uint32_t>(at); break;
-            default: value = Read<std::uint64_t>(at); break;
+    // Calls visit(row, column, text) for each cell of the rows x columns
+    // block of board `first` of a 3-D array (none: the 2-D array), in
+    // reading order; a code that is no cell kind is a ConversionError
+    // naming its cell.
+    template <typename Visit>
+    void ForEachCell(std::optional<py::ssize_t> first, py::ssize_t rows, py::ssize_t columns, Visit visit) const {
+        const int d = first ? 1 : 0;
+        const char* base = static_cast<const char*>(array_.data()) + (first ? *first * array_.strides(0) : 0);
+        const py::ssize_t rowStride = array_.strides(d);
+        const py::ssize_t columnStride = array_.strides(d + 1);
+        auto each = [&]<typename T>(T) {
+            for (py::ssize_t y = 0; y < rows; ++y) {
+                const char* at = base + y * rowStride;
+                for (py::ssize_t x = 0; x < columns; ++x, at += columnStride) {
+                    T value;
+                    std::memcpy(&value, at, sizeof value);
+                    if constexpr (std::is_unsigned_v<T>) {
+                        if (value > 8) NotACode(std::to_string(value), y, x);
+                    }
+                    visit(y, x, TextOf(static_cast<std::int64_t>(value), y, x));
+                }
             }
-            if (value > 8) NotACode(std::to_string(value), row, column);
-            return TextOf(static_cast<std::int64_t>(value), row, column);
+        };
+        switch ((unsigned_ ? 16 : 0) + width_) {
+        case 1: each(std::int8_t{}); break;
+        case 2: each(std::int16_t{}); break;
+        case 4: each(std::int32_t{}); break;
+        case 8: each(std::int64_t{}); break;
+        case 17: each(std::uint8_t{}); break;
+        case 18: each(std::uint16_t{}); break;
+        case 20: each(std::uint32_t{}); break;
+        case 24: each(std::uint64_t{}); break;
+        default: throw py::type_error("a board array holds integers of 1, 2, 4 or 8 bytes");
         }
-        std::int64_t value = 0;
-        switch (width_) {
-        case 1: value = Read<std::int8_t>(at); break;
-        case 2: value = Read<std::int16_t>(at); break;
-        case 4: value = Read<std::int32_t>(at); break;
-        default: value = Read<std::int64_t>(at); break;
-        }
-        return TextOf(value, row, column);
     }
 
 private:
-    template <typename T>
-    static T Read(const char* at) {
-        T value;
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    }
-
     py::array array_;
     bool unsigned_ = false;
     py::ssize_t width_ = 0;
@@ -251,12 +253,9 @@ brenlow3::Board BoardOfCodes(const Codes& codes, std::optional<py::ssize_t> firs
         error.SetFile(name);
         throw;
     }
-    for (py::ssize_t y = 0; y < rows; ++y) {
-        for (py::ssize_t x = 0; x < columns; ++x) {
-            const char* text = first ? codes.TextAt({*first, y, x}, y, x) : codes.TextAt({y, x}, y, x);
-            if (*text != '\0') board.Value(static_cast<std::int32_t>(y), static_cast<std::int32_t>(x), text);
-        }
-    }
+    codes.ForEachCell(first, rows, columns, [&](py::ssize_t y, py::ssize_t x, const char* text) {
+        if (*text != '\0') board.Value(static_cast<std::int32_t>(y), static_cast<std::int32_t>(x), text);
+    });
     return board;
 }
 
