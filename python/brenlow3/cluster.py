@@ -29,6 +29,13 @@ a chunk of consecutive seeds, and the figures of the chunks are summed, so
 that they are those of the command line for the same settings, seed and
 games, whatever the chunks. A chunk plays no file, so one run again after
 its worker died counts once.
+
+Ctrl+C ends a batch as it ends the command line's: nothing on stdout,
+"brenlow3: interrupted by SIGINT" on stderr, status 130 (``play`` prints the
+figures of the chunks ended first). The workers of a local cluster ignore
+it, so that Ctrl+C on the terminal, which reaches them too, prints nothing
+of theirs. Without Dask's ``distributed`` the command says in one line what
+to install.
 """
 
 from __future__ import annotations
@@ -224,6 +231,12 @@ def _with_client(client: Any, workers: Optional[int], work: Callable[[Any], Any]
         cluster.close()
 
 
+def _check_time_limit(time_limit: Optional[float]) -> None:
+    # As brenlow3.solve takes it: None or a number of seconds above 0.
+    if time_limit is not None and not time_limit > 0:
+        raise ValueError(f"time_limit is a number of seconds above 0, or None, not {time_limit!r}")
+
+
 def _check_output_dir(output_dir: str) -> None:
     if os.path.exists(output_dir) and not os.path.isdir(output_dir):
         raise NotADirectoryError(f"{output_dir}: the output folder is a file, not a folder")
@@ -245,9 +258,12 @@ def solve_files(paths: Iterable[str], output_dir: str, client: Any = None, *, va
     (None: when stderr is a terminal).
 
     Returns the :class:`Rows`, one per board in the batch's order; a board
-    that failed has its failure in "error". Raises NotADirectoryError when
+    that failed has its failure in "error". Raises ValueError for a
+    `time_limit` that is not above 0 (before any file is touched),
+    NotADirectoryError when
     `output_dir` is a file, OSError when a folder of `paths` cannot be read.
     """
+    _check_time_limit(time_limit)
     paths = [os.fsdecode(p) for p in ([paths] if isinstance(paths, (str, bytes, os.PathLike)) else paths)]
     output_dir = os.fsdecode(output_dir)
     _check_output_dir(output_dir)
@@ -283,14 +299,15 @@ def probability_files(paths: Iterable[str], output_dir: str, client: Any = None,
     "conflict" and "reason" for a board without a placement, "placements"
     as a decimal text, "safe", "mines", cells as [row, column]) with
     "error" None; a board that failed has "file", "output" and its failure
-    in "error". Raises ValueError for a negative `mines` or a `max_memory`
-    below 1 (before any file is touched), NotADirectoryError when
+    in "error". Raises ValueError for a negative `mines`, a `max_memory`
+    below 1 or a `time_limit` not above 0 (before any file is touched), NotADirectoryError when
     `output_dir` is a file, OSError when a folder of `paths` cannot be read.
     """
     if mines is not None and mines < 0:
         raise ValueError("the mine total cannot be negative")
     if max_memory is not None and max_memory < 1:
         raise ValueError("the memory budget is at least 1 byte")
+    _check_time_limit(time_limit)
     paths = [os.fsdecode(p) for p in ([paths] if isinstance(paths, (str, bytes, os.PathLike)) else paths)]
     output_dir = os.fsdecode(output_dir)
     _check_output_dir(output_dir)

@@ -630,3 +630,12 @@ def test_the_many_machine_recipe_runs_from_a_virtual_environment(tmp, batch):
         assert tree(tmp / "py") == tree(tmp / "cli")
     finally:
         scheduler.close()
+
+
+@pytest.mark.parametrize("limit", [0, -1.0, float("nan")])
+def test_a_batch_refuses_a_time_limit_not_above_zero_before_touching_a_file(tmp, limit):
+    (tmp / "b.csv").write_text("1,?\r\n", newline="")
+    for run in (brenlow3.cluster.solve_files, brenlow3.cluster.probability_files):
+        with pytest.raises(ValueError, match="time_limit is a number of seconds above 0"):
+            run([tmp / "b.csv"], tmp / "out", time_limit=limit)
+    assert not (tmp / "out").exists()
