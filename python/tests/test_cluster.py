@@ -556,9 +556,9 @@ def test_the_module_s_functions_run_on_dask_workers_and_their_results_come_back(
     assert [r.board for r in many] == [r.board for r in solved]
 
 
-@pytest.mark.parametrize("wait", [0.3, 4], ids=["starting", "running"])
+@pytest.mark.parametrize("outputs", [0, 10], ids=["starting", "running"])
 @pytest.mark.parametrize("command", ["solve", "probabilities"])
-def test_ctrl_c_on_the_terminal_ends_a_batch_as_the_command_line_s(tmp, command, wait):
+def test_ctrl_c_on_the_terminal_ends_a_batch_as_the_command_line_s(tmp, command, outputs):
     # Ctrl+C on a terminal reaches the whole process group: the workers too.
     (tmp / "b").mkdir()
     for n in range(3000):
@@ -567,7 +567,12 @@ def test_ctrl_c_on_the_terminal_ends_a_batch_as_the_command_line_s(tmp, command,
                                 "--workers", "2", "--chunk-size", "1"], cwd=tmp, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, env=python_env(), start_new_session=True)
     try:
-        time.sleep(wait)
+        # The output folder is made just before the local cluster starts:
+        # Ctrl+C then, or once `outputs` files are written.
+        deadline = time.monotonic() + TIMEOUT
+        while not (tmp / "out").is_dir() or len(os.listdir(tmp / "out")) < outputs:
+            assert process.poll() is None and time.monotonic() < deadline
+            time.sleep(0.01)
         os.killpg(process.pid, signal.SIGINT)
         out, err = process.communicate(timeout=TIMEOUT)
     finally:
