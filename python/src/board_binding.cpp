@@ -99,20 +99,7 @@ std::pair<std::int32_t, std::int32_t> CellAt(const PyBoard& board, const py::han
         throw py::type_error("a board is indexed by (row, column), not " + py::repr(index).cast<std::string>());
     }
     const py::tuple pair = py::reinterpret_borrow<py::tuple>(index);
-    for (const py::handle part : pair) {
-        if (py::isinstance<py::bool_>(part) || !PyIndex_Check(part.ptr())) {
-            throw py::type_error("a board's row and column are whole numbers, not " +
-                                 py::repr(part).cast<std::string>());
-        }
-    }
-    const auto row = pair[0].cast<py::ssize_t>();
-    const auto column = pair[1].cast<py::ssize_t>();
-    const py::ssize_t y = row < 0 ? row + board.Rows() : row;
-    const py::ssize_t x = column < 0 ? column + board.Columns() : column;
-    if (y < 0 || y >= board.Rows() || x < 0 || x >= board.Columns()) {
-        RaiseCellOutside(y, x, board.Rows(), board.Columns());
-    }
-    return {static_cast<std::int32_t>(y), static_cast<std::int32_t>(x)};
+    return CellIndex(pair[0], pair[1], board.Rows(), board.Columns(), true);
 }
 
 // The board's grid as a person reads it, for a board small enough to show.

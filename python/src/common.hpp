@@ -12,6 +12,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <pybind11/numpy.h>
@@ -45,11 +46,13 @@ py::object ErrorObject(const brenlow3::Error& error);
 // The Python exception of the failure `failure` holds: a library failure
 // or memory that ran out; any other is thrown again.
 py::object ErrorObject(const std::exception_ptr& failure);
-// Raises brenlow3.SubscriptError with `detail` for the cell (row, column),
-// counted from 0, of a board of `rows` rows and `columns` columns: the
-// text and the attributes name the cell from 1, whatever its size.
-[[noreturn]] void RaiseCellOutside(py::ssize_t row, py::ssize_t column, std::int64_t rows,
-                                   std::int64_t columns);
+// The cell that a Python row and column (whole numbers of any size; with
+// `fromEnd`, negative ones count from the end) name on a board of `rows`
+// rows and `columns` columns, counted from 0. Anything but a whole number is
+// a TypeError; a cell outside the board a brenlow3.SubscriptError whose text
+// and attributes name the cell from 1, as given, whatever its size.
+std::pair<std::int32_t, std::int32_t> CellIndex(py::handle row, py::handle column, std::int32_t rows,
+                                                std::int32_t columns, bool fromEnd);
 
 // Reads a board from CSV text as a board file is read; failures name `name`.
 brenlow3::Board BoardFromText(std::string_view text, const std::string& name);

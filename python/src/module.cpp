@@ -104,18 +104,33 @@ py::object ErrorObject(const std::exception_ptr& failure) {
     }
 }
 
-void RaiseCellOutside(py::ssize_t row, py::ssize_t column, std::int64_t rows, std::int64_t columns) {
-    // Counted in 64 bits: a row of 2^40 is named as such, not as what a
-    // 32-bit cell number would make of it.
-    const std::int64_t y = std::int64_t{row} + 1;
-    const std::int64_t x = std::int64_t{column} + 1;
-    py::object exception = ErrorObject(brenlow3::SubscriptError(
-        "cell " + std::to_string(y) + "," + std::to_string(x) + " is outside the board of " +
-        std::to_string(rows) + " rows and " + std::to_string(columns) + " columns"));
-    exception.attr("row") = py::int_(y);
-    exception.attr("column") = py::int_(x);
-    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
-    throw py::error_already_set();
+std::pair<std::int32_t, std::int32_t> CellIndex(py::handle row, py::handle column, std::int32_t rows,
+                                                std::int32_t columns, bool fromEnd) {
+    // In Python's integers throughout: a row of 2^40, or 2^70, is named as
+    // such, not as what a fixed width would make of it.
+    auto whole = [](py::handle value) {
+        if (py::isinstance<py::bool_>(value) || !PyIndex_Check(value.ptr())) {
+            throw py::type_error("a cell's row and column are whole numbers, not " + py::repr(value).cast<std::string>());
+        }
+        return py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
+    };
+    const py::int_ zero(0);
+    py::int_ y = whole(row);
+    py::int_ x = whole(column);
+    if (fromEnd && y < zero) y = py::int_(y + py::int_(rows));
+    if (fromEnd && x < zero) x = py::int_(x + py::int_(columns));
+    if (y < zero || x < zero || y >= py::int_(rows) || x >= py::int_(columns)) {
+        const py::int_ y1(y + py::int_(1));
+        const py::int_ x1(x + py::int_(1));
+        py::object exception = ErrorObject(brenlow3::SubscriptError(
+            "cell " + py::repr(y1).cast<std::string>() + "," + py::repr(x1).cast<std::string>() +
+            " is outside the board of " + std::to_string(rows) + " rows and " + std::to_string(columns) + " columns"));
+        exception.attr("row") = y1;
+        exception.attr("column") = x1;
+        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
+        throw py::error_already_set();
+    }
+    return {y.cast<std::int32_t>(), x.cast<std::int32_t>()};
 }
 
 void BindErrors(py::module_& m) {

@@ -71,29 +71,26 @@ py::list Cells(const std::vector<brenlow3::CellPosition>& cells) {
     return out;
 }
 
-// A cell of the board that has a probability: a "?" of a consistent board.
+// The cell (row, column) of the board, counted from 0, that has a
+// probability: a "?" of a consistent board.
 template <typename Result>
-void CheckCellOf(const Result& r, py::ssize_t row, py::ssize_t column) {
-    if (row < 0 || column < 0 || row >= r.Rows() || column >= r.Columns()) {
-        RaiseCellOutside(row, column, r.Rows(), r.Columns());
-    }
-    if (!r.IsUnknown(static_cast<std::int32_t>(row), static_cast<std::int32_t>(column))) {
-        throw py::value_error("cell " + std::to_string(row + 1) + "," + std::to_string(column + 1) +
+std::pair<std::int32_t, std::int32_t> CheckCellOf(const Result& r, py::handle row, py::handle column) {
+    const auto [y, x] = CellIndex(row, column, r.Rows(), r.Columns(), false);
+    if (!r.IsUnknown(y, x)) {
+        throw py::value_error("cell " + std::to_string(y + 1) + "," + std::to_string(x + 1) +
                               " is not an unknown cell (\"?\"): it has no probability");
     }
     if (!r.Consistent()) {
         throw py::value_error("the board has no consistent placement: " + r.Reason());
     }
+    return {y, x};
 }
 
-void CheckCell(const ProbabilityOutcome& self, py::ssize_t row, py::ssize_t column) {
-    self.With([&](const auto& r) { CheckCellOf(r, row, column); });
-}
-
-py::object Fraction(const ProbabilityOutcome& self, py::ssize_t row, py::ssize_t column) {
-    CheckCell(self, row, column);
-    const mpq_class exact = self.With(
-        [&](const auto& r) { return r.Exact(static_cast<std::int32_t>(row), static_cast<std::int32_t>(column)); });
+py::object Fraction(const ProbabilityOutcome& self, const py::object& row, const py::object& column) {
+    const mpq_class exact = self.With([&](const auto& r) {
+        const auto [y, x] = CheckCellOf(r, row, column);
+        return r.Exact(y, x);
+    });
     py::object fraction = py::module_::import("fractions").attr("Fraction");
     return fraction(ToInt(exact.get_num()), ToInt(exact.get_den()));
 }
@@ -225,10 +222,10 @@ that has that many mines on the whole board) counts once.
              "The exact probability of the unknown cell (row, column) as a fractions.Fraction.")
         .def(
             "probability",
-            [](const ProbabilityOutcome& s, py::ssize_t row, py::ssize_t column) {
-                CheckCell(s, row, column);
+            [](const ProbabilityOutcome& s, const py::object& row, const py::object& column) {
                 return s.With([&](const auto& r) {
-                    return r.Probability(static_cast<std::int32_t>(row), static_cast<std::int32_t>(column));
+                    const auto [y, x] = CheckCellOf(r, row, column);
+                    return r.Probability(y, x);
                 });
             },
             py::arg("row"), py::arg("column"), "The probability of the unknown cell as the nearest float.")

@@ -116,6 +116,7 @@ def test_a_wrong_code_of_any_integer_type_is_named_by_its_value(dtype):
 
 @pytest.mark.parametrize("index,row,column", [
     ((2**40, 0), 2**40 + 1, 1),
+    ((2**70, 0), 2**70 + 1, 1),
     ((0, 2**40), 1, 2**40 + 1),
     ((2, 0), 3, 1),
     ((0, -3), 1, 0),
@@ -141,6 +142,11 @@ def test_an_index_that_is_no_cell_is_a_type_error_saying_so(index):
     with pytest.raises(TypeError) as raised:
         board[index]
     assert "row" in str(raised.value) and "incompatible" not in str(raised.value)
+    if isinstance(index, tuple) and len(index) == 2:
+        result = brenlow3.probabilities(board)
+        for method in (result.fraction, result.probability):
+            with pytest.raises(TypeError, match="^a cell's row and column are whole numbers, not "):
+                method(*index)
 
 
 def test_placements_beyond_any_text_limit_are_exact():
