@@ -341,7 +341,10 @@ numbers 0-8 as themselves.
             "A board from the text of a board file (str or bytes); failures name it `name`.")
         .def_static("from_array", &FromArray, py::arg("array"),
                     "A board from a 2-D integer array of cell codes (-1 \"?\", -2 \"M\", -3 \"N\", "
-                    "-4 blank, 0-8 numbers); another code is a ConversionError naming its cell.")
+                    "-4 blank, 0-8 numbers), of any integer type, read where it lies; another code is a "
+                    "ConversionError naming its cell and value. The shape is checked first, as a board "
+                    "file's: 32768 rows or more is an OverflowError, more than 2^28 cells with a frame of "
+                    "one a CapacityError.")
         .def("to_array", &ToArray,
              "The cell codes as an int8 array of the board's shape; a cell whose text is none of "
              "the kinds is a ConversionError naming the cell.")

@@ -250,7 +250,8 @@ that has that many mines on the whole board) counts once.
         R"doc(The exact mine probabilities of the board's unknown cells. `mines` is the
 number of mines on the whole board, "M" cells included (None: any number).
 Runs with the GIL released; Ctrl+C stops it, and a count still going after
-`time_limit` seconds ends with a CancelledError. A board without any
+`time_limit` seconds ends with a CancelledError (zero, a negative time_limit
+or NaN is a ValueError; infinity is no limit). A board without any
 consistent placement is a result (consistent is False), not a failure.
 )doc");
 }
