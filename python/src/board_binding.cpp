@@ -383,7 +383,7 @@ numbers 0-8 as themselves.
             py::arg("index"), py::arg("value"), "board[row, column] = text.")
         .def("__len__", &PyBoard::Rows, "The number of rows.")
         .def("__eq__", [](const PyBoard& a, const PyBoard& b) { return Equal(a, b); }, py::is_operator())
-        .def("__repr__", [](const PyBoard& self) { return ToPython(Repr(self)); })
+        .def("__repr__", [](const PyBoard& self) { return ToPythonShown(Repr(self)); })
         .def(
             "__array__",
             [](const PyBoard& self, const py::object& dtype, const py::object&) {

@@ -29,6 +29,9 @@ namespace py = pybind11;
 // hold any) become lone surrogates, which FromPython turns back into the
 // same bytes.
 py::str ToPython(std::string_view text);
+// A text to show (a repr): bytes that are not UTF-8 as \xNN, so that it
+// prints on any terminal.
+py::str ToPythonShown(std::string_view text);
 // A str (encoded the same way) or bytes as the library's text.
 std::string FromPython(py::handle text);
 // A path as open() takes it (str, bytes or os.PathLike) as the library's

@@ -18,6 +18,13 @@ py::str ToPython(std::string_view text) {
     return py::reinterpret_steal<py::str>(object);
 }
 
+py::str ToPythonShown(std::string_view text) {
+    PyObject* object = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
+                                            "backslashreplace");
+    if (object == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(object);
+}
+
 std::string FromPython(py::handle text) {
     if (PyBytes_Check(text.ptr())) {
         return std::string(PyBytes_AS_STRING(text.ptr()),

@@ -238,7 +238,7 @@ that has that many mines on the whole board) counts once.
                                "The unknown cells (row, column) that certainly hold a mine, in reading order.")
         .def_property_readonly("board", [](const ProbabilityOutcome& s) { return s.board; },
                                "The board the probabilities are of.")
-        .def("__repr__", [](const ProbabilityOutcome& s) { return ToPython(Repr(s)); })
+        .def("__repr__", [](const ProbabilityOutcome& s) { return ToPythonShown(Repr(s)); })
         .def(py::pickle(&PickleState, &FromPickleState));
 
     m.def(

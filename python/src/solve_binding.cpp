@@ -280,7 +280,7 @@ board's true one. The marks tell the cells the first deduction pass decided
                 return out;
             },
             "The contradiction messages of the run, in order.")
-        .def("__repr__", [](const SolveOutcome& self) { return ToPython(Repr(self)); })
+        .def("__repr__", [](const SolveOutcome& self) { return ToPythonShown(Repr(self)); })
         .def(py::pickle(&PickleState, &FromPickleState));
 
     m.def(

@@ -18,7 +18,7 @@ BOARDS = {
     "example": lambda: brenlow3.Board.read(EXAMPLES[0]),
     "contradicted": lambda: brenlow3.Board.from_csv("3,?\r\n?,1\r\n", name="contradicted"),
     "guessing": lambda: brenlow3.Board.from_csv("?,?,?,?\r\n1,2,2,1\r\n", name="guessing"),
-    "odd texts": lambda: brenlow3.Board([["\xff", "?"], ["1", "x\x01"]]),
+    "odd texts": lambda: brenlow3.Board([[b"\xff", "?"], ["1", "x\x01"]]),
 }
 
 
@@ -103,6 +103,10 @@ def test_a_star_import_shadows_no_built_in():
 def test_reprs_say_what_a_thing_is():
     small = brenlow3.Board.from_csv("1,?\r\nM,\x01\r\n", name="small")
     assert repr(small) == "<brenlow3.Board 2x2 'small'\n1,?\nM,\\x01\n>"
+    # Bytes that are not UTF-8 show as \xNN: the repr prints anywhere.
+    odd = BOARDS["odd texts"]()
+    assert repr(odd) == "<brenlow3.Board 2x2 'rows'\n\\xff,?\n1,x\\x01\n>"
+    repr(odd).encode("ascii")
     large = brenlow3.Board([["?"] * 30] * 16)
     assert repr(large) == "<brenlow3.Board 16x30 'rows'>"
     solved = brenlow3.solve(BOARDS["contradicted"]())
