@@ -39,6 +39,7 @@ void SolveRun::SolveKeyPoint(std::int32_t cell) {
     while (true) {
         CheckCancelled();
         solver_.cCounter_ = CheckedAdd32(solver_.cCounter_, 1, "CCounter");
+        ShowProgress();
         ApplyCombo(combination);
         ProcessQueue();
         if (!Contradicted()) {

@@ -123,6 +123,15 @@ public:
     bool Contradicted() const noexcept { return !board_.Messages().empty(); }
     // Fails with a CancelledError once the run's cancellation is asked for.
     void CheckCancelled() const;
+    // Brings the figures of the solver's watcher (Solver::Progress), if it
+    // has one, up to date; `depth` is the validation search's current path.
+    void ShowProgress(std::size_t depth = 0) const noexcept {
+        if (RunProgress* const progress = solver_.progress_) {
+            progress->Search(solver_.cCounter_, solver_.kpCounter_, solver_.kpCycles_);
+            progress->Validation(solver_.kpCombosValidated_, solver_.kpCombosFailed_,
+                                 static_cast<std::int32_t>(depth));
+        }
+    }
     const CompactBoard& Board() const noexcept { return board_; }
 
 private:
