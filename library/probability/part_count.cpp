@@ -311,6 +311,11 @@ void AddScaled(Sums& dst, std::size_t d, const Sums& src, std::size_t s, std::ui
 // The distinct keys of one step, numbered in the order they are met: open
 // addressing over a power-of-two table, at most half full, each slot holding
 // its key so that a look-up touches one place in memory.
+//
+// One table serves every step of a sweep: a slot belongs to the current step
+// only when it carries the step's stamp, so that starting a step costs
+// nothing however large the table has grown, and its memory, once touched,
+// is touched again rather than asked of the system anew.
 class StateTable {
 public:
     StateTable(WorkGuard& guard, std::size_t expected)
@@ -326,8 +331,8 @@ public:
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
-            if (slot.number == kEmpty) {
-                slot = Slot{key, static_cast<std::uint32_t>(keys_.size())};
+            if (slot.stamp != stamp_) {
+                slot = Slot{key, static_cast<std::uint32_t>(keys_.size()), stamp_};
                 keys_.push_back(key);
                 return slot.number;
             }
@@ -335,17 +340,28 @@ public:
         }
     }
     std::size_t Size() const noexcept { return keys_.size(); }
-    // The keys by number; the table is done with once they are taken.
-    GuardedVector<Key> TakeKeys() {
+    // Gives the table's memory back; it is not used again.
+    void Release() noexcept {
+        FreeMemory(keys_);
         FreeMemory(slots_);
-        return std::move(keys_);
+    }
+    // The keys by number, swapped into `keys`; the table is then empty for
+    // the next step (and `keys`' old content is gone).
+    void TakeKeys(GuardedVector<Key>& keys) {
+        keys.swap(keys_);
+        keys_.clear();
+        if (++stamp_ == 0) {
+            // Once in 2^32 steps: every slot is made empty again.
+            for (Slot& slot : slots_) slot.stamp = 0;
+            stamp_ = 1;
+        }
     }
 
 private:
-    static constexpr std::uint32_t kEmpty = UINT32_MAX;
     struct Slot {
         Key key = 0;
-        std::uint32_t number = kEmpty;
+        std::uint32_t number = 0;
+        std::uint32_t stamp = 0;  // the step it belongs to; 0: never used
     };
 
     static std::size_t Hash(Key key) {
@@ -355,22 +371,26 @@ private:
         x ^= x >> 32;
         return static_cast<std::size_t>(x);
     }
+    // Twice the slots, the current step's keys put back in (those of
+    // earlier steps are gone with the old slots).
     void Grow() {
-        GuardedVector<Slot> slots(slots_.get_allocator());
-        AssignGuarded(slots, slots_.size() * 2, Slot{}, guard_);
-        const std::size_t mask = slots.size() - 1;
+        const std::size_t capacity = slots_.size() * 2;
+        FreeMemory(slots_);
+        AssignGuarded(slots_, capacity, Slot{}, guard_);
+        stamp_ = 1;
+        const std::size_t mask = capacity - 1;
         for (std::size_t s = 0; s < keys_.size(); ++s) {
             guard_.Tick();
             std::size_t i = Hash(keys_[s]) & mask;
-            while (slots[i].number != kEmpty) i = (i + 1) & mask;
-            slots[i] = Slot{keys_[s], static_cast<std::uint32_t>(s)};
+            while (slots_[i].stamp == stamp_) i = (i + 1) & mask;
+            slots_[i] = Slot{keys_[s], static_cast<std::uint32_t>(s), stamp_};
         }
-        slots_.swap(slots);
     }
 
     WorkGuard& guard_;
     GuardedVector<Key> keys_;
     GuardedVector<Slot> slots_;
+    std::uint32_t stamp_ = 1;
 };
 
 // ---- The sweep --------------------------------------------------------------
@@ -405,11 +425,11 @@ void SortByDestination(GuardedVector<Transition>& transitions, std::size_t state
 
 // One step of a sweep: every state's successors, each mine count of the
 // step's variable that keeps the key valid, appended to `stepTransitions` in
-// order of their source; gives the keys of the states they reach, numbered
-// as the transitions name them.
-GuardedVector<Key> NextStates(const Step& step, std::int32_t width, const GuardedVector<Key>& keys,
-                              GuardedVector<Transition>& stepTransitions, WorkGuard& guard) {
-    StateTable table(guard, keys.size());
+// order of their source; `keys` then holds the keys of the states they
+// reach, numbered as the transitions name them (`table` is the sweep's one
+// table, empty between steps).
+void NextStates(const Step& step, std::int32_t width, GuardedVector<Key>& keys, StateTable& table,
+                GuardedVector<Transition>& stepTransitions, WorkGuard& guard) {
     for (std::size_t s = 0; s < keys.size(); ++s) {
         for (std::int32_t m = step.lo; m <= step.hi; ++m) {
             guard.Tick();
@@ -420,7 +440,7 @@ GuardedVector<Key> NextStates(const Step& step, std::int32_t width, const Guarde
             stepTransitions.push_back({static_cast<std::uint32_t>(s), dst, m});
         }
     }
-    return table.TakeKeys();
+    table.TakeKeys(keys);
 }
 
 PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& guard) {
@@ -437,6 +457,7 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
     std::vector<std::size_t> statesBefore(n);
     std::vector<Sums> minedForward(n, Sums(guard));  // after step i: sums with one cell of step i's variable mined
     GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(guard));
+    StateTable table(guard, 1);
     Sums forward(guard);
     forward.AllocateOne(Sums::Range{0, 0}, 1, guard);
     forward.limbs[0] = 1;
@@ -446,14 +467,14 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
         const Step& step = plan.steps[i];
         statesBefore[i] = keys.size();
         GuardedVector<Transition>& stepTransitions = transitions[i];
-        GuardedVector<Key> nextKeys = NextStates(step, plan.width, keys, stepTransitions, guard);
-        maxStates = std::max(maxStates, static_cast<std::int64_t>(nextKeys.size()));
-        SortByDestination(stepTransitions, nextKeys.size(), guard);
+        NextStates(step, plan.width, keys, table, stepTransitions, guard);
+        maxStates = std::max(maxStates, static_cast<std::int64_t>(keys.size()));
+        SortByDestination(stepTransitions, keys.size(), guard);
 
         GuardedVector<Sums::Range> ranges(rangeMemory);
         GuardedVector<Sums::Range> minedRanges(rangeMemory);
-        AssignGuarded(ranges, nextKeys.size(), Sums::Range{}, guard);
-        AssignGuarded(minedRanges, nextKeys.size(), Sums::Range{}, guard);
+        AssignGuarded(ranges, keys.size(), Sums::Range{}, guard);
+        AssignGuarded(minedRanges, keys.size(), Sums::Range{}, guard);
         for (const Transition& t : stepTransitions) {
             guard.Tick();
             if (forward.len[t.src] == 0) continue;
@@ -474,9 +495,9 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
             AddScaled(next, t.dst, forward, t.src, Ways(step.size, t.m), shiftOf(t.m));
             AddScaled(mined, t.dst, forward, t.src, MinedWays(step.size, t.m), shiftOf(t.m));
         }
-        keys = std::move(nextKeys);
         forward = std::move(next);
     }
+    table.Release();
     if (info != nullptr) {
         info->width = plan.width;
         info->maxStates = maxStates;
@@ -571,6 +592,7 @@ PartCounts SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard) {
     GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(guard));
     GuardedVector<std::uint64_t> forward(1, 1, wordMemory);
     GuardedVector<std::uint64_t> next(wordMemory);
+    StateTable table(guard, 1);
 
     std::int64_t maxStates = 1;
     for (std::size_t i = 0; i < n; ++i) {
@@ -578,7 +600,7 @@ PartCounts SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard) {
         statesBefore[i] = keys.size();
         GuardedVector<Transition>& stepTransitions = transitions[i];
         stepTransitions.reserve(keys.size() * static_cast<std::size_t>(step.hi - step.lo + 1));
-        keys = NextStates(step, plan.width, keys, stepTransitions, guard);
+        NextStates(step, plan.width, keys, table, stepTransitions, guard);
         maxStates = std::max(maxStates, static_cast<std::int64_t>(keys.size()));
         AssignGuarded(next, keys.size(), std::uint64_t{0}, guard);
         GuardedVector<std::uint64_t>& mined = minedForward[i];
@@ -589,6 +611,7 @@ PartCounts SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard) {
         }
         forward.swap(next);
     }
+    table.Release();
     if (info != nullptr) {
         info->width = plan.width;
         info->maxStates = maxStates;
@@ -720,9 +743,9 @@ constexpr std::int64_t kTrialThreshold = 4000;
 std::int64_t TrialCost(const Plan& plan, std::int64_t budget, WorkGuard& guard) {
     if (plan.tooWide) return budget;
     GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(guard));
+    StateTable table(guard, 1);
     std::int64_t total = 0;
     for (const Step& step : plan.steps) {
-        StateTable table(guard, keys.size());
         for (const Key start : keys) {
             for (std::int32_t m = step.lo; m <= step.hi; ++m) {
                 guard.Tick();
@@ -733,7 +756,7 @@ std::int64_t TrialCost(const Plan& plan, std::int64_t budget, WorkGuard& guard) 
         }
         total += static_cast<std::int64_t>(table.Size()) * (step.hi - step.lo + 1);
         if (total >= budget) return budget;
-        keys = table.TakeKeys();
+        table.TakeKeys(keys);
     }
     return total;
 }
