@@ -83,35 +83,56 @@ Plan MakePlan(const SubProblem& part, const std::vector<std::int32_t>& order) {
     for (std::size_t i = 0; i < n; ++i) position[static_cast<std::size_t>(order[i])] = static_cast<std::int32_t>(i);
 
     struct ConPlan {
-        std::vector<std::int32_t> vars;  // in sweep order
-        std::int32_t first = 0;
+        std::int32_t first = 0;  // the places of its first and last variables in the order
         std::int32_t last = 0;
         std::int32_t slot = -1;
     };
+    // The constraints that open and close at each place, in increasing
+    // number: `opening[openingStart[i] ..]` for place i, the same for closing.
     std::vector<ConPlan> cons(part.cons.size());
-    std::vector<std::vector<std::int32_t>> opening(n);
-    std::vector<std::vector<std::int32_t>> closing(n);
+    std::vector<std::int32_t> openingStart(n + 1, 0);
+    std::vector<std::int32_t> closingStart(n + 1, 0);
     for (std::size_t c = 0; c < part.cons.size(); ++c) {
         ConPlan& con = cons[c];
-        con.vars = part.cons[c].vars;
-        std::sort(con.vars.begin(), con.vars.end(), [&](std::int32_t a, std::int32_t b) {
-            return position[static_cast<std::size_t>(a)] < position[static_cast<std::size_t>(b)];
-        });
-        con.first = position[static_cast<std::size_t>(con.vars.front())];
-        con.last = position[static_cast<std::size_t>(con.vars.back())];
+        con.first = INT32_MAX;
+        con.last = -1;
+        for (const std::int32_t v : part.cons[c].vars) {
+            const std::int32_t at = position[static_cast<std::size_t>(v)];
+            con.first = std::min(con.first, at);
+            con.last = std::max(con.last, at);
+        }
         if (con.first != con.last) {
-            opening[static_cast<std::size_t>(con.first)].push_back(static_cast<std::int32_t>(c));
-            closing[static_cast<std::size_t>(con.last)].push_back(static_cast<std::int32_t>(c));
+            ++openingStart[static_cast<std::size_t>(con.first) + 1];
+            ++closingStart[static_cast<std::size_t>(con.last) + 1];
         }
     }
+    for (std::size_t i = 0; i < n; ++i) {
+        openingStart[i + 1] += openingStart[i];
+        closingStart[i + 1] += closingStart[i];
+    }
+    std::vector<std::int32_t> opening(static_cast<std::size_t>(openingStart[n]));
+    std::vector<std::int32_t> closing(static_cast<std::size_t>(closingStart[n]));
+    {
+        std::vector<std::int32_t> openingNext(openingStart.begin(), openingStart.end() - 1);
+        std::vector<std::int32_t> closingNext(closingStart.begin(), closingStart.end() - 1);
+        for (std::size_t c = 0; c < part.cons.size(); ++c) {
+            const ConPlan& con = cons[c];
+            if (con.first == con.last) continue;
+            opening[static_cast<std::size_t>(openingNext[static_cast<std::size_t>(con.first)]++)] = static_cast<std::int32_t>(c);
+            closing[static_cast<std::size_t>(closingNext[static_cast<std::size_t>(con.last)]++)] = static_cast<std::int32_t>(c);
+        }
+    }
+    auto placed = [](const std::vector<std::int32_t>& list, const std::vector<std::int32_t>& start, std::size_t i) {
+        return std::pair(list.begin() + start[i], list.begin() + start[i + 1]);
+    };
 
     Plan plan;
     std::vector<std::int32_t> freeSlots;
     std::int32_t slotsUsed = 0;
     std::int32_t open = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        for (const std::int32_t c : opening[i]) {
-            ConPlan& con = cons[static_cast<std::size_t>(c)];
+        for (auto [it, end] = placed(opening, openingStart, i); it != end; ++it) {
+            ConPlan& con = cons[static_cast<std::size_t>(*it)];
             if (!freeSlots.empty()) {
                 con.slot = freeSlots.back();
                 freeSlots.pop_back();
@@ -123,8 +144,8 @@ Plan MakePlan(const SubProblem& part, const std::vector<std::int32_t>& order) {
             ++open;
         }
         plan.width = std::max(plan.width, open);
-        for (const std::int32_t c : closing[i]) {
-            if (cons[static_cast<std::size_t>(c)].slot >= 0) freeSlots.push_back(cons[static_cast<std::size_t>(c)].slot);
+        for (auto [it, end] = placed(closing, closingStart, i); it != end; ++it) {
+            if (cons[static_cast<std::size_t>(*it)].slot >= 0) freeSlots.push_back(cons[static_cast<std::size_t>(*it)].slot);
             --open;
         }
     }
@@ -139,6 +160,7 @@ Plan MakePlan(const SubProblem& part, const std::vector<std::int32_t>& order) {
         step.size = var.size;
         step.lo = var.lo;
         step.hi = var.hi;
+        step.touches.reserve(var.cons.size());
         for (const std::int32_t c : var.cons) {
             const ConPlan& con = cons[static_cast<std::size_t>(c)];
             Touch touch;
@@ -148,7 +170,7 @@ Plan MakePlan(const SubProblem& part, const std::vector<std::int32_t>& order) {
             touch.residual = static_cast<std::int8_t>(part.cons[static_cast<std::size_t>(c)].residual);
             std::int32_t restLo = 0;
             std::int32_t restHi = 0;
-            for (const std::int32_t v : con.vars) {
+            for (const std::int32_t v : part.cons[static_cast<std::size_t>(c)].vars) {
                 if (position[static_cast<std::size_t>(v)] > static_cast<std::int32_t>(i)) {
                     restLo += part.vars[static_cast<std::size_t>(v)].lo;
                     restHi += part.vars[static_cast<std::size_t>(v)].hi;
@@ -403,13 +425,15 @@ struct Transition {
 
 // Orders a step's transitions by the state they lead to (a counting sort,
 // stable), so that the sums of the new states fill up one after another.
-void SortByDestination(GuardedVector<Transition>& transitions, std::size_t states, WorkGuard& guard) {
-    GuardedVector<std::uint32_t> first{GuardedAllocator<std::uint32_t>(guard)};
+// `first` and `sorted` are working room kept from one step to the next;
+// `sorted` is left with the unsorted transitions' memory.
+void SortByDestination(GuardedVector<Transition>& transitions, std::size_t states,
+                       GuardedVector<std::uint32_t>& first, GuardedVector<Transition>& sorted,
+                       WorkGuard& guard) {
     AssignGuarded(first, states + 1, std::uint32_t{0}, guard);
     for (const Transition& t : transitions) ++first[t.dst + 1];
     for (std::size_t s = 0; s < states; ++s) first[s + 1] += first[s];
-    GuardedVector<Transition> sorted(transitions.get_allocator());
-    AssignGuarded(sorted, transitions.size(), Transition{}, guard);
+    sorted.resize(transitions.size());
     for (const Transition& t : transitions) {
         guard.Tick();
         sorted[first[t.dst]++] = t;
@@ -462,17 +486,25 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
     forward.AllocateOne(Sums::Range{0, 0}, 1, guard);
     forward.limbs[0] = 1;
 
+    // Working room kept from step to step: the step's first transitions and
+    // those sorted, the sums' ranges, the sums being made.
+    GuardedVector<std::uint32_t> firstOf{GuardedAllocator<std::uint32_t>(guard)};
+    GuardedVector<Transition> unsorted(transitionMemory);
+    GuardedVector<Sums::Range> ranges(rangeMemory);
+    GuardedVector<Sums::Range> minedRanges(rangeMemory);
+    Sums next(guard);
+
     std::int64_t maxStates = 1;
     for (std::size_t i = 0; i < n; ++i) {
         const Step& step = plan.steps[i];
         statesBefore[i] = keys.size();
         GuardedVector<Transition>& stepTransitions = transitions[i];
+        stepTransitions.swap(unsorted);
+        stepTransitions.clear();
         NextStates(step, plan.width, keys, table, stepTransitions, guard);
         maxStates = std::max(maxStates, static_cast<std::int64_t>(keys.size()));
-        SortByDestination(stepTransitions, keys.size(), guard);
+        SortByDestination(stepTransitions, keys.size(), firstOf, unsorted, guard);
 
-        GuardedVector<Sums::Range> ranges(rangeMemory);
-        GuardedVector<Sums::Range> minedRanges(rangeMemory);
         AssignGuarded(ranges, keys.size(), Sums::Range{}, guard);
         AssignGuarded(minedRanges, keys.size(), Sums::Range{}, guard);
         for (const Transition& t : stepTransitions) {
@@ -484,20 +516,22 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
             if (t.m > 0) minedRanges[t.dst].Cover(lo, hi);
         }
         const std::size_t width = LimbsFor(cellsBefore[i + 1]);
-        Sums next(guard);
         next.Allocate(ranges, width, guard);
         Sums& mined = minedForward[i];
         mined.Allocate(minedRanges, width, guard);
-        FreeMemory(ranges);
-        FreeMemory(minedRanges);
         for (const Transition& t : stepTransitions) {
             guard.Tick(static_cast<std::uint32_t>(forward.len[t.src]) + 1);
             AddScaled(next, t.dst, forward, t.src, Ways(step.size, t.m), shiftOf(t.m));
             AddScaled(mined, t.dst, forward, t.src, MinedWays(step.size, t.m), shiftOf(t.m));
         }
-        forward = std::move(next);
+        std::swap(forward, next);
     }
     table.Release();
+    FreeMemory(firstOf);
+    FreeMemory(unsorted);
+    FreeMemory(ranges);
+    FreeMemory(minedRanges);
+    next.Release();
     if (info != nullptr) {
         info->width = plan.width;
         info->maxStates = maxStates;
@@ -511,6 +545,7 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
         while (first < last && Significant(sums.At(s, sums.off[s] + first), sums.width) == 0) ++first;
         while (last > first && Significant(sums.At(s, sums.off[s] + last - 1), sums.width) == 0) --last;
         poly.offset = sums.off[s] + first;
+        poly.coef.reserve(static_cast<std::size_t>(last - first));
         for (std::int32_t k = first; k < last; ++k) poly.coef.push_back(ToMpz(sums.At(s, sums.off[s] + k), sums.width));
         // The counts are kept until the whole board is done.
         guard.Acquire(BytesOf(poly));
@@ -529,6 +564,8 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
     Sums backward(guard);
     backward.AllocateOne(Sums::Range{0, 0}, 1, guard);
     backward.limbs[0] = 1;
+    Sums sum(guard);
+    Sums& previous = next;  // working room again, kept from step to step
     for (std::size_t i = n; i-- > 0;) {
         const Step& step = plan.steps[i];
         Sums& mined = minedForward[i];
@@ -538,7 +575,6 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
             if (mined.len[d] == 0 || backward.len[d] == 0) continue;
             range.Cover(mined.off[d] + backward.off[d], mined.off[d] + backward.off[d] + mined.len[d] + backward.len[d] - 2);
         }
-        Sums sum(guard);
         sum.AllocateOne(range, allWidth, guard);
         for (std::size_t d = 0; d < backward.len.size(); ++d) {
             guard.Tick();
@@ -557,7 +593,6 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
         mined.Release();
 
         const GuardedVector<Transition>& stepTransitions = transitions[i];
-        GuardedVector<Sums::Range> ranges(rangeMemory);
         AssignGuarded(ranges, statesBefore[i], Sums::Range{}, guard);
         for (const Transition& t : stepTransitions) {
             guard.Tick();
@@ -565,14 +600,12 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
             const std::int32_t lo = backward.off[t.dst] + shiftOf(t.m);
             ranges[t.src].Cover(lo, lo + backward.len[t.dst] - 1);
         }
-        Sums previous(guard);
         previous.Allocate(ranges, LimbsFor(cells - cellsBefore[i]), guard);
-        FreeMemory(ranges);
         for (const Transition& t : stepTransitions) {
             guard.Tick(static_cast<std::uint32_t>(backward.len[t.dst]) + 1);
             AddScaled(previous, t.src, backward, t.dst, Ways(step.size, t.m), shiftOf(t.m));
         }
-        backward = std::move(previous);
+        std::swap(backward, previous);
         FreeMemory(transitions[i]);
     }
     return counts;
@@ -682,6 +715,7 @@ std::vector<std::int32_t> GreedyOrder(const SubProblem& part, std::int32_t start
     std::vector<std::int32_t> placedOf(part.cons.size(), 0);
     std::vector<char> placed(n, 0);
     std::vector<std::uint32_t> version(n, 0);
+    std::vector<std::uint32_t> pushedIn(n, 0);  // the last placement (1, 2, ...) that pushed it
     using Entry = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::uint32_t>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
 
@@ -717,9 +751,16 @@ std::vector<std::int32_t> GreedyOrder(const SubProblem& part, std::int32_t start
         placed[static_cast<std::size_t>(v)] = 1;
         order.push_back(v);
         for (const std::int32_t c : part.vars[static_cast<std::size_t>(v)].cons) ++placedOf[static_cast<std::size_t>(c)];
+        // Each neighbour once, however many constraints it shares with v:
+        // a second entry would have the same place and only go stale.
+        const auto round = static_cast<std::uint32_t>(order.size());
         for (const std::int32_t c : part.vars[static_cast<std::size_t>(v)].cons) {
             for (const std::int32_t u : part.cons[static_cast<std::size_t>(c)].vars) {
-                if (!placed[static_cast<std::size_t>(u)]) push(u);
+                const auto w = static_cast<std::size_t>(u);
+                if (!placed[w] && pushedIn[w] != round) {
+                    pushedIn[w] = round;
+                    push(u);
+                }
             }
         }
     }
