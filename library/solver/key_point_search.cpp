@@ -40,13 +40,29 @@ void SolveRun::SolveKeyPoint(std::int32_t cell) {
         CheckCancelled();
         solver_.cCounter_ = CheckedAdd32(solver_.cCounter_, 1, "CCounter");
         ShowProgress();
+        Combination next = combination;
+        NextCombo(next);
+        // Tried around the key point first: a placement that fails there
+        // leaves the board as it is, unless it is the last, whose attempt
+        // stays with its message when every placement fails; one that
+        // survives there makes the pass's changes at once.
+        const PlacementTrial trial = TryAround(cell, combination);
+        if (trial.outcome == PlacementTrial::Contradicted && !next.exhausted) {
+            combination = next;
+            continue;
+        }
+        if (trial.outcome == PlacementTrial::Survives) {
+            for (std::int32_t i = 0; i < trial.changeCount; ++i) {
+                board_.Change(trial.changes[static_cast<std::size_t>(i)].first,
+                              trial.changes[static_cast<std::size_t>(i)].second);
+            }
+            break;  // kept
+        }
         ApplyCombo(combination);
         ProcessQueue();
         if (!Contradicted()) {
             break;  // kept
         }
-        Combination next = combination;
-        NextCombo(next);
         if (next.exhausted) {
             break;  // every placement failed: the last attempt stays, with its message
         }

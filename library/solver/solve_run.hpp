@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brenlow3/solver.hpp"
@@ -31,6 +32,21 @@ struct Combination {
     std::int32_t k = 0;
     bool started = false;    // the first combination has been made
     bool exhausted = false;  // the last combination has been passed
+};
+
+// A placement tried on a copy of the cells around its key point alone
+// (solver/placement_trial.cpp): whether the deduction pass after it ends on
+// a contradiction, and when it does not, the changes the pass makes, in the
+// order made. Unknown when the pass would reach beyond the copy.
+struct PlacementTrial {
+    // The copy holds the cells within this many rows and columns of the key point.
+    static constexpr std::int32_t kReach = 3;
+    static constexpr std::size_t kMostChanges = (2 * kReach - 1) * (2 * kReach - 1);
+
+    enum Outcome : std::uint8_t { Unknown, Contradicted, Survives };
+    Outcome outcome = Unknown;
+    std::int32_t changeCount = 0;
+    std::array<std::pair<std::int32_t, CellCode>, kMostChanges> changes;  // cell, its new code
 };
 
 class SolveRun;
@@ -142,6 +158,9 @@ private:
     Combination SurveyNeighbours(std::int32_t cell, std::int16_t k) const;
     void NextCombo(Combination& combination) const;
     void ApplyCombo(const Combination& combination);
+    // What the deduction pass after `combination` at `keyPoint` would do,
+    // found on the cells around the key point without changing the board.
+    PlacementTrial TryAround(std::int32_t keyPoint, const Combination& combination) const;
     // Tries the combinations of one key point; keeps the first that survives
     // the pass, or the last one tried when none does.
     void SolveKeyPoint(std::int32_t cell);
