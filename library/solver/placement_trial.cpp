@@ -32,23 +32,21 @@ constexpr std::size_t kQueue = 64;
 
 }  // namespace
 
-PlacementTrial SolveRun::TryAround(std::int32_t keyPoint, const Combination& combination) const {
-    PlacementTrial trial;
+bool SolveRun::CopyAround(std::int32_t keyPoint, AroundCopy& copy) const {
     // Only from a board at rest: otherwise the pass would also work on
     // cells the placement does not reach.
     if (board_.NextActive(0) != IndexSet::kNone) {
-        return trial;
+        return false;
     }
     const std::int32_t stride = board_.Stride();
     const std::int32_t row = board_.RowOf(keyPoint);
     const std::int32_t column = keyPoint - (row + 1) * stride - 1;
     const std::int32_t top = row - kReach;
     const std::int32_t left = column - kReach;
-    // The board cell at the copy's place 0, and the copy's codes, the
-    // frame's outside cells and what lies beyond it alike outside; local
-    // place r * kSide + c.
-    const std::int32_t origin = keyPoint - kReach * stride - kReach;
-    std::array<CellCode, kCells> codes;
+    copy.keyPoint = keyPoint;
+    copy.stride = stride;
+    copy.origin = keyPoint - kReach * stride - kReach;
+    // The frame's outside cells and what lies beyond it alike outside.
     const CellCode* const boardCodes = board_.Codes().data();
     const bool whollyHeld = top >= -1 && top + kSide - 1 <= board_.Rows() && left >= -1 &&
                             left + kSide - 1 <= board_.Columns();
@@ -56,16 +54,33 @@ PlacementTrial SolveRun::TryAround(std::int32_t keyPoint, const Combination& com
         const std::int32_t y = top + r;
         if (whollyHeld) {
             // A row of the copy at once from the board's codes.
-            std::memcpy(&codes[static_cast<std::size_t>(r * kSide)], boardCodes + origin + r * stride, kSide);
+            std::memcpy(&copy.codes[static_cast<std::size_t>(r * kSide)], boardCodes + copy.origin + r * stride,
+                        kSide);
             continue;
         }
         for (std::int32_t c = 0; c < kSide; ++c) {
             const std::int32_t x = left + c;
             const bool held = y >= -1 && y <= board_.Rows() && x >= -1 && x <= board_.Columns();
-            codes[static_cast<std::size_t>(r * kSide + c)] =
+            copy.codes[static_cast<std::size_t>(r * kSide + c)] =
                 held ? boardCodes[board_.CellAt(y, x)] : CellCode::Outside;
         }
     }
+    for (std::int32_t at = 0; at < kCells; ++at) {
+        if (copy.codes[static_cast<std::size_t>(at)] == CellCode::Numbered) {
+            copy.census[static_cast<std::size_t>(at)] = static_cast<std::uint16_t>(
+                board_.State(copy.origin + (at / kSide) * stride + at % kSide) & kCensusMask);
+        }
+    }
+    return true;
+}
+
+void SolveRun::TryAround(const AroundCopy& copy, const Combination& combination, PlacementTrial& trial) const {
+    trial.outcome = PlacementTrial::Unknown;
+    trial.changeCount = 0;
+    const std::int32_t keyPoint = copy.keyPoint;
+    const std::int32_t stride = copy.stride;
+    const std::int32_t origin = copy.origin;
+    std::array<CellCode, kCells> codes = copy.codes;
     const auto interior = [](std::int32_t at) {
         const std::int32_t r = at / kSide;
         const std::int32_t c = at % kSide;
@@ -74,11 +89,9 @@ PlacementTrial SolveRun::TryAround(std::int32_t keyPoint, const Combination& com
     constexpr std::array<std::int32_t, 8> kAround = {-kSide - 1, -kSide, -kSide + 1, 1,
                                                      kSide + 1,  kSide,  kSide - 1,  -1};
 
-    // The census of the numbered cells around the changes, each taken from
-    // the board when first met and kept up to date as the copy changes, and
-    // the cells among them waiting to be examined.
-    std::array<std::uint16_t, kCells> census;
-    std::array<bool, kCells> met{};
+    // The census of the numbered cells, kept up to date as the copy
+    // changes, and those waiting to be examined.
+    std::array<std::uint16_t, kCells> census = copy.census;
     std::array<std::int32_t, kQueue> waiting;
     std::size_t count = 0;
     std::array<bool, kCells> queued{};
@@ -99,11 +112,6 @@ PlacementTrial SolveRun::TryAround(std::int32_t keyPoint, const Combination& com
             const auto n = static_cast<std::size_t>(at + offset);
             if (codes[n] != CellCode::Numbered) {
                 continue;
-            }
-            if (!met[n]) {
-                met[n] = true;
-                const std::int32_t local = at + offset;
-                census[n] = board_.State(origin + (local / kSide) * stride + local % kSide) & kCensusMask;
             }
             census[n] = static_cast<std::uint16_t>(census[n] + delta);
             if (!queued[n]) {
@@ -126,7 +134,7 @@ PlacementTrial SolveRun::TryAround(std::int32_t keyPoint, const Combination& com
             keyPoint;
         const std::int32_t dr = offset < -1 ? -1 : offset > 1 ? 1 : 0;
         if (!change(kCentre + dr * kSide + (offset - dr * stride), CellCode::Mine)) {
-            return trial;
+            return;
         }
     }
     while (count > 0) {
@@ -138,16 +146,16 @@ PlacementTrial SolveRun::TryAround(std::int32_t keyPoint, const Combination& com
         case PassOutcome::OtherCalcs:
         case PassOutcome::Surrounded:
             trial.outcome = PlacementTrial::Contradicted;
-            return trial;
+            return;
         case PassOutcome::UnknownsSafe:
         case PassOutcome::UnknownsMines: {
             if (!interior(at)) {
-                return trial;  // some of its unknown neighbours may lie beyond the copy
+                return;  // some of its unknown neighbours may lie beyond the copy
             }
             const CellCode code = outcome == PassOutcome::UnknownsSafe ? CellCode::Blank : CellCode::Mine;
             for (const std::int32_t offset : kAround) {
                 if (codes[static_cast<std::size_t>(at + offset)] == CellCode::Unknown && !change(at + offset, code)) {
-                    return trial;
+                    return;
                 }
             }
             break;
@@ -163,7 +171,6 @@ PlacementTrial SolveRun::TryAround(std::int32_t keyPoint, const Combination& com
         at = origin + (at / kSide) * stride + at % kSide;
     }
     trial.outcome = PlacementTrial::Survives;
-    return trial;
 }
 
 }  // namespace brenlow3::detail

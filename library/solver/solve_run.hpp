@@ -49,6 +49,17 @@ struct PlacementTrial {
     std::array<std::pair<std::int32_t, CellCode>, kMostChanges> changes;  // cell, its new code
 };
 
+// The cells around a key point as the board holds them, for its trials:
+// their codes and the numbered cells' census, local place r * side + c.
+struct AroundCopy {
+    static constexpr std::int32_t kSide = 2 * PlacementTrial::kReach + 1;
+    std::int32_t keyPoint = 0;
+    std::int32_t stride = 0;
+    std::int32_t origin = 0;  // the board cell at local place 0
+    std::array<CellCode, kSide * kSide> codes;
+    std::array<std::uint16_t, kSide * kSide> census;  // of the numbered cells
+};
+
 class SolveRun;
 
 // Room for the content of an output file, kept from one output of a run to
@@ -158,9 +169,12 @@ private:
     Combination SurveyNeighbours(std::int32_t cell, std::int16_t k) const;
     void NextCombo(Combination& combination) const;
     void ApplyCombo(const Combination& combination);
-    // What the deduction pass after `combination` at `keyPoint` would do,
-    // found on the cells around the key point without changing the board.
-    PlacementTrial TryAround(std::int32_t keyPoint, const Combination& combination) const;
+    // Copies the cells around `keyPoint` for TryAround; false when the board
+    // is not at rest (a trial then tells nothing).
+    bool CopyAround(std::int32_t keyPoint, AroundCopy& copy) const;
+    // What the deduction pass after `combination` at the copy's key point
+    // would do, found on the copy without changing the board, into `trial`.
+    void TryAround(const AroundCopy& copy, const Combination& combination, PlacementTrial& trial) const;
     // Tries the combinations of one key point; keeps the first that survives
     // the pass, or the last one tried when none does.
     void SolveKeyPoint(std::int32_t cell);
