@@ -134,7 +134,7 @@ bool BoardViewModel::HasLayerData(Layer layer) const {
     switch (layer) {
         case Layer::Solve: return !marks_.empty();
         case Layer::KeyPoints: return !counts_.empty();
-        case Layer::Probabilities: return !probabilities_.empty();
+        case Layer::Probabilities: return !probabilities_.IsEmpty();
     }
     return false;
 }
@@ -176,12 +176,15 @@ void BoardViewModel::SetCombinationCounts(std::vector<int> counts,
 }
 
 void BoardViewModel::SetProbabilities(std::vector<std::optional<CellProbability>> probabilities) {
-    probabilities_ = Fits(probabilities.size()) ? std::move(probabilities)
-                                               : std::vector<std::optional<CellProbability>>();
-    probabilityValues_.assign(probabilities_.size(), std::numeric_limits<float>::quiet_NaN());
-    for (std::size_t i = 0; i < probabilities_.size(); ++i) {
-        if (probabilities_[i]) probabilityValues_[i] = float(probabilities_[i]->value);
-    }
+    SetProbabilities(Fits(probabilities.size())
+                         ? ProbabilityMap::FromCells(grid_.Rows(), grid_.Columns(), probabilities)
+                         : ProbabilityMap());
+}
+
+void BoardViewModel::SetProbabilities(ProbabilityMap probabilities) {
+    probabilities_ = Fits(probabilities.CellCount()) && probabilities.Columns() == grid_.Columns()
+                         ? std::move(probabilities)
+                         : ProbabilityMap();
     FindSafest();
     emit OverlaysChanged();
 }
@@ -189,9 +192,10 @@ void BoardViewModel::SetProbabilities(std::vector<std::optional<CellProbability>
 void BoardViewModel::FindSafest() {
     safest_.reset();
     double best = 2;
-    for (std::size_t i = 0; i < probabilities_.size(); ++i) {
-        if (probabilities_[i] && probabilities_[i]->value < best) {
-            best = probabilities_[i]->value;
+    for (std::size_t i = 0; i < probabilities_.CellCount(); ++i) {
+        const CellProbability* p = probabilities_.At(i);
+        if (p && p->value < best) {
+            best = p->value;
             safest_ = CellPos{int(i / std::size_t(grid_.Columns())),
                               int(i % std::size_t(grid_.Columns()))};
         }
@@ -234,8 +238,7 @@ void BoardViewModel::ResetOverlays() {
     counts_.clear();
     maxCount_ = 0;
     keyPoints_.clear();
-    probabilities_.clear();
-    probabilityValues_.clear();
+    probabilities_ = ProbabilityMap();
     safest_.reset();
     report_ = RunReport();
 }
@@ -256,8 +259,8 @@ int BoardViewModel::CombinationCount(int row, int column) const {
 }
 
 std::optional<CellProbability> BoardViewModel::Probability(int row, int column) const {
-    if (probabilities_.empty() || !grid_.Contains(row, column)) return std::nullopt;
-    return probabilities_[Index(row, column)];
+    if (!grid_.Contains(row, column)) return std::nullopt;
+    return probabilities_.Cell(Index(row, column));
 }
 
 CellLook BoardViewModel::Look(int row, int column) const {
@@ -315,8 +318,8 @@ CellLook BoardViewModel::Look(int row, int column) const {
             default: break;
         }
     }
-    if (visible_[int(Layer::Probabilities)] && !probabilities_.empty()) {
-        if (const auto& p = probabilities_[Index(row, column)]) {
+    if (visible_[int(Layer::Probabilities)] && !probabilities_.IsEmpty()) {
+        if (const CellProbability* p = probabilities_.At(Index(row, column))) {
             look.tint = ProbabilityColour(p->value);
             if (p->value == 0.0) look.frame = kCertainSafeFrame;
             if (p->value == 1.0) look.frame = kCertainMineFrame;
@@ -386,9 +389,10 @@ QRgb BoardViewModel::Colour(int row, int column) const {
         if (mark == SolveMark::GuessMine) tint = guessMineTint;
         if (mark == SolveMark::GuessSafe) tint = guessSafeTint;
     }
-    if (visible_[int(Layer::Probabilities)] && !probabilityValues_.empty() &&
-        !std::isnan(probabilityValues_[i])) {
-        const double p = probabilityValues_[i];
+    const CellProbability* chance =
+        visible_[int(Layer::Probabilities)] ? probabilities_.At(i) : nullptr;
+    if (chance) {
+        const double p = chance->value;
         tint = ProbabilityRgba(p);
         if (p == 0.0 || p == 1.0) {
             frame = (p == 0.0 ? kCertainSafeFrame : kCertainMineFrame).rgb();
@@ -467,7 +471,7 @@ QList<LegendEntry> BoardViewModel::Legend() const {
         if (!keyPoints_.isEmpty())
             entries.append({kKeyPointFrame, QStringLiteral("key point of the last listing"), true});
     }
-    if (visible_[int(Layer::Probabilities)] && !probabilities_.empty()) {
+    if (visible_[int(Layer::Probabilities)] && !probabilities_.IsEmpty()) {
         entries.append({ProbabilityColour(0), QStringLiteral("chance of a mine 0")});
         entries.append({ProbabilityColour(0.5), QStringLiteral("1/2")});
         entries.append({ProbabilityColour(1), QStringLiteral("1")});

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "board_grid.hpp"
+#include "probability_map.hpp"
 
 namespace interface {
 
@@ -64,13 +65,6 @@ enum class SolveMark : std::uint8_t {
 
 enum class Layer : int { Solve, KeyPoints, Probabilities };
 inline constexpr int kLayerCount = 3;
-
-// A cell's chance of holding a mine: the exact fraction as text and its value.
-struct CellProbability {
-    QString fraction;  // "3/7", "0", "1"
-    double value = 0;
-    QString decimal;   // as the engine writes it; empty: from `value`
-};
 
 // The statistics and messages of one analysis, for the side pane.
 struct RunReport {
@@ -131,6 +125,9 @@ public:
     void SetCombinationCounts(std::vector<int> counts, QList<CellPos> keyPoints);
     void SetCombinationCounts(std::vector<int> counts, const QList<KeyPointMark>& keyPoints);
     void SetProbabilities(std::vector<std::optional<CellProbability>> probabilities);
+    // The same from the classes the engine found; a map of another shape
+    // clears the layer.
+    void SetProbabilities(ProbabilityMap probabilities);
     void SetReport(RunReport report);
     // Fills the solve, the key points and the report from an in-memory solve
     // run on `input`: a mark per cell (empty when the run failed), the
@@ -151,6 +148,7 @@ public:
     // A key point's combination count in its listing; -1 for any other cell.
     int KeyPointCount(int row, int column) const { return keyPoints_.value({row, column}, -1); }
     std::optional<CellProbability> Probability(int row, int column) const;
+    const ProbabilityMap& Probabilities() const noexcept { return probabilities_; }
     // The unknown cell least likely to hold a mine (the first in reading
     // order among equals); none without probabilities.
     std::optional<CellPos> SafestCell() const { return safest_; }
@@ -206,8 +204,7 @@ private:
     std::vector<int> counts_;
     int maxCount_ = 0;
     QHash<CellPos, int> keyPoints_;
-    std::vector<std::optional<CellProbability>> probabilities_;
-    std::vector<float> probabilityValues_;  // the same values, compact; NaN for none
+    ProbabilityMap probabilities_;
     std::optional<CellPos> safest_;
     RunReport report_;
     QSet<CellPos> selection_;

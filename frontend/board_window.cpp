@@ -429,8 +429,7 @@ void BoardWindow::ShowStatistics() {
 void BoardWindow::OnProbabilities(quint64, const ProbabilityOutcome& outcome) {
     progress_->hide();
     lastProbabilities_ = outcome;
-    model_.SetProbabilities(outcome.consistent ? outcome.cells
-                                               : std::vector<std::optional<CellProbability>>());
+    model_.SetProbabilities(outcome.consistent ? outcome.cells : ProbabilityMap());
     ShowStatistics();
     if (!outcome.computed) {
         analysisState_->setText(QStringLiteral("No probabilities"));

@@ -843,9 +843,13 @@ private slots:
         QVERIFY2(outcome.computed, qPrintable(outcome.error));
         QVERIFY(outcome.consistent);
         QCOMPARE(outcome.placements, placements);
-        QCOMPARE(qsizetype(outcome.cells.size()), fractions.size());
-        for (std::size_t i = 0; i < outcome.cells.size(); ++i) {
-            QCOMPARE(outcome.cells[i] ? outcome.cells[i]->fraction : QString(), fractions[qsizetype(i)]);
+        QCOMPARE(qsizetype(outcome.cells.CellCount()), fractions.size());
+        for (std::size_t i = 0; i < outcome.cells.CellCount(); ++i) {
+            const CellProbability* p = outcome.cells.At(i);
+            QCOMPARE(p ? p->fraction : QString(), fractions[qsizetype(i)]);
+            // The exact fraction asked for later is the same.
+            QCOMPARE(outcome.cells.ExactFraction(int(i) / grid.Columns(), int(i) % grid.Columns()),
+                     fractions[qsizetype(i)]);
         }
         QCOMPARE(QDir(scratch_->path()).entryList(QDir::Files), QStringList());
     }
@@ -861,10 +865,14 @@ private slots:
         QTest::newRow("inconsistent")
             << QByteArray("inconsistent\nno placement\nconflict 0,0\nconflict 9,9\n") << true << false
             << "no placement" << 0;
-        QTest::newRow("consistent") << QByteArray("ok\nplacements 3\n0,1,1/3,0.333333,0.33333333333333331\n")
-                                    << true << true << "" << 1;
-        QTest::newRow("cells off the board are dropped")
-            << QByteArray("ok\nplacements 3\n5,1,1/3,0.333333,0.3\n0,1,x\n") << true << true << "" << 0;
+        QTest::newRow("consistent")
+            << QByteArray("ok\nplacements 3\nshare 0.33333333333333331,0.333333,1/3\n") << true << true
+            << "" << 1;
+        QTest::newRow("a class without its fraction")
+            << QByteArray("ok\nplacements 3\nshare 0.33333333333333331,0.333333,\n") << true << true
+            << "" << 1;
+        QTest::newRow("a share it cannot read")
+            << QByteArray("ok\nplacements 3\nshare x,0.3,1/3\n") << false << false << "cannot read" << 0;
         QTest::newRow("nonsense") << QByteArray("what\n") << false << false << "cannot read" << 0;
     }
 
@@ -874,12 +882,13 @@ private slots:
         QFETCH(bool, consistent);
         QFETCH(QString, said);
         QFETCH(int, cells);
-        const ProbabilityOutcome outcome = ProbabilityLibrary::Parse(text, 2, 2);
+        // The cell at 0,1 is of the class 0; the index 7 names no class.
+        const ProbabilityOutcome outcome = ProbabilityLibrary::Parse(text, 2, 2, {-1, 0, -1, 7});
         QCOMPARE(outcome.computed, computed);
         QCOMPARE(outcome.consistent, consistent);
         if (!said.isEmpty()) QVERIFY((outcome.consistent ? outcome.error : outcome.reason + outcome.error).contains(said));
         int with = 0;
-        for (const auto& cell : outcome.cells) with += cell ? 1 : 0;
+        for (std::size_t i = 0; i < outcome.cells.CellCount(); ++i) with += outcome.cells.At(i) ? 1 : 0;
         QCOMPARE(with, cells);
         if (computed && !consistent) QCOMPARE(outcome.conflict.size(), 1);  // 9,9 is off the board
     }
