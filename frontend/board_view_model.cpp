@@ -207,6 +207,17 @@ void BoardViewModel::SetReport(RunReport report) {
     emit OverlaysChanged();
 }
 
+void BoardViewModel::SetContradiction(std::optional<Contradiction> contradiction) {
+    contradictionCells_.clear();
+    if (contradiction) {
+        for (const CellPos cell : contradiction->cells) {
+            if (grid_.Contains(cell.row, cell.column)) contradictionCells_.insert(cell);
+        }
+    }
+    contradiction_ = std::move(contradiction);
+    emit OverlaysChanged();
+}
+
 void BoardViewModel::ApplyAnalysis(const BoardGrid& input, std::vector<SolveMark> marks,
                                    const std::vector<std::int64_t>& counts,
                                    const QList<KeyPointMark>& keyPoints, RunReport report) {
@@ -241,6 +252,8 @@ void BoardViewModel::ResetOverlays() {
     probabilities_ = ProbabilityMap();
     safest_.reset();
     report_ = RunReport();
+    contradiction_.reset();
+    contradictionCells_.clear();
 }
 
 void BoardViewModel::ClearOverlays() {
@@ -326,7 +339,8 @@ CellLook BoardViewModel::Look(int row, int column) const {
             if (safest_ && *safest_ == CellPos{row, column}) look.frame = kSafestFrame;
         }
     }
-    if (visible_[int(Layer::Solve)] && Mark(row, column) == SolveMark::Conflict) {
+    if ((visible_[int(Layer::Solve)] && Mark(row, column) == SolveMark::Conflict) ||
+        InContradiction(row, column)) {
         look.frame = kConflictFrame;
         look.badge = QStringLiteral("!");
     }
@@ -403,7 +417,7 @@ QRgb BoardViewModel::Colour(int row, int column) const {
             framed = true;
         }
     }
-    if (mark == SolveMark::Conflict) {
+    if (mark == SolveMark::Conflict || InContradiction(row, column)) {
         frame = kConflictFrame.rgb();
         framed = true;
     }
@@ -436,10 +450,12 @@ QString BoardViewModel::ToolTip(int row, int column) const {
             lines.append(QStringLiteral("Guessed: safe (set by the key-point search, not certain)"));
             break;
         case SolveMark::Unknown: lines.append(QStringLiteral("Solved: still unknown")); break;
-        case SolveMark::Conflict: lines.append(QStringLiteral("In the contradiction")); break;
+        case SolveMark::Conflict: break;
         case SolveMark::Given:
         case SolveMark::None: break;
     }
+    if (Mark(row, column) == SolveMark::Conflict || InContradiction(row, column))
+        lines.append(QStringLiteral("In the contradiction"));
     if (const int count = CombinationCount(row, column); count >= 0) {
         lines.append(QStringLiteral("Combinations: %1").arg(count));
     }
@@ -463,9 +479,9 @@ QList<LegendEntry> BoardViewModel::Legend() const {
             entries.append({kGuessSafeTint, QStringLiteral("gS: safe by a guess")});
         if (has(SolveMark::Unknown))
             entries.append({QColor(0xBD, 0xBD, 0xBD), QStringLiteral("still unknown")});
-        if (has(SolveMark::Conflict))
-            entries.append({kConflictFrame, QStringLiteral("!: contradiction"), true});
     }
+    if ((visible_[int(Layer::Solve)] && marked_[int(SolveMark::Conflict)]) || !contradictionCells_.isEmpty())
+        entries.append({kConflictFrame, QStringLiteral("!: contradiction"), true});
     if (visible_[int(Layer::KeyPoints)] && !counts_.empty()) {
         entries.append({kHeatColour, QStringLiteral("combinations (darker: more)")});
         if (!keyPoints_.isEmpty())

@@ -66,6 +66,14 @@ enum class SolveMark : std::uint8_t {
 enum class Layer : int { Solve, KeyPoints, Probabilities };
 inline constexpr int kLayerCount = 3;
 
+// Why the board admits no placement of mines, and the cells that show it:
+// those the first contradiction names, and the cells of the edit that made
+// it. Framed on whatever layers are shown, none included.
+struct Contradiction {
+    QString text;
+    QList<CellPos> cells;
+};
+
 // The statistics and messages of one analysis, for the side pane.
 struct RunReport {
     QList<std::pair<QString, QString>> statistics;  // name, value as text
@@ -129,6 +137,12 @@ public:
     // clears the layer.
     void SetProbabilities(ProbabilityMap probabilities);
     void SetReport(RunReport report);
+    // None: the board is consistent, or not known to be otherwise.
+    void SetContradiction(std::optional<Contradiction> contradiction);
+    const std::optional<Contradiction>& CurrentContradiction() const noexcept { return contradiction_; }
+    bool InContradiction(int row, int column) const {
+        return !contradictionCells_.isEmpty() && contradictionCells_.contains({row, column});
+    }
     // Fills the solve, the key points and the report from an in-memory solve
     // run on `input`: a mark per cell (empty when the run failed), the
     // combination counts of the first listing per cell (0 for cells that are
@@ -207,6 +221,8 @@ private:
     ProbabilityMap probabilities_;
     std::optional<CellPos> safest_;
     RunReport report_;
+    std::optional<Contradiction> contradiction_;
+    QSet<CellPos> contradictionCells_;
     QSet<CellPos> selection_;
 };
 

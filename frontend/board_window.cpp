@@ -21,9 +21,11 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "board_canvas.hpp"
 #include "desktop.hpp"
+#include "mine_total.hpp"
 #include "prompts.hpp"
 #include "solver_library.hpp"
 
@@ -45,7 +47,28 @@ BoardWindow::BoardWindow(const SolverLibrary& library, Prompts& prompts, QWidget
       runner_(library) {
     setObjectName(QStringLiteral("BoardWindow"));
     canvas_->setObjectName(QStringLiteral("BoardCanvas"));
-    setCentralWidget(canvas_);
+    // Over the board: the banner of a contradiction and the legend.
+    auto* centre = new QWidget(this);
+    auto* column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    banner_ = new QLabel(centre);
+    banner_->setObjectName(QStringLiteral("ContradictionBanner"));
+    banner_->setWordWrap(true);
+    banner_->setTextFormat(Qt::PlainText);
+    banner_->setMargin(6);
+    banner_->setAutoFillBackground(true);
+    QPalette warning = banner_->palette();
+    warning.setColor(QPalette::Window, QColor(0xF8, 0xD7, 0xDA));
+    warning.setColor(QPalette::WindowText, QColor(0x72, 0x1C, 0x24));
+    banner_->setPalette(warning);
+    banner_->hide();
+    column->addWidget(banner_);
+    legend_ = new Legend(model_, centre);
+    legend_->setObjectName(QStringLiteral("Legend"));
+    column->addWidget(legend_);
+    column->addWidget(canvas_, 1);
+    setCentralWidget(centre);
     runner_.SetProbabilityLibrary(probabilities_);
     setWindowIcon(AppIcon());
     CreateActions();
@@ -61,6 +84,12 @@ BoardWindow::BoardWindow(const SolverLibrary& library, Prompts& prompts, QWidget
     connect(&model_, &BoardViewModel::Edited, &analyseSoon_, qOverload<>(&QTimer::start));
     connect(&model_, &BoardViewModel::OverlaysChanged, this, &BoardWindow::UpdateLayerActions);
     connect(model_.UndoStack(), &QUndoStack::cleanChanged, this, &BoardWindow::UpdateTitle);
+    connect(&model_, &BoardViewModel::CellsChanged, this, [this](const QRect& cells) {
+        for (int y = cells.top(); y <= cells.bottom(); ++y) {
+            for (int x = cells.left(); x <= cells.right(); ++x) editedSince_.append({y, x});
+        }
+        UpdateMinesLeft();
+    });
     connect(&runner_, &AnalysisRunner::Finished, this, &BoardWindow::OnAnalysisFinished);
     connect(&runner_, &AnalysisRunner::ProbabilitiesReady, this, &BoardWindow::OnProbabilities);
     connect(canvas_, &BoardCanvas::HoveredCell, this, &BoardWindow::ShowHovered);
@@ -220,13 +249,16 @@ void BoardWindow::CreateToolBars() {
     mineTotal_->setObjectName(QStringLiteral("MineTotal"));
     mineTotal_->setRange(0, 1 << 28);
     mineTotal_->setValue(99);
+    mineTotal_->setToolTip(QStringLiteral("The number of mines on the whole board, flagged ones included"));
     layers->addWidget(useMineTotal_);
     layers->addWidget(mineTotal_);
     connect(useMineTotal_, &QCheckBox::toggled, this, [this] {
+        MineTotalChanged();
         UpdateLayerActions();
         StartAnalysis();
     });
     connect(mineTotal_, &QSpinBox::editingFinished, this, [this] {
+        MineTotalChanged();
         if (useMineTotal_->isChecked()) StartAnalysis();
     });
     layers->addSeparator();
@@ -239,13 +271,6 @@ void BoardWindow::CreateToolBars() {
     tools->addActions(tools_->actions());
     tools->setVisible(false);
     connect(Action(QStringLiteral("EditMode")), &QAction::toggled, tools, &QWidget::setVisible);
-
-    addToolBarBreak();
-    QToolBar* legendBar = addToolBar(QStringLiteral("Legend"));
-    legendBar->setObjectName(QStringLiteral("LegendBar"));
-    legend_ = new Legend(model_, legendBar);
-    legend_->setObjectName(QStringLiteral("Legend"));
-    legendBar->addWidget(legend_);
     connect(&model_, &BoardViewModel::OverlaysChanged, legend_, [this] {
         legend_->updateGeometry();
         legend_->update();
@@ -285,7 +310,10 @@ void BoardWindow::CreateStatusBar() {
     progress_->setRange(0, 0);  // busy: how long a run takes is not known
     progress_->setMaximumWidth(120);
     progress_->hide();
+    minesLeft_ = new QLabel(statusBar());
+    minesLeft_->setObjectName(QStringLiteral("MinesLeft"));
     statusBar()->addWidget(hovered_, 1);
+    statusBar()->addPermanentWidget(minesLeft_);
     statusBar()->addPermanentWidget(analysisState_);
     statusBar()->addPermanentWidget(progress_);
 }
@@ -313,9 +341,11 @@ bool BoardWindow::Open(const QString& path) {
     }
     path_ = QFileInfo(path).absoluteFilePath();
     model_.SetGrid(std::move(*grid));
+    editedSince_.clear();
     AddRecentFile(path_);
     emit FileUsed(path_);
     UpdateTitle();
+    ChooseMineTotal();
     StartAnalysis();
     return true;
 }
@@ -334,7 +364,9 @@ bool BoardWindow::NewBoard(int rows, int columns) {
     }
     path_.clear();
     model_.SetGrid(BoardGrid(rows, columns));
+    editedSince_.clear();
     UpdateTitle();
+    ChooseMineTotal();
     SetEditMode(true);
     StartAnalysis();
     return true;
@@ -355,6 +387,7 @@ bool BoardWindow::SaveAs(const QString& path) {
         return false;
     }
     path_ = QFileInfo(path).absoluteFilePath();
+    RememberMineTotal(path_, MineTotalChoice{useMineTotal_->isChecked(), mineTotal_->value()});
     model_.UndoStack()->setClean();
     AddRecentFile(path_);
     emit FileUsed(path_);
@@ -377,14 +410,55 @@ void BoardWindow::SetValidate(bool on) {
     StartAnalysis();
 }
 
+void BoardWindow::ChooseMineTotal() {
+    const BoardGrid& grid = model_.Grid();
+    std::optional<MineTotalChoice> choice = RememberedMineTotal(path_);
+    if (!choice && !mineTotalChosen_) {
+        const std::optional<qint64> standard = StandardMineTotal(grid.Rows(), grid.Columns());
+        choice = MineTotalChoice{standard.has_value(), standard.value_or(mineTotal_->value())};
+    }
+    if (choice) {
+        const QSignalBlocker quietBox(useMineTotal_);
+        const QSignalBlocker quietSpin(mineTotal_);
+        mineTotal_->setValue(int(std::min<qint64>(choice->total, mineTotal_->maximum())));
+        useMineTotal_->setChecked(choice->used);
+    }
+    UpdateLayerActions();
+    UpdateMinesLeft();
+}
+
+void BoardWindow::MineTotalChanged() {
+    mineTotalChosen_ = true;
+    RememberMineTotal(path_, MineTotalChoice{useMineTotal_->isChecked(), mineTotal_->value()});
+    UpdateMinesLeft();
+}
+
+std::optional<qint64> BoardWindow::MineTotal() const {
+    if (!useMineTotal_->isChecked()) return std::nullopt;
+    return mineTotal_->value();
+}
+
+void BoardWindow::UpdateMinesLeft() {
+    const qint64 flagged = model_.Grid().Count(CellKind::Mine);
+    if (const auto total = MineTotal()) {
+        minesLeft_->setText(QStringLiteral("Mines left: %1").arg(*total - flagged));
+        minesLeft_->setToolTip(QStringLiteral("The mine total %1 less the %2 flagged (\"M\") cells")
+                                   .arg(*total)
+                                   .arg(flagged));
+    } else {
+        minesLeft_->setText(QStringLiteral("Flagged: %1").arg(flagged));
+        minesLeft_->setToolTip(QStringLiteral("Set a mine total to see the mines left"));
+    }
+}
+
 void BoardWindow::StartAnalysis() {
     analyseSoon_.stop();
     if (model_.Grid().IsEmpty() || !library_.IsLoaded()) return;
     // A long count (a large board with a mine total) never holds the view:
     // the next change or closing the board stops it through its stop token.
-    std::optional<qint64> mines;
-    if (useMineTotal_->isChecked()) mines = mineTotal_->value();
-    runner_.Start(model_.Grid(), validate_, mines);
+    editedAnalysed_ = editedSince_;
+    editedSince_.clear();
+    runner_.Start(model_.Grid(), validate_, MineTotal());
     analysisState_->setText(QStringLiteral("Analysing..."));
     progress_->show();
 }
@@ -400,14 +474,35 @@ void BoardWindow::OnAnalysisFinished(const AnalysisResult& result) {
     analysisState_->setToolTip(report.error);
     lastProbabilities_ = ProbabilityOutcome();
     ShowStatistics();
-    const QSignalBlocker quiet(messages_);
-    messages_->clear();
-    if (!report.error.isEmpty()) {
-        auto* item = new QListWidgetItem(QStringLiteral("The run failed: %1").arg(report.error));
-        item->setForeground(Qt::darkRed);
-        messages_->addItem(item);
+    {
+        const QSignalBlocker quiet(messages_);
+        messages_->clear();
     }
-    for (const QString& message : report.messages) messages_->addItem(message);
+    if (!report.error.isEmpty()) AddMessage(QStringLiteral("The run failed: %1").arg(report.error), Qt::darkRed);
+    for (const QString& message : report.messages) AddMessage(message);
+
+    // The run's first contradiction: the cells it marked, named by the first
+    // message that names one of them.
+    solveContradiction_.reset();
+    QList<CellPos> conflict;
+    for (std::size_t i = 0; i < result.marks.size(); ++i) {
+        if (result.marks[i] != SolveMark::Conflict) continue;
+        const int columns = result.input.Columns();
+        conflict.append({int(i / std::size_t(columns)), int(i % std::size_t(columns))});
+    }
+    if (!conflict.isEmpty()) {
+        QString text = report.messages.value(0);
+        for (const QString& message : report.messages) {
+            const QList<CellPos> named = BoardViewModel::CellsOfMessage(message);
+            if (std::any_of(named.begin(), named.end(),
+                            [&](CellPos cell) { return conflict.contains(cell); })) {
+                text = message;
+                break;
+            }
+        }
+        solveContradiction_ = Contradiction{text, conflict};
+    }
+    UpdateContradiction();
     emit AnalysisShown();
 }
 
@@ -437,18 +532,53 @@ void BoardWindow::OnProbabilities(quint64, const ProbabilityOutcome& outcome) {
     } else if (!outcome.consistent) {
         analysisState_->setText(QStringLiteral("No consistent placement"));
         analysisState_->setToolTip(outcome.reason);
-        const QSignalBlocker quiet(messages_);
-        messages_->addItem(QStringLiteral("No placement of mines fits: %1").arg(outcome.reason));
+        AddMessage(QStringLiteral("No placement of mines fits: %1").arg(outcome.reason));
     } else if (model_.Report().error.isEmpty()) {
         analysisState_->setText(QStringLiteral("Analysed"));
     }
+    UpdateContradiction();
     emit ProbabilitiesShown();
+}
+
+void BoardWindow::AddMessage(const QString& text, const QColor& colour) {
+    // The same text twice in a row is one entry with a count.
+    const QSignalBlocker quiet(messages_);
+    if (QListWidgetItem* last = messages_->count() > 0 ? messages_->item(messages_->count() - 1) : nullptr;
+        last && last->data(Qt::UserRole).toString() == text) {
+        const int times = last->data(Qt::UserRole + 1).toInt() + 1;
+        last->setData(Qt::UserRole + 1, times);
+        last->setText(QStringLiteral("%1 (%2 times)").arg(text).arg(times));
+        return;
+    }
+    auto* item = new QListWidgetItem(text);
+    item->setData(Qt::UserRole, text);
+    item->setData(Qt::UserRole + 1, 1);
+    if (colour.isValid()) item->setForeground(colour);
+    messages_->addItem(item);
+}
+
+void BoardWindow::UpdateContradiction() {
+    std::optional<Contradiction> shown = solveContradiction_;
+    if (!shown && lastProbabilities_.computed && !lastProbabilities_.consistent) {
+        shown = Contradiction{QStringLiteral("No placement of mines fits: %1").arg(lastProbabilities_.reason),
+                              lastProbabilities_.conflict};
+    }
+    // The edit that made the board contradict itself shows with the cells
+    // named, when the numbers are at fault (not a mine total out of reach).
+    if (shown && !shown->cells.isEmpty()) {
+        for (const CellPos cell : editedAnalysed_) {
+            if (!shown->cells.contains(cell)) shown->cells.append(cell);
+        }
+    }
+    banner_->setVisible(shown.has_value());
+    banner_->setText(shown ? shown->text : QString());
+    model_.SetContradiction(std::move(shown));
 }
 
 void BoardWindow::OnMessageClicked(int row) {
     const QListWidgetItem* item = messages_->item(row);
     if (!item) return;
-    const QList<CellPos> cells = BoardViewModel::CellsOfMessage(item->text());
+    const QList<CellPos> cells = BoardViewModel::CellsOfMessage(item->data(Qt::UserRole).toString());
     model_.SelectCells(cells);
     if (!cells.isEmpty()) canvas_->EnsureVisible(cells.front());
 }
@@ -462,7 +592,9 @@ void BoardWindow::UpdateTitle() {
 void BoardWindow::UpdateLayerActions() {
     QAction* probabilities = Action(QStringLiteral("LayerProbabilities"));
     const bool has = model_.HasLayerData(Layer::Probabilities);
-    probabilities->setEnabled(has);
+    // With the module the layer can always be switched: a board without
+    // probabilities shows why in its banner.
+    probabilities->setEnabled(has || runner_.HasProbabilities());
     probabilities->setToolTip(has ? QStringLiteral("Chance of a mine of each unknown cell")
                               : runner_.HasProbabilities()
                                   ? QStringLiteral("No mine probabilities for this board")

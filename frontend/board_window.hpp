@@ -81,6 +81,15 @@ private:
     void WriteSettings() const;
 
     void StartAnalysis();
+    // The mine total of a board just shown: the one remembered for its file,
+    // else one already chosen in this view, else the standard one for its size.
+    void ChooseMineTotal();
+    void MineTotalChanged();
+    std::optional<qint64> MineTotal() const;
+    void UpdateMinesLeft();
+    // The banner and the framed cells, from the latest solve and count.
+    void UpdateContradiction();
+    void AddMessage(const QString& text, const QColor& colour = QColor());
     void OnAnalysisFinished(const AnalysisResult& result);
     void OnProbabilities(quint64 generation, const ProbabilityOutcome& outcome);
     void ShowStatistics();
@@ -96,6 +105,13 @@ private:
     Prompts& prompts_;
     BoardViewModel model_;
     ProbabilityOutcome lastProbabilities_;
+    // The first contradiction of the latest solve run, when it met one.
+    std::optional<Contradiction> solveContradiction_;
+    // The cells edited since the last analysis began, and those of the edits
+    // the analysis shown answers.
+    QList<CellPos> editedSince_;
+    QList<CellPos> editedAnalysed_;
+    bool mineTotalChosen_ = false;  // a person set the total in this view
     BoardCanvas* canvas_;
     AnalysisRunner runner_;
     QTimer analyseSoon_;  // gathers the edits of one event-loop turn into one analysis
@@ -109,6 +125,8 @@ private:
     QTableWidget* statistics_ = nullptr;
     QListWidget* messages_ = nullptr;
     QLabel* hovered_ = nullptr;
+    QLabel* banner_ = nullptr;
+    QLabel* minesLeft_ = nullptr;
     QLabel* analysisState_ = nullptr;
     QProgressBar* progress_ = nullptr;
 };

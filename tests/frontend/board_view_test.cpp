@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
@@ -927,6 +928,144 @@ private slots:
         QVERIFY(!window.Model().HasLayerData(Layer::Probabilities));
         auto* messages = window.findChild<QListWidget*>("Messages");
         QVERIFY(messages->item(messages->count() - 1)->text().contains("50"));
+    }
+
+    // A contradicting edit shows on whatever layers are shown: a banner with
+    // the first message, the cells it names and the edited cell framed, the
+    // message the run gives twice listed once with its count, and the
+    // probability layer's button still there. Undone, it all goes.
+    void contradictionShows_data() {
+        QTest::addColumn<bool>("solve");
+        QTest::addColumn<bool>("probabilities");
+        QTest::newRow("probabilities only") << false << true;
+        QTest::newRow("solve only") << true << false;
+        QTest::newRow("no layer") << false << false;
+        QTest::newRow("both") << true << true;
+    }
+
+    void contradictionShows() {
+        QFETCH(bool, solve);
+        QFETCH(bool, probabilities);
+        RecordingPrompts prompts;
+        const QString path =
+            WriteFile(Scratch("c.csv"), "?,?,?,?\r\n?,1,M,?\r\n?,?,?,?\r\n?,?,?,?\r\n");
+        BoardWindow window(library_, prompts, nullptr, &probabilities_);
+        QSignalSpy counted(&window, &BoardWindow::ProbabilitiesShown);
+        QVERIFY(window.Open(path));
+        QVERIFY(counted.wait(20000));
+        auto* banner = window.findChild<QLabel*>("ContradictionBanner");
+        QVERIFY(banner->isHidden());
+        window.Action("LayerSolve")->setChecked(solve);
+        window.Action("LayerKeyPoints")->setChecked(false);
+        window.Action("LayerProbabilities")->setChecked(probabilities);
+
+        window.Model().SetCell(2, 1, "M");
+        QVERIFY(counted.wait(20000));
+        const QString message("Cell 2,2 is surrounded by more mines than indicated");
+        QVERIFY(!banner->isHidden());
+        QCOMPARE(banner->text(), message);
+        // The numbered cell, its mines and the edited cell, framed alike.
+        const QColor frame = window.Model().Look(1, 1).frame;
+        QVERIFY(frame.isValid());
+        for (const CellPos cell : {CellPos{1, 1}, CellPos{1, 2}, CellPos{2, 1}}) {
+            QCOMPARE(window.Model().Look(cell.row, cell.column).frame, frame);
+            QCOMPARE(window.Model().Look(cell.row, cell.column).badge, QString("!"));
+            QCOMPARE(QColor::fromRgb(window.Model().Colour(cell.row, cell.column)), frame);
+        }
+        QVERIFY(window.Model().Look(3, 3).badge != QString("!"));
+        QVERIFY(window.Model().ToolTip(2, 1).contains("In the contradiction"));
+        QVERIFY(window.Action("LayerProbabilities")->isEnabled());
+        auto* messages = window.findChild<QListWidget*>("Messages");
+        QStringList listed;
+        for (int i = 0; i < messages->count(); ++i) listed.append(messages->item(i)->text());
+        QCOMPARE(listed.count(message), 0);
+        QCOMPARE(listed.count(message + " (2 times)"), 1);
+        for (int i = 1; i < listed.size(); ++i) QVERIFY(listed[i] != listed[i - 1]);
+        // A click on the counted message still selects its cell.
+        messages->setCurrentRow(int(listed.indexOf(message + " (2 times)")));
+        QVERIFY(window.Model().Selection().contains({1, 1}));
+
+        window.Model().UndoStack()->undo();
+        QVERIFY(counted.wait(20000));
+        QVERIFY(banner->isHidden());
+        QVERIFY(!window.Model().CurrentContradiction());
+        QVERIFY(window.Model().Look(2, 1).badge != QString("!"));
+    }
+
+    // A mine total the numbers cannot meet: the banner gives the reason and
+    // frames no cell, the edit included.
+    void unreachableMineTotalShows() {
+        RecordingPrompts prompts;
+        const QString path = WriteFile(Scratch("t.csv"), "1,?\r\n?,?\r\n");
+        BoardWindow window(library_, prompts, nullptr, &probabilities_);
+        QSignalSpy counted(&window, &BoardWindow::ProbabilitiesShown);
+        QVERIFY(window.Open(path));
+        QVERIFY(counted.wait(20000));
+        window.findChild<QSpinBox*>("MineTotal")->setValue(3);
+        window.findChild<QCheckBox*>("UseMineTotal")->setChecked(true);
+        QVERIFY(counted.wait(20000));
+        auto* banner = window.findChild<QLabel*>("ContradictionBanner");
+        QVERIFY(!banner->isHidden());
+        QVERIFY2(banner->text().contains("3"), qPrintable(banner->text()));
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 2; ++x) QVERIFY(!window.Model().InContradiction(y, x));
+        }
+    }
+
+    // The mine total a board opens with: the standard one of its size, else
+    // none; the choice made for a file comes back with it.
+    void mineTotalFromTheBoard_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("used");
+        QTest::addColumn<int>("total");
+        QTest::newRow("beginner") << 9 << 9 << true << 10;
+        QTest::newRow("intermediate") << 16 << 16 << true << 40;
+        QTest::newRow("expert") << 16 << 30 << true << 99;
+        QTest::newRow("expert on its side") << 30 << 16 << true << 99;
+        QTest::newRow("another size") << 10 << 10 << false << -1;
+        QTest::newRow("nearly expert") << 16 << 29 << false << -1;
+    }
+
+    void mineTotalFromTheBoard() {
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(bool, used);
+        QFETCH(int, total);
+        RecordingPrompts prompts;
+        BoardGrid grid(rows, columns);
+        grid.SetText(0, 0, "M");
+        grid.SetText(0, 1, "M");
+        const QString path = WriteFile(Scratch("board.csv"), grid.ToBytes());
+        {
+            BoardWindow window(library_, prompts, nullptr, &probabilities_);
+            QVERIFY(window.Open(path));
+            auto* box = window.findChild<QCheckBox*>("UseMineTotal");
+            auto* spin = window.findChild<QSpinBox*>("MineTotal");
+            QCOMPARE(box->isChecked(), used);
+            if (used) QCOMPARE(spin->value(), total);
+            auto* left = window.findChild<QLabel*>("MinesLeft");
+            QCOMPARE(left->text(), used ? QString("Mines left: %1").arg(total - 2) : QString("Flagged: 2"));
+            // Another flag counts at once.
+            window.Model().SetCell(1, 0, "M");
+            QCOMPARE(left->text(), used ? QString("Mines left: %1").arg(total - 3) : QString("Flagged: 3"));
+
+            // A person's choice for this file.
+            spin->setValue(7);
+            emit spin->editingFinished();
+            box->setChecked(true);
+            QCOMPARE(left->text(), QString("Mines left: 4"));
+            window.Model().UndoStack()->setClean();
+        }
+        BoardWindow again(library_, prompts, nullptr, &probabilities_);
+        QVERIFY(again.Open(path));
+        QVERIFY(again.findChild<QCheckBox*>("UseMineTotal")->isChecked());
+        QCOMPARE(again.findChild<QSpinBox*>("MineTotal")->value(), 7);
+        // The choice belongs to that file, not to every board of its size.
+        const QString other = WriteFile(Scratch("other.csv"), grid.ToBytes());
+        BoardWindow third(library_, prompts, nullptr, &probabilities_);
+        QVERIFY(third.Open(other));
+        QCOMPARE(third.findChild<QCheckBox*>("UseMineTotal")->isChecked(), used);
     }
 
     // A count under way ends when it is cancelled, long before it would
