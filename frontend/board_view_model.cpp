@@ -43,7 +43,6 @@ QRgb ProbabilityRgba(double p) {
     return scale[std::size_t(std::lround(std::clamp(p, 0.0, 1.0) * 256.0))];
 }
 
-QColor ProbabilityColour(double p) { return QColor::fromRgba(ProbabilityRgba(p)); }
 
 // `over` laid on `under` by its alpha.
 QRgb Blend(QRgb under, QRgb over) {
@@ -334,6 +333,7 @@ CellLook BoardViewModel::Look(int row, int column) const {
     if (visible_[int(Layer::Probabilities)] && !probabilities_.IsEmpty()) {
         if (const CellProbability* p = probabilities_.At(Index(row, column))) {
             look.tint = ProbabilityColour(p->value);
+            look.percent = Percent(p->value);
             if (p->value == 0.0) look.frame = kCertainSafeFrame;
             if (p->value == 1.0) look.frame = kCertainMineFrame;
             if (safest_ && *safest_ == CellPos{row, column}) look.frame = kSafestFrame;
@@ -435,9 +435,14 @@ QString BoardViewModel::ToolTip(int row, int column) const {
                      .arg(column + 1)
                      .arg(ShownText(grid_.Text(row, column))));
     if (const auto p = Probability(row, column)) {
-        lines.append(QStringLiteral("Chance of a mine: %1 = %2")
-                         .arg(p->fraction, p->decimal.isEmpty() ? QString::number(p->value, 'f', 6)
-                                                                : p->decimal));
+        // Compact: the fraction only when it is short; a long one is copied
+        // (Edit > Copy exact chance), never shown.
+        const QString decimal = p->decimal.isEmpty() ? QString::number(p->value, 'f', 6) : p->decimal;
+        lines.append(p->fraction.isEmpty()
+                         ? QStringLiteral("Chance of a mine: %1 = %2 (exact value: copy)")
+                               .arg(Percent(p->value, 1), decimal)
+                         : QStringLiteral("Chance of a mine: %1 = %2 = %3")
+                               .arg(Percent(p->value, 1), p->fraction, decimal));
         if (safest_ && *safest_ == CellPos{row, column}) lines.append(QStringLiteral("The safest cell"));
     }
     switch (Mark(row, column)) {
@@ -488,9 +493,7 @@ QList<LegendEntry> BoardViewModel::Legend() const {
             entries.append({kKeyPointFrame, QStringLiteral("key point of the last listing"), true});
     }
     if (visible_[int(Layer::Probabilities)] && !probabilities_.IsEmpty()) {
-        entries.append({ProbabilityColour(0), QStringLiteral("chance of a mine 0")});
-        entries.append({ProbabilityColour(0.5), QStringLiteral("1/2")});
-        entries.append({ProbabilityColour(1), QStringLiteral("1")});
+        entries.append({QColor(), QStringLiteral("chance of a mine"), false, true});
         entries.append({kCertainSafeFrame, QStringLiteral("certainly safe"), true});
         entries.append({kCertainMineFrame, QStringLiteral("certainly a mine"), true});
         entries.append({kSafestFrame, QStringLiteral("safest cell"), true});
@@ -519,6 +522,21 @@ void BoardViewModel::SelectCells(const QList<CellPos>& cells) {
         if (grid_.Contains(cell.row, cell.column)) selection_.insert(cell);
     }
     emit OverlaysChanged();
+}
+
+QColor BoardViewModel::ProbabilityColour(double p) { return QColor::fromRgba(ProbabilityRgba(p)); }
+
+QString BoardViewModel::Percent(double p, int decimals) {
+    if (p <= 0.0) return QStringLiteral("0%");
+    if (p >= 1.0) return QStringLiteral("100%");
+    const double percent = p * 100.0;
+    double unit = 1.0;
+    for (int i = 0; i < decimals; ++i) unit /= 10.0;
+    const QString smallest = QString::number(unit, 'f', decimals);
+    const QString largest = QString::number(100.0 - unit, 'f', decimals);
+    if (percent < unit) return QStringLiteral("<%1%").arg(smallest);
+    if (percent > 100.0 - unit) return QStringLiteral(">%1%").arg(largest);
+    return QString::number(percent, 'f', decimals) + QLatin1Char('%');
 }
 
 QColor BoardViewModel::DigitColour(int digit) {

@@ -89,6 +89,7 @@ struct CellLook {
     QColor tint;            // laid over the face; invalid for none
     QColor frame;           // drawn around the cell; invalid for none
     QString badge;          // drawn small in the upper left corner
+    QString percent;        // the chance of a mine, drawn when the cell is large enough
     bool selected = false;  // one of the selected cells
     bool safeDot = false;   // an "N" cell: a small dot tells it from a blank one
 };
@@ -97,6 +98,7 @@ struct LegendEntry {
     QColor colour;
     QString text;
     bool frame = false;  // a framed cell rather than a filled one
+    bool scale = false;  // the probability scale, from 0 to 1, with ticks
 };
 
 class BoardViewModel : public QObject {
@@ -184,6 +186,11 @@ public:
 
     // The usual colour of a number.
     static QColor DigitColour(int digit);
+    // The colour of a chance of a mine, on the scale of the probability layer.
+    static QColor ProbabilityColour(double p);
+    // A chance as a percentage with `decimals` decimals; a chance that is
+    // not exactly 0 or 1 never reads as 0% or 100% ("<1%", ">99%").
+    static QString Percent(double p, int decimals = 0);
 
 signals:
     // Cells within `cells` (x: columns, y: rows) changed their text.

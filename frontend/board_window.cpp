@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -36,6 +37,26 @@ namespace {
 constexpr char kBoardFilter[] = "Comma Delimited Board (*.csv)";
 
 }  // namespace
+
+QString ShortNumber(const QString& digits) {
+    // Only a whole number of more digits than a person reads at a glance.
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    const QString body = negative ? digits.mid(1) : digits;
+    if (body.size() <= 15 || !std::all_of(body.begin(), body.end(), [](QChar c) { return c.isDigit(); }))
+        return digits;
+    // Rounded to three significant digits, carrying into the exponent.
+    qint64 lead = body.left(3).toLongLong();
+    if (body[3] >= QLatin1Char('5')) ++lead;
+    qsizetype exponent = body.size() - 1;
+    if (lead >= 1000) {
+        lead /= 10;
+        ++exponent;
+    }
+    const QString mantissa = QString::number(lead);
+    return QStringLiteral("%1%2.%3e%4")
+        .arg(negative ? QStringLiteral("-") : QString(), mantissa.left(1), mantissa.mid(1))
+        .arg(exponent);
+}
 
 BoardWindow::BoardWindow(const SolverLibrary& library, Prompts& prompts, QWidget* parent,
                          const ProbabilityLibrary* probabilities)
@@ -139,6 +160,9 @@ void BoardWindow::CreateActions() {
     redo->setObjectName(QStringLiteral("EditRedo"));
     redo->setShortcuts({QKeySequence::Redo, QKeySequence(QStringLiteral("Ctrl+Y"))});
     for (QAction* action : {undo, redo}) action->setShortcutVisibleInContextMenu(true);
+    connect(AddAction(QStringLiteral("EditCopyExact"), QStringLiteral("Copy the e&xact chance"),
+                      QKeySequence(QStringLiteral("Ctrl+Shift+C"))),
+            &QAction::triggered, this, &BoardWindow::CopyExactChance);
     QAction* edit = AddAction(QStringLiteral("EditMode"), QStringLiteral("&Edit mode"),
                               QKeySequence(QStringLiteral("Ctrl+E")));
     edit->setCheckable(true);
@@ -219,6 +243,8 @@ void BoardWindow::CreateMenus() {
     edit->addAction(Action(QStringLiteral("EditUndo")));
     edit->addAction(Action(QStringLiteral("EditRedo")));
     edit->addSeparator();
+    edit->addAction(Action(QStringLiteral("EditCopyExact")));
+    edit->addSeparator();
     edit->addAction(Action(QStringLiteral("EditMode")));
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
@@ -290,6 +316,17 @@ void BoardWindow::CreateSidePane() {
     statistics_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     statistics_->horizontalHeader()->setStretchLastSection(true);
     statistics_->verticalHeader()->setDefaultSectionSize(statistics_->fontMetrics().height() + 4);
+    auto* copyValue = new QAction(QStringLiteral("&Copy the exact value"), statistics_);
+    copyValue->setObjectName(QStringLiteral("StatisticsCopy"));
+    copyValue->setShortcut(QKeySequence::Copy);
+    copyValue->setShortcutContext(Qt::WidgetShortcut);
+    statistics_->addAction(copyValue);
+    statistics_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(copyValue, &QAction::triggered, this, [this] {
+        const int row = std::max(statistics_->currentRow(), 0);
+        if (const QTableWidgetItem* value = statistics_->item(row, 1))
+            QGuiApplication::clipboard()->setText(value->data(Qt::UserRole).toString());
+    });
     messages_ = new QListWidget(pane);
     messages_->setObjectName(QStringLiteral("Messages"));
     messages_->setWordWrap(true);
@@ -303,6 +340,9 @@ void BoardWindow::CreateSidePane() {
 
 void BoardWindow::CreateStatusBar() {
     hovered_ = new QLabel(statusBar());
+    hovered_->setObjectName(QStringLiteral("Hovered"));
+    // However long the text, it never widens the window.
+    hovered_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     analysisState_ = new QLabel(statusBar());
     analysisState_->setObjectName(QStringLiteral("AnalysisState"));
     progress_ = new QProgressBar(statusBar());
@@ -517,8 +557,30 @@ void BoardWindow::ShowStatistics() {
     statistics_->setRowCount(int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         statistics_->setItem(i, 0, new QTableWidgetItem(rows[i].first));
-        statistics_->setItem(i, 1, new QTableWidgetItem(rows[i].second));
+        // A long count reads as 1.23e45; the exact one is copied (Ctrl+C).
+        auto* value = new QTableWidgetItem(ShortNumber(rows[i].second));
+        value->setData(Qt::UserRole, rows[i].second);
+        if (value->text() != rows[i].second)
+            value->setToolTip(QStringLiteral("%1 digits; the exact count: copy (Ctrl+C)").arg(rows[i].second.size()));
+        statistics_->setItem(i, 1, value);
     }
+}
+
+void BoardWindow::CopyExactChance() {
+    std::optional<CellPos> cell = pointed_;
+    if (!cell) cell = canvas_->Cursor();
+    if (!cell && model_.Selection().size() == 1) cell = *model_.Selection().begin();
+    const QString exact = cell ? model_.Probabilities().ExactFraction(cell->row, cell->column) : QString();
+    if (exact.isEmpty()) {
+        statusBar()->showMessage(QStringLiteral("No chance of a mine to copy here"), 4000);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(exact);
+    statusBar()->showMessage(QStringLiteral("Copied the exact chance of cell %1,%2 (%3 characters)")
+                                 .arg(cell->row + 1)
+                                 .arg(cell->column + 1)
+                                 .arg(exact.size()),
+                             4000);
 }
 
 void BoardWindow::OnProbabilities(quint64, const ProbabilityOutcome& outcome) {
@@ -605,6 +667,7 @@ void BoardWindow::UpdateLayerActions() {
 }
 
 void BoardWindow::ShowHovered(const std::optional<CellPos>& cell) {
+    if (cell) pointed_ = cell;
     if (!cell) {
         hovered_->clear();
         return;
@@ -637,48 +700,6 @@ void BoardWindow::closeEvent(QCloseEvent* event) {
     if (testAttribute(Qt::WA_DeleteOnClose) && runner_.ThreadsAlive() > 0) {
         setAttribute(Qt::WA_DeleteOnClose, false);
         connect(&runner_, &AnalysisRunner::Idle, this, &QObject::deleteLater, Qt::SingleShotConnection);
-    }
-}
-
-Legend::Legend(const BoardViewModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-QSize Legend::sizeHint() const {
-    const QFontMetrics metrics = fontMetrics();
-    int width = 8;
-    for (const LegendEntry& entry : model_.Legend()) {
-        width += metrics.height() + 4 + metrics.horizontalAdvance(entry.text) + 12;
-    }
-    return QSize(width, metrics.height() + 6);
-}
-
-void Legend::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const QFontMetrics metrics = fontMetrics();
-    const int box = metrics.height() - 2;
-    int x = 4;
-    const int y = (height() - box) / 2;
-    const auto entries = model_.Legend();
-    if (entries.isEmpty()) {
-        painter.drawText(rect().adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                         QStringLiteral("No layer to explain yet"));
-        return;
-    }
-    for (const LegendEntry& entry : entries) {
-        const QRect swatch(x, y, box, box);
-        painter.fillRect(swatch, QColor(0xBD, 0xBD, 0xBD));
-        if (entry.frame) {
-            painter.setPen(QPen(entry.colour, 2));
-            painter.drawRect(swatch.adjusted(1, 1, -1, -1));
-        } else {
-            painter.fillRect(swatch, entry.colour);
-        }
-        x += box + 4;
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QRect(x, 0, metrics.horizontalAdvance(entry.text) + 2, height()),
-                         Qt::AlignVCenter | Qt::AlignLeft, entry.text);
-        x += metrics.horizontalAdvance(entry.text) + 12;
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "analysis_runner.hpp"
 #include "board_view_model.hpp"
+#include "legend.hpp"
 
 class QAction;
 class QActionGroup;
@@ -26,7 +27,6 @@ class QTableWidget;
 namespace interface {
 
 class BoardCanvas;
-class Legend;
 class ProbabilityLibrary;
 class Prompts;
 class SolverLibrary;
@@ -90,6 +90,9 @@ private:
     // The banner and the framed cells, from the latest solve and count.
     void UpdateContradiction();
     void AddMessage(const QString& text, const QColor& colour = QColor());
+    // Puts the exact chance of the cell last pointed at (or under the
+    // keyboard cursor) on the clipboard, however long it is.
+    void CopyExactChance();
     void OnAnalysisFinished(const AnalysisResult& result);
     void OnProbabilities(quint64 generation, const ProbabilityOutcome& outcome);
     void ShowStatistics();
@@ -97,6 +100,7 @@ private:
     void UpdateTitle();
     void UpdateLayerActions();
     void ShowHovered(const std::optional<CellPos>& cell);
+    std::optional<CellPos> pointed_;  // the cell last hovered over
     bool MaybeSave();
     QAction* AddAction(const QString& name, const QString& text, const QKeySequence& keys = {});
 
@@ -131,20 +135,9 @@ private:
     QProgressBar* progress_ = nullptr;
 };
 
-// The colour keys of the layers shown, drawn from BoardViewModel::Legend.
-class Legend : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit Legend(const BoardViewModel& model, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    const BoardViewModel& model_;
-};
+// A whole number as it is when it has at most 15 digits, else with three
+// significant digits and an exponent: "1.23e45". Any other text as it is.
+QString ShortNumber(const QString& digits);
 
 // Opens a board file in a new board view that is deleted when closed;
 // null, after saying why, when the file cannot be read.

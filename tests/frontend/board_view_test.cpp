@@ -6,6 +6,7 @@
 // one cancels, and the board window as a user drives it.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -29,6 +30,8 @@
 
 #include "analysis_runner.hpp"
 #include "board_canvas.hpp"
+#include "board_painter.hpp"
+#include "legend.hpp"
 #include "board_grid.hpp"
 #include "board_view_model.hpp"
 #include "board_window.hpp"
@@ -453,6 +456,107 @@ private slots:
         model.SetProbabilities(std::vector<std::optional<CellProbability>>(2));
         QVERIFY(!model.HasLayerData(Layer::Probabilities));
         QVERIFY(!model.SafestCell());
+    }
+
+    void percentages_data() {
+        QTest::addColumn<double>("p");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("certainly safe") << 0.0 << 0 << "0%";
+        QTest::newRow("certainly a mine") << 1.0 << 0 << "100%";
+        QTest::newRow("a third") << 1.0 / 3 << 0 << "33%";
+        QTest::newRow("a third, finer") << 1.0 / 3 << 1 << "33.3%";
+        QTest::newRow("small, not safe") << 0.001 << 0 << "<1%";
+        QTest::newRow("large, not certain") << 0.999 << 0 << ">99%";
+        QTest::newRow("small, finer") << 0.0004 << 1 << "<0.1%";
+        QTest::newRow("rounds to the nearest") << 0.125 << 1 << "12.5%";
+    }
+
+    void percentages() {
+        QFETCH(double, p);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(BoardViewModel::Percent(p, decimals), text);
+    }
+
+    void shortNumbers_data() {
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("small") << "3" << "3";
+        QTest::newRow("fifteen digits") << "123456789012345" << "123456789012345";
+        QTest::newRow("sixteen digits") << "1234567890123456" << "1.23e15";
+        QTest::newRow("rounded up") << "1235999999999999999" << "1.24e18";
+        QTest::newRow("carried into the exponent") << "9999999999999999" << "1.00e16";
+        QTest::newRow("negative") << "-12345678901234567" << "-1.23e16";
+        QTest::newRow("not a number") << "nan" << "nan";
+        QTest::newRow("a decimal") << "0.1234567890123456789" << "0.1234567890123456789";
+    }
+
+    void shortNumbers() {
+        QFETCH(QString, digits);
+        QFETCH(QString, shown);
+        QCOMPARE(ShortNumber(digits), shown);
+    }
+
+    // The hover text stays short whatever the fraction: a long one is left
+    // out ("exact value: copy") and fetched whole when copied.
+    void compactHoverAndExactCopy() {
+        const QString longFraction = QString(3000, QLatin1Char('7')) + "/" + QString(3001, QLatin1Char('9'));
+        BoardViewModel model;
+        model.SetGrid(Grid("?,?,1\r\n"));
+        int asked = 0;
+        model.SetProbabilities(ProbabilityMap(
+            1, 3, {CellProbability{"1/3", 1.0 / 3, "0.333333"}, CellProbability{"", 0.0777, "0.077778"}},
+            {0, 1, -1}, [&](int row, int column) {
+                ++asked;
+                return row == 0 && column == 1 ? longFraction : QString();
+            }));
+        QVERIFY(model.ToolTip(0, 0).contains("33.3% = 1/3 = 0.333333"));
+        const QString tip = model.ToolTip(0, 1);
+        QVERIFY2(tip.contains("7.8% = 0.077778 (exact value: copy)"), qPrintable(tip));
+        QVERIFY(tip.size() < 200);
+        QCOMPARE(asked, 0);
+        QCOMPARE(model.Probabilities().ExactFraction(0, 0), QString("1/3"));
+        QCOMPARE(asked, 0);  // a short one is at hand
+        QCOMPARE(model.Probabilities().ExactFraction(0, 1), longFraction);
+        QCOMPARE(asked, 1);
+        QCOMPARE(model.Probabilities().ExactFraction(0, 2), QString());
+        // The percentage each cell shows, and the scale in the legend.
+        QCOMPARE(model.Look(0, 0).percent, QString("33%"));
+        QCOMPARE(model.Look(0, 1).percent, QString("8%"));
+        QVERIFY(model.Look(0, 2).percent.isEmpty());
+        const auto legend = model.Legend();
+        QVERIFY(std::any_of(legend.begin(), legend.end(), [](const LegendEntry& e) { return e.scale; }));
+        QVERIFY(std::none_of(legend.begin(), legend.end(), [](const LegendEntry& e) { return e.text == "1/2"; }));
+    }
+
+    // The percentages are drawn on cells large enough to hold them, and not
+    // on smaller ones; the legend wraps in a narrow window.
+    void percentagesOnLargeCells() {
+        BoardViewModel model;
+        model.SetGrid(Grid("?,?\r\n"));
+        model.SetProbabilities(std::vector<std::optional<CellProbability>>{
+            CellProbability{"1/3", 1.0 / 3, {}}, CellProbability{"2/3", 2.0 / 3, {}}});
+        auto darkPixels = [&](int size) {
+            QImage image(BoardPainter(model, size).BoardSize(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            BoardPainter(model, size).PaintWhole(painter);
+            painter.end();
+            int dark = 0;
+            // The lower third of the first cell, inside its bevel.
+            for (int y = size * 2 / 3; y < size - size / 10; ++y) {
+                for (int x = size / 10; x < size - size / 10; ++x) dark += qGray(image.pixel(x, y)) < 80;
+            }
+            return dark;
+        };
+        QCOMPARE(darkPixels(24), 0);
+        QVERIFY(darkPixels(48) > 10);
+
+        Legend legend(model);
+        QVERIFY(legend.heightForWidth(220) > legend.heightForWidth(2000));
+        const QList<QRect> places = legend.Places(220);
+        for (const QRect& place : places) QVERIFY(place.left() == 4 || place.right() < 220);
     }
 
     // Edits go through the undo history; a stroke is one step.
@@ -1066,6 +1170,31 @@ private slots:
         BoardWindow third(library_, prompts, nullptr, &probabilities_);
         QVERIFY(third.Open(other));
         QCOMPARE(third.findChild<QCheckBox*>("UseMineTotal")->isChecked(), used);
+    }
+
+    // A count of placements too long to read shows as 1.23e45 and is copied
+    // whole; the exact chance of the cell pointed at is copied the same way.
+    void longCountsShownShortCopiedWhole() {
+        RecordingPrompts prompts;
+        const QString path = WriteFile(Scratch("free.csv"), BoardGrid(10, 16).ToBytes());
+        BoardWindow window(library_, prompts, nullptr, &probabilities_);
+        QSignalSpy counted(&window, &BoardWindow::ProbabilitiesShown);
+        QVERIFY(window.Open(path));
+        QVERIFY(counted.wait(20000));
+        auto* statistics = window.findChild<QTableWidget*>("Statistics");
+        const int last = statistics->rowCount() - 1;
+        QCOMPARE(statistics->item(last, 0)->text(), QString("Placements"));
+        const QString twoTo160("1461501637330902918203684832716283019655932542976");
+        QCOMPARE(statistics->item(last, 1)->text(), QString("1.46e48"));
+        statistics->setCurrentCell(last, 1);
+        statistics->findChild<QAction*>("StatisticsCopy")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), twoTo160);
+
+        emit window.Canvas().HoveredCell(CellPos{2, 3});
+        window.Action("EditCopyExact")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("1/2"));
+        auto* hovered = window.findChild<QLabel*>("Hovered");
+        QVERIFY(hovered->text().contains("50.0% = 1/2"));
     }
 
     // A count under way ends when it is cancelled, long before it would
