@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +26,8 @@
 #include <algorithm>
 
 #include "board_canvas.hpp"
+#include "board_image.hpp"
+#include "contradiction.hpp"
 #include "desktop.hpp"
 #include "mine_total.hpp"
 #include "prompts.hpp"
@@ -150,6 +153,16 @@ void BoardWindow::CreateActions() {
                 const QString chosen = prompts_.SaveFile(this, QString::fromLatin1(kBoardFilter), path_);
                 if (!chosen.isEmpty()) SaveAs(chosen);
             });
+    connect(AddAction(QStringLiteral("FileExportImage"), QStringLiteral("&Export image..."),
+                      QKeySequence(QStringLiteral("Ctrl+Shift+E"))),
+            &QAction::triggered, this, [this] {
+                const QString suggested =
+                    path_.isEmpty() ? QString() : QFileInfo(path_).path() + QLatin1Char('/') +
+                                                      QFileInfo(path_).completeBaseName() + QStringLiteral(".png");
+                const QString chosen =
+                    prompts_.SaveFile(this, QStringLiteral("Images (*.png *.svg)"), suggested);
+                if (!chosen.isEmpty()) ExportImage(chosen);
+            });
     connect(AddAction(QStringLiteral("FileClose"), QStringLiteral("&Close"), QKeySequence::Close),
             &QAction::triggered, this, &QWidget::close);
 
@@ -236,6 +249,7 @@ void BoardWindow::CreateMenus() {
     file->addSeparator();
     file->addAction(Action(QStringLiteral("FileSave")));
     file->addAction(Action(QStringLiteral("FileSaveAs")));
+    file->addAction(Action(QStringLiteral("FileExportImage")));
     file->addSeparator();
     file->addAction(Action(QStringLiteral("FileClose")));
 
@@ -435,6 +449,25 @@ bool BoardWindow::SaveAs(const QString& path) {
     return true;
 }
 
+bool BoardWindow::ExportImage(const QString& chosen) {
+    QString path = chosen;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
+    QString error;
+    const std::optional<ImageFormat> format = ImageFormatOf(path);
+    std::optional<QByteArray> image;
+    if (!format) {
+        error = QStringLiteral("%1: an image file ends in .png or .svg.").arg(QDir::toNativeSeparators(path));
+    } else {
+        image = BoardImage(model_, canvas_->CellSize(), *format, &error);
+    }
+    if (!image || !library_.WriteFile(path, *image, &error)) {
+        prompts_.Message(this, Prompts::Icon::Critical, QStringLiteral("Export image"), error);
+        return false;
+    }
+    statusBar()->showMessage(QStringLiteral("The image was written to %1").arg(QDir::toNativeSeparators(path)), 5000);
+    return true;
+}
+
 void BoardWindow::SetEditMode(bool on) {
     canvas_->SetEditMode(on);
     QAction* action = Action(QStringLiteral("EditMode"));
@@ -521,27 +554,7 @@ void BoardWindow::OnAnalysisFinished(const AnalysisResult& result) {
     if (!report.error.isEmpty()) AddMessage(QStringLiteral("The run failed: %1").arg(report.error), Qt::darkRed);
     for (const QString& message : report.messages) AddMessage(message);
 
-    // The run's first contradiction: the cells it marked, named by the first
-    // message that names one of them.
-    solveContradiction_.reset();
-    QList<CellPos> conflict;
-    for (std::size_t i = 0; i < result.marks.size(); ++i) {
-        if (result.marks[i] != SolveMark::Conflict) continue;
-        const int columns = result.input.Columns();
-        conflict.append({int(i / std::size_t(columns)), int(i % std::size_t(columns))});
-    }
-    if (!conflict.isEmpty()) {
-        QString text = report.messages.value(0);
-        for (const QString& message : report.messages) {
-            const QList<CellPos> named = BoardViewModel::CellsOfMessage(message);
-            if (std::any_of(named.begin(), named.end(),
-                            [&](CellPos cell) { return conflict.contains(cell); })) {
-                text = message;
-                break;
-            }
-        }
-        solveContradiction_ = Contradiction{text, conflict};
-    }
+    solveContradiction_ = SolveContradiction(result);
     UpdateContradiction();
     emit AnalysisShown();
 }
@@ -620,18 +633,8 @@ void BoardWindow::AddMessage(const QString& text, const QColor& colour) {
 }
 
 void BoardWindow::UpdateContradiction() {
-    std::optional<Contradiction> shown = solveContradiction_;
-    if (!shown && lastProbabilities_.computed && !lastProbabilities_.consistent) {
-        shown = Contradiction{QStringLiteral("No placement of mines fits: %1").arg(lastProbabilities_.reason),
-                              lastProbabilities_.conflict};
-    }
-    // The edit that made the board contradict itself shows with the cells
-    // named, when the numbers are at fault (not a mine total out of reach).
-    if (shown && !shown->cells.isEmpty()) {
-        for (const CellPos cell : editedAnalysed_) {
-            if (!shown->cells.contains(cell)) shown->cells.append(cell);
-        }
-    }
+    std::optional<Contradiction> shown =
+        ShownContradiction(solveContradiction_, lastProbabilities_, editedAnalysed_);
     banner_->setVisible(shown.has_value());
     banner_->setText(shown ? shown->text : QString());
     model_.SetContradiction(std::move(shown));

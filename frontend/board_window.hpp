@@ -49,6 +49,10 @@ public:
     // Saves to the board's file, or asks for one; false when not saved.
     bool Save();
     bool SaveAs(const QString& path);
+    // Writes the board with the layers shown, at the view's cell size, as a
+    // PNG or SVG image (by the suffix; PNG without one); false, after saying
+    // why, when it cannot.
+    bool ExportImage(const QString& path);
 
     QString FilePath() const { return path_; }
     BoardViewModel& Model() noexcept { return model_; }
