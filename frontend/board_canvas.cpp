@@ -50,9 +50,11 @@ BoardCanvas::BoardCanvas(BoardViewModel& model, QWidget* parent)
 
 QSize BoardCanvas::sizeHint() const {
     const BoardGrid& grid = model_.Grid();
-    const int frame = 2 * frameWidth() + 20;
-    return QSize(std::clamp(grid.Columns() * cellSize_ + frame, 240, 1400),
-                 std::clamp(grid.Rows() * cellSize_ + frame, 200, 900));
+    // The whole board and the frame; the window bounds it by the screen.
+    const int frame = 2 * frameWidth() + 2;
+    const qint64 width = qint64(grid.Columns()) * cellSize_ + frame;
+    const qint64 height = qint64(grid.Rows()) * cellSize_ + frame;
+    return QSize(int(std::clamp<qint64>(width, 160, 16384)), int(std::clamp<qint64>(height, 120, 16384)));
 }
 
 void BoardCanvas::SetCellSize(int pixels) { ZoomTo(pixels, viewport()->rect().center()); }

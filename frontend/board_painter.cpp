@@ -10,9 +10,6 @@ namespace interface {
 
 namespace {
 
-const QColor kGridLine(0x9A, 0x9A, 0x9A);
-const QColor kBevelLight(0xF4, 0xF4, 0xF4);
-const QColor kBevelDark(0x80, 0x80, 0x80);
 const QColor kSelection(0, 90, 255);
 
 }  // namespace
@@ -97,7 +94,7 @@ void BoardPainter::PaintDetailed(QPainter& painter, int row0, int row1, int colu
         painter.setFont(small);
         const QFontMetrics smallMetrics(small);
         if (smallMetrics.horizontalAdvance(QStringLiteral("100%")) <= cellSize_ - 4) {
-            painter.setPen(QColor(0x20, 0x20, 0x20));
+            painter.setPen(model_.Faces().smallText);
             for (const auto& [cell, look] : looks) {
                 if (look.percent.isEmpty()) continue;
                 painter.drawText(CellRect(cell).adjusted(1, 1, -1, -2), Qt::AlignHCenter | Qt::AlignBottom,
@@ -135,18 +132,19 @@ void BoardPainter::PaintCell(QPainter& painter, const QRect& rect, const CellLoo
     switch (look.face) {
         case CellLook::Face::Closed:
         case CellLook::Face::Flag: {
-            painter.fillRect(rect, kClosedFace);
+            const BoardFaces& faces = model_.Faces();
+            painter.fillRect(rect, faces.closed);
             const int bevel = std::max(1, s / 10);
-            painter.fillRect(rect.left(), rect.top(), s, bevel, kBevelLight);
-            painter.fillRect(rect.left(), rect.top(), bevel, s, kBevelLight);
-            painter.fillRect(rect.left(), rect.bottom() - bevel + 1, s, bevel, kBevelDark);
-            painter.fillRect(rect.right() - bevel + 1, rect.top(), bevel, s, kBevelDark);
+            painter.fillRect(rect.left(), rect.top(), s, bevel, faces.bevelLight);
+            painter.fillRect(rect.left(), rect.top(), bevel, s, faces.bevelLight);
+            painter.fillRect(rect.left(), rect.bottom() - bevel + 1, s, bevel, faces.bevelDark);
+            painter.fillRect(rect.right() - bevel + 1, rect.top(), bevel, s, faces.bevelDark);
             break;
         }
         case CellLook::Face::Open:
-            painter.fillRect(rect, kOpenFace);
-            painter.fillRect(rect.right(), rect.top(), 1, s, kGridLine);
-            painter.fillRect(rect.left(), rect.bottom(), s, 1, kGridLine);
+            painter.fillRect(rect, model_.Faces().open);
+            painter.fillRect(rect.right(), rect.top(), 1, s, model_.Faces().grid);
+            painter.fillRect(rect.left(), rect.bottom(), s, 1, model_.Faces().grid);
             break;
     }
     if (look.tint.isValid()) painter.fillRect(rect.adjusted(1, 1, -1, -1), look.tint);

@@ -14,8 +14,6 @@ namespace {
 
 // Faces and overlay colours.
 const QColor kFlagColour(0xD0, 0x10, 0x10);
-const QColor kOtherText(0x40, 0x40, 0x40);
-const QColor kZeroText(0xA8, 0xA8, 0xA8);
 
 const QColor kMineTint(220, 40, 40, 150);
 const QColor kSafeTint(40, 170, 60, 150);
@@ -89,7 +87,17 @@ private:
     QByteArray after_;
 };
 
-BoardViewModel::BoardViewModel(QObject* parent) : QObject(parent) {}
+BoardViewModel::BoardViewModel(QObject* parent) : QObject(parent) { SetFaces(BoardFaces::Light()); }
+
+void BoardViewModel::SetFaces(const BoardFaces& faces) {
+    faces_ = faces;
+    for (std::size_t d = 0; d < digitFaces_.size(); ++d) {
+        QColor number = faces_.digits[d];
+        number.setAlphaF(0.35f);
+        digitFaces_[d] = Blend(faces_.open.rgb(), number);
+    }
+    emit OverlaysChanged();
+}
 
 BoardViewModel::~BoardViewModel() {
     // The commands refer to the model: they go first.
@@ -287,14 +295,14 @@ CellLook BoardViewModel::Look(int row, int column) const {
         case CellKind::Digit: {
             const int digit = grid_.Digit(row, column);
             look.text = DigitText(digit);
-            look.textColour = DigitColour(digit);
+            look.textColour = faces_.digits[std::size_t(std::clamp(digit, 0, 8))];
             break;
         }
         case CellKind::Other:
             // A cell shows a few characters at most: a long text is cut
             // before it is made readable.
             look.text = ShownText(grid_.Text(row, column).left(32));
-            look.textColour = kOtherText;
+            look.textColour = faces_.otherText;
             break;
     }
 
@@ -351,8 +359,8 @@ CellLook BoardViewModel::Look(int row, int column) const {
 QRgb BoardViewModel::Colour(int row, int column) const {
     // The same layers as Look, without any text: this runs for every cell of
     // a view zoomed out far.
-    static const QRgb openFace = kOpenFace.rgb();
-    static const QRgb closedFace = kClosedFace.rgb();
+    const QRgb openFace = faces_.open.rgb();
+    const QRgb closedFace = faces_.closed.rgb();
     static const QRgb flagFace = kFlagColour.rgb();
     if (!grid_.Contains(row, column)) return openFace;
     const std::size_t i = Index(row, column);
@@ -362,16 +370,7 @@ QRgb BoardViewModel::Colour(int row, int column) const {
         case CellKind::Unknown: base = closedFace; break;
         case CellKind::Mine: base = flagFace; break;
         case CellKind::Digit: {
-            static const auto digitFaces = [] {
-                std::array<QRgb, 9> faces{};
-                for (int d = 0; d < 9; ++d) {
-                    QColor number = DigitColour(d);
-                    number.setAlphaF(0.35f);
-                    faces[std::size_t(d)] = Blend(kOpenFace.rgb(), number);
-                }
-                return faces;
-            }();
-            base = digitFaces[std::size_t(grid_.Digit(row, column))];
+            base = digitFaces_[std::size_t(grid_.Digit(row, column))];
             break;
         }
         case CellKind::Other: base = qRgb(0xB0, 0xB0, 0xB0); break;
@@ -540,12 +539,8 @@ QString BoardViewModel::Percent(double p, int decimals) {
 }
 
 QColor BoardViewModel::DigitColour(int digit) {
-    static const QColor colours[] = {
-        kZeroText,           QColor(0, 0, 255),   QColor(0, 128, 0),
-        QColor(255, 0, 0),   QColor(0, 0, 128),   QColor(128, 0, 0),
-        QColor(0, 128, 128), QColor(0, 0, 0),     QColor(128, 128, 128),
-    };
-    return colours[std::clamp(digit, 0, 8)];
+    static const BoardFaces light = BoardFaces::Light();
+    return light.digits[std::size_t(std::clamp(digit, 0, 8))];
 }
 
 }  // namespace interface

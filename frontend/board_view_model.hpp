@@ -26,10 +26,12 @@
 #include <QString>
 #include <QStringList>
 #include <QUndoStack>
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "board_faces.hpp"
 #include "board_grid.hpp"
 #include "probability_map.hpp"
 
@@ -186,6 +188,9 @@ public:
 
     // The usual colour of a number.
     static QColor DigitColour(int digit);
+    // The faces the cells are drawn with (light, or dark for a dark palette).
+    const BoardFaces& Faces() const noexcept { return faces_; }
+    void SetFaces(const BoardFaces& faces);
     // The colour of a chance of a mine, on the scale of the probability layer.
     static QColor ProbabilityColour(double p);
     // A chance as a percentage with `decimals` decimals; a chance that is
@@ -218,6 +223,8 @@ private:
     void FindSafest();
 
     BoardGrid grid_;
+    BoardFaces faces_;
+    std::array<QRgb, 9> digitFaces_{};  // a number's cell as one colour
     QUndoStack undo_;
     bool visible_[kLayerCount] = {true, true, true};
     std::vector<SolveMark> marks_;

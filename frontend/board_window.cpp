@@ -22,6 +22,11 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
+#include <QScreen>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QIcon>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -38,8 +43,37 @@ namespace interface {
 namespace {
 
 constexpr char kBoardFilter[] = "Comma Delimited Board (*.csv)";
+constexpr int kLayoutVersion = 1;
 
 }  // namespace
+
+QIcon ArrowIcon(bool forward) {
+    // A hooked arrow, drawn for the desktops without an icon theme.
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (forward) {
+            painter.translate(size, 0);
+            painter.scale(-1, 1);
+        }
+        painter.scale(size / 16.0, size / 16.0);
+        painter.setPen(QPen(QColor(0x30, 0x50, 0x80), 1.8, Qt::SolidLine, Qt::RoundCap));
+        QPainterPath hook;
+        hook.moveTo(4, 7);
+        hook.cubicTo(7, 3, 14, 4, 13, 10);
+        hook.lineTo(12, 13);
+        painter.drawPath(hook);
+        painter.setBrush(QColor(0x30, 0x50, 0x80));
+        const QPointF head[] = {{1.5, 7.5}, {6.5, 3.5}, {6.5, 10}};
+        painter.drawPolygon(head, 3);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
 
 QString ShortNumber(const QString& digits) {
     // Only a whole number of more digits than a person reads at a glance.
@@ -119,9 +153,16 @@ BoardWindow::BoardWindow(const SolverLibrary& library, Prompts& prompts, QWidget
     connect(canvas_, &BoardCanvas::HoveredCell, this, &BoardWindow::ShowHovered);
     UpdateTitle();
     UpdateLayerActions();
+    model_.SetFaces(BoardFaces::For(palette()));
 }
 
 BoardWindow::~BoardWindow() = default;
+
+void BoardWindow::changeEvent(QEvent* event) {
+    // The board follows the desktop's palette, light or dark.
+    if (event->type() == QEvent::PaletteChange) model_.SetFaces(BoardFaces::For(palette()));
+    QMainWindow::changeEvent(event);
+}
 
 QAction* BoardWindow::AddAction(const QString& name, const QString& text, const QKeySequence& keys) {
     auto* action = new QAction(text, this);
@@ -173,6 +214,8 @@ void BoardWindow::CreateActions() {
     redo->setObjectName(QStringLiteral("EditRedo"));
     redo->setShortcuts({QKeySequence::Redo, QKeySequence(QStringLiteral("Ctrl+Y"))});
     for (QAction* action : {undo, redo}) action->setShortcutVisibleInContextMenu(true);
+    undo->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo"), ArrowIcon(false)));
+    redo->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo"), ArrowIcon(true)));
     connect(AddAction(QStringLiteral("EditCopyExact"), QStringLiteral("Copy the e&xact chance"),
                       QKeySequence(QStringLiteral("Ctrl+Shift+C"))),
             &QAction::triggered, this, &BoardWindow::CopyExactChance);
@@ -262,6 +305,7 @@ void BoardWindow::CreateMenus() {
     edit->addAction(Action(QStringLiteral("EditMode")));
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    viewMenu_ = view;
     view->addAction(Action(QStringLiteral("ViewZoomIn")));
     view->addAction(Action(QStringLiteral("ViewZoomOut")));
     view->addAction(Action(QStringLiteral("ViewZoomReset")));
@@ -303,10 +347,18 @@ void BoardWindow::CreateToolBars() {
     });
     layers->addSeparator();
     layers->addAction(Action(QStringLiteral("EditMode")));
-    layers->addAction(Action(QStringLiteral("EditUndo")));
-    layers->addAction(Action(QStringLiteral("EditRedo")));
+    // Undo and redo as icons: their texts grow with the edit they undo (the
+    // tooltip says it), and would push the bar's other buttons out of sight.
+    for (const char* name : {"EditUndo", "EditRedo"}) {
+        QAction* action = Action(QString::fromLatin1(name));
+        layers->addAction(action);
+        if (auto* button = qobject_cast<QToolButton*>(layers->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
 
-    QToolBar* tools = addToolBar(QStringLiteral("Cell texts"));
+    // The cell texts in a palette of their own, down the left side.
+    QToolBar* tools = new QToolBar(QStringLiteral("Cell texts"), this);
+    addToolBar(Qt::LeftToolBarArea, tools);
     tools->setObjectName(QStringLiteral("ToolsBar"));
     tools->addActions(tools_->actions());
     tools->setVisible(false);
@@ -349,6 +401,12 @@ void BoardWindow::CreateSidePane() {
     layout->addWidget(messages_, 1);
     dock->setWidget(pane);
     addDockWidget(Qt::RightDockWidgetArea, dock);
+    // Closed, it comes back from the View menu.
+    QAction* shown = dock->toggleViewAction();
+    shown->setObjectName(QStringLiteral("ViewAnalysisPane"));
+    shown->setText(QStringLiteral("&Analysis pane"));
+    viewMenu_->addSeparator();
+    viewMenu_->addAction(shown);
     connect(messages_, &QListWidget::currentRowChanged, this, &BoardWindow::OnMessageClicked);
 }
 
@@ -375,14 +433,31 @@ void BoardWindow::CreateStatusBar() {
 void BoardWindow::ReadSettings() {
     QSettings settings;
     const QByteArray geometry = settings.value(QStringLiteral("boardWindow/geometry")).toByteArray();
-    if (geometry.isEmpty() || !restoreGeometry(geometry)) resize(1000, 700);
-    restoreState(settings.value(QStringLiteral("boardWindow/state")).toByteArray());
+    if (!geometry.isEmpty() && restoreGeometry(geometry)) rememberedSize_ = size();
+    // The layout of the bars and the pane; one saved before the cell texts
+    // had their own palette is of an older version, and is not used.
+    restoreState(settings.value(QStringLiteral("boardWindow/state")).toByteArray(), kLayoutVersion);
+    FitToBoard();
+}
+
+void BoardWindow::FitToBoard() {
+    if (isVisible()) return;
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize available = shown ? shown->availableGeometry().size() : QSize(1000, 700);
+    if (model_.Grid().IsEmpty()) {
+        resize((rememberedSize_.isValid() ? rememberedSize_ : QSize(1000, 700)).boundedTo(available));
+        return;
+    }
+    // A board leaves a margin of the screen around its window.
+    QSize bound = available * 9 / 10;
+    if (rememberedSize_.isValid()) bound = bound.boundedTo(rememberedSize_);
+    resize(sizeHint().expandedTo(minimumSizeHint()).boundedTo(bound));
 }
 
 void BoardWindow::WriteSettings() const {
     QSettings settings;
     settings.setValue(QStringLiteral("boardWindow/geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("boardWindow/state"), saveState());
+    settings.setValue(QStringLiteral("boardWindow/state"), saveState(kLayoutVersion));
 }
 
 bool BoardWindow::Open(const QString& path) {
@@ -400,6 +475,7 @@ bool BoardWindow::Open(const QString& path) {
     emit FileUsed(path_);
     UpdateTitle();
     ChooseMineTotal();
+    FitToBoard();
     StartAnalysis();
     return true;
 }
@@ -421,6 +497,7 @@ bool BoardWindow::NewBoard(int rows, int columns) {
     editedSince_.clear();
     UpdateTitle();
     ChooseMineTotal();
+    FitToBoard();
     SetEditMode(true);
     StartAnalysis();
     return true;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QIcon>
 #include <QString>
 #include <QTimer>
 
@@ -20,6 +21,7 @@ class QActionGroup;
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QProgressBar;
 class QSpinBox;
 class QTableWidget;
@@ -74,6 +76,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void CreateActions();
@@ -83,6 +86,9 @@ private:
     void CreateStatusBar();
     void ReadSettings();
     void WriteSettings() const;
+    // Sizes a window not yet shown to its board: no larger than the screen
+    // nor than the size it was last left at.
+    void FitToBoard();
 
     void StartAnalysis();
     // The mine total of a board just shown: the one remembered for its file,
@@ -127,6 +133,8 @@ private:
     bool validate_ = false;
 
     QActionGroup* tools_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    QSize rememberedSize_;  // the size the last board view was left at, if any
     QSpinBox* mineTotal_ = nullptr;
     QCheckBox* useMineTotal_ = nullptr;
     Legend* legend_ = nullptr;
@@ -138,6 +146,9 @@ private:
     QLabel* analysisState_ = nullptr;
     QProgressBar* progress_ = nullptr;
 };
+
+// The undo (or, forward, redo) icon of the desktops without an icon theme.
+QIcon ArrowIcon(bool forward);
 
 // A whole number as it is when it has at most 15 digits, else with three
 // significant digits and an exponent: "1.23e45". Any other text as it is.

@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QUrl>
+#include <QScreen>
+#include <algorithm>
 
 #include "board_window.hpp"
 #include "frm_main.hpp"
@@ -119,7 +121,15 @@ void InterfaceWindow::CreateMenus() {
 void InterfaceWindow::ReadSettings() {
     const QByteArray geometry =
         QSettings().value(QStringLiteral("mainWindow/geometry")).toByteArray();
-    if (!geometry.isEmpty()) restoreGeometry(geometry);
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    // Room for the window's frame, which is not known before it is shown.
+    const QSize bound = (shown ? shown->availableGeometry().size() : QSize(1920, 1080)) - QSize(16, 40);
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        // Wide enough for the whole status line, which names the outputs' folder.
+        const int status = statusBar()->fontMetrics().horizontalAdvance(StatusText()) + 48;
+        resize(QSize(std::max(sizeHint().width(), status), sizeHint().height()));
+    }
+    resize(size().boundedTo(bound));
 }
 
 BoardWindow* InterfaceWindow::OpenBoard(const QString& path) {

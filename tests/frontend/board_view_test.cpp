@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QDockWidget>
+#include <QSettings>
+#include <QToolBar>
+#include <QScreen>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -35,6 +39,9 @@
 #include "board_grid.hpp"
 #include "board_view_model.hpp"
 #include "board_window.hpp"
+#include "desktop.hpp"
+#include "interface_window.hpp"
+#include <QStatusBar>
 #include "probability_library.hpp"
 #include "brenlow3/brenlow3.hpp"
 #include "recording_prompts.hpp"
@@ -893,6 +900,131 @@ private slots:
         }
         BoardWindow second(library_, prompts);
         QCOMPARE(second.size(), QSize(777, 555));
+    }
+
+    // A board view opens at the size of its board, within the screen: a
+    // small board whole without a sea of grey, a large one within the screen.
+    void windowFitsItsBoard_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("whole");  // the whole board in sight
+        QTest::newRow("beginner") << 9 << 9 << true;
+        QTest::newRow("a long row") << 3 << 14 << true;
+        QTest::newRow("large") << 300 << 400 << false;
+    }
+
+    void windowFitsItsBoard() {
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(bool, whole);
+        QSettings().remove("boardWindow/geometry");
+        RecordingPrompts prompts;
+        const QString path = WriteFile(Scratch("fit.csv"), BoardGrid(rows, columns).ToBytes());
+        BoardWindow window(library_, prompts);
+        QVERIFY(window.Open(path));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect screen = window.screen()->availableGeometry();
+        QVERIFY(window.frameGeometry().width() <= screen.width());
+        QVERIFY(window.frameGeometry().height() <= screen.height());
+        const QSize board(columns * window.Canvas().CellSize(), rows * window.Canvas().CellSize());
+        const QSize sight = window.Canvas().viewport()->size();
+        if (whole) {
+            QVERIFY2(sight.width() >= board.width() && sight.height() >= board.height(),
+                     qPrintable(QString("%1x%2").arg(sight.width()).arg(sight.height())));
+            // Not much more than the board and the panes around it.
+            QVERIFY(window.width() < 1000 || window.height() < 700);
+        }
+        window.Model().UndoStack()->setClean();
+    }
+
+    // The main toolbar keeps its buttons however long the undo text grows:
+    // undo and redo are icons saying what they undo in their tooltips, the
+    // cell texts sit in a palette of their own.
+    void stableToolbar() {
+        RecordingPrompts prompts;
+        BoardWindow window(library_, prompts);
+        QVERIFY(window.NewBoard(6, 6));
+        window.resize(640, 480);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* layers = window.findChild<QToolBar*>("LayersBar");
+        QWidget* undo = layers->widgetForAction(window.Action("EditUndo"));
+        QVERIFY(undo);
+        const int before = undo->width();
+        for (int x = 0; x < 6; ++x) window.Model().SetCell(5, x, "12345678");
+        QCoreApplication::processEvents();
+        QCOMPARE(undo->width(), before);
+        QVERIFY(window.Action("EditUndo")->toolTip().contains("Set cell 6,6"));
+        QVERIFY(!window.Action("EditUndo")->icon().isNull());
+        for (QAction* action : {window.Action("LayerSolve"), window.Action("EditMode"), window.Action("EditUndo"),
+                                window.Action("EditRedo")}) {
+            QVERIFY2(layers->widgetForAction(action)->isVisible(), qPrintable(action->objectName()));
+        }
+        auto* tools = window.findChild<QToolBar*>("ToolsBar");
+        QCOMPARE(window.toolBarArea(tools), Qt::LeftToolBarArea);
+        QVERIFY(tools->isVisible());
+        for (QAction* tool : tools->actions()) {
+            QVERIFY2(tools->widgetForAction(tool)->isVisible(), qPrintable(tool->objectName()));
+        }
+        window.Model().UndoStack()->setClean();
+    }
+
+    void analysisPaneComesBack() {
+        RecordingPrompts prompts;
+        BoardWindow window(library_, prompts);
+        QVERIFY(window.NewBoard(4, 4));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* pane = window.findChild<QDockWidget*>("AnalysisPane");
+        QVERIFY(pane->isVisible());
+        pane->close();
+        QVERIFY(!pane->isVisible());
+        QAction* shown = window.Action("ViewAnalysisPane");
+        QVERIFY(shown && !shown->isChecked());
+        shown->trigger();
+        QVERIFY(pane->isVisible());
+        window.Model().UndoStack()->setClean();
+    }
+
+    // On a dark palette the board is dark too, its numbers bright.
+    void darkPalette() {
+        RecordingPrompts prompts;
+        BoardWindow window(library_, prompts);
+        QVERIFY(window.NewBoard(2, 2));
+        window.Model().SetCell(0, 0, "7");
+        window.Model().SetCell(0, 1, "");
+        QVERIFY(!window.Model().Faces().dark);
+        QVERIFY(qGray(window.Model().Colour(0, 1)) > 200);
+        QPalette dark = window.palette();
+        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+        window.setPalette(dark);
+        QVERIFY(window.Model().Faces().dark);
+        QVERIFY(qGray(window.Model().Colour(0, 1)) < 100);
+        QVERIFY(qGray(window.Model().Look(0, 0).textColour.rgb()) > 150);  // the 7, black on light
+        QVERIFY(qGray(window.Model().Colour(1, 1)) > qGray(window.Model().Colour(0, 1)));  // closed above open
+        window.setPalette(QPalette());
+        QVERIFY(!window.Model().Faces().dark);
+        window.Model().UndoStack()->setClean();
+    }
+
+    // The main window opens wide enough for its whole status line.
+    void mainWindowShowsItsStatusLine() {
+        QSettings().remove("mainWindow/geometry");
+        RecordingPrompts prompts;
+        const QString folder = Scratch("a-folder-of-a-rather-long-name/for-the-outputs/of-the-batch");
+        QVERIFY(QDir().mkpath(folder));
+        InterfaceWindow window(library_, folder, OutputPlace{folder, true}, prompts);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString status = window.statusBar()->currentMessage();
+        QVERIFY(status.contains(QDir::toNativeSeparators(folder)));
+        const int needed = window.statusBar()->fontMetrics().horizontalAdvance(status);
+        const int available = window.screen()->availableGeometry().width();
+        QVERIFY2(window.width() >= std::min(needed, available - 48),
+                 qPrintable(QString("%1 < %2").arg(window.width()).arg(needed)));
+        QVERIFY2(window.frameGeometry().width() <= available, qPrintable(QString("%1 > %2, needed %3").arg(window.frameGeometry().width()).arg(available).arg(needed)));
     }
 
     void newBoardAndOpenFailure() {
