@@ -26,6 +26,10 @@ const QColor kCertainSafeFrame(0, 110, 30);
 const QColor kCertainMineFrame(150, 0, 0);
 const QColor kSafestFrame(255, 200, 0);
 const QColor kSelectionFrame(0, 90, 255);
+const QColor kBestFrame(20, 40, 200);
+const QColor kAdviceSafeFrame(0, 150, 60);
+const QColor kFiftyFrame(240, 120, 0);
+const QColor kDeadTint(110, 110, 110, 90);
 
 // A probability on one scale from green (safe) through yellow to red (mine),
 // in 257 steps computed once.
@@ -142,6 +146,7 @@ bool BoardViewModel::HasLayerData(Layer layer) const {
         case Layer::Solve: return !marks_.empty();
         case Layer::KeyPoints: return !counts_.empty();
         case Layer::Probabilities: return !probabilities_.IsEmpty();
+        case Layer::Advice: return advice_.has_value();
     }
     return false;
 }
@@ -214,6 +219,39 @@ void BoardViewModel::SetReport(RunReport report) {
     emit OverlaysChanged();
 }
 
+void BoardViewModel::SetAdvice(std::optional<BoardAdvice> advice) {
+    adviceRank_.clear();
+    adviceSafe_.clear();
+    adviceDead_.clear();
+    fiftyFifty_.clear();
+    if (advice) {
+        auto on = [this](CellPos cell) { return grid_.Contains(cell.row, cell.column); };
+        for (qsizetype i = 0; i < advice->moves.size(); ++i) {
+            if (on(advice->moves[i].cell) && !adviceRank_.contains(advice->moves[i].cell))
+                adviceRank_.insert(advice->moves[i].cell, int(i + 1));
+        }
+        for (const CellPos cell : advice->safe) {
+            if (on(cell)) adviceSafe_.insert(cell);
+        }
+        for (const CellPos cell : advice->dead) {
+            if (on(cell)) adviceDead_.insert(cell);
+        }
+        for (const auto& [first, second] : advice->fiftyFifty) {
+            if (!on(first) || !on(second)) continue;
+            fiftyFifty_.insert(first, second);
+            fiftyFifty_.insert(second, first);
+        }
+    }
+    advice_ = std::move(advice);
+    emit OverlaysChanged();
+}
+
+std::optional<AdvisedCell> BoardViewModel::BestMove() const {
+    if (!advice_ || advice_->moves.isEmpty() || !adviceRank_.contains(advice_->moves.front().cell))
+        return std::nullopt;
+    return advice_->moves.front();
+}
+
 void BoardViewModel::SetContradiction(std::optional<Contradiction> contradiction) {
     contradictionCells_.clear();
     if (contradiction) {
@@ -261,6 +299,11 @@ void BoardViewModel::ResetOverlays() {
     report_ = RunReport();
     contradiction_.reset();
     contradictionCells_.clear();
+    advice_.reset();
+    adviceRank_.clear();
+    adviceSafe_.clear();
+    adviceDead_.clear();
+    fiftyFifty_.clear();
 }
 
 void BoardViewModel::ClearOverlays() {
@@ -347,6 +390,24 @@ CellLook BoardViewModel::Look(int row, int column) const {
             if (safest_ && *safest_ == CellPos{row, column}) look.frame = kSafestFrame;
         }
     }
+    if (visible_[int(Layer::Advice)] && advice_) {
+        // The advice: the certainly safe cells, the cells that tell nothing,
+        // the 50/50 pairs, and the moves by rank, the recommended one framed.
+        const CellPos cell{row, column};
+        if (adviceSafe_.contains(cell)) look.frame = kAdviceSafeFrame;
+        if (adviceDead_.contains(cell)) {
+            if (!look.tint.isValid()) look.tint = kDeadTint;
+            look.badge = QStringLiteral("=");
+        }
+        if (fiftyFifty_.contains(cell)) {
+            look.frame = kFiftyFrame;
+            look.badge = QStringLiteral("50");
+        }
+        if (const int rank = adviceRank_.value(cell, 0); rank > 0) {
+            look.badge = QString::number(rank);
+            if (rank == 1) look.frame = kBestFrame;
+        }
+    }
     if ((visible_[int(Layer::Solve)] && Mark(row, column) == SolveMark::Conflict) ||
         InContradiction(row, column)) {
         look.frame = kConflictFrame;
@@ -416,6 +477,21 @@ QRgb BoardViewModel::Colour(int row, int column) const {
             framed = true;
         }
     }
+    if (visible_[int(Layer::Advice)] && advice_) {
+        const CellPos cell{row, column};
+        if (!adviceSafe_.isEmpty() && adviceSafe_.contains(cell)) {
+            frame = kAdviceSafeFrame.rgb();
+            framed = true;
+        }
+        if (!fiftyFifty_.isEmpty() && fiftyFifty_.contains(cell)) {
+            frame = kFiftyFrame.rgb();
+            framed = true;
+        }
+        if (adviceRank_.value(cell, 0) == 1) {
+            frame = kBestFrame.rgb();
+            framed = true;
+        }
+    }
     if (mark == SolveMark::Conflict || InContradiction(row, column)) {
         frame = kConflictFrame.rgb();
         framed = true;
@@ -458,6 +534,24 @@ QString BoardViewModel::ToolTip(int row, int column) const {
         case SolveMark::Given:
         case SolveMark::None: break;
     }
+    if (advice_) {
+        const CellPos cell{row, column};
+        if (const int rank = adviceRank_.value(cell, 0); rank > 0) {
+            const AdvisedCell& move = advice_->moves[rank - 1];
+            QString line = rank == 1 ? QStringLiteral("The best move") : QStringLiteral("Move %1 of the advice").arg(rank);
+            line += QStringLiteral(": safe %1, progress %2").arg(Percent(move.safety, 1), Percent(move.progress, 1));
+            if (move.winChance)
+                line += QStringLiteral(", wins %1%2").arg(Percent(*move.winChance, 1),
+                                                         move.exact ? QStringLiteral(" (exact)") : QString());
+            lines.append(line);
+        }
+        if (adviceSafe_.contains(cell)) lines.append(QStringLiteral("Advice: certainly safe"));
+        if (adviceDead_.contains(cell)) lines.append(QStringLiteral("Advice: can show only one number (opening it tells nothing)"));
+        if (fiftyFifty_.contains(cell)) {
+            const CellPos other = fiftyFifty_.value(cell);
+            lines.append(QStringLiteral("Advice: a forced 50/50 with cell %1,%2").arg(other.row + 1).arg(other.column + 1));
+        }
+    }
     if (Mark(row, column) == SolveMark::Conflict || InContradiction(row, column))
         lines.append(QStringLiteral("In the contradiction"));
     if (const int count = CombinationCount(row, column); count >= 0) {
@@ -483,6 +577,14 @@ QList<LegendEntry> BoardViewModel::Legend() const {
             entries.append({kGuessSafeTint, QStringLiteral("gS: safe by a guess")});
         if (has(SolveMark::Unknown))
             entries.append({QColor(0xBD, 0xBD, 0xBD), QStringLiteral("still unknown")});
+    }
+    if (visible_[int(Layer::Advice)] && advice_) {
+        if (!adviceRank_.isEmpty()) {
+            entries.append({kBestFrame, QStringLiteral("1: the best move (2, 3, ...: the next)"), true});
+        }
+        if (!adviceSafe_.isEmpty()) entries.append({kAdviceSafeFrame, QStringLiteral("certainly safe"), true});
+        if (!adviceDead_.isEmpty()) entries.append({kDeadTint, QStringLiteral("=: tells nothing")});
+        if (!fiftyFifty_.isEmpty()) entries.append({kFiftyFrame, QStringLiteral("50: forced 50/50"), true});
     }
     if ((visible_[int(Layer::Solve)] && marked_[int(SolveMark::Conflict)]) || !contradictionCells_.isEmpty())
         entries.append({kConflictFrame, QStringLiteral("!: contradiction"), true});

@@ -65,8 +65,27 @@ enum class SolveMark : std::uint8_t {
     Conflict,   // a cell of the first contradiction
 };
 
-enum class Layer : int { Solve, KeyPoints, Probabilities };
-inline constexpr int kLayerCount = 3;
+enum class Layer : int { Solve, KeyPoints, Probabilities, Advice };
+inline constexpr int kLayerCount = 4;
+
+// A move the player's advice lists.
+struct AdvisedCell {
+    CellPos cell;
+    double safety = 0;                // chance the cell is safe
+    double progress = 0;              // chance its number proves another cell safe
+    std::optional<double> winChance;  // chance of winning by opening it, then best play
+    bool exact = false;               // the win chance from a complete search
+};
+
+// The player's advice on the board: the moves best first (the first is the
+// recommended one), the cells certainly safe, the covered cells whose number
+// is already determined (opening them tells nothing), the forced 50/50 pairs.
+struct BoardAdvice {
+    QList<AdvisedCell> moves;
+    QList<CellPos> safe;
+    QList<CellPos> dead;
+    QList<std::pair<CellPos, CellPos>> fiftyFifty;
+};
 
 // Why the board admits no placement of mines, and the cells that show it:
 // those the first contradiction names, and the cells of the edit that made
@@ -141,6 +160,11 @@ public:
     // clears the layer.
     void SetProbabilities(ProbabilityMap probabilities);
     void SetReport(RunReport report);
+    // None: no advice for this board.
+    void SetAdvice(std::optional<BoardAdvice> advice);
+    const std::optional<BoardAdvice>& Advice() const noexcept { return advice_; }
+    // The recommended move; none without advice or when nothing is covered.
+    std::optional<AdvisedCell> BestMove() const;
     // None: the board is consistent, or not known to be otherwise.
     void SetContradiction(std::optional<Contradiction> contradiction);
     const std::optional<Contradiction>& CurrentContradiction() const noexcept { return contradiction_; }
@@ -226,7 +250,7 @@ private:
     BoardFaces faces_;
     std::array<QRgb, 9> digitFaces_{};  // a number's cell as one colour
     QUndoStack undo_;
-    bool visible_[kLayerCount] = {true, true, true};
+    bool visible_[kLayerCount] = {true, true, true, false};
     std::vector<SolveMark> marks_;
     bool marked_[8] = {};  // which SolveMark values occur in marks_
     std::vector<int> counts_;
@@ -235,6 +259,11 @@ private:
     ProbabilityMap probabilities_;
     std::optional<CellPos> safest_;
     RunReport report_;
+    std::optional<BoardAdvice> advice_;
+    QHash<CellPos, int> adviceRank_;  // 1 for the recommended move, 2 for the next, ...
+    QSet<CellPos> adviceSafe_;
+    QSet<CellPos> adviceDead_;
+    QHash<CellPos, CellPos> fiftyFifty_;  // each cell of a pair, to the other
     std::optional<Contradiction> contradiction_;
     QSet<CellPos> contradictionCells_;
     QSet<CellPos> selection_;

@@ -96,10 +96,11 @@ QString ShortNumber(const QString& digits) {
 }
 
 BoardWindow::BoardWindow(const SolverLibrary& library, Prompts& prompts, QWidget* parent,
-                         const ProbabilityLibrary* probabilities)
+                         const ProbabilityLibrary* probabilities, const AdviceLibrary* advice)
     : QMainWindow(parent),
       library_(library),
       probabilities_(probabilities),
+      advice_(advice),
       prompts_(prompts),
       canvas_(new BoardCanvas(model_, this)),
       runner_(library) {
@@ -128,6 +129,7 @@ BoardWindow::BoardWindow(const SolverLibrary& library, Prompts& prompts, QWidget
     column->addWidget(canvas_, 1);
     setCentralWidget(centre);
     runner_.SetProbabilityLibrary(probabilities_);
+    runner_.SetAdviceLibrary(advice_);
     setWindowIcon(AppIcon());
     CreateActions();
     CreateMenus();
@@ -150,6 +152,7 @@ BoardWindow::BoardWindow(const SolverLibrary& library, Prompts& prompts, QWidget
     });
     connect(&runner_, &AnalysisRunner::Finished, this, &BoardWindow::OnAnalysisFinished);
     connect(&runner_, &AnalysisRunner::ProbabilitiesReady, this, &BoardWindow::OnProbabilities);
+    connect(&runner_, &AnalysisRunner::AdviceReady, this, &BoardWindow::OnAdvice);
     connect(canvas_, &BoardCanvas::HoveredCell, this, &BoardWindow::ShowHovered);
     UpdateTitle();
     UpdateLayerActions();
@@ -179,12 +182,12 @@ QAction* BoardWindow::Action(const QString& name) const {
 
 void BoardWindow::CreateActions() {
     connect(AddAction(QStringLiteral("FileNew"), QStringLiteral("&New board..."), QKeySequence::New),
-            &QAction::triggered, this, [this] { ShowNewBoard(library_, prompts_, this, probabilities_); });
+            &QAction::triggered, this, [this] { ShowNewBoard(library_, prompts_, this, probabilities_, advice_); });
     connect(AddAction(QStringLiteral("FileOpen"), QStringLiteral("&Open board..."), QKeySequence::Open),
             &QAction::triggered, this, [this] {
                 const QString folder = path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
                 const QString chosen = prompts_.OpenFile(this, QString::fromLatin1(kBoardFilter), folder);
-                if (!chosen.isEmpty()) ShowBoard(library_, prompts_, chosen, probabilities_);
+                if (!chosen.isEmpty()) ShowBoard(library_, prompts_, chosen, probabilities_, advice_);
             });
     connect(AddAction(QStringLiteral("FileSave"), QStringLiteral("&Save"), QKeySequence::Save),
             &QAction::triggered, this, &BoardWindow::Save);
@@ -243,6 +246,7 @@ void BoardWindow::CreateActions() {
              LayerAction{"LayerSolve", "&Solve", Layer::Solve, "Ctrl+1"},
              LayerAction{"LayerKeyPoints", "&Key points", Layer::KeyPoints, "Ctrl+2"},
              LayerAction{"LayerProbabilities", "&Probabilities", Layer::Probabilities, "Ctrl+3"},
+             LayerAction{"LayerAdvice", "A&dvice", Layer::Advice, "Ctrl+4"},
          }) {
         QAction* action = AddAction(QString::fromLatin1(entry.name), QString::fromLatin1(entry.text),
                                     QKeySequence(QString::fromLatin1(entry.keys)));
@@ -251,12 +255,17 @@ void BoardWindow::CreateActions() {
         const Layer layer = entry.layer;
         connect(action, &QAction::toggled, this, [this, layer](bool on) {
             model_.SetLayerVisible(layer, on);
+            // The advice is asked for only while its layer is shown.
+            if (layer == Layer::Advice && on && !model_.Advice()) StartAnalysis();
         });
     }
 
     QAction* validate = AddAction(QStringLiteral("AnalysisValidate"), QStringLiteral("&Validation mode"));
     validate->setCheckable(true);
     connect(validate, &QAction::toggled, this, &BoardWindow::SetValidate);
+    connect(AddAction(QStringLiteral("AnalysisGoToBest"), QStringLiteral("&Go to best move"),
+                      QKeySequence(QStringLiteral("Ctrl+B"))),
+            &QAction::triggered, this, &BoardWindow::GoToBestMove);
     connect(AddAction(QStringLiteral("AnalysisRun"), QStringLiteral("&Analyse again"),
                       QKeySequence(QStringLiteral("F5"))),
             &QAction::triggered, this, &BoardWindow::StartAnalysis);
@@ -287,7 +296,7 @@ void BoardWindow::CreateMenus() {
     file->addAction(Action(QStringLiteral("FileNew")));
     file->addAction(Action(QStringLiteral("FileOpen")));
     file->addMenu(RecentFilesMenu(file, [this](const QString& path) {
-        ShowBoard(library_, prompts_, path, probabilities_);
+        ShowBoard(library_, prompts_, path, probabilities_, advice_);
     }));
     file->addSeparator();
     file->addAction(Action(QStringLiteral("FileSave")));
@@ -313,8 +322,10 @@ void BoardWindow::CreateMenus() {
     view->addAction(Action(QStringLiteral("LayerSolve")));
     view->addAction(Action(QStringLiteral("LayerKeyPoints")));
     view->addAction(Action(QStringLiteral("LayerProbabilities")));
+    view->addAction(Action(QStringLiteral("LayerAdvice")));
 
     QMenu* analysis = menuBar()->addMenu(QStringLiteral("&Analysis"));
+    analysis->addAction(Action(QStringLiteral("AnalysisGoToBest")));
     analysis->addAction(Action(QStringLiteral("AnalysisRun")));
     analysis->addAction(Action(QStringLiteral("AnalysisValidate")));
 }
@@ -325,6 +336,7 @@ void BoardWindow::CreateToolBars() {
     layers->addAction(Action(QStringLiteral("LayerSolve")));
     layers->addAction(Action(QStringLiteral("LayerKeyPoints")));
     layers->addAction(Action(QStringLiteral("LayerProbabilities")));
+    layers->addAction(Action(QStringLiteral("LayerAdvice")));
     // The mine total the probabilities are counted with, when it is given.
     useMineTotal_ = new QCheckBox(QStringLiteral("Mine total:"), layers);
     useMineTotal_->setObjectName(QStringLiteral("UseMineTotal"));
@@ -608,7 +620,7 @@ void BoardWindow::StartAnalysis() {
     // the next change or closing the board stops it through its stop token.
     editedAnalysed_ = editedSince_;
     editedSince_.clear();
-    runner_.Start(model_.Grid(), validate_, MineTotal());
+    runner_.Start(model_.Grid(), validate_, MineTotal(), model_.LayerVisible(Layer::Advice));
     analysisState_->setText(QStringLiteral("Analysing..."));
     progress_->show();
 }
@@ -692,6 +704,47 @@ void BoardWindow::OnProbabilities(quint64, const ProbabilityOutcome& outcome) {
     emit ProbabilitiesShown();
 }
 
+void BoardWindow::OnAdvice(quint64, const AdviceOutcome& outcome) {
+    progress_->hide();
+    model_.SetAdvice(outcome.computed && outcome.consistent ? std::optional<BoardAdvice>(outcome.advice)
+                                                            : std::nullopt);
+    if (!outcome.computed) {
+        AddMessage(QStringLiteral("No advice: %1").arg(outcome.error), Qt::darkRed);
+    } else if (const auto best = model_.BestMove()) {
+        analysisState_->setText(QStringLiteral("Analysed; best move %1,%2").arg(best->cell.row + 1).arg(best->cell.column + 1));
+    }
+    UpdateLayerActions();
+    if (goToBestWhenAdvised_) {
+        goToBestWhenAdvised_ = false;
+        GoToBestMove();
+    }
+    emit AdviceShown();
+}
+
+void BoardWindow::GoToBestMove() {
+    const auto best = model_.BestMove();
+    if (!best) {
+        if (!model_.LayerVisible(Layer::Advice) && runner_.HasAdvice()) {
+            // The advice comes with its layer; the move is gone to then.
+            goToBestWhenAdvised_ = true;
+            Action(QStringLiteral("LayerAdvice"))->setChecked(true);
+            return;
+        }
+        statusBar()->showMessage(QStringLiteral("No move to recommend on this board"), 4000);
+        return;
+    }
+    model_.SelectCells({best->cell});
+    canvas_->EnsureVisible(best->cell);
+    if (canvas_->EditMode()) canvas_->SetCursor(best->cell);
+    QString said = QStringLiteral("The best move: cell %1,%2, safe %3")
+                       .arg(best->cell.row + 1)
+                       .arg(best->cell.column + 1)
+                       .arg(BoardViewModel::Percent(best->safety, 1));
+    if (best->winChance) said += QStringLiteral(", wins %1").arg(BoardViewModel::Percent(*best->winChance, 1));
+    if (canvas_->EditMode()) said += QStringLiteral("; type the number it shows");
+    statusBar()->showMessage(said, 8000);
+}
+
 void BoardWindow::AddMessage(const QString& text, const QColor& colour) {
     // The same text twice in a row is one entry with a count.
     const QSignalBlocker quiet(messages_);
@@ -741,6 +794,11 @@ void BoardWindow::UpdateLayerActions() {
                               : runner_.HasProbabilities()
                                   ? QStringLiteral("No mine probabilities for this board")
                                   : QStringLiteral("The probability module is not there"));
+    QAction* advice = Action(QStringLiteral("LayerAdvice"));
+    advice->setEnabled(runner_.HasAdvice());
+    advice->setToolTip(runner_.HasAdvice() ? QStringLiteral("The best move, the safe cells, the cells that tell nothing, the 50/50s")
+                                           : QStringLiteral("The advice module is not there"));
+    Action(QStringLiteral("AnalysisGoToBest"))->setEnabled(runner_.HasAdvice());
     const bool engine = runner_.HasProbabilities();
     useMineTotal_->setEnabled(engine);
     mineTotal_->setEnabled(engine && useMineTotal_->isChecked());
@@ -784,8 +842,8 @@ void BoardWindow::closeEvent(QCloseEvent* event) {
 }
 
 BoardWindow* ShowBoard(const SolverLibrary& library, Prompts& prompts, const QString& path,
-                       const ProbabilityLibrary* probabilities) {
-    auto* window = new BoardWindow(library, prompts, nullptr, probabilities);
+                       const ProbabilityLibrary* probabilities, const AdviceLibrary* advice) {
+    auto* window = new BoardWindow(library, prompts, nullptr, probabilities, advice);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (!window->Open(path)) {
         delete window;
@@ -796,10 +854,10 @@ BoardWindow* ShowBoard(const SolverLibrary& library, Prompts& prompts, const QSt
 }
 
 BoardWindow* ShowNewBoard(const SolverLibrary& library, Prompts& prompts, QWidget* asker,
-                          const ProbabilityLibrary* probabilities) {
+                          const ProbabilityLibrary* probabilities, const AdviceLibrary* advice) {
     const auto size = prompts.BoardSize(asker);
     if (!size) return nullptr;
-    auto* window = new BoardWindow(library, prompts, nullptr, probabilities);
+    auto* window = new BoardWindow(library, prompts, nullptr, probabilities, advice);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (!window->NewBoard(size->height(), size->width())) {
         delete window;

@@ -29,6 +29,7 @@ class QTableWidget;
 namespace interface {
 
 class BoardCanvas;
+class AdviceLibrary;
 class ProbabilityLibrary;
 class Prompts;
 class SolverLibrary;
@@ -40,7 +41,7 @@ public:
     // With a probability module, the board's mine probabilities are computed
     // with every analysis; the module must outlive the window.
     BoardWindow(const SolverLibrary& library, Prompts& prompts, QWidget* parent = nullptr,
-                const ProbabilityLibrary* probabilities = nullptr);
+                const ProbabilityLibrary* probabilities = nullptr, const AdviceLibrary* advice = nullptr);
     ~BoardWindow() override;
 
     // Opens a board file; false, after saying why, when it cannot be read.
@@ -71,6 +72,8 @@ signals:
     void AnalysisShown();
     // After the probabilities of an analysis have been shown.
     void ProbabilitiesShown();
+    // After the advice of an analysis has been shown.
+    void AdviceShown();
     // A file was opened or saved (for the recent files).
     void FileUsed(const QString& path);
 
@@ -105,6 +108,11 @@ private:
     void CopyExactChance();
     void OnAnalysisFinished(const AnalysisResult& result);
     void OnProbabilities(quint64 generation, const ProbabilityOutcome& outcome);
+    void OnAdvice(quint64 generation, const AdviceOutcome& outcome);
+    // Scrolls to the recommended move and selects it; in edit mode the
+    // keyboard cursor goes there, for the number the game shows.
+    void GoToBestMove();
+    bool goToBestWhenAdvised_ = false;
     void ShowStatistics();
     void OnMessageClicked(int row);
     void UpdateTitle();
@@ -116,6 +124,7 @@ private:
 
     const SolverLibrary& library_;
     const ProbabilityLibrary* probabilities_;
+    const AdviceLibrary* advice_;
     Prompts& prompts_;
     BoardViewModel model_;
     ProbabilityOutcome lastProbabilities_;
@@ -157,11 +166,13 @@ QString ShortNumber(const QString& digits);
 // Opens a board file in a new board view that is deleted when closed;
 // null, after saying why, when the file cannot be read.
 BoardWindow* ShowBoard(const SolverLibrary& library, Prompts& prompts, const QString& path,
-                       const ProbabilityLibrary* probabilities = nullptr);
+                       const ProbabilityLibrary* probabilities = nullptr,
+                       const AdviceLibrary* advice = nullptr);
 
 // Asks `asker` for a size and shows a new board of it in a board view that is
 // deleted when closed; null when none was given or the size is refused.
 BoardWindow* ShowNewBoard(const SolverLibrary& library, Prompts& prompts, QWidget* asker,
-                          const ProbabilityLibrary* probabilities = nullptr);
+                          const ProbabilityLibrary* probabilities = nullptr,
+                          const AdviceLibrary* advice = nullptr);
 
 }  // namespace interface

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "advice_library.hpp"
 #include "analysis_runner.hpp"
 #include "board_image.hpp"
 #include "board_painter.hpp"
@@ -23,6 +24,7 @@ constexpr LayerName kLayerNames[] = {
     {"solve", Layer::Solve},
     {"keypoints", Layer::KeyPoints},
     {"probabilities", Layer::Probabilities},
+    {"advice", Layer::Advice},
 };
 
 std::optional<QList<Layer>> ParseLayers(const QString& list, QString* error) {
@@ -117,7 +119,7 @@ std::optional<ImageCommand> ParseImageCommand(const QStringList& arguments, QStr
 }
 
 bool RunImageCommand(const ImageCommand& command, const SolverLibrary& library,
-                     const ProbabilityLibrary* probabilities, const AdviceLibrary*, QString* error) {
+                     const ProbabilityLibrary* probabilities, const AdviceLibrary* advice, QString* error) {
     auto grid = BoardGrid::ReadFile(command.board, error);
     if (!grid) return false;
     const std::optional<qint64> mines =
@@ -142,6 +144,20 @@ bool RunImageCommand(const ImageCommand& command, const SolverLibrary& library,
             return false;
         }
         if (outcome.consistent) model.SetProbabilities(outcome.cells);
+    }
+    if (command.layers.contains(Layer::Advice)) {
+        if (!advice || !advice->IsLoaded()) {
+            *error = QStringLiteral("the advice layer needs the advice module, which is not there.");
+            return false;
+        }
+        QTemporaryDir scratch;
+        const AdviceOutcome advised = AnalyseAdvice(*advice, *grid, mines,
+                                                    scratch.isValid() ? scratch.path() : QDir::tempPath(), 1);
+        if (!advised.computed) {
+            *error = QStringLiteral("%1: no advice: %2").arg(QDir::toNativeSeparators(command.board), advised.error);
+            return false;
+        }
+        if (advised.consistent) model.SetAdvice(advised.advice);
     }
     model.SetContradiction(ShownContradiction(SolveContradiction(result), outcome, {}));
     for (int layer = 0; layer < kLayerCount; ++layer)

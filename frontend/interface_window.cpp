@@ -43,10 +43,11 @@ QStringList LocalFiles(const QMimeData* data) {
 
 InterfaceWindow::InterfaceWindow(const SolverLibrary& library, const QString& programFolder,
                                  const OutputPlace& outputs, Prompts& prompts, QWidget* parent,
-                                 const ProbabilityLibrary* probabilities)
+                                 const ProbabilityLibrary* probabilities, const AdviceLibrary* advice)
     : QMainWindow(parent),
       library_(library),
       probabilities_(probabilities),
+      advice_(advice),
       prompts_(prompts),
       outputs_(outputs),
       frm_(new FrmMain(library, programFolder, prompts, this, outputs.folder)) {
@@ -87,7 +88,7 @@ void InterfaceWindow::CreateMenus() {
     });
     file->addMenu(RecentFilesMenu(file, [this](const QString& path) { OpenBoard(path); }));
     add(file, QStringLiteral("FileNewBoard"), QStringLiteral("&New board..."), QKeySequence::New,
-        [this] { ShowNewBoard(library_, prompts_, this, probabilities_); });
+        [this] { ShowNewBoard(library_, prompts_, this, probabilities_, advice_); });
     file->addSeparator();
     add(file, QStringLiteral("FileExportResults"), QStringLiteral("&Export results..."),
         QKeySequence(QStringLiteral("Ctrl+Shift+E")), [this] {
@@ -133,7 +134,7 @@ void InterfaceWindow::ReadSettings() {
 }
 
 BoardWindow* InterfaceWindow::OpenBoard(const QString& path) {
-    return ShowBoard(library_, prompts_, path, probabilities_);
+    return ShowBoard(library_, prompts_, path, probabilities_, advice_);
 }
 
 bool InterfaceWindow::ExportResults(const QString& path) {
@@ -180,12 +181,13 @@ std::unique_ptr<InterfaceWindow> OpenInterface(SolverLibrary& library,
                                                const QStringList& libraryPaths,
                                                const QString& programFolder,
                                                const OutputPlace& outputs, Prompts& prompts,
-                                               const ProbabilityLibrary* probabilities) {
+                                               const ProbabilityLibrary* probabilities,
+                                               const AdviceLibrary* advice) {
     QString firstError;
     for (const QString& path : libraryPaths) {
         if (library.Load(path)) {
             return std::make_unique<InterfaceWindow>(library, programFolder, outputs, prompts,
-                                                     nullptr, probabilities);
+                                                     nullptr, probabilities, advice);
         }
         if (firstError.isEmpty()) firstError = library.ErrorString();
     }

@@ -16,6 +16,7 @@
 #include "desktop.hpp"
 #include "image_command.hpp"
 #include "interface_window.hpp"
+#include "advice_library.hpp"
 #include "probability_library.hpp"
 #include "prompts.hpp"
 #include "solver_library.hpp"
@@ -49,10 +50,13 @@ int PrintLibrary(int argc, char** argv) {
     return 1;
 }
 
-// The probability module beside the library that loaded, when it is there.
-void LoadModules(const QString& libraryPath, interface::ProbabilityLibrary& probabilities) {
+// The probability and advice modules beside the library that loaded, when
+// they are there.
+void LoadModules(const QString& libraryPath, interface::ProbabilityLibrary& probabilities,
+                 interface::AdviceLibrary& advice) {
     const QString folder = QFileInfo(libraryPath).absolutePath();
     probabilities.Load(interface::ProbabilityLibrary::PathIn(folder));
+    advice.Load(interface::AdviceLibrary::PathIn(folder));
 }
 
 // Draws a board offscreen into an image file, without a window.
@@ -82,8 +86,9 @@ int ExportImage(int argc, char** argv) {
         return 1;
     }
     interface::ProbabilityLibrary probabilities;
-    LoadModules(loaded, probabilities);
-    if (!interface::RunImageCommand(*command, library, &probabilities, nullptr, &error)) {
+    interface::AdviceLibrary advice;
+    LoadModules(loaded, probabilities, advice);
+    if (!interface::RunImageCommand(*command, library, &probabilities, &advice, &error)) {
         std::fprintf(stderr, "Interface: %s\n", qPrintable(error));
         return 1;
     }
@@ -108,14 +113,20 @@ int main(int argc, char** argv) {
     const QString folder = QCoreApplication::applicationDirPath();
     const interface::OutputPlace outputs = interface::ChooseOutputFolder(
         folder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    // The probability module is optional: without it there is no probability layer.
+    // The probability and advice modules are optional: without them there is
+    // no probability layer, no advice layer.
     interface::ProbabilityLibrary probabilities;
+    interface::AdviceLibrary advice;
     for (const QString& path : Candidates()) {
         const QString module = interface::ProbabilityLibrary::PathIn(QFileInfo(path).absolutePath());
         if (probabilities.Load(module)) break;
     }
+    for (const QString& path : Candidates()) {
+        if (advice.Load(interface::AdviceLibrary::PathIn(QFileInfo(path).absolutePath()))) break;
+    }
     auto window = interface::OpenInterface(library, Candidates(), folder, outputs, prompts,
-                                           probabilities.IsLoaded() ? &probabilities : nullptr);
+                                           probabilities.IsLoaded() ? &probabilities : nullptr,
+                                           advice.IsLoaded() ? &advice : nullptr);
     if (!window) return 1;
     window->show();
     // The board files named on the command line, each in a view of its own.

@@ -7,35 +7,6 @@
 
 namespace interface {
 
-void ProbabilityControl::Cancel() {
-    std::lock_guard lock(mutex_);
-    cancelled_ = true;
-    if (run_ && cancel_) cancel_(run_);
-}
-
-bool ProbabilityControl::CancelRequested() const {
-    std::lock_guard lock(mutex_);
-    return cancelled_;
-}
-
-bool ProbabilityControl::Published() const {
-    std::lock_guard lock(mutex_);
-    return run_ != nullptr;
-}
-
-bool ProbabilityControl::Publish(Brenlow3ProbabilityRun* run, Brenlow3ProbabilityCancelEntry cancel) {
-    std::lock_guard lock(mutex_);
-    if (cancelled_) return false;
-    run_ = run;
-    cancel_ = cancel;
-    return true;
-}
-
-void ProbabilityControl::Withdraw() {
-    std::lock_guard lock(mutex_);
-    run_ = nullptr;
-}
-
 QString ProbabilityLibrary::PathIn(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("libbrenlow3probability.so"));
 }

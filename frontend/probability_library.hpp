@@ -14,6 +14,7 @@
 #include "board_view_model.hpp"
 #include "probability_map.hpp"
 #include "probability_module/probability_entries.hpp"
+#include "module_run_control.hpp"
 
 namespace interface {
 
@@ -28,22 +29,7 @@ struct ProbabilityOutcome {
     ProbabilityMap cells;     // per cell, reading order
 };
 
-// Stops a computation from another thread; a cancel before it starts holds.
-class ProbabilityControl {
-public:
-    void Cancel();
-    bool CancelRequested() const;
-    // Whether a computation is under way and can be reached by Cancel.
-    bool Published() const;
-    bool Publish(Brenlow3ProbabilityRun* run, Brenlow3ProbabilityCancelEntry cancel);
-    void Withdraw();
-
-private:
-    mutable std::mutex mutex_;
-    Brenlow3ProbabilityRun* run_ = nullptr;
-    Brenlow3ProbabilityCancelEntry cancel_ = nullptr;
-    bool cancelled_ = false;
-};
+using ProbabilityControl = ModuleRunControl<Brenlow3ProbabilityRun>;
 
 class ProbabilityLibrary {
 public:

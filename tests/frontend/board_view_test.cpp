@@ -43,7 +43,10 @@
 #include "interface_window.hpp"
 #include <QStatusBar>
 #include "probability_library.hpp"
+#include "brenlow3/advice.hpp"
 #include "brenlow3/brenlow3.hpp"
+#include "brenlow3/board_file.hpp"
+#include "advice_library.hpp"
 #include "recording_prompts.hpp"
 #include "solver_library.hpp"
 
@@ -102,6 +105,7 @@ class BoardViewTest : public QObject {
 private:
     SolverLibrary library_;
     ProbabilityLibrary probabilities_;
+    AdviceLibrary advice_;
     std::unique_ptr<QTemporaryDir> scratch_;
     QString Scratch(const QString& name) const { return scratch_->filePath(name); }
 
@@ -113,6 +117,7 @@ private slots:
                  qPrintable(library_.ErrorString()));
         QVERIFY2(probabilities_.Load(ProbabilityLibrary::PathIn(BRENLOW3_LIBRARY_DIR)),
                  qPrintable(probabilities_.ErrorString()));
+        QVERIFY2(advice_.Load(AdviceLibrary::PathIn(BRENLOW3_LIBRARY_DIR)), qPrintable(advice_.ErrorString()));
     }
 
     void init() {
@@ -1327,6 +1332,105 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("1/2"));
         auto* hovered = window.findChild<QLabel*>("Hovered");
         QVERIFY(hovered->text().contains("50.0% = 1/2"));
+    }
+
+    // The advice the window shows is the player's own, figure for figure:
+    // the module's result against brenlow3::Advise on the same board.
+    void adviceAsThePlayerGivesIt_data() {
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<qint64>("mines");  // -1: none
+        QTest::newRow("beginner with its total") << QDir(BRENLOW3_EXAMPLES).filePath("beginner-9x9.csv") << qint64(10);
+        QTest::newRow("intermediate with its total")
+            << QDir(BRENLOW3_EXAMPLES).filePath("intermediate-16x16.csv") << qint64(40);
+        QTest::newRow("expert without a total") << QDir(BRENLOW3_EXAMPLES).filePath("expert-16x30.csv") << qint64(-1);
+        QTest::newRow("a forced 50/50") << QString("N,1,1,N\r\nN,?,?,N\r\nN,1,1,N\r\n") << qint64(-1);
+        QTest::newRow("no placement fits") << QString("2,?\r\n?,N\r\n") << qint64(1);
+    }
+
+    void adviceAsThePlayerGivesIt() {
+        QFETCH(QString, board);
+        QFETCH(qint64, mines);
+        if (!board.endsWith(".csv")) board = WriteFile(Scratch("position.csv"), board.toLatin1());
+        QString error;
+        const auto grid = BoardGrid::ReadFile(board, &error);
+        QVERIFY2(grid, qPrintable(error));
+        const std::optional<qint64> total = mines < 0 ? std::nullopt : std::optional<qint64>(mines);
+        QTemporaryDir work;
+        const AdviceOutcome shown = AnalyseAdvice(advice_, *grid, total, work.path(), 1);
+        QVERIFY2(shown.computed, qPrintable(shown.error));
+
+        brenlow3::AdviceOptions options;
+        options.MineTotal = total;
+        const brenlow3::Advice expected = brenlow3::Advise(brenlow3::ReadBoardFile(board.toStdString()), options);
+        QCOMPARE(shown.consistent, expected.Consistent);
+        QCOMPARE(shown.reason, QString::fromStdString(expected.Reason));
+        auto cells = [](const std::vector<brenlow3::CellPosition>& list) {
+            QList<CellPos> out;
+            for (const auto& c : list) out.append({c.Row, c.Column});
+            return out;
+        };
+        QCOMPARE(shown.advice.moves.size(), qsizetype(expected.Moves.size()));
+        for (std::size_t i = 0; i < expected.Moves.size(); ++i) {
+            const AdvisedCell& move = shown.advice.moves[qsizetype(i)];
+            const brenlow3::AdvisedMove& want = expected.Moves[i];
+            QCOMPARE(move.cell, (CellPos{want.Cell.Row, want.Cell.Column}));
+            QCOMPARE(move.safety, want.Safety);
+            QCOMPARE(move.progress, want.Progress);
+            QCOMPARE(move.winChance.has_value(), want.WinChance.has_value());
+            if (want.WinChance) QCOMPARE(*move.winChance, *want.WinChance);
+            QCOMPARE(move.exact, want.Exact);
+        }
+        QCOMPARE(shown.advice.safe, cells(expected.Safe));
+        QCOMPARE(shown.minesCertain, cells(expected.MinesCertain));
+        QCOMPARE(shown.advice.dead, cells(expected.Dead));
+        QCOMPARE(shown.advice.fiftyFifty.size(), qsizetype(expected.FiftyFifty.size()));
+        if (QTest::currentDataTag() == QByteArray("a forced 50/50")) QCOMPARE(shown.advice.fiftyFifty.size(), 1);
+        for (std::size_t i = 0; i < expected.FiftyFifty.size(); ++i) {
+            QCOMPARE(shown.advice.fiftyFifty[qsizetype(i)].first,
+                     (CellPos{expected.FiftyFifty[i].first.Row, expected.FiftyFifty[i].first.Column}));
+            QCOMPARE(shown.advice.fiftyFifty[qsizetype(i)].second,
+                     (CellPos{expected.FiftyFifty[i].second.Row, expected.FiftyFifty[i].second.Column}));
+        }
+        // Its board file is gone.
+        QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList());
+    }
+
+    // The Advice layer in the board view: asked for when it is shown, its
+    // best move framed and gone to (the keyboard cursor there in edit mode).
+    void adviceLayerAndGoToBestMove() {
+        RecordingPrompts prompts;
+        BoardWindow window(library_, prompts, nullptr, &probabilities_, &advice_);
+        QSignalSpy counted(&window, &BoardWindow::ProbabilitiesShown);
+        QSignalSpy advised(&window, &BoardWindow::AdviceShown);
+        QVERIFY(window.Open(QDir(BRENLOW3_EXAMPLES).filePath("beginner-9x9.csv")));
+        QVERIFY(counted.wait(20000));
+        QCOMPARE(advised.size(), 0);  // off at first: no advice asked for
+        QVERIFY(!window.Model().Advice());
+        QVERIFY(window.Action("LayerAdvice")->isEnabled());
+
+        // Go to best move switches the layer on and goes once the advice is there.
+        window.SetEditMode(true);
+        window.Action("AnalysisGoToBest")->trigger();
+        QVERIFY(advised.wait(20000));
+        QVERIFY(window.Model().LayerVisible(Layer::Advice));
+        const auto best = window.Model().BestMove();
+        QVERIFY(best);
+        QCOMPARE(best->cell, (CellPos{8, 6}));  // as `brenlow3 advise --mines 10` says
+        QCOMPARE(best->safety, 1.0);
+        QCOMPARE(*best->winChance, 0.75);
+        QCOMPARE(window.Model().Selection(), (QSet<CellPos>{best->cell}));
+        QCOMPARE(*window.Canvas().Cursor(), best->cell);
+        const CellLook look = window.Model().Look(8, 6);
+        QCOMPARE(look.badge, QString("1"));
+        QVERIFY(look.frame.isValid());
+        QVERIFY(window.Model().ToolTip(8, 6).contains("The best move: safe 100%, progress 50.0%, wins 75.0% (exact)"));
+        QVERIFY(window.Model().ToolTip(8, 8).contains("tells nothing"));
+        // The number typed lands on it, and the board is advised anew.
+        QTest::keyClick(&window.Canvas(), Qt::Key_2);
+        QCOMPARE(window.Model().Grid().Text(8, 6), QByteArray("2"));
+        QVERIFY(advised.wait(20000));
+        QVERIFY(!(window.Model().BestMove()->cell == CellPos{8, 6}));
+        window.Model().UndoStack()->setClean();
     }
 
     // A count under way ends when it is cancelled, long before it would
