@@ -61,7 +61,8 @@ void BoardPainter::PaintSmall(QPainter& painter, int row0, int row1, int column0
 void BoardPainter::PaintDetailed(QPainter& painter, int row0, int row1, int column0, int column1,
                                  std::optional<CellPos> cursor) const {
     // In passes, so that each font and pen is set once: the faces with their
-    // tints and texts, then the corner badges, then the frames.
+    // tints and texts, then the frames, then the corner badges and the
+    // percentages over them.
     QFont font = painter.font();
     font.setPixelSize(std::max(6, cellSize_ * 3 / 5));
     font.setBold(true);
@@ -74,11 +75,27 @@ void BoardPainter::PaintDetailed(QPainter& painter, int row0, int row1, int colu
     }
     for (const auto& [cell, look] : looks) PaintCell(painter, CellRect(cell), look, metrics);
 
+    // Frames as four filled strips: a wide pen is far slower to draw.
+    auto frameRect = [&painter](const QRect& r, int width, const QColor& colour) {
+        painter.fillRect(r.left(), r.top(), r.width(), width, colour);
+        painter.fillRect(r.left(), r.bottom() - width + 1, r.width(), width, colour);
+        painter.fillRect(r.left(), r.top(), width, r.height(), colour);
+        painter.fillRect(r.right() - width + 1, r.top(), width, r.height(), colour);
+    };
+    const int inset = std::max(1, cellSize_ / 20);
+    const int width = std::max(2, cellSize_ / 10);
+    for (const auto& [cell, look] : looks) {
+        if (look.frame.isValid())
+            frameRect(CellRect(cell).adjusted(inset, inset, -inset, -inset), look.wideFrame ? 2 * width : width,
+                      look.frame);
+        if (look.selected) frameRect(CellRect(cell), 2, kSelection);
+    }
     if (cellSize_ >= 16) {
         QFont small = font;
         small.setPixelSize(std::max(6, cellSize_ / 3));
         painter.setFont(small);
-        painter.setPen(Qt::black);
+        // Over the frames, so that a framed cell keeps its badge.
+        painter.setPen(model_.Faces().dark ? model_.Faces().smallText : QColor(Qt::black));
         for (const auto& [cell, look] : looks) {
             if (look.badge.isEmpty()) continue;
             painter.drawText(CellRect(cell).adjusted(2, 1, -1, -1), Qt::AlignLeft | Qt::AlignTop,
@@ -102,20 +119,6 @@ void BoardPainter::PaintDetailed(QPainter& painter, int row0, int row1, int colu
             }
         }
         painter.setFont(font);
-    }
-    // Frames as four filled strips: a wide pen is far slower to draw.
-    auto frameRect = [&painter](const QRect& r, int width, const QColor& colour) {
-        painter.fillRect(r.left(), r.top(), r.width(), width, colour);
-        painter.fillRect(r.left(), r.bottom() - width + 1, r.width(), width, colour);
-        painter.fillRect(r.left(), r.top(), width, r.height(), colour);
-        painter.fillRect(r.right() - width + 1, r.top(), width, r.height(), colour);
-    };
-    const int inset = std::max(1, cellSize_ / 20);
-    const int width = std::max(2, cellSize_ / 10);
-    for (const auto& [cell, look] : looks) {
-        if (look.frame.isValid())
-            frameRect(CellRect(cell).adjusted(inset, inset, -inset, -inset), width, look.frame);
-        if (look.selected) frameRect(CellRect(cell), 2, kSelection);
     }
     painter.setBrush(Qt::NoBrush);
     if (cursor && cursor->row >= row0 && cursor->row <= row1 && cursor->column >= column0 &&

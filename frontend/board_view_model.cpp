@@ -405,7 +405,10 @@ CellLook BoardViewModel::Look(int row, int column) const {
         }
         if (const int rank = adviceRank_.value(cell, 0); rank > 0) {
             look.badge = QString::number(rank);
-            if (rank == 1) look.frame = kBestFrame;
+            if (rank == 1) {
+                look.frame = kBestFrame;
+                look.wideFrame = true;
+            }
         }
     }
     if ((visible_[int(Layer::Solve)] && Mark(row, column) == SolveMark::Conflict) ||

@@ -109,6 +109,7 @@ struct CellLook {
     QColor textColour;
     QColor tint;            // laid over the face; invalid for none
     QColor frame;           // drawn around the cell; invalid for none
+    bool wideFrame = false; // the frame drawn twice as wide (the best move)
     QString badge;          // drawn small in the upper left corner
     QString percent;        // the chance of a mine, drawn when the cell is large enough
     bool selected = false;  // one of the selected cells
