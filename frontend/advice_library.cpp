@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <limits>
 #include <memory>
 
 #include "library_file.hpp"
@@ -44,9 +45,10 @@ bool AdviceLibrary::Load(const QString& path) {
     create_ = reinterpret_cast<Brenlow3AdviceCreateEntry>(library_.resolve(kAdviceCreateName));
     cancel_ = reinterpret_cast<Brenlow3AdviceCancelEntry>(library_.resolve(kAdviceCancelName));
     auto compute = reinterpret_cast<Brenlow3AdviceComputeEntry>(library_.resolve(kAdviceComputeName));
+    zero_ = reinterpret_cast<Brenlow3AdviceZeroEntry>(library_.resolve(kAdviceZeroName));
     free_ = reinterpret_cast<Brenlow3AdviceFreeEntry>(library_.resolve(kAdviceFreeName));
     destroy_ = reinterpret_cast<Brenlow3AdviceDestroyEntry>(library_.resolve(kAdviceDestroyName));
-    if (!create_ || !cancel_ || !compute || !free_ || !destroy_) {
+    if (!create_ || !cancel_ || !compute || !zero_ || !free_ || !destroy_) {
         error_ = QStringLiteral("%1 is not the advice module.").arg(QDir::toNativeSeparators(path));
         library_.unload();
         return false;
@@ -84,6 +86,43 @@ AdviceOutcome AdviceLibrary::Compute(const QString& path, int rows, int columns,
     }
     if (text) free_(run.get(), text);
     return outcome;
+}
+
+void AdviceLibrary::ZeroChances(const QString& path, int rows, int columns, std::optional<qint64> mineTotal,
+                                AdviceOutcome& outcome, AdviceControl* control) const {
+    outcome.zeroChances.clear();
+    if (!zero_) {
+        outcome.zeroError = QStringLiteral("the advice module is not loaded.");
+        return;
+    }
+    std::unique_ptr<Brenlow3AdviceRun, Brenlow3AdviceDestroyEntry> run(create_(), destroy_);
+    if (!run || (control && !control->Publish(run.get(), cancel_))) {
+        outcome.zeroError = QStringLiteral("the run was cancelled.");
+        return;
+    }
+    char* text = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    const int status = zero_(run.get(), file.constData(), mineTotal.value_or(-1), &text);
+    if (control) control->Withdraw();
+    const QList<QByteArray> lines = status == 0 && text ? QByteArray(text).split('\n') : QList<QByteArray>();
+    if (text) free_(run.get(), text);
+    if (lines.value(0) != "ok") {
+        outcome.zeroError = lines.value(0) == "error" ? QString::fromUtf8(lines.value(1))
+                                                      : QStringLiteral("the chances of a 0 could not be counted.");
+        return;
+    }
+    outcome.zeroChances.assign(std::size_t(rows) * std::size_t(columns), std::numeric_limits<float>::quiet_NaN());
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> parts = lines[i].split(',');
+        bool okY = false;
+        bool okX = false;
+        bool okP = false;
+        const int y = parts.value(0).toInt(&okY);
+        const int x = parts.value(1).toInt(&okX);
+        const double p = parts.value(2).toDouble(&okP);
+        if (parts.size() != 3 || !okY || !okX || !okP || y < 0 || x < 0 || y >= rows || x >= columns) continue;
+        outcome.zeroChances[std::size_t(y) * std::size_t(columns) + std::size_t(x)] = float(p);
+    }
 }
 
 AdviceOutcome AdviceLibrary::Parse(const QByteArray& text, int rows, int columns) {

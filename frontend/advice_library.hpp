@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
 #include <utility>
 
 #include "advice_module/advice_entries.hpp"
@@ -28,6 +29,11 @@ struct AdviceOutcome {
     std::optional<qint64> mineTotal;
     BoardAdvice advice;  // the moves, the safe, dead and 50/50 cells
     QList<CellPos> minesCertain;
+    // The chance that each cell shows a 0, in reading order (NaN for a cell
+    // that is not "?"), when it was asked for; else empty, with why in
+    // zeroError when it could not be counted.
+    std::vector<float> zeroChances;
+    QString zeroError;
 };
 
 using AdviceControl = ModuleRunControl<Brenlow3AdviceRun>;
@@ -51,6 +57,11 @@ public:
     AdviceOutcome Compute(const QString& path, int rows, int columns, std::optional<qint64> mineTotal,
                           int top = 5, AdviceControl* control = nullptr) const;
 
+    // Adds to `outcome` the chance that each cell of the board file at `path`
+    // shows a 0.
+    void ZeroChances(const QString& path, int rows, int columns, std::optional<qint64> mineTotal,
+                     AdviceOutcome& outcome, AdviceControl* control = nullptr) const;
+
     // Reads the module's result text (a board of `rows` x `columns`: cells
     // off it are dropped).
     static AdviceOutcome Parse(const QByteArray& text, int rows, int columns);
@@ -60,6 +71,7 @@ private:
     Brenlow3AdviceCreateEntry create_ = nullptr;
     Brenlow3AdviceCancelEntry cancel_ = nullptr;
     Brenlow3AdviceComputeEntry compute_ = nullptr;
+    Brenlow3AdviceZeroEntry zero_ = nullptr;
     Brenlow3AdviceFreeEntry free_ = nullptr;
     Brenlow3AdviceDestroyEntry destroy_ = nullptr;
     QString error_;

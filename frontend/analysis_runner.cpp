@@ -187,7 +187,7 @@ ProbabilityOutcome AnalyseProbabilities(const ProbabilityLibrary& library, const
 
 AdviceOutcome AnalyseAdvice(const AdviceLibrary& library, const BoardGrid& board,
                             std::optional<qint64> mineTotal, const QString& folder, quint64 generation,
-                            AdviceControl* control) {
+                            AdviceControl* control, bool zeros) {
     const QString path = QDir(folder).filePath(QStringLiteral("advice-%1.csv").arg(generation));
     AdviceOutcome outcome;
     QString error;
@@ -196,6 +196,8 @@ AdviceOutcome AnalyseAdvice(const AdviceLibrary& library, const BoardGrid& board
         return outcome;
     }
     outcome = library.Compute(path, board.Rows(), board.Columns(), mineTotal, 5, control);
+    if (zeros && outcome.computed && !(control && control->CancelRequested()))
+        library.ZeroChances(path, board.Rows(), board.Columns(), mineTotal, outcome, control);
     QFile::remove(path);
     return outcome;
 }
@@ -227,11 +229,11 @@ AnalysisRunner::~AnalysisRunner() {
 }
 
 quint64 AnalysisRunner::Start(const BoardGrid& board, bool validate,
-                              std::optional<qint64> mineTotal, bool advise) {
+                              std::optional<qint64> mineTotal, bool advise, bool zeros) {
     CancelAll();
     const quint64 generation = ++latest_;
     busy_ = true;
-    Request request{generation, board, validate, mineTotal, advise};
+    Request request{generation, board, validate, mineTotal, advise || zeros, zeros};
     if (jobs_.empty()) {
         Launch(std::move(request));
     } else {
@@ -272,7 +274,7 @@ void AnalysisRunner::Launch(Request request) {
         }
         if (!advice || control->CancelRequested() || probabilityControl->CancelRequested()) return;
         AdviceOutcome outcome = AnalyseAdvice(*advice, request.board, request.mineTotal, folder,
-                                              request.generation, adviceControl.get());
+                                              request.generation, adviceControl.get(), request.zeros);
         QMetaObject::invokeMethod(
             this,
             [this, generation = request.generation, outcome = std::move(outcome)] { OnAdvice(generation, outcome); },

@@ -83,9 +83,10 @@ ProbabilityOutcome AnalyseProbabilities(const ProbabilityLibrary& library, const
                                         quint64 generation, ProbabilityControl* control = nullptr);
 
 // The player's advice on `board` through the advice module, the same way.
+// With `zeros`, the chance that each cell shows a 0 as well.
 AdviceOutcome AnalyseAdvice(const AdviceLibrary& library, const BoardGrid& board,
                             std::optional<qint64> mineTotal, const QString& folder, quint64 generation,
-                            AdviceControl* control = nullptr);
+                            AdviceControl* control = nullptr, bool zeros = false);
 
 class AnalysisRunner : public QObject {
     Q_OBJECT
@@ -106,7 +107,8 @@ public:
     // Starts analysing `board`, cancelling the analyses in flight; gives the
     // new analysis's generation. `mineTotal` is for the probabilities.
     quint64 Start(const BoardGrid& board, bool validate,
-                  std::optional<qint64> mineTotal = std::nullopt, bool advise = false);
+                  std::optional<qint64> mineTotal = std::nullopt, bool advise = false,
+                  bool zeros = false);
     // Cancels every analysis; none delivers a result.
     void CancelAll();
     // Whether the newest analysis is still under way.
@@ -141,6 +143,7 @@ private:
         bool validate;
         std::optional<qint64> mineTotal;
         bool advise = false;
+        bool zeros = false;
     };
     void Launch(Request request);
     void OnResult(const AnalysisResult& result, bool more);

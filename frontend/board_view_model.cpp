@@ -30,6 +30,7 @@ const QColor kBestFrame(20, 40, 200);
 const QColor kAdviceSafeFrame(0, 150, 60);
 const QColor kFiftyFrame(240, 120, 0);
 const QColor kDeadTint(110, 110, 110, 90);
+const QColor kZeroColour(30, 110, 230);
 
 // A probability on one scale from green (safe) through yellow to red (mine),
 // in 257 steps computed once.
@@ -147,6 +148,7 @@ bool BoardViewModel::HasLayerData(Layer layer) const {
         case Layer::KeyPoints: return !counts_.empty();
         case Layer::Probabilities: return !probabilities_.IsEmpty();
         case Layer::Advice: return advice_.has_value();
+        case Layer::Zeros: return !zeroChances_.empty();
     }
     return false;
 }
@@ -246,6 +248,18 @@ void BoardViewModel::SetAdvice(std::optional<BoardAdvice> advice) {
     emit OverlaysChanged();
 }
 
+void BoardViewModel::SetZeroChances(std::vector<float> chances) {
+    zeroChances_ = Fits(chances.size()) ? std::move(chances) : std::vector<float>();
+    emit OverlaysChanged();
+}
+
+std::optional<double> BoardViewModel::ZeroChance(int row, int column) const {
+    if (zeroChances_.empty() || !grid_.Contains(row, column)) return std::nullopt;
+    const float p = zeroChances_[Index(row, column)];
+    if (std::isnan(p)) return std::nullopt;
+    return double(p);
+}
+
 std::optional<AdvisedCell> BoardViewModel::BestMove() const {
     if (!advice_ || advice_->moves.isEmpty() || !adviceRank_.contains(advice_->moves.front().cell))
         return std::nullopt;
@@ -300,6 +314,7 @@ void BoardViewModel::ResetOverlays() {
     contradiction_.reset();
     contradictionCells_.clear();
     advice_.reset();
+    zeroChances_.clear();
     adviceRank_.clear();
     adviceSafe_.clear();
     adviceDead_.clear();
@@ -388,6 +403,14 @@ CellLook BoardViewModel::Look(int row, int column) const {
             if (p->value == 0.0) look.frame = kCertainSafeFrame;
             if (p->value == 1.0) look.frame = kCertainMineFrame;
             if (safest_ && *safest_ == CellPos{row, column}) look.frame = kSafestFrame;
+        }
+    }
+    if (visible_[int(Layer::Zeros)]) {
+        if (const auto zero = ZeroChance(row, column)) {
+            QColor tint = kZeroColour;
+            tint.setAlphaF(float(0.1 + 0.75 * *zero));
+            look.tint = tint;
+            if (look.percent.isEmpty()) look.percent = Percent(*zero);
         }
     }
     if (visible_[int(Layer::Advice)] && advice_) {
@@ -480,6 +503,10 @@ QRgb BoardViewModel::Colour(int row, int column) const {
             framed = true;
         }
     }
+    if (visible_[int(Layer::Zeros)] && !zeroChances_.empty() && !std::isnan(zeroChances_[i])) {
+        tint = qRgba(kZeroColour.red(), kZeroColour.green(), kZeroColour.blue(),
+                     int(std::lround(255.0 * (0.1 + 0.75 * double(zeroChances_[i])))));
+    }
     if (visible_[int(Layer::Advice)] && advice_) {
         const CellPos cell{row, column};
         if (!adviceSafe_.isEmpty() && adviceSafe_.contains(cell)) {
@@ -537,6 +564,8 @@ QString BoardViewModel::ToolTip(int row, int column) const {
         case SolveMark::Given:
         case SolveMark::None: break;
     }
+    if (const auto zero = ZeroChance(row, column))
+        lines.append(QStringLiteral("Chance it shows 0 (and opens its neighbours): %1").arg(Percent(*zero, 1)));
     if (advice_) {
         const CellPos cell{row, column};
         if (const int rank = adviceRank_.value(cell, 0); rank > 0) {
@@ -581,6 +610,8 @@ QList<LegendEntry> BoardViewModel::Legend() const {
         if (has(SolveMark::Unknown))
             entries.append({QColor(0xBD, 0xBD, 0xBD), QStringLiteral("still unknown")});
     }
+    if (visible_[int(Layer::Zeros)] && !zeroChances_.empty())
+        entries.append({kZeroColour, QStringLiteral("chance it shows 0 (darker: likelier)")});
     if (visible_[int(Layer::Advice)] && advice_) {
         if (!adviceRank_.isEmpty()) {
             entries.append({kBestFrame, QStringLiteral("1: the best move (2, 3, ...: the next)"), true});

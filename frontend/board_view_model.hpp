@@ -65,8 +65,8 @@ enum class SolveMark : std::uint8_t {
     Conflict,   // a cell of the first contradiction
 };
 
-enum class Layer : int { Solve, KeyPoints, Probabilities, Advice };
-inline constexpr int kLayerCount = 4;
+enum class Layer : int { Solve, KeyPoints, Probabilities, Advice, Zeros };
+inline constexpr int kLayerCount = 5;
 
 // A move the player's advice lists.
 struct AdvisedCell {
@@ -166,6 +166,10 @@ public:
     const std::optional<BoardAdvice>& Advice() const noexcept { return advice_; }
     // The recommended move; none without advice or when nothing is covered.
     std::optional<AdvisedCell> BestMove() const;
+    // The chance that each cell shows a 0 when opened, in reading order (NaN
+    // for none); a vector of another size clears the layer.
+    void SetZeroChances(std::vector<float> chances);
+    std::optional<double> ZeroChance(int row, int column) const;
     // None: the board is consistent, or not known to be otherwise.
     void SetContradiction(std::optional<Contradiction> contradiction);
     const std::optional<Contradiction>& CurrentContradiction() const noexcept { return contradiction_; }
@@ -251,7 +255,7 @@ private:
     BoardFaces faces_;
     std::array<QRgb, 9> digitFaces_{};  // a number's cell as one colour
     QUndoStack undo_;
-    bool visible_[kLayerCount] = {true, true, true, false};
+    bool visible_[kLayerCount] = {true, true, true, false, false};
     std::vector<SolveMark> marks_;
     bool marked_[8] = {};  // which SolveMark values occur in marks_
     std::vector<int> counts_;
@@ -261,6 +265,7 @@ private:
     std::optional<CellPos> safest_;
     RunReport report_;
     std::optional<BoardAdvice> advice_;
+    std::vector<float> zeroChances_;
     QHash<CellPos, int> adviceRank_;  // 1 for the recommended move, 2 for the next, ...
     QSet<CellPos> adviceSafe_;
     QSet<CellPos> adviceDead_;

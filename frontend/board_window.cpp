@@ -43,7 +43,7 @@ namespace interface {
 namespace {
 
 constexpr char kBoardFilter[] = "Comma Delimited Board (*.csv)";
-constexpr int kLayoutVersion = 1;
+constexpr int kLayoutVersion = 2;
 
 }  // namespace
 
@@ -247,6 +247,7 @@ void BoardWindow::CreateActions() {
              LayerAction{"LayerKeyPoints", "&Key points", Layer::KeyPoints, "Ctrl+2"},
              LayerAction{"LayerProbabilities", "&Probabilities", Layer::Probabilities, "Ctrl+3"},
              LayerAction{"LayerAdvice", "A&dvice", Layer::Advice, "Ctrl+4"},
+             LayerAction{"LayerZeros", "&Zeros", Layer::Zeros, "Ctrl+5"},
          }) {
         QAction* action = AddAction(QString::fromLatin1(entry.name), QString::fromLatin1(entry.text),
                                     QKeySequence(QString::fromLatin1(entry.keys)));
@@ -257,6 +258,7 @@ void BoardWindow::CreateActions() {
             model_.SetLayerVisible(layer, on);
             // The advice is asked for only while its layer is shown.
             if (layer == Layer::Advice && on && !model_.Advice()) StartAnalysis();
+            if (layer == Layer::Zeros && on && !model_.HasLayerData(Layer::Zeros)) StartAnalysis();
         });
     }
 
@@ -323,6 +325,7 @@ void BoardWindow::CreateMenus() {
     view->addAction(Action(QStringLiteral("LayerKeyPoints")));
     view->addAction(Action(QStringLiteral("LayerProbabilities")));
     view->addAction(Action(QStringLiteral("LayerAdvice")));
+    view->addAction(Action(QStringLiteral("LayerZeros")));
 
     QMenu* analysis = menuBar()->addMenu(QStringLiteral("&Analysis"));
     analysis->addAction(Action(QStringLiteral("AnalysisGoToBest")));
@@ -337,6 +340,7 @@ void BoardWindow::CreateToolBars() {
     layers->addAction(Action(QStringLiteral("LayerKeyPoints")));
     layers->addAction(Action(QStringLiteral("LayerProbabilities")));
     layers->addAction(Action(QStringLiteral("LayerAdvice")));
+    layers->addAction(Action(QStringLiteral("LayerZeros")));
     // The mine total the probabilities are counted with, when it is given.
     useMineTotal_ = new QCheckBox(QStringLiteral("Mine total:"), layers);
     useMineTotal_->setObjectName(QStringLiteral("UseMineTotal"));
@@ -357,14 +361,18 @@ void BoardWindow::CreateToolBars() {
         MineTotalChanged();
         if (useMineTotal_->isChecked()) StartAnalysis();
     });
-    layers->addSeparator();
-    layers->addAction(Action(QStringLiteral("EditMode")));
+    // Editing in a bar of its own, on a row of its own, so that neither bar
+    // runs out of room.
+    addToolBarBreak();
+    QToolBar* editing = addToolBar(QStringLiteral("Editing"));
+    editing->setObjectName(QStringLiteral("EditBar"));
+    editing->addAction(Action(QStringLiteral("EditMode")));
     // Undo and redo as icons: their texts grow with the edit they undo (the
     // tooltip says it), and would push the bar's other buttons out of sight.
     for (const char* name : {"EditUndo", "EditRedo"}) {
         QAction* action = Action(QString::fromLatin1(name));
-        layers->addAction(action);
-        if (auto* button = qobject_cast<QToolButton*>(layers->widgetForAction(action)))
+        editing->addAction(action);
+        if (auto* button = qobject_cast<QToolButton*>(editing->widgetForAction(action)))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
 
@@ -620,7 +628,8 @@ void BoardWindow::StartAnalysis() {
     // the next change or closing the board stops it through its stop token.
     editedAnalysed_ = editedSince_;
     editedSince_.clear();
-    runner_.Start(model_.Grid(), validate_, MineTotal(), model_.LayerVisible(Layer::Advice));
+    runner_.Start(model_.Grid(), validate_, MineTotal(), model_.LayerVisible(Layer::Advice),
+                  model_.LayerVisible(Layer::Zeros));
     analysisState_->setText(QStringLiteral("Analysing..."));
     progress_->show();
 }
@@ -708,6 +717,9 @@ void BoardWindow::OnAdvice(quint64, const AdviceOutcome& outcome) {
     progress_->hide();
     model_.SetAdvice(outcome.computed && outcome.consistent ? std::optional<BoardAdvice>(outcome.advice)
                                                             : std::nullopt);
+    model_.SetZeroChances(outcome.zeroChances);
+    if (model_.LayerVisible(Layer::Zeros) && !outcome.zeroError.isEmpty())
+        AddMessage(QStringLiteral("No chances of a 0: %1").arg(outcome.zeroError), Qt::darkRed);
     if (!outcome.computed) {
         AddMessage(QStringLiteral("No advice: %1").arg(outcome.error), Qt::darkRed);
     } else if (const auto best = model_.BestMove()) {
@@ -799,6 +811,9 @@ void BoardWindow::UpdateLayerActions() {
     advice->setToolTip(runner_.HasAdvice() ? QStringLiteral("The best move, the safe cells, the cells that tell nothing, the 50/50s")
                                            : QStringLiteral("The advice module is not there"));
     Action(QStringLiteral("AnalysisGoToBest"))->setEnabled(runner_.HasAdvice());
+    QAction* zeros = Action(QStringLiteral("LayerZeros"));
+    zeros->setEnabled(runner_.HasAdvice());
+    zeros->setToolTip(QStringLiteral("The chance that each covered cell shows 0 and opens its neighbours"));
     const bool engine = runner_.HasProbabilities();
     useMineTotal_->setEnabled(engine);
     mineTotal_->setEnabled(engine && useMineTotal_->isChecked());

@@ -25,6 +25,7 @@ constexpr LayerName kLayerNames[] = {
     {"keypoints", Layer::KeyPoints},
     {"probabilities", Layer::Probabilities},
     {"advice", Layer::Advice},
+    {"zeros", Layer::Zeros},
 };
 
 std::optional<QList<Layer>> ParseLayers(const QString& list, QString* error) {
@@ -35,7 +36,7 @@ std::optional<QList<Layer>> ParseLayers(const QString& list, QString* error) {
                                          [&](const LayerName& entry) { return name == QLatin1String(entry.name); });
         if (found == std::end(kLayerNames)) {
             *error = QStringLiteral("--layers: \"%1\" is not a layer (solve, keypoints, probabilities, "
-                                    "advice or none).")
+                                    "advice, zeros or none).")
                          .arg(name);
             return std::nullopt;
         }
@@ -145,19 +146,25 @@ bool RunImageCommand(const ImageCommand& command, const SolverLibrary& library,
         }
         if (outcome.consistent) model.SetProbabilities(outcome.cells);
     }
-    if (command.layers.contains(Layer::Advice)) {
+    if (command.layers.contains(Layer::Advice) || command.layers.contains(Layer::Zeros)) {
         if (!advice || !advice->IsLoaded()) {
             *error = QStringLiteral("the advice layer needs the advice module, which is not there.");
             return false;
         }
         QTemporaryDir scratch;
-        const AdviceOutcome advised = AnalyseAdvice(*advice, *grid, mines,
-                                                    scratch.isValid() ? scratch.path() : QDir::tempPath(), 1);
+        const AdviceOutcome advised =
+            AnalyseAdvice(*advice, *grid, mines, scratch.isValid() ? scratch.path() : QDir::tempPath(), 1,
+                          nullptr, command.layers.contains(Layer::Zeros));
         if (!advised.computed) {
             *error = QStringLiteral("%1: no advice: %2").arg(QDir::toNativeSeparators(command.board), advised.error);
             return false;
         }
         if (advised.consistent) model.SetAdvice(advised.advice);
+        if (command.layers.contains(Layer::Zeros) && !advised.zeroError.isEmpty()) {
+            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(command.board), advised.zeroError);
+            return false;
+        }
+        model.SetZeroChances(advised.zeroChances);
     }
     model.SetContradiction(ShownContradiction(SolveContradiction(result), outcome, {}));
     for (int layer = 0; layer < kLayerCount; ++layer)

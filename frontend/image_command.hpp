@@ -1,7 +1,7 @@
 // `Interface --export-image OUT.png [--layers LIST] [--mines T]
 // [--cell-size PX] [--legend LEGEND.png] BOARD.csv`: analyses the board as a
 // board view does, draws it with the layers asked for (solve, keypoints,
-// probabilities, advice, or none; all but advice when not given) on the
+// probabilities, advice, zeros, or none; the first three when not given) on the
 // offscreen platform and writes the image, exactly columns x cell size by
 // rows x cell size pixels, PNG or SVG by the file's suffix; the legend goes
 // to a file of its own only when asked. The mine total is the board's
@@ -43,7 +43,7 @@ bool RunImageCommand(const ImageCommand& command, const SolverLibrary& library,
                      QString* error);
 
 inline constexpr char kImageUsage[] =
-    "usage: Interface --export-image OUT.png|OUT.svg [--layers solve,keypoints,probabilities,advice|none]\n"
+    "usage: Interface --export-image OUT.png|OUT.svg [--layers solve,keypoints,probabilities,advice,zeros|none]\n"
     "                 [--mines T] [--cell-size PX] [--legend LEGEND.png|LEGEND.svg] BOARD.csv";
 
 }  // namespace interface

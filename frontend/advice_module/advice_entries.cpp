@@ -1,15 +1,18 @@
 #include "advice_entries.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
+#include <stdexcept>
 #include <stop_token>
 #include <string>
 
 #include "brenlow3/advice.hpp"
 #include "brenlow3/board.hpp"
 #include "brenlow3/board_file.hpp"
+#include "brenlow3/probability.hpp"
 
 #define ADVICE_API extern "C" __attribute__((visibility("default")))
 
@@ -52,6 +55,52 @@ ADVICE_API int Brenlow3AdviceCompute(Brenlow3AdviceRun* run, const char* path, s
         result = std::string("error\n") + e.what() + "\n";
     } catch (...) {
         result = "error\nan unknown failure\n";
+    }
+    *text = Copy(result);
+    return *text ? 0 : 1;
+}
+
+ADVICE_API int Brenlow3AdviceZeroChances(Brenlow3AdviceRun* run, const char* path, std::int64_t mineTotal,
+                                         char** text) {
+    if (!run || !path || !text) return 1;
+    *text = nullptr;
+    std::string result;
+    try {
+        brenlow3::Board board = brenlow3::ReadBoardFile(std::string(path));
+        brenlow3::ProbabilityOptions options;
+        if (mineTotal >= 0) options.MineTotal = mineTotal;
+        options.Cancellation = run->stop.get_token();
+        std::int64_t covered = 0;
+        for (std::int32_t y = 0; y < board.RowCount(); ++y) {
+            for (std::int32_t x = 0; x < board.ColumnCount(); ++x) covered += board.Value(y, x) == "?";
+        }
+        if (covered > kZeroChanceCells) {
+            throw std::invalid_argument("the chance of a 0 is counted on boards of up to " +
+                                        std::to_string(kZeroChanceCells) + " covered cells; this one has " +
+                                        std::to_string(covered));
+        }
+        const brenlow3::MineProbabilities all = brenlow3::ComputeMineProbabilities(board, options);
+        result = "ok\n";
+        if (all.Consistent()) {
+            // A "0" in the cell: the placements that leave it and its
+            // neighbours free, those in which it would show 0.
+            for (std::int32_t y = 0; y < board.RowCount(); ++y) {
+                for (std::int32_t x = 0; x < board.ColumnCount(); ++x) {
+                    if (board.Value(y, x) != "?") continue;
+                    board.Value(y, x, "0");
+                    const brenlow3::MineProbabilities opened = brenlow3::ComputeMineProbabilities(board, options);
+                    board.Value(y, x, "?");
+                    const mpq_class chance(opened.Placements(), all.Placements());
+                    char value[40];
+                    std::snprintf(value, sizeof value, "%.17g", chance.get_d());
+                    result += std::to_string(y) + "," + std::to_string(x) + "," + value + "\n";
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        result = "error\nout of memory while counting the chances of a 0\n";
+    } catch (const std::exception& e) {
+        result = std::string("error\n") + e.what() + "\n";
     }
     *text = Copy(result);
     return *text ? 0 : 1;

@@ -24,6 +24,14 @@ using Brenlow3AdviceCancelEntry = void (*)(Brenlow3AdviceRun*);
 // entry); nonzero when no text could be made at all.
 using Brenlow3AdviceComputeEntry = int (*)(Brenlow3AdviceRun*, const char* path, std::int64_t mineTotal,
                                            std::int32_t top, double seconds, char** text);
+// The chance that each "?" cell of the board file at `path` shows a 0 when
+// opened (it is safe and so are all its neighbours, and the game opens them),
+// with a mine total when `mineTotal` is 0 or more: the text is "ok", then a
+// line "ROW,COLUMN,CHANCE" a cell (rows and columns from 0), or "error" and
+// the failure. A board of more than kZeroChanceCells "?" cells is refused:
+// each cell costs one count of the whole board.
+using Brenlow3AdviceZeroEntry = int (*)(Brenlow3AdviceRun*, const char* path, std::int64_t mineTotal,
+                                        char** text);
 using Brenlow3AdviceFreeEntry = void (*)(Brenlow3AdviceRun*, char* text);
 using Brenlow3AdviceDestroyEntry = void (*)(Brenlow3AdviceRun*);
 
@@ -32,5 +40,7 @@ using Brenlow3AdviceDestroyEntry = void (*)(Brenlow3AdviceRun*);
 inline constexpr char kAdviceCreateName[] = "Brenlow3AdviceCreate";
 inline constexpr char kAdviceCancelName[] = "Brenlow3AdviceCancel";
 inline constexpr char kAdviceComputeName[] = "Brenlow3AdviceCompute";
+inline constexpr char kAdviceZeroName[] = "Brenlow3AdviceZeroChances";
 inline constexpr char kAdviceFreeName[] = "Brenlow3AdviceFree";
+inline constexpr int kZeroChanceCells = 2000;
 inline constexpr char kAdviceDestroyName[] = "Brenlow3AdviceDestroy";

@@ -954,7 +954,8 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* layers = window.findChild<QToolBar*>("LayersBar");
-        QWidget* undo = layers->widgetForAction(window.Action("EditUndo"));
+        auto* editing = window.findChild<QToolBar*>("EditBar");
+        QWidget* undo = editing->widgetForAction(window.Action("EditUndo"));
         QVERIFY(undo);
         const int before = undo->width();
         for (int x = 0; x < 6; ++x) window.Model().SetCell(5, x, "12345678");
@@ -962,9 +963,12 @@ private slots:
         QCOMPARE(undo->width(), before);
         QVERIFY(window.Action("EditUndo")->toolTip().contains("Set cell 6,6"));
         QVERIFY(!window.Action("EditUndo")->icon().isNull());
-        for (QAction* action : {window.Action("LayerSolve"), window.Action("EditMode"), window.Action("EditUndo"),
-                                window.Action("EditRedo")}) {
-            QVERIFY2(layers->widgetForAction(action)->isVisible(), qPrintable(action->objectName()));
+        for (const char* name : {"LayerSolve", "LayerKeyPoints", "LayerProbabilities", "LayerAdvice", "LayerZeros"}) {
+            QVERIFY2(layers->widgetForAction(window.Action(name))->isVisible(), name);
+        }
+        QVERIFY(layers->findChild<QSpinBox*>("MineTotal")->isVisible());
+        for (const char* name : {"EditMode", "EditUndo", "EditRedo"}) {
+            QVERIFY2(editing->widgetForAction(window.Action(name))->isVisible(), name);
         }
         auto* tools = window.findChild<QToolBar*>("ToolsBar");
         QCOMPARE(window.toolBarArea(tools), Qt::LeftToolBarArea);
@@ -1393,6 +1397,49 @@ private slots:
         }
         // Its board file is gone.
         QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList());
+    }
+
+    // The chance that a cell shows 0: it and its neighbours are all free.
+    void zeroChances_data() {
+        QTest::addColumn<QByteArray>("board");
+        QTest::addColumn<qint64>("mines");  // -1: none
+        QTest::addColumn<QList<double>>("chances");  // per cell, -1 for none
+        QTest::newRow("four free cells") << QByteArray("?,?,?,?\r\n") << qint64(-1)
+                                         << QList<double>{0.25, 0.125, 0.125, 0.25};
+        QTest::newRow("one mine among them") << QByteArray("?,?,?,?\r\n") << qint64(1)
+                                             << QList<double>{0.5, 0.25, 0.25, 0.5};
+        QTest::newRow("beside a 1") << QByteArray("1,?,?,?\r\n") << qint64(-1) << QList<double>{-1, 0, 0, 0.25};
+    }
+
+    void zeroChances() {
+        QFETCH(QByteArray, board);
+        QFETCH(qint64, mines);
+        QFETCH(QList<double>, chances);
+        QTemporaryDir work;
+        const AdviceOutcome outcome = AnalyseAdvice(advice_, Grid(board), mines < 0 ? std::nullopt : std::optional<qint64>(mines),
+                                                    work.path(), 1, nullptr, true);
+        QVERIFY2(outcome.zeroError.isEmpty(), qPrintable(outcome.zeroError));
+        QCOMPARE(qsizetype(outcome.zeroChances.size()), chances.size());
+        for (qsizetype i = 0; i < chances.size(); ++i) {
+            const float got = outcome.zeroChances[std::size_t(i)];
+            if (chances[i] < 0) {
+                QVERIFY(std::isnan(got));
+            } else {
+                QCOMPARE(double(got), chances[i]);
+            }
+        }
+        // The layer shows them.
+        BoardViewModel model;
+        model.SetGrid(Grid(board));
+        model.SetZeroChances(outcome.zeroChances);
+        model.SetLayerVisible(Layer::Zeros, true);
+        QVERIFY(model.Look(0, 2).tint.isValid());
+        QVERIFY(model.ToolTip(0, 2).contains("Chance it shows 0"));
+        // A board too large for a count a cell says so.
+        const AdviceOutcome large = AnalyseAdvice(advice_, BoardGrid(50, 50), std::nullopt, work.path(), 2, nullptr, true);
+        QVERIFY(large.computed);
+        QVERIFY2(large.zeroError.contains("2000"), qPrintable(large.zeroError));
+        QVERIFY(large.zeroChances.empty());
     }
 
     // The Advice layer in the board view: asked for when it is shown, its
