@@ -84,6 +84,9 @@ private slots:
         QTest::newRow("with a total")
             << Examples("expert-16x30.csv") << QStringList{"--mines", "99", "--layers", "probabilities"}
             << QSize(720, 384);
+        QTest::newRow("the advice and the zeros")
+            << Examples("beginner-9x9.csv") << QStringList{"--layers", "advice,zeros", "--cell-size", "20"}
+            << QSize(180, 180);
     }
 
     void exportedBySize() {
@@ -179,6 +182,7 @@ private slots:
         QCOMPARE(pixel({"none"}), kClosedFace.rgb() & 0xFFFFFF);
         QVERIFY(pixel({"probabilities"}) != (kClosedFace.rgb() & 0xFFFFFF));
         QCOMPARE(pixel({"keypoints"}), kClosedFace.rgb() & 0xFFFFFF);
+        QVERIFY(pixel({"zeros"}) != (kClosedFace.rgb() & 0xFFFFFF));
     }
 
     // File > Export image: the view with its layers at its cell size.
