@@ -255,7 +255,11 @@ void BoardCanvas::keyPressEvent(QKeyEvent* event) {
             default:
                 if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) break;
                 if (const auto text = TextForKey(event->key(), event->text())) {
-                    model_.SetCell(cursor_->row, cursor_->column, *text);
+                    const CellPos cell = *cursor_;
+                    model_.BeginStroke();
+                    model_.SetCell(cell.row, cell.column, *text);
+                    emit CellTyped(cell, *text);
+                    model_.EndStroke();
                     event->accept();
                     return;
                 }

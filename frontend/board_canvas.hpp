@@ -59,6 +59,9 @@ public:
 
 signals:
     void HoveredCell(const std::optional<interface::CellPos>& cell);
+    // A key set a cell's text in edit mode; edits made on this signal join
+    // the same step of the undo history.
+    void CellTyped(interface::CellPos cell, const QByteArray& text);
     void CellSizeChanged(int pixels);
 
 protected:

@@ -154,6 +154,7 @@ BoardWindow::BoardWindow(const SolverLibrary& library, Prompts& prompts, QWidget
     connect(&runner_, &AnalysisRunner::ProbabilitiesReady, this, &BoardWindow::OnProbabilities);
     connect(&runner_, &AnalysisRunner::AdviceReady, this, &BoardWindow::OnAdvice);
     connect(canvas_, &BoardCanvas::HoveredCell, this, &BoardWindow::ShowHovered);
+    connect(canvas_, &BoardCanvas::CellTyped, this, &BoardWindow::OpenAround);
     UpdateTitle();
     UpdateLayerActions();
     model_.SetFaces(BoardFaces::For(palette()));
@@ -755,6 +756,22 @@ void BoardWindow::GoToBestMove() {
     if (best->winChance) said += QStringLiteral(", wins %1").arg(BoardViewModel::Percent(*best->winChance, 1));
     if (canvas_->EditMode()) said += QStringLiteral("; type the number it shows");
     statusBar()->showMessage(said, 8000);
+}
+
+void BoardWindow::OpenAround(CellPos cell, const QByteArray& text) {
+    // The recommended move opened as the game opens it: a 0 opens its
+    // covered neighbours, which become safe cells ("N") for their numbers.
+    const auto best = model_.BestMove();
+    if (text != "0" || !best || !(best->cell == cell)) return;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int y = cell.row + dy;
+            const int x = cell.column + dx;
+            if ((dy != 0 || dx != 0) && model_.Grid().Kind(y, x) == CellKind::Unknown &&
+                model_.Grid().Contains(y, x))
+                model_.SetCell(y, x, QByteArrayLiteral("N"));
+        }
+    }
 }
 
 void BoardWindow::AddMessage(const QString& text, const QColor& colour) {

@@ -112,6 +112,9 @@ private:
     // Scrolls to the recommended move and selects it; in edit mode the
     // keyboard cursor goes there, for the number the game shows.
     void GoToBestMove();
+    // After a number was typed on the recommended move: a 0 opens its
+    // covered neighbours, as the game does.
+    void OpenAround(CellPos cell, const QByteArray& text);
     bool goToBestWhenAdvised_ = false;
     void ShowStatistics();
     void OnMessageClicked(int row);

@@ -1399,6 +1399,46 @@ private slots:
         QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList());
     }
 
+    // In edit mode the recommended move is opened as the game opens it: its
+    // number typed, a 0 opens the covered cells around it, in one step.
+    void bestMoveOpenedAsTheGameWould() {
+        RecordingPrompts prompts;
+        const QString path = WriteFile(Scratch("open.csv"), BoardGrid(5, 5).ToBytes());
+        BoardWindow window(library_, prompts, nullptr, &probabilities_, &advice_);
+        QSignalSpy advised(&window, &BoardWindow::AdviceShown);
+        QVERIFY(window.Open(path));
+        window.findChild<QSpinBox*>("MineTotal")->setValue(1);
+        window.findChild<QCheckBox*>("UseMineTotal")->setChecked(true);
+        window.SetEditMode(true);
+        window.Action("AnalysisGoToBest")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.Model().BestMove().has_value(), 20000);
+        const CellPos best = window.Model().BestMove()->cell;
+        QCOMPARE(*window.Canvas().Cursor(), best);
+        const int steps = window.Model().UndoStack()->count();
+        QTest::keyClick(&window.Canvas(), Qt::Key_0);
+        QCOMPARE(window.Model().Grid().Text(best.row, best.column), QByteArray("0"));
+        int opened = 0;
+        for (int y = best.row - 1; y <= best.row + 1; ++y) {
+            for (int x = best.column - 1; x <= best.column + 1; ++x) {
+                if (!window.Model().Grid().Contains(y, x) || (y == best.row && x == best.column)) continue;
+                QCOMPARE(window.Model().Grid().Text(y, x), QByteArray("N"));
+                ++opened;
+            }
+        }
+        QVERIFY(opened >= 3);
+        QCOMPARE(window.Model().UndoStack()->count(), steps + 1);
+        advised.clear();
+        window.Model().UndoStack()->undo();
+        QCOMPARE(window.Model().Grid(), BoardGrid(5, 5));
+        QVERIFY(advised.wait(20000));
+        // A 0 elsewhere opens nothing more.
+        const CellPos now = window.Model().BestMove()->cell;
+        window.Canvas().SetCursor({now.row == 2 ? 1 : 2, 2});
+        QTest::keyClick(&window.Canvas(), Qt::Key_0);
+        QCOMPARE(window.Model().Grid().Count(CellKind::Safe), 0);
+        window.Model().UndoStack()->setClean();
+    }
+
     // The chance that a cell shows 0: it and its neighbours are all free.
     void zeroChances_data() {
         QTest::addColumn<QByteArray>("board");
