@@ -696,7 +696,8 @@ void BoardWindow::CopyExactChance() {
 }
 
 void BoardWindow::OnProbabilities(quint64, const ProbabilityOutcome& outcome) {
-    progress_->hide();
+    // The advice may follow, the bar running until it comes.
+    if (!runner_.IsBusy()) progress_->hide();
     lastProbabilities_ = outcome;
     model_.SetProbabilities(outcome.consistent ? outcome.cells : ProbabilityMap());
     ShowStatistics();
@@ -708,7 +709,8 @@ void BoardWindow::OnProbabilities(quint64, const ProbabilityOutcome& outcome) {
         analysisState_->setToolTip(outcome.reason);
         AddMessage(QStringLiteral("No placement of mines fits: %1").arg(outcome.reason));
     } else if (model_.Report().error.isEmpty()) {
-        analysisState_->setText(QStringLiteral("Analysed"));
+        analysisState_->setText(runner_.IsBusy() ? QStringLiteral("Counted; advising...")
+                                                 : QStringLiteral("Analysed"));
     }
     UpdateContradiction();
     emit ProbabilitiesShown();
@@ -725,6 +727,8 @@ void BoardWindow::OnAdvice(quint64, const AdviceOutcome& outcome) {
         AddMessage(QStringLiteral("No advice: %1").arg(outcome.error), Qt::darkRed);
     } else if (const auto best = model_.BestMove()) {
         analysisState_->setText(QStringLiteral("Analysed; best move %1,%2").arg(best->cell.row + 1).arg(best->cell.column + 1));
+    } else if (lastProbabilities_.consistent || !lastProbabilities_.computed) {
+        analysisState_->setText(QStringLiteral("Analysed"));
     }
     UpdateLayerActions();
     if (goToBestWhenAdvised_) {
