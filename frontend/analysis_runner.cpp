@@ -185,15 +185,34 @@ ProbabilityOutcome AnalyseProbabilities(const ProbabilityLibrary& library, const
     return outcome;
 }
 
+AdviceOutcome AnalyseAdvice(const AdviceLibrary& library, const BoardGrid& board,
+                            std::optional<qint64> mineTotal, const QString& folder, quint64 generation,
+                            AdviceControl* control, bool zeros) {
+    const QString path = QDir(folder).filePath(QStringLiteral("advice-%1.csv").arg(generation));
+    AdviceOutcome outcome;
+    QString error;
+    if (!board.WriteFile(path, &error)) {
+        outcome.error = error;
+        return outcome;
+    }
+    outcome = library.Compute(path, board.Rows(), board.Columns(), mineTotal, 5, control);
+    if (zeros && outcome.computed && !(control && control->CancelRequested()))
+        library.ZeroChances(path, board.Rows(), board.Columns(), mineTotal, outcome, control);
+    QFile::remove(path);
+    return outcome;
+}
+
 AnalysisRunner::AnalysisRunner(const SolverLibrary& library, QObject* parent)
     : QObject(parent), library_(library) {
     qRegisterMetaType<AnalysisResult>();
     qRegisterMetaType<ProbabilityOutcome>();
+    qRegisterMetaType<AdviceOutcome>();
     cancelRepeat_.setInterval(50);
     connect(&cancelRepeat_, &QTimer::timeout, this, [this] {
         for (const Job& job : jobs_) {
             if (job.control->CancelRequested()) job.control->Cancel();
             if (job.probabilityControl->CancelRequested()) job.probabilityControl->Cancel();
+            if (job.adviceControl->CancelRequested()) job.adviceControl->Cancel();
         }
     });
 }
@@ -203,17 +222,18 @@ AnalysisRunner::~AnalysisRunner() {
         do {
             job.control->Cancel();
             job.probabilityControl->Cancel();
+            job.adviceControl->Cancel();
         } while (!job.thread->wait(50));
         delete job.thread;
     }
 }
 
 quint64 AnalysisRunner::Start(const BoardGrid& board, bool validate,
-                              std::optional<qint64> mineTotal) {
+                              std::optional<qint64> mineTotal, bool advise, bool zeros) {
     CancelAll();
     const quint64 generation = ++latest_;
     busy_ = true;
-    Request request{generation, board, validate, mineTotal};
+    Request request{generation, board, validate, mineTotal, advise || zeros, zeros};
     if (jobs_.empty()) {
         Launch(std::move(request));
     } else {
@@ -227,29 +247,40 @@ quint64 AnalysisRunner::Start(const BoardGrid& board, bool validate,
 void AnalysisRunner::Launch(Request request) {
     auto control = std::make_shared<AnalysisControl>();
     auto probabilityControl = std::make_shared<ProbabilityControl>();
+    auto adviceControl = std::make_shared<AdviceControl>();
     const QString folder = scratch_.isValid() ? scratch_.path() : QDir::tempPath();
     const ProbabilityLibrary* probabilities = HasProbabilities() ? probabilities_ : nullptr;
+    const AdviceLibrary* advice = HasAdvice() && request.advise ? advice_ : nullptr;
     const quint64 generation = request.generation;
-    QThread* thread = QThread::create([this, request = std::move(request), folder, control,
-                                       probabilities, probabilityControl] {
+    QThread* thread = QThread::create([this, request = std::move(request), folder, control, probabilities,
+                                       probabilityControl, advice, adviceControl] {
         AnalysisResult result =
             Analyse(library_, request.board, request.validate, request.generation, control.get());
-        const bool more = probabilities != nullptr;
+        const bool more = probabilities != nullptr || advice != nullptr;
         QMetaObject::invokeMethod(
             this, [this, result = std::move(result), more] { OnResult(result, more); },
             Qt::QueuedConnection);
-        if (!probabilities || control->CancelRequested()) return;
-        ProbabilityOutcome outcome =
-            AnalyseProbabilities(*probabilities, request.board, request.mineTotal, folder,
-                                 request.generation, probabilityControl.get());
+        if (probabilities && !control->CancelRequested()) {
+            ProbabilityOutcome outcome =
+                AnalyseProbabilities(*probabilities, request.board, request.mineTotal, folder,
+                                     request.generation, probabilityControl.get());
+            const bool advising = advice != nullptr;
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation = request.generation, outcome = std::move(outcome), advising] {
+                    OnProbabilities(generation, outcome, advising);
+                },
+                Qt::QueuedConnection);
+        }
+        if (!advice || control->CancelRequested() || probabilityControl->CancelRequested()) return;
+        AdviceOutcome outcome = AnalyseAdvice(*advice, request.board, request.mineTotal, folder,
+                                              request.generation, adviceControl.get(), request.zeros);
         QMetaObject::invokeMethod(
             this,
-            [this, generation = request.generation, outcome = std::move(outcome)] {
-                OnProbabilities(generation, outcome);
-            },
+            [this, generation = request.generation, outcome = std::move(outcome)] { OnAdvice(generation, outcome); },
             Qt::QueuedConnection);
     });
-    jobs_.push_back(Job{generation, thread, control, probabilityControl});
+    jobs_.push_back(Job{generation, thread, control, probabilityControl, adviceControl});
     connect(thread, &QThread::finished, this, [this, thread] { OnThreadFinished(thread); },
             Qt::QueuedConnection);
     thread->start();
@@ -261,6 +292,7 @@ void AnalysisRunner::CancelAll() {
     for (const Job& job : jobs_) {
         job.control->Cancel();
         job.probabilityControl->Cancel();
+        job.adviceControl->Cancel();
         any = true;
     }
     busy_ = false;
@@ -274,10 +306,16 @@ void AnalysisRunner::OnResult(const AnalysisResult& result, bool more) {
     emit Finished(result);
 }
 
-void AnalysisRunner::OnProbabilities(quint64 generation, const ProbabilityOutcome& outcome) {
+void AnalysisRunner::OnProbabilities(quint64 generation, const ProbabilityOutcome& outcome, bool more) {
+    if (generation != latest_ || !busy_) return;
+    if (!more) busy_ = false;
+    emit ProbabilitiesReady(generation, outcome);
+}
+
+void AnalysisRunner::OnAdvice(quint64 generation, const AdviceOutcome& outcome) {
     if (generation != latest_ || !busy_) return;
     busy_ = false;
-    emit ProbabilitiesReady(generation, outcome);
+    emit AdviceReady(generation, outcome);
 }
 
 void AnalysisRunner::OnThreadFinished(QThread* thread) {

@@ -28,6 +28,7 @@
 #include "board_grid.hpp"
 #include "board_view_model.hpp"
 #include "brenlow3/component.hpp"
+#include "advice_library.hpp"
 #include "probability_library.hpp"
 
 class QThread;
@@ -81,6 +82,12 @@ ProbabilityOutcome AnalyseProbabilities(const ProbabilityLibrary& library, const
                                         std::optional<qint64> mineTotal, const QString& folder,
                                         quint64 generation, ProbabilityControl* control = nullptr);
 
+// The player's advice on `board` through the advice module, the same way.
+// With `zeros`, the chance that each cell shows a 0 as well.
+AdviceOutcome AnalyseAdvice(const AdviceLibrary& library, const BoardGrid& board,
+                            std::optional<qint64> mineTotal, const QString& folder, quint64 generation,
+                            AdviceControl* control = nullptr, bool zeros = false);
+
 class AnalysisRunner : public QObject {
     Q_OBJECT
 
@@ -93,11 +100,15 @@ public:
     // probabilities too, after the solve run. The module must outlive the runner.
     void SetProbabilityLibrary(const ProbabilityLibrary* library) { probabilities_ = library; }
     bool HasProbabilities() const { return probabilities_ && probabilities_->IsLoaded(); }
+    // With an advice module, an analysis asked for advice gives it last.
+    void SetAdviceLibrary(const AdviceLibrary* library) { advice_ = library; }
+    bool HasAdvice() const { return advice_ && advice_->IsLoaded(); }
 
     // Starts analysing `board`, cancelling the analyses in flight; gives the
     // new analysis's generation. `mineTotal` is for the probabilities.
     quint64 Start(const BoardGrid& board, bool validate,
-                  std::optional<qint64> mineTotal = std::nullopt);
+                  std::optional<qint64> mineTotal = std::nullopt, bool advise = false,
+                  bool zeros = false);
     // Cancels every analysis; none delivers a result.
     void CancelAll();
     // Whether the newest analysis is still under way.
@@ -113,6 +124,8 @@ signals:
     void Finished(const interface::AnalysisResult& result);
     // Then its probabilities, when there is a probability module.
     void ProbabilitiesReady(quint64 generation, const interface::ProbabilityOutcome& outcome);
+    // Then its advice, when it was asked for and there is an advice module.
+    void AdviceReady(quint64 generation, const interface::AdviceOutcome& outcome);
     // Every thread has ended.
     void Idle();
 
@@ -122,20 +135,25 @@ private:
         QThread* thread;
         std::shared_ptr<AnalysisControl> control;
         std::shared_ptr<ProbabilityControl> probabilityControl;
+        std::shared_ptr<AdviceControl> adviceControl;
     };
     struct Request {
         quint64 generation;
         BoardGrid board;
         bool validate;
         std::optional<qint64> mineTotal;
+        bool advise = false;
+        bool zeros = false;
     };
     void Launch(Request request);
     void OnResult(const AnalysisResult& result, bool more);
-    void OnProbabilities(quint64 generation, const ProbabilityOutcome& outcome);
+    void OnProbabilities(quint64 generation, const ProbabilityOutcome& outcome, bool more);
+    void OnAdvice(quint64 generation, const AdviceOutcome& outcome);
     void OnThreadFinished(QThread* thread);
 
     const SolverLibrary& library_;
     const ProbabilityLibrary* probabilities_ = nullptr;
+    const AdviceLibrary* advice_ = nullptr;
     QTemporaryDir scratch_;  // the probability count's board file
     std::list<Job> jobs_;
     std::optional<Request> pending_;
@@ -150,3 +168,4 @@ private:
 
 Q_DECLARE_METATYPE(interface::AnalysisResult)
 Q_DECLARE_METATYPE(interface::ProbabilityOutcome)
+Q_DECLARE_METATYPE(interface::AdviceOutcome)

@@ -1,5 +1,9 @@
 #include "batch_runner.hpp"
 
+#include <QElapsedTimer>
+#include <algorithm>
+#include <limits>
+
 #include <QFile>
 #include <QThread>
 
@@ -57,9 +61,15 @@ FileOutcome RunFile(const SolverLibrary& library, const BoardFile& file,
     const QByteArray outBoard = QFile::encodeName(settings.outBoardFile);
     const QByteArray outProb = QFile::encodeName(settings.outProbFile);
     component::Status status = component::kCancelledError;
+    // The run's time in milliseconds, for the Rtime column: the solver's own
+    // RunTime counts whole seconds, which a board rarely takes.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 elapsed = 0;
     if (!control || control->Publish(solver.get())) {
         status = solver->SolveBoard(in.constData(), outBoard.constData(), outProb.constData(),
                                     component::ToBool16(settings.validate));
+        elapsed = clock.elapsed();
         // Withdrawn before the Solver can go.
         if (control) control->Withdraw();
     }
@@ -85,12 +95,13 @@ FileOutcome RunFile(const SolverLibrary& library, const BoardFile& file,
         solver->GetCCounter(&s[0]),
         solver->GetKPCounter(&s[1]),
         solver->GetKPCycles(&s[2]),
-        solver->GetRunTime(&s[3]),
+        solver->GetRunTime(&s[3]),  // read as before, replaced by the milliseconds below
         status,
         solver->GetKPCombosValidated(&s[5]),
         solver->GetKpCombosFailed(&s[6]),
     };
     s[4] = messageCount;
+    s[3] = static_cast<qint32>(std::min<qint64>(elapsed, std::numeric_limits<qint32>::max()));
     for (const component::Status read : reads) {
         if (component::Failed(read)) {
             outcome.error = QStringLiteral("The statistics could not be read: %1")

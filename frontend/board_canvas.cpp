@@ -1,5 +1,5 @@
 #include "board_canvas.hpp"
-#include "board_faces.hpp"
+#include "board_painter.hpp"
 
 #include <QHelpEvent>
 #include <QImage>
@@ -17,11 +17,6 @@
 namespace interface {
 
 namespace {
-
-const QColor kGridLine(0x9A, 0x9A, 0x9A);
-const QColor kBevelLight(0xF4, 0xF4, 0xF4);
-const QColor kBevelDark(0x80, 0x80, 0x80);
-const QColor kSelection(0, 90, 255);
 
 }  // namespace
 
@@ -55,9 +50,11 @@ BoardCanvas::BoardCanvas(BoardViewModel& model, QWidget* parent)
 
 QSize BoardCanvas::sizeHint() const {
     const BoardGrid& grid = model_.Grid();
-    const int frame = 2 * frameWidth() + 20;
-    return QSize(std::clamp(grid.Columns() * cellSize_ + frame, 240, 1400),
-                 std::clamp(grid.Rows() * cellSize_ + frame, 200, 900));
+    // The whole board and the frame; the window bounds it by the screen.
+    const int frame = 2 * frameWidth() + 2;
+    const qint64 width = qint64(grid.Columns()) * cellSize_ + frame;
+    const qint64 height = qint64(grid.Rows()) * cellSize_ + frame;
+    return QSize(int(std::clamp<qint64>(width, 160, 16384)), int(std::clamp<qint64>(height, 120, 16384)));
 }
 
 void BoardCanvas::SetCellSize(int pixels) { ZoomTo(pixels, viewport()->rect().center()); }
@@ -160,141 +157,10 @@ void BoardCanvas::paintEvent(QPaintEvent* event) {
 }
 
 void BoardCanvas::PaintCells(QPainter& painter, const QRect& area) const {
-    const BoardGrid& grid = model_.Grid();
     painter.fillRect(area, palette().color(QPalette::Dark));
-    if (grid.IsEmpty()) return;
-    const int scrollX = horizontalScrollBar()->value();
-    const int scrollY = verticalScrollBar()->value();
-    // The cells that meet the area, and no others.
-    const int column0 = std::max(0, (scrollX + area.left()) / cellSize_);
-    const int row0 = std::max(0, (scrollY + area.top()) / cellSize_);
-    const int column1 = std::min(grid.Columns() - 1, (scrollX + area.right()) / cellSize_);
-    const int row1 = std::min(grid.Rows() - 1, (scrollY + area.bottom()) / cellSize_);
-    if (column0 > column1 || row0 > row1) return;
-    if (cellSize_ < kSmallestDetailedSize) {
-        PaintSmall(painter, row0, row1, column0, column1);
-    } else {
-        PaintDetailed(painter, row0, row1, column0, column1);
-    }
-}
-
-void BoardCanvas::PaintSmall(QPainter& painter, int row0, int row1, int column0, int column1) const {
-    // One pixel a cell, scaled up without smoothing.
-    QImage image(column1 - column0 + 1, row1 - row0 + 1, QImage::Format_RGB32);
-    for (int y = row0; y <= row1; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y - row0));
-        for (int x = column0; x <= column1; ++x) line[x - column0] = model_.Colour(y, x);
-    }
-    const QRect target(column0 * cellSize_ - horizontalScrollBar()->value(),
-                       row0 * cellSize_ - verticalScrollBar()->value(), image.width() * cellSize_,
-                       image.height() * cellSize_);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(target, image);
-}
-
-void BoardCanvas::PaintDetailed(QPainter& painter, int row0, int row1, int column0,
-                                int column1) const {
-    // In passes, so that each font and pen is set once: the faces with their
-    // tints and texts, then the corner badges, then the frames.
-    QFont font = painter.font();
-    font.setPixelSize(std::max(6, cellSize_ * 3 / 5));
-    font.setBold(true);
-    painter.setFont(font);
-    const QFontMetrics metrics = painter.fontMetrics();
-    std::vector<std::pair<CellPos, CellLook>> looks;
-    looks.reserve(std::size_t(row1 - row0 + 1) * std::size_t(column1 - column0 + 1));
-    for (int y = row0; y <= row1; ++y) {
-        for (int x = column0; x <= column1; ++x) looks.emplace_back(CellPos{y, x}, model_.Look(y, x));
-    }
-    for (const auto& [cell, look] : looks) PaintCell(painter, CellRect(cell), look, metrics);
-
-    if (cellSize_ >= 16) {
-        QFont small = font;
-        small.setPixelSize(std::max(6, cellSize_ / 3));
-        painter.setFont(small);
-        painter.setPen(Qt::black);
-        for (const auto& [cell, look] : looks) {
-            if (look.badge.isEmpty()) continue;
-            painter.drawText(CellRect(cell).adjusted(2, 1, -1, -1), Qt::AlignLeft | Qt::AlignTop,
-                             look.badge);
-        }
-        painter.setFont(font);
-    }
-    // Frames as four filled strips: a wide pen is far slower to draw.
-    auto frameRect = [&painter](const QRect& r, int width, const QColor& colour) {
-        painter.fillRect(r.left(), r.top(), r.width(), width, colour);
-        painter.fillRect(r.left(), r.bottom() - width + 1, r.width(), width, colour);
-        painter.fillRect(r.left(), r.top(), width, r.height(), colour);
-        painter.fillRect(r.right() - width + 1, r.top(), width, r.height(), colour);
-    };
-    const int inset = std::max(1, cellSize_ / 20);
-    const int width = std::max(2, cellSize_ / 10);
-    for (const auto& [cell, look] : looks) {
-        if (look.frame.isValid())
-            frameRect(CellRect(cell).adjusted(inset, inset, -inset, -inset), width, look.frame);
-        if (look.selected) frameRect(CellRect(cell), 2, kSelection);
-    }
-    painter.setBrush(Qt::NoBrush);
-    if (editMode_ && cursor_ && cursor_->row >= row0 && cursor_->row <= row1 &&
-        cursor_->column >= column0 && cursor_->column <= column1) {
-        QPen pen(Qt::black, 2, Qt::DashLine);
-        painter.setPen(pen);
-        painter.drawRect(CellRect(*cursor_).adjusted(1, 1, -1, -1));
-    }
-}
-
-void BoardCanvas::PaintCell(QPainter& painter, const QRect& rect, const CellLook& look,
-                            const QFontMetrics& metrics) const {
-    const int s = rect.width();
-    switch (look.face) {
-        case CellLook::Face::Closed:
-        case CellLook::Face::Flag: {
-            painter.fillRect(rect, kClosedFace);
-            const int bevel = std::max(1, s / 10);
-            painter.fillRect(rect.left(), rect.top(), s, bevel, kBevelLight);
-            painter.fillRect(rect.left(), rect.top(), bevel, s, kBevelLight);
-            painter.fillRect(rect.left(), rect.bottom() - bevel + 1, s, bevel, kBevelDark);
-            painter.fillRect(rect.right() - bevel + 1, rect.top(), bevel, s, kBevelDark);
-            break;
-        }
-        case CellLook::Face::Open:
-            painter.fillRect(rect, kOpenFace);
-            painter.fillRect(rect.right(), rect.top(), 1, s, kGridLine);
-            painter.fillRect(rect.left(), rect.bottom(), s, 1, kGridLine);
-            break;
-    }
-    if (look.tint.isValid()) painter.fillRect(rect.adjusted(1, 1, -1, -1), look.tint);
-    if (look.face == CellLook::Face::Flag) {
-        // A red flag on a black pole.
-        const QPointF base(rect.left() + s * 0.55, rect.top() + s * 0.8);
-        painter.setPen(QPen(Qt::black, std::max(1.0, s / 14.0)));
-        painter.drawLine(base, QPointF(base.x(), rect.top() + s * 0.2));
-        const QPointF flag[] = {{base.x(), rect.top() + s * 0.2},
-                                {rect.left() + s * 0.22, rect.top() + s * 0.36},
-                                {base.x(), rect.top() + s * 0.52}};
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0xD0, 0x10, 0x10));
-        painter.drawPolygon(flag, 3);
-        painter.setBrush(Qt::NoBrush);
-        painter.fillRect(QRectF(rect.left() + s * 0.3, base.y(), s * 0.5, std::max(1.0, s / 12.0)),
-                         Qt::black);
-    }
-    if (look.safeDot) {
-        const int r = std::max(1, s / 10);
-        painter.fillRect(QRect(rect.center() - QPoint(r / 2, r / 2), QSize(r, r)), QColor(0x90, 0x90, 0x90));
-    }
-    if (!look.text.isEmpty()) {
-        painter.setPen(look.textColour);
-        if (look.text.size() == 1) {
-            // A single character: placed by its advance, without a layout.
-            const int width = metrics.horizontalAdvance(look.text);
-            const int baseline = rect.top() + (s + metrics.ascent() - metrics.descent()) / 2;
-            painter.drawText(QPoint(rect.left() + (s - width) / 2, baseline), look.text);
-        } else {
-            const QString shown = metrics.elidedText(look.text, Qt::ElideRight, s - 2);
-            painter.drawText(rect, Qt::AlignCenter, shown);
-        }
-    }
+    const BoardPainter board(model_, cellSize_);
+    board.Paint(painter, area, QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()),
+                editMode_ ? cursor_ : std::nullopt);
 }
 
 void BoardCanvas::wheelEvent(QWheelEvent* event) {
@@ -389,7 +255,11 @@ void BoardCanvas::keyPressEvent(QKeyEvent* event) {
             default:
                 if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) break;
                 if (const auto text = TextForKey(event->key(), event->text())) {
-                    model_.SetCell(cursor_->row, cursor_->column, *text);
+                    const CellPos cell = *cursor_;
+                    model_.BeginStroke();
+                    model_.SetCell(cell.row, cell.column, *text);
+                    emit CellTyped(cell, *text);
+                    model_.EndStroke();
                     event->accept();
                     return;
                 }

@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <optional>
 
+#include "board_painter.hpp"
 #include "board_view_model.hpp"
 
 namespace interface {
@@ -25,7 +26,7 @@ public:
     static constexpr int kCellSizes[] = {1, 2, 3, 4, 6, 8, 10, 12, 16, 20, 24, 32, 40, 48, 64};
     static constexpr int kDefaultCellSize = 24;
     // Below this size cells are drawn as one colour each, without texts.
-    static constexpr int kSmallestDetailedSize = 10;
+    static constexpr int kSmallestDetailedSize = BoardPainter::kSmallestDetailedSize;
 
     explicit BoardCanvas(BoardViewModel& model, QWidget* parent = nullptr);
 
@@ -58,6 +59,9 @@ public:
 
 signals:
     void HoveredCell(const std::optional<interface::CellPos>& cell);
+    // A key set a cell's text in edit mode; edits made on this signal join
+    // the same step of the undo history.
+    void CellTyped(interface::CellPos cell, const QByteArray& text);
     void CellSizeChanged(int pixels);
 
 protected:
@@ -74,10 +78,6 @@ protected:
 private:
     void UpdateScrollBars();
     void ZoomTo(int pixels, const QPoint& anchor);
-    void PaintSmall(QPainter& painter, int row0, int row1, int column0, int column1) const;
-    void PaintDetailed(QPainter& painter, int row0, int row1, int column0, int column1) const;
-    void PaintCell(QPainter& painter, const QRect& rect, const CellLook& look,
-                   const QFontMetrics& metrics) const;
     void SetAlong(CellPos from, CellPos to);
     void RepaintCells(const QRect& cells);
 

@@ -196,6 +196,14 @@ QByteArray BoardGrid::Text(int row, int column) const {
     }
 }
 
+qint64 BoardGrid::Count(CellKind kind) const {
+    if (kind == CellKind::Digit) {
+        return qint64(std::count_if(cells_.begin(), cells_.end(),
+                                    [](std::uint8_t code) { return code >= kDigitBase; }));
+    }
+    return qint64(std::count(cells_.begin(), cells_.end(), KindByte(kind)));
+}
+
 bool BoardGrid::SetText(int row, int column, const QByteArray& text) {
     if (!Contains(row, column)) return false;
     const qsizetype index = Index(row, column);

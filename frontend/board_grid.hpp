@@ -65,6 +65,8 @@ public:
     // The digit of a CellKind::Digit cell; -1 for any other.
     int Digit(int row, int column) const;
     QByteArray Text(int row, int column) const;
+    // How many cells are of `kind`.
+    qint64 Count(CellKind kind) const;
     // Changes one cell; false (nothing changed) outside the board.
     bool SetText(int row, int column, const QByteArray& text);
 

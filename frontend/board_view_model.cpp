@@ -14,8 +14,6 @@ namespace {
 
 // Faces and overlay colours.
 const QColor kFlagColour(0xD0, 0x10, 0x10);
-const QColor kOtherText(0x40, 0x40, 0x40);
-const QColor kZeroText(0xA8, 0xA8, 0xA8);
 
 const QColor kMineTint(220, 40, 40, 150);
 const QColor kSafeTint(40, 170, 60, 150);
@@ -28,6 +26,11 @@ const QColor kCertainSafeFrame(0, 110, 30);
 const QColor kCertainMineFrame(150, 0, 0);
 const QColor kSafestFrame(255, 200, 0);
 const QColor kSelectionFrame(0, 90, 255);
+const QColor kBestFrame(20, 40, 200);
+const QColor kAdviceSafeFrame(0, 150, 60);
+const QColor kFiftyFrame(240, 120, 0);
+const QColor kDeadTint(110, 110, 110, 90);
+const QColor kZeroColour(30, 110, 230);
 
 // A probability on one scale from green (safe) through yellow to red (mine),
 // in 257 steps computed once.
@@ -43,7 +46,6 @@ QRgb ProbabilityRgba(double p) {
     return scale[std::size_t(std::lround(std::clamp(p, 0.0, 1.0) * 256.0))];
 }
 
-QColor ProbabilityColour(double p) { return QColor::fromRgba(ProbabilityRgba(p)); }
 
 // `over` laid on `under` by its alpha.
 QRgb Blend(QRgb under, QRgb over) {
@@ -90,7 +92,17 @@ private:
     QByteArray after_;
 };
 
-BoardViewModel::BoardViewModel(QObject* parent) : QObject(parent) {}
+BoardViewModel::BoardViewModel(QObject* parent) : QObject(parent) { SetFaces(BoardFaces::Light()); }
+
+void BoardViewModel::SetFaces(const BoardFaces& faces) {
+    faces_ = faces;
+    for (std::size_t d = 0; d < digitFaces_.size(); ++d) {
+        QColor number = faces_.digits[d];
+        number.setAlphaF(0.35f);
+        digitFaces_[d] = Blend(faces_.open.rgb(), number);
+    }
+    emit OverlaysChanged();
+}
 
 BoardViewModel::~BoardViewModel() {
     // The commands refer to the model: they go first.
@@ -134,7 +146,9 @@ bool BoardViewModel::HasLayerData(Layer layer) const {
     switch (layer) {
         case Layer::Solve: return !marks_.empty();
         case Layer::KeyPoints: return !counts_.empty();
-        case Layer::Probabilities: return !probabilities_.empty();
+        case Layer::Probabilities: return !probabilities_.IsEmpty();
+        case Layer::Advice: return advice_.has_value();
+        case Layer::Zeros: return !zeroChances_.empty();
     }
     return false;
 }
@@ -176,12 +190,15 @@ void BoardViewModel::SetCombinationCounts(std::vector<int> counts,
 }
 
 void BoardViewModel::SetProbabilities(std::vector<std::optional<CellProbability>> probabilities) {
-    probabilities_ = Fits(probabilities.size()) ? std::move(probabilities)
-                                               : std::vector<std::optional<CellProbability>>();
-    probabilityValues_.assign(probabilities_.size(), std::numeric_limits<float>::quiet_NaN());
-    for (std::size_t i = 0; i < probabilities_.size(); ++i) {
-        if (probabilities_[i]) probabilityValues_[i] = float(probabilities_[i]->value);
-    }
+    SetProbabilities(Fits(probabilities.size())
+                         ? ProbabilityMap::FromCells(grid_.Rows(), grid_.Columns(), probabilities)
+                         : ProbabilityMap());
+}
+
+void BoardViewModel::SetProbabilities(ProbabilityMap probabilities) {
+    probabilities_ = Fits(probabilities.CellCount()) && probabilities.Columns() == grid_.Columns()
+                         ? std::move(probabilities)
+                         : ProbabilityMap();
     FindSafest();
     emit OverlaysChanged();
 }
@@ -189,9 +206,10 @@ void BoardViewModel::SetProbabilities(std::vector<std::optional<CellProbability>
 void BoardViewModel::FindSafest() {
     safest_.reset();
     double best = 2;
-    for (std::size_t i = 0; i < probabilities_.size(); ++i) {
-        if (probabilities_[i] && probabilities_[i]->value < best) {
-            best = probabilities_[i]->value;
+    for (std::size_t i = 0; i < probabilities_.CellCount(); ++i) {
+        const CellProbability* p = probabilities_.At(i);
+        if (p && p->value < best) {
+            best = p->value;
             safest_ = CellPos{int(i / std::size_t(grid_.Columns())),
                               int(i % std::size_t(grid_.Columns()))};
         }
@@ -200,6 +218,62 @@ void BoardViewModel::FindSafest() {
 
 void BoardViewModel::SetReport(RunReport report) {
     report_ = std::move(report);
+    emit OverlaysChanged();
+}
+
+void BoardViewModel::SetAdvice(std::optional<BoardAdvice> advice) {
+    adviceRank_.clear();
+    adviceSafe_.clear();
+    adviceDead_.clear();
+    fiftyFifty_.clear();
+    if (advice) {
+        auto on = [this](CellPos cell) { return grid_.Contains(cell.row, cell.column); };
+        for (qsizetype i = 0; i < advice->moves.size(); ++i) {
+            if (on(advice->moves[i].cell) && !adviceRank_.contains(advice->moves[i].cell))
+                adviceRank_.insert(advice->moves[i].cell, int(i + 1));
+        }
+        for (const CellPos cell : advice->safe) {
+            if (on(cell)) adviceSafe_.insert(cell);
+        }
+        for (const CellPos cell : advice->dead) {
+            if (on(cell)) adviceDead_.insert(cell);
+        }
+        for (const auto& [first, second] : advice->fiftyFifty) {
+            if (!on(first) || !on(second)) continue;
+            fiftyFifty_.insert(first, second);
+            fiftyFifty_.insert(second, first);
+        }
+    }
+    advice_ = std::move(advice);
+    emit OverlaysChanged();
+}
+
+void BoardViewModel::SetZeroChances(std::vector<float> chances) {
+    zeroChances_ = Fits(chances.size()) ? std::move(chances) : std::vector<float>();
+    emit OverlaysChanged();
+}
+
+std::optional<double> BoardViewModel::ZeroChance(int row, int column) const {
+    if (zeroChances_.empty() || !grid_.Contains(row, column)) return std::nullopt;
+    const float p = zeroChances_[Index(row, column)];
+    if (std::isnan(p)) return std::nullopt;
+    return double(p);
+}
+
+std::optional<AdvisedCell> BoardViewModel::BestMove() const {
+    if (!advice_ || advice_->moves.isEmpty() || !adviceRank_.contains(advice_->moves.front().cell))
+        return std::nullopt;
+    return advice_->moves.front();
+}
+
+void BoardViewModel::SetContradiction(std::optional<Contradiction> contradiction) {
+    contradictionCells_.clear();
+    if (contradiction) {
+        for (const CellPos cell : contradiction->cells) {
+            if (grid_.Contains(cell.row, cell.column)) contradictionCells_.insert(cell);
+        }
+    }
+    contradiction_ = std::move(contradiction);
     emit OverlaysChanged();
 }
 
@@ -234,10 +308,17 @@ void BoardViewModel::ResetOverlays() {
     counts_.clear();
     maxCount_ = 0;
     keyPoints_.clear();
-    probabilities_.clear();
-    probabilityValues_.clear();
+    probabilities_ = ProbabilityMap();
     safest_.reset();
     report_ = RunReport();
+    contradiction_.reset();
+    contradictionCells_.clear();
+    advice_.reset();
+    zeroChances_.clear();
+    adviceRank_.clear();
+    adviceSafe_.clear();
+    adviceDead_.clear();
+    fiftyFifty_.clear();
 }
 
 void BoardViewModel::ClearOverlays() {
@@ -256,8 +337,8 @@ int BoardViewModel::CombinationCount(int row, int column) const {
 }
 
 std::optional<CellProbability> BoardViewModel::Probability(int row, int column) const {
-    if (probabilities_.empty() || !grid_.Contains(row, column)) return std::nullopt;
-    return probabilities_[Index(row, column)];
+    if (!grid_.Contains(row, column)) return std::nullopt;
+    return probabilities_.Cell(Index(row, column));
 }
 
 CellLook BoardViewModel::Look(int row, int column) const {
@@ -272,14 +353,14 @@ CellLook BoardViewModel::Look(int row, int column) const {
         case CellKind::Digit: {
             const int digit = grid_.Digit(row, column);
             look.text = DigitText(digit);
-            look.textColour = DigitColour(digit);
+            look.textColour = faces_.digits[std::size_t(std::clamp(digit, 0, 8))];
             break;
         }
         case CellKind::Other:
             // A cell shows a few characters at most: a long text is cut
             // before it is made readable.
             look.text = ShownText(grid_.Text(row, column).left(32));
-            look.textColour = kOtherText;
+            look.textColour = faces_.otherText;
             break;
     }
 
@@ -315,15 +396,46 @@ CellLook BoardViewModel::Look(int row, int column) const {
             default: break;
         }
     }
-    if (visible_[int(Layer::Probabilities)] && !probabilities_.empty()) {
-        if (const auto& p = probabilities_[Index(row, column)]) {
+    if (visible_[int(Layer::Probabilities)] && !probabilities_.IsEmpty()) {
+        if (const CellProbability* p = probabilities_.At(Index(row, column))) {
             look.tint = ProbabilityColour(p->value);
+            look.percent = Percent(p->value);
             if (p->value == 0.0) look.frame = kCertainSafeFrame;
             if (p->value == 1.0) look.frame = kCertainMineFrame;
             if (safest_ && *safest_ == CellPos{row, column}) look.frame = kSafestFrame;
         }
     }
-    if (visible_[int(Layer::Solve)] && Mark(row, column) == SolveMark::Conflict) {
+    if (visible_[int(Layer::Zeros)]) {
+        if (const auto zero = ZeroChance(row, column)) {
+            QColor tint = kZeroColour;
+            tint.setAlphaF(float(0.1 + 0.75 * *zero));
+            look.tint = tint;
+            if (look.percent.isEmpty()) look.percent = Percent(*zero);
+        }
+    }
+    if (visible_[int(Layer::Advice)] && advice_) {
+        // The advice: the certainly safe cells, the cells that tell nothing,
+        // the 50/50 pairs, and the moves by rank, the recommended one framed.
+        const CellPos cell{row, column};
+        if (adviceSafe_.contains(cell)) look.frame = kAdviceSafeFrame;
+        if (adviceDead_.contains(cell)) {
+            if (!look.tint.isValid()) look.tint = kDeadTint;
+            look.badge = QStringLiteral("=");
+        }
+        if (fiftyFifty_.contains(cell)) {
+            look.frame = kFiftyFrame;
+            look.badge = QStringLiteral("50");
+        }
+        if (const int rank = adviceRank_.value(cell, 0); rank > 0) {
+            look.badge = QString::number(rank);
+            if (rank == 1) {
+                look.frame = kBestFrame;
+                look.wideFrame = true;
+            }
+        }
+    }
+    if ((visible_[int(Layer::Solve)] && Mark(row, column) == SolveMark::Conflict) ||
+        InContradiction(row, column)) {
         look.frame = kConflictFrame;
         look.badge = QStringLiteral("!");
     }
@@ -334,8 +446,8 @@ CellLook BoardViewModel::Look(int row, int column) const {
 QRgb BoardViewModel::Colour(int row, int column) const {
     // The same layers as Look, without any text: this runs for every cell of
     // a view zoomed out far.
-    static const QRgb openFace = kOpenFace.rgb();
-    static const QRgb closedFace = kClosedFace.rgb();
+    const QRgb openFace = faces_.open.rgb();
+    const QRgb closedFace = faces_.closed.rgb();
     static const QRgb flagFace = kFlagColour.rgb();
     if (!grid_.Contains(row, column)) return openFace;
     const std::size_t i = Index(row, column);
@@ -345,16 +457,7 @@ QRgb BoardViewModel::Colour(int row, int column) const {
         case CellKind::Unknown: base = closedFace; break;
         case CellKind::Mine: base = flagFace; break;
         case CellKind::Digit: {
-            static const auto digitFaces = [] {
-                std::array<QRgb, 9> faces{};
-                for (int d = 0; d < 9; ++d) {
-                    QColor number = DigitColour(d);
-                    number.setAlphaF(0.35f);
-                    faces[std::size_t(d)] = Blend(kOpenFace.rgb(), number);
-                }
-                return faces;
-            }();
-            base = digitFaces[std::size_t(grid_.Digit(row, column))];
+            base = digitFaces_[std::size_t(grid_.Digit(row, column))];
             break;
         }
         case CellKind::Other: base = qRgb(0xB0, 0xB0, 0xB0); break;
@@ -386,9 +489,10 @@ QRgb BoardViewModel::Colour(int row, int column) const {
         if (mark == SolveMark::GuessMine) tint = guessMineTint;
         if (mark == SolveMark::GuessSafe) tint = guessSafeTint;
     }
-    if (visible_[int(Layer::Probabilities)] && !probabilityValues_.empty() &&
-        !std::isnan(probabilityValues_[i])) {
-        const double p = probabilityValues_[i];
+    const CellProbability* chance =
+        visible_[int(Layer::Probabilities)] ? probabilities_.At(i) : nullptr;
+    if (chance) {
+        const double p = chance->value;
         tint = ProbabilityRgba(p);
         if (p == 0.0 || p == 1.0) {
             frame = (p == 0.0 ? kCertainSafeFrame : kCertainMineFrame).rgb();
@@ -399,7 +503,26 @@ QRgb BoardViewModel::Colour(int row, int column) const {
             framed = true;
         }
     }
-    if (mark == SolveMark::Conflict) {
+    if (visible_[int(Layer::Zeros)] && !zeroChances_.empty() && !std::isnan(zeroChances_[i])) {
+        tint = qRgba(kZeroColour.red(), kZeroColour.green(), kZeroColour.blue(),
+                     int(std::lround(255.0 * (0.1 + 0.75 * double(zeroChances_[i])))));
+    }
+    if (visible_[int(Layer::Advice)] && advice_) {
+        const CellPos cell{row, column};
+        if (!adviceSafe_.isEmpty() && adviceSafe_.contains(cell)) {
+            frame = kAdviceSafeFrame.rgb();
+            framed = true;
+        }
+        if (!fiftyFifty_.isEmpty() && fiftyFifty_.contains(cell)) {
+            frame = kFiftyFrame.rgb();
+            framed = true;
+        }
+        if (adviceRank_.value(cell, 0) == 1) {
+            frame = kBestFrame.rgb();
+            framed = true;
+        }
+    }
+    if (mark == SolveMark::Conflict || InContradiction(row, column)) {
         frame = kConflictFrame.rgb();
         framed = true;
     }
@@ -417,9 +540,14 @@ QString BoardViewModel::ToolTip(int row, int column) const {
                      .arg(column + 1)
                      .arg(ShownText(grid_.Text(row, column))));
     if (const auto p = Probability(row, column)) {
-        lines.append(QStringLiteral("Chance of a mine: %1 = %2")
-                         .arg(p->fraction, p->decimal.isEmpty() ? QString::number(p->value, 'f', 6)
-                                                                : p->decimal));
+        // Compact: the fraction only when it is short; a long one is copied
+        // (Edit > Copy exact chance), never shown.
+        const QString decimal = p->decimal.isEmpty() ? QString::number(p->value, 'f', 6) : p->decimal;
+        lines.append(p->fraction.isEmpty()
+                         ? QStringLiteral("Chance of a mine: %1 = %2 (exact value: copy)")
+                               .arg(Percent(p->value, 1), decimal)
+                         : QStringLiteral("Chance of a mine: %1 = %2 = %3")
+                               .arg(Percent(p->value, 1), p->fraction, decimal));
         if (safest_ && *safest_ == CellPos{row, column}) lines.append(QStringLiteral("The safest cell"));
     }
     switch (Mark(row, column)) {
@@ -432,10 +560,32 @@ QString BoardViewModel::ToolTip(int row, int column) const {
             lines.append(QStringLiteral("Guessed: safe (set by the key-point search, not certain)"));
             break;
         case SolveMark::Unknown: lines.append(QStringLiteral("Solved: still unknown")); break;
-        case SolveMark::Conflict: lines.append(QStringLiteral("In the contradiction")); break;
+        case SolveMark::Conflict: break;
         case SolveMark::Given:
         case SolveMark::None: break;
     }
+    if (const auto zero = ZeroChance(row, column))
+        lines.append(QStringLiteral("Chance it shows 0 (and opens its neighbours): %1").arg(Percent(*zero, 1)));
+    if (advice_) {
+        const CellPos cell{row, column};
+        if (const int rank = adviceRank_.value(cell, 0); rank > 0) {
+            const AdvisedCell& move = advice_->moves[rank - 1];
+            QString line = rank == 1 ? QStringLiteral("The best move") : QStringLiteral("Move %1 of the advice").arg(rank);
+            line += QStringLiteral(": safe %1, progress %2").arg(Percent(move.safety, 1), Percent(move.progress, 1));
+            if (move.winChance)
+                line += QStringLiteral(", wins %1%2").arg(Percent(*move.winChance, 1),
+                                                         move.exact ? QStringLiteral(" (exact)") : QString());
+            lines.append(line);
+        }
+        if (adviceSafe_.contains(cell)) lines.append(QStringLiteral("Advice: certainly safe"));
+        if (adviceDead_.contains(cell)) lines.append(QStringLiteral("Advice: can show only one number (opening it tells nothing)"));
+        if (fiftyFifty_.contains(cell)) {
+            const CellPos other = fiftyFifty_.value(cell);
+            lines.append(QStringLiteral("Advice: a forced 50/50 with cell %1,%2").arg(other.row + 1).arg(other.column + 1));
+        }
+    }
+    if (Mark(row, column) == SolveMark::Conflict || InContradiction(row, column))
+        lines.append(QStringLiteral("In the contradiction"));
     if (const int count = CombinationCount(row, column); count >= 0) {
         lines.append(QStringLiteral("Combinations: %1").arg(count));
     }
@@ -459,18 +609,26 @@ QList<LegendEntry> BoardViewModel::Legend() const {
             entries.append({kGuessSafeTint, QStringLiteral("gS: safe by a guess")});
         if (has(SolveMark::Unknown))
             entries.append({QColor(0xBD, 0xBD, 0xBD), QStringLiteral("still unknown")});
-        if (has(SolveMark::Conflict))
-            entries.append({kConflictFrame, QStringLiteral("!: contradiction"), true});
     }
+    if (visible_[int(Layer::Zeros)] && !zeroChances_.empty())
+        entries.append({kZeroColour, QStringLiteral("chance it shows 0 (darker: likelier)")});
+    if (visible_[int(Layer::Advice)] && advice_) {
+        if (!adviceRank_.isEmpty()) {
+            entries.append({kBestFrame, QStringLiteral("1: the best move (2, 3, ...: the next)"), true});
+        }
+        if (!adviceSafe_.isEmpty()) entries.append({kAdviceSafeFrame, QStringLiteral("certainly safe"), true});
+        if (!adviceDead_.isEmpty()) entries.append({kDeadTint, QStringLiteral("=: tells nothing")});
+        if (!fiftyFifty_.isEmpty()) entries.append({kFiftyFrame, QStringLiteral("50: forced 50/50"), true});
+    }
+    if ((visible_[int(Layer::Solve)] && marked_[int(SolveMark::Conflict)]) || !contradictionCells_.isEmpty())
+        entries.append({kConflictFrame, QStringLiteral("!: contradiction"), true});
     if (visible_[int(Layer::KeyPoints)] && !counts_.empty()) {
         entries.append({kHeatColour, QStringLiteral("combinations (darker: more)")});
         if (!keyPoints_.isEmpty())
             entries.append({kKeyPointFrame, QStringLiteral("key point of the last listing"), true});
     }
-    if (visible_[int(Layer::Probabilities)] && !probabilities_.empty()) {
-        entries.append({ProbabilityColour(0), QStringLiteral("chance of a mine 0")});
-        entries.append({ProbabilityColour(0.5), QStringLiteral("1/2")});
-        entries.append({ProbabilityColour(1), QStringLiteral("1")});
+    if (visible_[int(Layer::Probabilities)] && !probabilities_.IsEmpty()) {
+        entries.append({QColor(), QStringLiteral("chance of a mine"), false, true});
         entries.append({kCertainSafeFrame, QStringLiteral("certainly safe"), true});
         entries.append({kCertainMineFrame, QStringLiteral("certainly a mine"), true});
         entries.append({kSafestFrame, QStringLiteral("safest cell"), true});
@@ -501,13 +659,24 @@ void BoardViewModel::SelectCells(const QList<CellPos>& cells) {
     emit OverlaysChanged();
 }
 
+QColor BoardViewModel::ProbabilityColour(double p) { return QColor::fromRgba(ProbabilityRgba(p)); }
+
+QString BoardViewModel::Percent(double p, int decimals) {
+    if (p <= 0.0) return QStringLiteral("0%");
+    if (p >= 1.0) return QStringLiteral("100%");
+    const double percent = p * 100.0;
+    double unit = 1.0;
+    for (int i = 0; i < decimals; ++i) unit /= 10.0;
+    const QString smallest = QString::number(unit, 'f', decimals);
+    const QString largest = QString::number(100.0 - unit, 'f', decimals);
+    if (percent < unit) return QStringLiteral("<%1%").arg(smallest);
+    if (percent > 100.0 - unit) return QStringLiteral(">%1%").arg(largest);
+    return QString::number(percent, 'f', decimals) + QLatin1Char('%');
+}
+
 QColor BoardViewModel::DigitColour(int digit) {
-    static const QColor colours[] = {
-        kZeroText,           QColor(0, 0, 255),   QColor(0, 128, 0),
-        QColor(255, 0, 0),   QColor(0, 0, 128),   QColor(128, 0, 0),
-        QColor(0, 128, 128), QColor(0, 0, 0),     QColor(128, 128, 128),
-    };
-    return colours[std::clamp(digit, 0, 8)];
+    static const BoardFaces light = BoardFaces::Light();
+    return light.digits[std::size_t(std::clamp(digit, 0, 8))];
 }
 
 }  // namespace interface

@@ -26,11 +26,14 @@
 #include <QString>
 #include <QStringList>
 #include <QUndoStack>
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "board_faces.hpp"
 #include "board_grid.hpp"
+#include "probability_map.hpp"
 
 namespace interface {
 
@@ -62,14 +65,34 @@ enum class SolveMark : std::uint8_t {
     Conflict,   // a cell of the first contradiction
 };
 
-enum class Layer : int { Solve, KeyPoints, Probabilities };
-inline constexpr int kLayerCount = 3;
+enum class Layer : int { Solve, KeyPoints, Probabilities, Advice, Zeros };
+inline constexpr int kLayerCount = 5;
 
-// A cell's chance of holding a mine: the exact fraction as text and its value.
-struct CellProbability {
-    QString fraction;  // "3/7", "0", "1"
-    double value = 0;
-    QString decimal;   // as the engine writes it; empty: from `value`
+// A move the player's advice lists.
+struct AdvisedCell {
+    CellPos cell;
+    double safety = 0;                // chance the cell is safe
+    double progress = 0;              // chance its number proves another cell safe
+    std::optional<double> winChance;  // chance of winning by opening it, then best play
+    bool exact = false;               // the win chance from a complete search
+};
+
+// The player's advice on the board: the moves best first (the first is the
+// recommended one), the cells certainly safe, the covered cells whose number
+// is already determined (opening them tells nothing), the forced 50/50 pairs.
+struct BoardAdvice {
+    QList<AdvisedCell> moves;
+    QList<CellPos> safe;
+    QList<CellPos> dead;
+    QList<std::pair<CellPos, CellPos>> fiftyFifty;
+};
+
+// Why the board admits no placement of mines, and the cells that show it:
+// those the first contradiction names, and the cells of the edit that made
+// it. Framed on whatever layers are shown, none included.
+struct Contradiction {
+    QString text;
+    QList<CellPos> cells;
 };
 
 // The statistics and messages of one analysis, for the side pane.
@@ -86,7 +109,9 @@ struct CellLook {
     QColor textColour;
     QColor tint;            // laid over the face; invalid for none
     QColor frame;           // drawn around the cell; invalid for none
+    bool wideFrame = false; // the frame drawn twice as wide (the best move)
     QString badge;          // drawn small in the upper left corner
+    QString percent;        // the chance of a mine, drawn when the cell is large enough
     bool selected = false;  // one of the selected cells
     bool safeDot = false;   // an "N" cell: a small dot tells it from a blank one
 };
@@ -95,6 +120,7 @@ struct LegendEntry {
     QColor colour;
     QString text;
     bool frame = false;  // a framed cell rather than a filled one
+    bool scale = false;  // the probability scale, from 0 to 1, with ticks
 };
 
 class BoardViewModel : public QObject {
@@ -131,7 +157,25 @@ public:
     void SetCombinationCounts(std::vector<int> counts, QList<CellPos> keyPoints);
     void SetCombinationCounts(std::vector<int> counts, const QList<KeyPointMark>& keyPoints);
     void SetProbabilities(std::vector<std::optional<CellProbability>> probabilities);
+    // The same from the classes the engine found; a map of another shape
+    // clears the layer.
+    void SetProbabilities(ProbabilityMap probabilities);
     void SetReport(RunReport report);
+    // None: no advice for this board.
+    void SetAdvice(std::optional<BoardAdvice> advice);
+    const std::optional<BoardAdvice>& Advice() const noexcept { return advice_; }
+    // The recommended move; none without advice or when nothing is covered.
+    std::optional<AdvisedCell> BestMove() const;
+    // The chance that each cell shows a 0 when opened, in reading order (NaN
+    // for none); a vector of another size clears the layer.
+    void SetZeroChances(std::vector<float> chances);
+    std::optional<double> ZeroChance(int row, int column) const;
+    // None: the board is consistent, or not known to be otherwise.
+    void SetContradiction(std::optional<Contradiction> contradiction);
+    const std::optional<Contradiction>& CurrentContradiction() const noexcept { return contradiction_; }
+    bool InContradiction(int row, int column) const {
+        return !contradictionCells_.isEmpty() && contradictionCells_.contains({row, column});
+    }
     // Fills the solve, the key points and the report from an in-memory solve
     // run on `input`: a mark per cell (empty when the run failed), the
     // combination counts of the first listing per cell (0 for cells that are
@@ -151,6 +195,7 @@ public:
     // A key point's combination count in its listing; -1 for any other cell.
     int KeyPointCount(int row, int column) const { return keyPoints_.value({row, column}, -1); }
     std::optional<CellProbability> Probability(int row, int column) const;
+    const ProbabilityMap& Probabilities() const noexcept { return probabilities_; }
     // The unknown cell least likely to hold a mine (the first in reading
     // order among equals); none without probabilities.
     std::optional<CellPos> SafestCell() const { return safest_; }
@@ -172,6 +217,14 @@ public:
 
     // The usual colour of a number.
     static QColor DigitColour(int digit);
+    // The faces the cells are drawn with (light, or dark for a dark palette).
+    const BoardFaces& Faces() const noexcept { return faces_; }
+    void SetFaces(const BoardFaces& faces);
+    // The colour of a chance of a mine, on the scale of the probability layer.
+    static QColor ProbabilityColour(double p);
+    // A chance as a percentage with `decimals` decimals; a chance that is
+    // not exactly 0 or 1 never reads as 0% or 100% ("<1%", ">99%").
+    static QString Percent(double p, int decimals = 0);
 
 signals:
     // Cells within `cells` (x: columns, y: rows) changed their text.
@@ -199,17 +252,26 @@ private:
     void FindSafest();
 
     BoardGrid grid_;
+    BoardFaces faces_;
+    std::array<QRgb, 9> digitFaces_{};  // a number's cell as one colour
     QUndoStack undo_;
-    bool visible_[kLayerCount] = {true, true, true};
+    bool visible_[kLayerCount] = {true, true, true, false, false};
     std::vector<SolveMark> marks_;
     bool marked_[8] = {};  // which SolveMark values occur in marks_
     std::vector<int> counts_;
     int maxCount_ = 0;
     QHash<CellPos, int> keyPoints_;
-    std::vector<std::optional<CellProbability>> probabilities_;
-    std::vector<float> probabilityValues_;  // the same values, compact; NaN for none
+    ProbabilityMap probabilities_;
     std::optional<CellPos> safest_;
     RunReport report_;
+    std::optional<BoardAdvice> advice_;
+    std::vector<float> zeroChances_;
+    QHash<CellPos, int> adviceRank_;  // 1 for the recommended move, 2 for the next, ...
+    QSet<CellPos> adviceSafe_;
+    QSet<CellPos> adviceDead_;
+    QHash<CellPos, CellPos> fiftyFifty_;  // each cell of a pair, to the other
+    std::optional<Contradiction> contradiction_;
+    QSet<CellPos> contradictionCells_;
     QSet<CellPos> selection_;
 };
 

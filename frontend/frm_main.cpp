@@ -288,19 +288,29 @@ void FrmMain::OnRunnerFinished(bool cancelled) {
     flushRows_.stop();
     FlushRows();
     SetBusy(false);
-    mfgResults_->SortGenericAscending(0, 0);
+    mfgResults_->SortNamesAscending();
     if (closing_) {
         emit BatchFinished();
         return;
     }
 
-    // A cancel is the user's own doing, not a failure: it is said first, and
-    // the batch then ends as any other, with the failures of the files run
-    // before it and "Process Complete".
+    if (!folderMode_ && !failures_.isEmpty() && !cancelled) {
+        const FileOutcome& failed = failures_.front();
+        Report(QStringLiteral("The board file %1 could not be solved.\n\n%2")
+                   .arg(failed.file.path, failed.error));
+        emit BatchFinished();
+        return;
+    }
+
+    // One box ends the batch: "Process Complete", then what the batch did
+    // not do, a cancel (the user's own doing, not a failure) first, then the
+    // files that failed before it.
+    QString text = QString::fromLatin1(kCompleteText);
+    QString details;
     if (cancelled) {
         const int done = prgBatch_->value();
         const int total = prgBatch_->maximum();
-        QString text = QString::fromLatin1(kCancelledText);
+        text += QStringLiteral("\n\n") + QString::fromLatin1(kCancelledText);
         if (stopped_) {
             text += QStringLiteral(": %1 was stopped and has no row; %2 of %3 files were done "
                                    "before it, and their rows are kept.")
@@ -310,34 +320,23 @@ void FrmMain::OnRunnerFinished(bool cancelled) {
         } else {
             text += QStringLiteral(" after %1 of %2 files; their rows are kept.").arg(done).arg(total);
         }
-        prompts_.Message(this, Prompts::Icon::Information, QString::fromLatin1(kStatusTitle), text);
-    }
-
-    if (!folderMode_ && !failures_.isEmpty()) {
-        const FileOutcome& failed = failures_.front();
-        Report(QStringLiteral("The board file %1 could not be solved.\n\n%2")
-                   .arg(failed.file.path, failed.error));
-        emit BatchFinished();
-        return;
     }
     if (!failures_.isEmpty()) {
         QStringList lines;
         for (const FileOutcome& failed : failures_) {
             lines.append(QStringLiteral("%1: %2").arg(failed.file.name, failed.error));
         }
-        QString text = QStringLiteral("%1 of %2 files could not be solved:\n\n")
-                           .arg(failures_.size())
-                           .arg(prgBatch_->maximum());
+        text += QStringLiteral("\n\n%1 of %2 files could not be solved:\n\n")
+                    .arg(failures_.size())
+                    .arg(prgBatch_->maximum());
         text += lines.mid(0, kFailuresShown).join(QLatin1Char('\n'));
         if (lines.size() > kFailuresShown) {
-            text += QStringLiteral("\n... and %1 more (see the details).")
-                        .arg(lines.size() - kFailuresShown);
+            text += QStringLiteral("\n... and %1 more (see the details).").arg(lines.size() - kFailuresShown);
+            details = lines.join(QLatin1Char('\n'));
         }
-        prompts_.Message(this, Prompts::Icon::Warning, QString::fromLatin1(kStatusTitle), text,
-                         lines.size() > kFailuresShown ? lines.join(QLatin1Char('\n')) : QString());
     }
-    prompts_.Message(this, Prompts::Icon::Information, QString::fromLatin1(kStatusTitle),
-                     QString::fromLatin1(kCompleteText));
+    prompts_.Message(this, failures_.isEmpty() ? Prompts::Icon::Information : Prompts::Icon::Warning,
+                     QString::fromLatin1(kStatusTitle), text, details);
     emit BatchFinished();
 }
 

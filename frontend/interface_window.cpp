@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QUrl>
+#include <QScreen>
+#include <algorithm>
 
 #include "board_window.hpp"
 #include "frm_main.hpp"
@@ -41,10 +43,11 @@ QStringList LocalFiles(const QMimeData* data) {
 
 InterfaceWindow::InterfaceWindow(const SolverLibrary& library, const QString& programFolder,
                                  const OutputPlace& outputs, Prompts& prompts, QWidget* parent,
-                                 const ProbabilityLibrary* probabilities)
+                                 const ProbabilityLibrary* probabilities, const AdviceLibrary* advice)
     : QMainWindow(parent),
       library_(library),
       probabilities_(probabilities),
+      advice_(advice),
       prompts_(prompts),
       outputs_(outputs),
       frm_(new FrmMain(library, programFolder, prompts, this, outputs.folder)) {
@@ -85,7 +88,7 @@ void InterfaceWindow::CreateMenus() {
     });
     file->addMenu(RecentFilesMenu(file, [this](const QString& path) { OpenBoard(path); }));
     add(file, QStringLiteral("FileNewBoard"), QStringLiteral("&New board..."), QKeySequence::New,
-        [this] { ShowNewBoard(library_, prompts_, this, probabilities_); });
+        [this] { ShowNewBoard(library_, prompts_, this, probabilities_, advice_); });
     file->addSeparator();
     add(file, QStringLiteral("FileExportResults"), QStringLiteral("&Export results..."),
         QKeySequence(QStringLiteral("Ctrl+Shift+E")), [this] {
@@ -119,11 +122,19 @@ void InterfaceWindow::CreateMenus() {
 void InterfaceWindow::ReadSettings() {
     const QByteArray geometry =
         QSettings().value(QStringLiteral("mainWindow/geometry")).toByteArray();
-    if (!geometry.isEmpty()) restoreGeometry(geometry);
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    // Room for the window's frame, which is not known before it is shown.
+    const QSize bound = (shown ? shown->availableGeometry().size() : QSize(1920, 1080)) - QSize(16, 40);
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        // Wide enough for the whole status line, which names the outputs' folder.
+        const int status = statusBar()->fontMetrics().horizontalAdvance(StatusText()) + 48;
+        resize(QSize(std::max(sizeHint().width(), status), sizeHint().height()));
+    }
+    resize(size().boundedTo(bound));
 }
 
 BoardWindow* InterfaceWindow::OpenBoard(const QString& path) {
-    return ShowBoard(library_, prompts_, path, probabilities_);
+    return ShowBoard(library_, prompts_, path, probabilities_, advice_);
 }
 
 bool InterfaceWindow::ExportResults(const QString& path) {
@@ -170,12 +181,13 @@ std::unique_ptr<InterfaceWindow> OpenInterface(SolverLibrary& library,
                                                const QStringList& libraryPaths,
                                                const QString& programFolder,
                                                const OutputPlace& outputs, Prompts& prompts,
-                                               const ProbabilityLibrary* probabilities) {
+                                               const ProbabilityLibrary* probabilities,
+                                               const AdviceLibrary* advice) {
     QString firstError;
     for (const QString& path : libraryPaths) {
         if (library.Load(path)) {
             return std::make_unique<InterfaceWindow>(library, programFolder, outputs, prompts,
-                                                     nullptr, probabilities);
+                                                     nullptr, probabilities, advice);
         }
         if (firstError.isEmpty()) firstError = library.ErrorString();
     }

@@ -15,6 +15,7 @@ namespace interface {
 
 class BoardWindow;
 class FrmMain;
+class AdviceLibrary;
 class ProbabilityLibrary;
 class Prompts;
 class SolverLibrary;
@@ -25,7 +26,8 @@ class InterfaceWindow : public QMainWindow {
 public:
     InterfaceWindow(const SolverLibrary& library, const QString& programFolder,
                     const OutputPlace& outputs, Prompts& prompts, QWidget* parent = nullptr,
-                    const ProbabilityLibrary* probabilities = nullptr);
+                    const ProbabilityLibrary* probabilities = nullptr,
+                    const AdviceLibrary* advice = nullptr);
     ~InterfaceWindow() override;
 
     FrmMain& Batch() const noexcept { return *frm_; }
@@ -47,6 +49,7 @@ private:
 
     const SolverLibrary& library_;
     const ProbabilityLibrary* probabilities_;
+    const AdviceLibrary* advice_;
     Prompts& prompts_;
     OutputPlace outputs_;
     FrmMain* frm_;
@@ -59,7 +62,8 @@ std::unique_ptr<InterfaceWindow> OpenInterface(SolverLibrary& library,
                                                const QStringList& libraryPaths,
                                                const QString& programFolder,
                                                const OutputPlace& outputs, Prompts& prompts,
-                                               const ProbabilityLibrary* probabilities = nullptr);
+                                               const ProbabilityLibrary* probabilities = nullptr,
+                                               const AdviceLibrary* advice = nullptr);
 std::unique_ptr<InterfaceWindow> OpenInterface(SolverLibrary& library, const QString& libraryPath,
                                                const QString& programFolder, Prompts& prompts);
 

@@ -7,35 +7,6 @@
 
 namespace interface {
 
-void ProbabilityControl::Cancel() {
-    std::lock_guard lock(mutex_);
-    cancelled_ = true;
-    if (run_ && cancel_) cancel_(run_);
-}
-
-bool ProbabilityControl::CancelRequested() const {
-    std::lock_guard lock(mutex_);
-    return cancelled_;
-}
-
-bool ProbabilityControl::Published() const {
-    std::lock_guard lock(mutex_);
-    return run_ != nullptr;
-}
-
-bool ProbabilityControl::Publish(Brenlow3ProbabilityRun* run, Brenlow3ProbabilityCancelEntry cancel) {
-    std::lock_guard lock(mutex_);
-    if (cancelled_) return false;
-    run_ = run;
-    cancel_ = cancel;
-    return true;
-}
-
-void ProbabilityControl::Withdraw() {
-    std::lock_guard lock(mutex_);
-    run_ = nullptr;
-}
-
 QString ProbabilityLibrary::PathIn(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("libbrenlow3probability.so"));
 }
@@ -48,9 +19,11 @@ bool ProbabilityLibrary::Load(const QString& path) {
     cancel_ = reinterpret_cast<Brenlow3ProbabilityCancelEntry>(library_.resolve(kProbabilityCancelName));
     auto compute =
         reinterpret_cast<Brenlow3ProbabilityComputeEntry>(library_.resolve(kProbabilityComputeName));
+    cells_ = reinterpret_cast<Brenlow3ProbabilityCellsEntry>(library_.resolve(kProbabilityCellsName));
+    exact_ = reinterpret_cast<Brenlow3ProbabilityExactEntry>(library_.resolve(kProbabilityExactName));
     free_ = reinterpret_cast<Brenlow3ProbabilityFreeEntry>(library_.resolve(kProbabilityFreeName));
     destroy_ = reinterpret_cast<Brenlow3ProbabilityDestroyEntry>(library_.resolve(kProbabilityDestroyName));
-    if (!create_ || !cancel_ || !compute || !free_ || !destroy_) {
+    if (!create_ || !cancel_ || !compute || !cells_ || !exact_ || !free_ || !destroy_) {
         error_ = QStringLiteral("%1 is not the probability module.").arg(QDir::toNativeSeparators(path));
         library_.unload();
         return false;
@@ -68,31 +41,53 @@ ProbabilityOutcome ProbabilityLibrary::Compute(const QString& path, int rows, in
         outcome.error = QStringLiteral("the probability module is not loaded.");
         return outcome;
     }
-    Brenlow3ProbabilityRun* run = create_();
+    // The run keeps the engine's result for the exact fractions asked for
+    // later: it goes when the last copy of the outcome's cells does.
+    Brenlow3ProbabilityDestroyEntry destroy = destroy_;
+    std::shared_ptr<Brenlow3ProbabilityRun> run(create_(), [destroy](Brenlow3ProbabilityRun* r) {
+        if (r) destroy(r);
+    });
     if (!run) {
         outcome.error = QStringLiteral("out of memory.");
         return outcome;
     }
-    if (control && !control->Publish(run, cancel_)) {
-        destroy_(run);
+    if (control && !control->Publish(run.get(), cancel_)) {
         outcome.error = QStringLiteral("the run was cancelled.");
         return outcome;
     }
     char* text = nullptr;
     const QByteArray file = QFile::encodeName(path);
-    const int status = compute_(run, file.constData(), mineTotal.value_or(-1), &text);
+    const int status = compute_(run.get(), file.constData(), mineTotal.value_or(-1), &text);
     if (control) control->Withdraw();
     if (status != 0 || !text) {
         outcome.error = QStringLiteral("the probabilities could not be computed.");
-    } else {
-        outcome = Parse(QByteArray(text), rows, columns);
+        if (text) free_(run.get(), text);
+        return outcome;
     }
-    if (text) free_(run, text);
-    destroy_(run);
-    return outcome;
+    const QByteArray summary(text);
+    free_(run.get(), text);
+    std::vector<std::int32_t> classOf(std::size_t(rows) * std::size_t(columns), -1);
+    if (summary.startsWith("ok\n") &&
+        cells_(run.get(), classOf.data(), std::int64_t(classOf.size())) != 0) {
+        outcome.error = QStringLiteral("the probability module gave a result of another size.");
+        return outcome;
+    }
+    const Brenlow3ProbabilityExactEntry exact = exact_;
+    const Brenlow3ProbabilityFreeEntry release = free_;
+    return Parse(summary, rows, columns, std::move(classOf),
+                 [run, exact, release](int row, int column) {
+                     char* fraction = nullptr;
+                     QString value;
+                     if (exact(run.get(), row, column, &fraction) == 0 && fraction)
+                         value = QString::fromLatin1(fraction);
+                     if (fraction) release(run.get(), fraction);
+                     return value;
+                 });
 }
 
-ProbabilityOutcome ProbabilityLibrary::Parse(const QByteArray& text, int rows, int columns) {
+ProbabilityOutcome ProbabilityLibrary::Parse(const QByteArray& text, int rows, int columns,
+                                             std::vector<std::int32_t> classOf,
+                                             ProbabilityMap::ExactSource exact) {
     ProbabilityOutcome outcome;
     const QList<QByteArray> lines = text.split('\n');
     const QByteArray head = lines.value(0);
@@ -100,21 +95,17 @@ ProbabilityOutcome ProbabilityLibrary::Parse(const QByteArray& text, int rows, i
         outcome.error = QString::fromUtf8(lines.value(1));
         return outcome;
     }
-    auto cellAt = [rows, columns](const QByteArray& row, const QByteArray& column) -> std::optional<CellPos> {
-        bool okY = false;
-        bool okX = false;
-        const int y = row.toInt(&okY);
-        const int x = column.toInt(&okX);
-        if (!okY || !okX || y < 0 || x < 0 || y >= rows || x >= columns) return std::nullopt;
-        return CellPos{y, x};
-    };
     if (head == "inconsistent") {
         outcome.computed = true;
         outcome.reason = QString::fromUtf8(lines.value(1));
         for (qsizetype i = 2; i < lines.size(); ++i) {
             if (!lines[i].startsWith("conflict ")) continue;
             const QList<QByteArray> parts = lines[i].mid(9).split(',');
-            if (const auto cell = cellAt(parts.value(0), parts.value(1))) outcome.conflict.append(*cell);
+            bool okY = false;
+            bool okX = false;
+            const int y = parts.value(0).toInt(&okY);
+            const int x = parts.value(1).toInt(&okX);
+            if (okY && okX && y >= 0 && x >= 0 && y < rows && x < columns) outcome.conflict.append({y, x});
         }
         return outcome;
     }
@@ -122,20 +113,25 @@ ProbabilityOutcome ProbabilityLibrary::Parse(const QByteArray& text, int rows, i
         outcome.error = QStringLiteral("the probability module gave a result it cannot read.");
         return outcome;
     }
+    std::vector<CellProbability> classes;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        if (!lines[i].startsWith("share ")) continue;
+        const QList<QByteArray> parts = lines[i].mid(6).split(',');
+        bool ok = false;
+        const double value = parts.value(0).toDouble(&ok);
+        if (parts.size() != 3 || !ok) {
+            outcome.error = QStringLiteral("the probability module gave a result it cannot read.");
+            return outcome;
+        }
+        classes.push_back(
+            CellProbability{QString::fromLatin1(parts[2]), value, QString::fromLatin1(parts[1])});
+    }
     outcome.computed = true;
     outcome.consistent = true;
     outcome.placements = QString::fromLatin1(lines[1].mid(11));
-    outcome.cells.assign(std::size_t(rows) * std::size_t(columns), std::nullopt);
-    for (qsizetype i = 2; i < lines.size(); ++i) {
-        const QList<QByteArray> parts = lines[i].split(',');
-        if (parts.size() != 5) continue;
-        const auto cell = cellAt(parts[0], parts[1]);
-        bool ok = false;
-        const double value = parts[4].toDouble(&ok);
-        if (!cell || !ok) continue;
-        outcome.cells[std::size_t(cell->row) * std::size_t(columns) + std::size_t(cell->column)] =
-            CellProbability{QString::fromLatin1(parts[2]), value, QString::fromLatin1(parts[3])};
-    }
+    if (classOf.size() != std::size_t(rows) * std::size_t(columns))
+        classOf.assign(std::size_t(rows) * std::size_t(columns), -1);
+    outcome.cells = ProbabilityMap(rows, columns, std::move(classes), std::move(classOf), std::move(exact));
     return outcome;
 }
 

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "board_view_model.hpp"
+#include "probability_map.hpp"
 #include "probability_module/probability_entries.hpp"
+#include "module_run_control.hpp"
 
 namespace interface {
 
@@ -24,25 +26,10 @@ struct ProbabilityOutcome {
     QString reason;           // why nothing counts, when inconsistent
     QString error;            // what failed, when nothing came
     QList<CellPos> conflict;  // numbered cells that admit no placement
-    std::vector<std::optional<CellProbability>> cells;  // per cell, reading order
+    ProbabilityMap cells;     // per cell, reading order
 };
 
-// Stops a computation from another thread; a cancel before it starts holds.
-class ProbabilityControl {
-public:
-    void Cancel();
-    bool CancelRequested() const;
-    // Whether a computation is under way and can be reached by Cancel.
-    bool Published() const;
-    bool Publish(Brenlow3ProbabilityRun* run, Brenlow3ProbabilityCancelEntry cancel);
-    void Withdraw();
-
-private:
-    mutable std::mutex mutex_;
-    Brenlow3ProbabilityRun* run_ = nullptr;
-    Brenlow3ProbabilityCancelEntry cancel_ = nullptr;
-    bool cancelled_ = false;
-};
+using ProbabilityControl = ModuleRunControl<Brenlow3ProbabilityRun>;
 
 class ProbabilityLibrary {
 public:
@@ -61,14 +48,20 @@ public:
                                std::optional<qint64> mineTotal,
                                ProbabilityControl* control = nullptr) const;
 
-    // Reads the module's result text.
-    static ProbabilityOutcome Parse(const QByteArray& text, int rows, int columns);
+    // Reads the module's summary text, with the class index of each cell in
+    // reading order (none: no cell has a probability) and where the exact
+    // fractions come from.
+    static ProbabilityOutcome Parse(const QByteArray& text, int rows, int columns,
+                                    std::vector<std::int32_t> classOf = {},
+                                    ProbabilityMap::ExactSource exact = {});
 
 private:
     QLibrary library_;
     Brenlow3ProbabilityCreateEntry create_ = nullptr;
     Brenlow3ProbabilityCancelEntry cancel_ = nullptr;
     Brenlow3ProbabilityComputeEntry compute_ = nullptr;
+    Brenlow3ProbabilityCellsEntry cells_ = nullptr;
+    Brenlow3ProbabilityExactEntry exact_ = nullptr;
     Brenlow3ProbabilityFreeEntry free_ = nullptr;
     Brenlow3ProbabilityDestroyEntry destroy_ = nullptr;
     QString error_;

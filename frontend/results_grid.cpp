@@ -124,10 +124,17 @@ void ResultsGrid::SortGenericAscending(int firstColumn, int lastColumn) {
     });
 }
 
+void ResultsGrid::SortNamesAscending() {
+    if (columnCount() == 0) return;
+    SortRows([](const Row& a, const Row& b) { return CompareNatural(a.texts[0], b.texts[0]) < 0; });
+}
+
 void ResultsGrid::SortByColumn(int column, Qt::SortOrder order) {
     if (column < 0 || column >= columnCount()) return;
     SortRows([&](const Row& a, const Row& b) {
-        const int compared = CompareGeneric(a.texts[column], b.texts[column]);
+        // The names in natural order, the statistics in generic order.
+        const int compared = column == 0 ? CompareNatural(a.texts[column], b.texts[column])
+                                         : CompareGeneric(a.texts[column], b.texts[column]);
         return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
     });
     sortColumn_ = column;
@@ -183,6 +190,43 @@ int ResultsGrid::CompareGeneric(const QString& a, const QString& b) {
     if (y) return 1;
     if (const int order = a.compare(b, Qt::CaseInsensitive); order != 0) return order;
     return a.compare(b, Qt::CaseSensitive);
+}
+
+int ResultsGrid::CompareNatural(const QString& a, const QString& b) {
+    const auto x = NumberIn(a);
+    const auto y = NumberIn(b);
+    if (x || y) return CompareGeneric(a, b);
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            // Two runs of digits: by value, that is by length without the
+            // leading zeros, then digit by digit.
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < a.size() && a[ei].isDigit()) ++ei;
+            while (ej < b.size() && b[ej].isDigit()) ++ej;
+            qsizetype si = i;
+            qsizetype sj = j;
+            while (si + 1 < ei && a[si] == QLatin1Char('0')) ++si;
+            while (sj + 1 < ej && b[sj] == QLatin1Char('0')) ++sj;
+            if (ei - si != ej - sj) return ei - si < ej - sj ? -1 : 1;
+            if (const int order = QStringView(a).mid(si, ei - si).compare(QStringView(b).mid(sj, ej - sj));
+                order != 0)
+                return order;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar p = a[i].toCaseFolded();
+        const QChar q = b[j].toCaseFolded();
+        if (p != q) return p < q ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+    // Equal but for case or leading zeros: the generic order decides.
+    return CompareGeneric(a, b);
 }
 
 }  // namespace interface

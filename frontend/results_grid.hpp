@@ -56,6 +56,9 @@ public:
     // Sorts by one column in generic order, ascending or descending; rows
     // with equal keys keep their order. Shows the order on the header.
     void SortByColumn(int column, Qt::SortOrder order);
+    // Sorts the rows below the header ascending by the names of column 0 in
+    // natural order (lost.2 before lost.10); rows of equal names keep their order.
+    void SortNamesAscending();
 
     // The table as comma-separated text: the header row, then every row;
     // a field holding a comma, a quote or a line end is quoted, quotes
@@ -65,6 +68,10 @@ public:
     // Generic order: a value that reads as a number compares as a number,
     // any other as text; numbers come before texts. Gives <0, 0 or >0.
     static int CompareGeneric(const QString& a, const QString& b);
+    // Natural order: texts that read as numbers first, as numbers, as in the
+    // generic order; any other text piece by piece, a run of digits by its
+    // value and the rest case-insensitively ("lost.2" before "lost.10").
+    static int CompareNatural(const QString& a, const QString& b);
 
 signals:
     // A double click on a row that has a board file.

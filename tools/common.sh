@@ -7,7 +7,7 @@ BUILD="${BRENLOW3_BUILD_DIR:-$ROOT/build}"
 
 # Debian packages the build and the tests need.
 PACKAGES=(cmake ninja-build g++ pkg-config bc libgtest-dev libgmock-dev libbenchmark-dev
-          libcli11-dev nlohmann-json3-dev libgmp-dev libflint-dev qt6-base-dev
+          libcli11-dev nlohmann-json3-dev libgmp-dev libflint-dev qt6-base-dev qt6-svg-dev
           # groff checks that the manual page brenlow3(1) formats cleanly
           groff-base
           # the Python module, its tests and the batches on Dask

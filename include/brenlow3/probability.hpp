@@ -93,6 +93,14 @@ public:
     double Probability(std::int32_t row, std::int32_t column) const;
     std::string Decimal(std::int32_t row, std::int32_t column, int digits = 6) const;
 
+    // The cells of a class share one probability: ShareCount() classes, and
+    // ShareIndex() says which one a "?" cell of a consistent board has (two
+    // cells of one index have the same probability); -1 for every other
+    // cell. A view of a large board keeps an index a cell and reads each
+    // class's figures once.
+    std::int32_t ShareCount() const noexcept { return static_cast<std::int32_t>(shares_.size()); }
+    std::int32_t ShareIndex(std::int32_t row, std::int32_t column) const;
+
     // The "?" cells whose probability is exactly 0 (safe) or exactly 1 (mine),
     // in reading order; both empty when inconsistent.
     std::vector<CellPosition> SafeCells() const;

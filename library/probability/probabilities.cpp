@@ -349,6 +349,10 @@ const MineProbabilities::Share& MineProbabilities::ShareOf(std::int32_t row, std
     return shares_[static_cast<std::size_t>(share)];
 }
 
+std::int32_t MineProbabilities::ShareIndex(std::int32_t row, std::int32_t column) const {
+    return std::max(shareOf_[Index(row, column)], std::int32_t{-1});
+}
+
 mpq_class MineProbabilities::Exact(std::int32_t row, std::int32_t column) const {
     const Share& share = ShareOf(row, column);
     mpq_class exact(share.numerator, denominators_[static_cast<std::size_t>(share.denominator)]);

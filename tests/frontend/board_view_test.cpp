@@ -6,9 +6,15 @@
 // one cancels, and the board window as a user drives it.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
+#include <QDockWidget>
+#include <QSettings>
+#include <QToolBar>
+#include <QScreen>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -28,11 +34,19 @@
 
 #include "analysis_runner.hpp"
 #include "board_canvas.hpp"
+#include "board_painter.hpp"
+#include "legend.hpp"
 #include "board_grid.hpp"
 #include "board_view_model.hpp"
 #include "board_window.hpp"
+#include "desktop.hpp"
+#include "interface_window.hpp"
+#include <QStatusBar>
 #include "probability_library.hpp"
+#include "brenlow3/advice.hpp"
 #include "brenlow3/brenlow3.hpp"
+#include "brenlow3/board_file.hpp"
+#include "advice_library.hpp"
 #include "recording_prompts.hpp"
 #include "solver_library.hpp"
 
@@ -91,6 +105,7 @@ class BoardViewTest : public QObject {
 private:
     SolverLibrary library_;
     ProbabilityLibrary probabilities_;
+    AdviceLibrary advice_;
     std::unique_ptr<QTemporaryDir> scratch_;
     QString Scratch(const QString& name) const { return scratch_->filePath(name); }
 
@@ -102,6 +117,7 @@ private slots:
                  qPrintable(library_.ErrorString()));
         QVERIFY2(probabilities_.Load(ProbabilityLibrary::PathIn(BRENLOW3_LIBRARY_DIR)),
                  qPrintable(probabilities_.ErrorString()));
+        QVERIFY2(advice_.Load(AdviceLibrary::PathIn(BRENLOW3_LIBRARY_DIR)), qPrintable(advice_.ErrorString()));
     }
 
     void init() {
@@ -454,6 +470,107 @@ private slots:
         QVERIFY(!model.SafestCell());
     }
 
+    void percentages_data() {
+        QTest::addColumn<double>("p");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("certainly safe") << 0.0 << 0 << "0%";
+        QTest::newRow("certainly a mine") << 1.0 << 0 << "100%";
+        QTest::newRow("a third") << 1.0 / 3 << 0 << "33%";
+        QTest::newRow("a third, finer") << 1.0 / 3 << 1 << "33.3%";
+        QTest::newRow("small, not safe") << 0.001 << 0 << "<1%";
+        QTest::newRow("large, not certain") << 0.999 << 0 << ">99%";
+        QTest::newRow("small, finer") << 0.0004 << 1 << "<0.1%";
+        QTest::newRow("rounds to the nearest") << 0.125 << 1 << "12.5%";
+    }
+
+    void percentages() {
+        QFETCH(double, p);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(BoardViewModel::Percent(p, decimals), text);
+    }
+
+    void shortNumbers_data() {
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("small") << "3" << "3";
+        QTest::newRow("fifteen digits") << "123456789012345" << "123456789012345";
+        QTest::newRow("sixteen digits") << "1234567890123456" << "1.23e15";
+        QTest::newRow("rounded up") << "1235999999999999999" << "1.24e18";
+        QTest::newRow("carried into the exponent") << "9999999999999999" << "1.00e16";
+        QTest::newRow("negative") << "-12345678901234567" << "-1.23e16";
+        QTest::newRow("not a number") << "nan" << "nan";
+        QTest::newRow("a decimal") << "0.1234567890123456789" << "0.1234567890123456789";
+    }
+
+    void shortNumbers() {
+        QFETCH(QString, digits);
+        QFETCH(QString, shown);
+        QCOMPARE(ShortNumber(digits), shown);
+    }
+
+    // The hover text stays short whatever the fraction: a long one is left
+    // out ("exact value: copy") and fetched whole when copied.
+    void compactHoverAndExactCopy() {
+        const QString longFraction = QString(3000, QLatin1Char('7')) + "/" + QString(3001, QLatin1Char('9'));
+        BoardViewModel model;
+        model.SetGrid(Grid("?,?,1\r\n"));
+        int asked = 0;
+        model.SetProbabilities(ProbabilityMap(
+            1, 3, {CellProbability{"1/3", 1.0 / 3, "0.333333"}, CellProbability{"", 0.0777, "0.077778"}},
+            {0, 1, -1}, [&](int row, int column) {
+                ++asked;
+                return row == 0 && column == 1 ? longFraction : QString();
+            }));
+        QVERIFY(model.ToolTip(0, 0).contains("33.3% = 1/3 = 0.333333"));
+        const QString tip = model.ToolTip(0, 1);
+        QVERIFY2(tip.contains("7.8% = 0.077778 (exact value: copy)"), qPrintable(tip));
+        QVERIFY(tip.size() < 200);
+        QCOMPARE(asked, 0);
+        QCOMPARE(model.Probabilities().ExactFraction(0, 0), QString("1/3"));
+        QCOMPARE(asked, 0);  // a short one is at hand
+        QCOMPARE(model.Probabilities().ExactFraction(0, 1), longFraction);
+        QCOMPARE(asked, 1);
+        QCOMPARE(model.Probabilities().ExactFraction(0, 2), QString());
+        // The percentage each cell shows, and the scale in the legend.
+        QCOMPARE(model.Look(0, 0).percent, QString("33%"));
+        QCOMPARE(model.Look(0, 1).percent, QString("8%"));
+        QVERIFY(model.Look(0, 2).percent.isEmpty());
+        const auto legend = model.Legend();
+        QVERIFY(std::any_of(legend.begin(), legend.end(), [](const LegendEntry& e) { return e.scale; }));
+        QVERIFY(std::none_of(legend.begin(), legend.end(), [](const LegendEntry& e) { return e.text == "1/2"; }));
+    }
+
+    // The percentages are drawn on cells large enough to hold them, and not
+    // on smaller ones; the legend wraps in a narrow window.
+    void percentagesOnLargeCells() {
+        BoardViewModel model;
+        model.SetGrid(Grid("?,?\r\n"));
+        model.SetProbabilities(std::vector<std::optional<CellProbability>>{
+            CellProbability{"1/3", 1.0 / 3, {}}, CellProbability{"2/3", 2.0 / 3, {}}});
+        auto darkPixels = [&](int size) {
+            QImage image(BoardPainter(model, size).BoardSize(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            BoardPainter(model, size).PaintWhole(painter);
+            painter.end();
+            int dark = 0;
+            // The lower third of the first cell, inside its bevel.
+            for (int y = size * 2 / 3; y < size - size / 10; ++y) {
+                for (int x = size / 10; x < size - size / 10; ++x) dark += qGray(image.pixel(x, y)) < 80;
+            }
+            return dark;
+        };
+        QCOMPARE(darkPixels(24), 0);
+        QVERIFY(darkPixels(48) > 10);
+
+        Legend legend(model);
+        QVERIFY(legend.heightForWidth(220) > legend.heightForWidth(2000));
+        const QList<QRect> places = legend.Places(220);
+        for (const QRect& place : places) QVERIFY(place.left() == 4 || place.right() < 220);
+    }
+
     // Edits go through the undo history; a stroke is one step.
     void editAndUndo() {
         BoardViewModel model;
@@ -790,6 +907,135 @@ private slots:
         QCOMPARE(second.size(), QSize(777, 555));
     }
 
+    // A board view opens at the size of its board, within the screen: a
+    // small board whole without a sea of grey, a large one within the screen.
+    void windowFitsItsBoard_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("whole");  // the whole board in sight
+        QTest::newRow("beginner") << 9 << 9 << true;
+        QTest::newRow("a long row") << 3 << 14 << true;
+        QTest::newRow("large") << 300 << 400 << false;
+    }
+
+    void windowFitsItsBoard() {
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(bool, whole);
+        QSettings().remove("boardWindow/geometry");
+        RecordingPrompts prompts;
+        const QString path = WriteFile(Scratch("fit.csv"), BoardGrid(rows, columns).ToBytes());
+        BoardWindow window(library_, prompts);
+        QVERIFY(window.Open(path));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect screen = window.screen()->availableGeometry();
+        QVERIFY(window.frameGeometry().width() <= screen.width());
+        QVERIFY(window.frameGeometry().height() <= screen.height());
+        const QSize board(columns * window.Canvas().CellSize(), rows * window.Canvas().CellSize());
+        const QSize sight = window.Canvas().viewport()->size();
+        if (whole) {
+            QVERIFY2(sight.width() >= board.width() && sight.height() >= board.height(),
+                     qPrintable(QString("%1x%2").arg(sight.width()).arg(sight.height())));
+            // Not much more than the board and the panes around it.
+            QVERIFY(window.width() < 1000 || window.height() < 700);
+        }
+        window.Model().UndoStack()->setClean();
+    }
+
+    // The main toolbar keeps its buttons however long the undo text grows:
+    // undo and redo are icons saying what they undo in their tooltips, the
+    // cell texts sit in a palette of their own.
+    void stableToolbar() {
+        RecordingPrompts prompts;
+        BoardWindow window(library_, prompts);
+        QVERIFY(window.NewBoard(6, 6));
+        window.resize(640, 480);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* layers = window.findChild<QToolBar*>("LayersBar");
+        auto* editing = window.findChild<QToolBar*>("EditBar");
+        QWidget* undo = editing->widgetForAction(window.Action("EditUndo"));
+        QVERIFY(undo);
+        const int before = undo->width();
+        for (int x = 0; x < 6; ++x) window.Model().SetCell(5, x, "12345678");
+        QCoreApplication::processEvents();
+        QCOMPARE(undo->width(), before);
+        QVERIFY(window.Action("EditUndo")->toolTip().contains("Set cell 6,6"));
+        QVERIFY(!window.Action("EditUndo")->icon().isNull());
+        for (const char* name : {"LayerSolve", "LayerKeyPoints", "LayerProbabilities", "LayerAdvice", "LayerZeros"}) {
+            QVERIFY2(layers->widgetForAction(window.Action(name))->isVisible(), name);
+        }
+        QVERIFY(layers->findChild<QSpinBox*>("MineTotal")->isVisible());
+        for (const char* name : {"EditMode", "EditUndo", "EditRedo"}) {
+            QVERIFY2(editing->widgetForAction(window.Action(name))->isVisible(), name);
+        }
+        auto* tools = window.findChild<QToolBar*>("ToolsBar");
+        QCOMPARE(window.toolBarArea(tools), Qt::LeftToolBarArea);
+        QVERIFY(tools->isVisible());
+        for (QAction* tool : tools->actions()) {
+            QVERIFY2(tools->widgetForAction(tool)->isVisible(), qPrintable(tool->objectName()));
+        }
+        window.Model().UndoStack()->setClean();
+    }
+
+    void analysisPaneComesBack() {
+        RecordingPrompts prompts;
+        BoardWindow window(library_, prompts);
+        QVERIFY(window.NewBoard(4, 4));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* pane = window.findChild<QDockWidget*>("AnalysisPane");
+        QVERIFY(pane->isVisible());
+        pane->close();
+        QVERIFY(!pane->isVisible());
+        QAction* shown = window.Action("ViewAnalysisPane");
+        QVERIFY(shown && !shown->isChecked());
+        shown->trigger();
+        QVERIFY(pane->isVisible());
+        window.Model().UndoStack()->setClean();
+    }
+
+    // On a dark palette the board is dark too, its numbers bright.
+    void darkPalette() {
+        RecordingPrompts prompts;
+        BoardWindow window(library_, prompts);
+        QVERIFY(window.NewBoard(2, 2));
+        window.Model().SetCell(0, 0, "7");
+        window.Model().SetCell(0, 1, "");
+        QVERIFY(!window.Model().Faces().dark);
+        QVERIFY(qGray(window.Model().Colour(0, 1)) > 200);
+        QPalette dark = window.palette();
+        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+        window.setPalette(dark);
+        QVERIFY(window.Model().Faces().dark);
+        QVERIFY(qGray(window.Model().Colour(0, 1)) < 100);
+        QVERIFY(qGray(window.Model().Look(0, 0).textColour.rgb()) > 150);  // the 7, black on light
+        QVERIFY(qGray(window.Model().Colour(1, 1)) > qGray(window.Model().Colour(0, 1)));  // closed above open
+        window.setPalette(QPalette());
+        QVERIFY(!window.Model().Faces().dark);
+        window.Model().UndoStack()->setClean();
+    }
+
+    // The main window opens wide enough for its whole status line.
+    void mainWindowShowsItsStatusLine() {
+        QSettings().remove("mainWindow/geometry");
+        RecordingPrompts prompts;
+        const QString folder = Scratch("a-folder-of-a-rather-long-name/for-the-outputs/of-the-batch");
+        QVERIFY(QDir().mkpath(folder));
+        InterfaceWindow window(library_, folder, OutputPlace{folder, true}, prompts);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString status = window.statusBar()->currentMessage();
+        QVERIFY(status.contains(QDir::toNativeSeparators(folder)));
+        const int needed = window.statusBar()->fontMetrics().horizontalAdvance(status);
+        const int available = window.screen()->availableGeometry().width();
+        QVERIFY2(window.width() >= std::min(needed, available - 48),
+                 qPrintable(QString("%1 < %2").arg(window.width()).arg(needed)));
+        QVERIFY2(window.frameGeometry().width() <= available, qPrintable(QString("%1 > %2, needed %3").arg(window.frameGeometry().width()).arg(available).arg(needed)));
+    }
+
     void newBoardAndOpenFailure() {
         RecordingPrompts prompts;
         BoardWindow window(library_, prompts);
@@ -843,9 +1089,13 @@ private slots:
         QVERIFY2(outcome.computed, qPrintable(outcome.error));
         QVERIFY(outcome.consistent);
         QCOMPARE(outcome.placements, placements);
-        QCOMPARE(qsizetype(outcome.cells.size()), fractions.size());
-        for (std::size_t i = 0; i < outcome.cells.size(); ++i) {
-            QCOMPARE(outcome.cells[i] ? outcome.cells[i]->fraction : QString(), fractions[qsizetype(i)]);
+        QCOMPARE(qsizetype(outcome.cells.CellCount()), fractions.size());
+        for (std::size_t i = 0; i < outcome.cells.CellCount(); ++i) {
+            const CellProbability* p = outcome.cells.At(i);
+            QCOMPARE(p ? p->fraction : QString(), fractions[qsizetype(i)]);
+            // The exact fraction asked for later is the same.
+            QCOMPARE(outcome.cells.ExactFraction(int(i) / grid.Columns(), int(i) % grid.Columns()),
+                     fractions[qsizetype(i)]);
         }
         QCOMPARE(QDir(scratch_->path()).entryList(QDir::Files), QStringList());
     }
@@ -861,10 +1111,14 @@ private slots:
         QTest::newRow("inconsistent")
             << QByteArray("inconsistent\nno placement\nconflict 0,0\nconflict 9,9\n") << true << false
             << "no placement" << 0;
-        QTest::newRow("consistent") << QByteArray("ok\nplacements 3\n0,1,1/3,0.333333,0.33333333333333331\n")
-                                    << true << true << "" << 1;
-        QTest::newRow("cells off the board are dropped")
-            << QByteArray("ok\nplacements 3\n5,1,1/3,0.333333,0.3\n0,1,x\n") << true << true << "" << 0;
+        QTest::newRow("consistent")
+            << QByteArray("ok\nplacements 3\nshare 0.33333333333333331,0.333333,1/3\n") << true << true
+            << "" << 1;
+        QTest::newRow("a class without its fraction")
+            << QByteArray("ok\nplacements 3\nshare 0.33333333333333331,0.333333,\n") << true << true
+            << "" << 1;
+        QTest::newRow("a share it cannot read")
+            << QByteArray("ok\nplacements 3\nshare x,0.3,1/3\n") << false << false << "cannot read" << 0;
         QTest::newRow("nonsense") << QByteArray("what\n") << false << false << "cannot read" << 0;
     }
 
@@ -874,12 +1128,13 @@ private slots:
         QFETCH(bool, consistent);
         QFETCH(QString, said);
         QFETCH(int, cells);
-        const ProbabilityOutcome outcome = ProbabilityLibrary::Parse(text, 2, 2);
+        // The cell at 0,1 is of the class 0; the index 7 names no class.
+        const ProbabilityOutcome outcome = ProbabilityLibrary::Parse(text, 2, 2, {-1, 0, -1, 7});
         QCOMPARE(outcome.computed, computed);
         QCOMPARE(outcome.consistent, consistent);
         if (!said.isEmpty()) QVERIFY((outcome.consistent ? outcome.error : outcome.reason + outcome.error).contains(said));
         int with = 0;
-        for (const auto& cell : outcome.cells) with += cell ? 1 : 0;
+        for (std::size_t i = 0; i < outcome.cells.CellCount(); ++i) with += outcome.cells.At(i) ? 1 : 0;
         QCOMPARE(with, cells);
         if (computed && !consistent) QCOMPARE(outcome.conflict.size(), 1);  // 9,9 is off the board
     }
@@ -918,6 +1173,351 @@ private slots:
         QVERIFY(!window.Model().HasLayerData(Layer::Probabilities));
         auto* messages = window.findChild<QListWidget*>("Messages");
         QVERIFY(messages->item(messages->count() - 1)->text().contains("50"));
+    }
+
+    // A contradicting edit shows on whatever layers are shown: a banner with
+    // the first message, the cells it names and the edited cell framed, the
+    // message the run gives twice listed once with its count, and the
+    // probability layer's button still there. Undone, it all goes.
+    void contradictionShows_data() {
+        QTest::addColumn<bool>("solve");
+        QTest::addColumn<bool>("probabilities");
+        QTest::newRow("probabilities only") << false << true;
+        QTest::newRow("solve only") << true << false;
+        QTest::newRow("no layer") << false << false;
+        QTest::newRow("both") << true << true;
+    }
+
+    void contradictionShows() {
+        QFETCH(bool, solve);
+        QFETCH(bool, probabilities);
+        RecordingPrompts prompts;
+        const QString path =
+            WriteFile(Scratch("c.csv"), "?,?,?,?\r\n?,1,M,?\r\n?,?,?,?\r\n?,?,?,?\r\n");
+        BoardWindow window(library_, prompts, nullptr, &probabilities_);
+        QSignalSpy counted(&window, &BoardWindow::ProbabilitiesShown);
+        QVERIFY(window.Open(path));
+        QVERIFY(counted.wait(20000));
+        auto* banner = window.findChild<QLabel*>("ContradictionBanner");
+        QVERIFY(banner->isHidden());
+        window.Action("LayerSolve")->setChecked(solve);
+        window.Action("LayerKeyPoints")->setChecked(false);
+        window.Action("LayerProbabilities")->setChecked(probabilities);
+
+        window.Model().SetCell(2, 1, "M");
+        QVERIFY(counted.wait(20000));
+        const QString message("Cell 2,2 is surrounded by more mines than indicated");
+        QVERIFY(!banner->isHidden());
+        QCOMPARE(banner->text(), message);
+        // The numbered cell, its mines and the edited cell, framed alike.
+        const QColor frame = window.Model().Look(1, 1).frame;
+        QVERIFY(frame.isValid());
+        for (const CellPos cell : {CellPos{1, 1}, CellPos{1, 2}, CellPos{2, 1}}) {
+            QCOMPARE(window.Model().Look(cell.row, cell.column).frame, frame);
+            QCOMPARE(window.Model().Look(cell.row, cell.column).badge, QString("!"));
+            QCOMPARE(QColor::fromRgb(window.Model().Colour(cell.row, cell.column)), frame);
+        }
+        QVERIFY(window.Model().Look(3, 3).badge != QString("!"));
+        QVERIFY(window.Model().ToolTip(2, 1).contains("In the contradiction"));
+        QVERIFY(window.Action("LayerProbabilities")->isEnabled());
+        auto* messages = window.findChild<QListWidget*>("Messages");
+        QStringList listed;
+        for (int i = 0; i < messages->count(); ++i) listed.append(messages->item(i)->text());
+        QCOMPARE(listed.count(message), 0);
+        QCOMPARE(listed.count(message + " (2 times)"), 1);
+        for (int i = 1; i < listed.size(); ++i) QVERIFY(listed[i] != listed[i - 1]);
+        // A click on the counted message still selects its cell.
+        messages->setCurrentRow(int(listed.indexOf(message + " (2 times)")));
+        QVERIFY(window.Model().Selection().contains({1, 1}));
+
+        window.Model().UndoStack()->undo();
+        QVERIFY(counted.wait(20000));
+        QVERIFY(banner->isHidden());
+        QVERIFY(!window.Model().CurrentContradiction());
+        QVERIFY(window.Model().Look(2, 1).badge != QString("!"));
+    }
+
+    // A mine total the numbers cannot meet: the banner gives the reason and
+    // frames no cell, the edit included.
+    void unreachableMineTotalShows() {
+        RecordingPrompts prompts;
+        const QString path = WriteFile(Scratch("t.csv"), "1,?\r\n?,?\r\n");
+        BoardWindow window(library_, prompts, nullptr, &probabilities_);
+        QSignalSpy counted(&window, &BoardWindow::ProbabilitiesShown);
+        QVERIFY(window.Open(path));
+        QVERIFY(counted.wait(20000));
+        window.findChild<QSpinBox*>("MineTotal")->setValue(3);
+        window.findChild<QCheckBox*>("UseMineTotal")->setChecked(true);
+        QVERIFY(counted.wait(20000));
+        auto* banner = window.findChild<QLabel*>("ContradictionBanner");
+        QVERIFY(!banner->isHidden());
+        QVERIFY2(banner->text().contains("3"), qPrintable(banner->text()));
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 2; ++x) QVERIFY(!window.Model().InContradiction(y, x));
+        }
+    }
+
+    // The mine total a board opens with: the standard one of its size, else
+    // none; the choice made for a file comes back with it.
+    void mineTotalFromTheBoard_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("used");
+        QTest::addColumn<int>("total");
+        QTest::newRow("beginner") << 9 << 9 << true << 10;
+        QTest::newRow("intermediate") << 16 << 16 << true << 40;
+        QTest::newRow("expert") << 16 << 30 << true << 99;
+        QTest::newRow("expert on its side") << 30 << 16 << true << 99;
+        QTest::newRow("another size") << 10 << 10 << false << -1;
+        QTest::newRow("nearly expert") << 16 << 29 << false << -1;
+    }
+
+    void mineTotalFromTheBoard() {
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(bool, used);
+        QFETCH(int, total);
+        RecordingPrompts prompts;
+        BoardGrid grid(rows, columns);
+        grid.SetText(0, 0, "M");
+        grid.SetText(0, 1, "M");
+        const QString path = WriteFile(Scratch("board.csv"), grid.ToBytes());
+        {
+            BoardWindow window(library_, prompts, nullptr, &probabilities_);
+            QVERIFY(window.Open(path));
+            auto* box = window.findChild<QCheckBox*>("UseMineTotal");
+            auto* spin = window.findChild<QSpinBox*>("MineTotal");
+            QCOMPARE(box->isChecked(), used);
+            if (used) QCOMPARE(spin->value(), total);
+            auto* left = window.findChild<QLabel*>("MinesLeft");
+            QCOMPARE(left->text(), used ? QString("Mines left: %1").arg(total - 2) : QString("Flagged: 2"));
+            // Another flag counts at once.
+            window.Model().SetCell(1, 0, "M");
+            QCOMPARE(left->text(), used ? QString("Mines left: %1").arg(total - 3) : QString("Flagged: 3"));
+
+            // A person's choice for this file.
+            spin->setValue(7);
+            emit spin->editingFinished();
+            box->setChecked(true);
+            QCOMPARE(left->text(), QString("Mines left: 4"));
+            window.Model().UndoStack()->setClean();
+        }
+        BoardWindow again(library_, prompts, nullptr, &probabilities_);
+        QVERIFY(again.Open(path));
+        QVERIFY(again.findChild<QCheckBox*>("UseMineTotal")->isChecked());
+        QCOMPARE(again.findChild<QSpinBox*>("MineTotal")->value(), 7);
+        // The choice belongs to that file, not to every board of its size.
+        const QString other = WriteFile(Scratch("other.csv"), grid.ToBytes());
+        BoardWindow third(library_, prompts, nullptr, &probabilities_);
+        QVERIFY(third.Open(other));
+        QCOMPARE(third.findChild<QCheckBox*>("UseMineTotal")->isChecked(), used);
+    }
+
+    // A count of placements too long to read shows as 1.23e45 and is copied
+    // whole; the exact chance of the cell pointed at is copied the same way.
+    void longCountsShownShortCopiedWhole() {
+        RecordingPrompts prompts;
+        const QString path = WriteFile(Scratch("free.csv"), BoardGrid(10, 16).ToBytes());
+        BoardWindow window(library_, prompts, nullptr, &probabilities_);
+        QSignalSpy counted(&window, &BoardWindow::ProbabilitiesShown);
+        QVERIFY(window.Open(path));
+        QVERIFY(counted.wait(20000));
+        auto* statistics = window.findChild<QTableWidget*>("Statistics");
+        const int last = statistics->rowCount() - 1;
+        QCOMPARE(statistics->item(last, 0)->text(), QString("Placements"));
+        const QString twoTo160("1461501637330902918203684832716283019655932542976");
+        QCOMPARE(statistics->item(last, 1)->text(), QString("1.46e48"));
+        statistics->setCurrentCell(last, 1);
+        statistics->findChild<QAction*>("StatisticsCopy")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), twoTo160);
+
+        emit window.Canvas().HoveredCell(CellPos{2, 3});
+        window.Action("EditCopyExact")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("1/2"));
+        auto* hovered = window.findChild<QLabel*>("Hovered");
+        QVERIFY(hovered->text().contains("50.0% = 1/2"));
+    }
+
+    // The advice the window shows is the player's own, figure for figure:
+    // the module's result against brenlow3::Advise on the same board.
+    void adviceAsThePlayerGivesIt_data() {
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<qint64>("mines");  // -1: none
+        QTest::newRow("beginner with its total") << QDir(BRENLOW3_EXAMPLES).filePath("beginner-9x9.csv") << qint64(10);
+        QTest::newRow("intermediate with its total")
+            << QDir(BRENLOW3_EXAMPLES).filePath("intermediate-16x16.csv") << qint64(40);
+        QTest::newRow("expert without a total") << QDir(BRENLOW3_EXAMPLES).filePath("expert-16x30.csv") << qint64(-1);
+        QTest::newRow("a forced 50/50") << QString("N,1,1,N\r\nN,?,?,N\r\nN,1,1,N\r\n") << qint64(-1);
+        QTest::newRow("no placement fits") << QString("2,?\r\n?,N\r\n") << qint64(1);
+    }
+
+    void adviceAsThePlayerGivesIt() {
+        QFETCH(QString, board);
+        QFETCH(qint64, mines);
+        if (!board.endsWith(".csv")) board = WriteFile(Scratch("position.csv"), board.toLatin1());
+        QString error;
+        const auto grid = BoardGrid::ReadFile(board, &error);
+        QVERIFY2(grid, qPrintable(error));
+        const std::optional<qint64> total = mines < 0 ? std::nullopt : std::optional<qint64>(mines);
+        QTemporaryDir work;
+        const AdviceOutcome shown = AnalyseAdvice(advice_, *grid, total, work.path(), 1);
+        QVERIFY2(shown.computed, qPrintable(shown.error));
+
+        brenlow3::AdviceOptions options;
+        options.MineTotal = total;
+        const brenlow3::Advice expected = brenlow3::Advise(brenlow3::ReadBoardFile(board.toStdString()), options);
+        QCOMPARE(shown.consistent, expected.Consistent);
+        QCOMPARE(shown.reason, QString::fromStdString(expected.Reason));
+        auto cells = [](const std::vector<brenlow3::CellPosition>& list) {
+            QList<CellPos> out;
+            for (const auto& c : list) out.append({c.Row, c.Column});
+            return out;
+        };
+        QCOMPARE(shown.advice.moves.size(), qsizetype(expected.Moves.size()));
+        for (std::size_t i = 0; i < expected.Moves.size(); ++i) {
+            const AdvisedCell& move = shown.advice.moves[qsizetype(i)];
+            const brenlow3::AdvisedMove& want = expected.Moves[i];
+            QCOMPARE(move.cell, (CellPos{want.Cell.Row, want.Cell.Column}));
+            QCOMPARE(move.safety, want.Safety);
+            QCOMPARE(move.progress, want.Progress);
+            QCOMPARE(move.winChance.has_value(), want.WinChance.has_value());
+            if (want.WinChance) QCOMPARE(*move.winChance, *want.WinChance);
+            QCOMPARE(move.exact, want.Exact);
+        }
+        QCOMPARE(shown.advice.safe, cells(expected.Safe));
+        QCOMPARE(shown.minesCertain, cells(expected.MinesCertain));
+        QCOMPARE(shown.advice.dead, cells(expected.Dead));
+        QCOMPARE(shown.advice.fiftyFifty.size(), qsizetype(expected.FiftyFifty.size()));
+        if (QTest::currentDataTag() == QByteArray("a forced 50/50")) QCOMPARE(shown.advice.fiftyFifty.size(), 1);
+        for (std::size_t i = 0; i < expected.FiftyFifty.size(); ++i) {
+            QCOMPARE(shown.advice.fiftyFifty[qsizetype(i)].first,
+                     (CellPos{expected.FiftyFifty[i].first.Row, expected.FiftyFifty[i].first.Column}));
+            QCOMPARE(shown.advice.fiftyFifty[qsizetype(i)].second,
+                     (CellPos{expected.FiftyFifty[i].second.Row, expected.FiftyFifty[i].second.Column}));
+        }
+        // Its board file is gone.
+        QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList());
+    }
+
+    // In edit mode the recommended move is opened as the game opens it: its
+    // number typed, a 0 opens the covered cells around it, in one step.
+    void bestMoveOpenedAsTheGameWould() {
+        RecordingPrompts prompts;
+        const QString path = WriteFile(Scratch("open.csv"), BoardGrid(5, 5).ToBytes());
+        BoardWindow window(library_, prompts, nullptr, &probabilities_, &advice_);
+        QSignalSpy advised(&window, &BoardWindow::AdviceShown);
+        QVERIFY(window.Open(path));
+        window.findChild<QSpinBox*>("MineTotal")->setValue(1);
+        window.findChild<QCheckBox*>("UseMineTotal")->setChecked(true);
+        window.SetEditMode(true);
+        window.Action("AnalysisGoToBest")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.Model().BestMove().has_value(), 20000);
+        const CellPos best = window.Model().BestMove()->cell;
+        QCOMPARE(*window.Canvas().Cursor(), best);
+        const int steps = window.Model().UndoStack()->count();
+        QTest::keyClick(&window.Canvas(), Qt::Key_0);
+        QCOMPARE(window.Model().Grid().Text(best.row, best.column), QByteArray("0"));
+        int opened = 0;
+        for (int y = best.row - 1; y <= best.row + 1; ++y) {
+            for (int x = best.column - 1; x <= best.column + 1; ++x) {
+                if (!window.Model().Grid().Contains(y, x) || (y == best.row && x == best.column)) continue;
+                QCOMPARE(window.Model().Grid().Text(y, x), QByteArray("N"));
+                ++opened;
+            }
+        }
+        QVERIFY(opened >= 3);
+        QCOMPARE(window.Model().UndoStack()->count(), steps + 1);
+        advised.clear();
+        window.Model().UndoStack()->undo();
+        QCOMPARE(window.Model().Grid(), BoardGrid(5, 5));
+        QVERIFY(advised.wait(20000));
+        // A 0 elsewhere opens nothing more.
+        const CellPos now = window.Model().BestMove()->cell;
+        window.Canvas().SetCursor({now.row == 2 ? 1 : 2, 2});
+        QTest::keyClick(&window.Canvas(), Qt::Key_0);
+        QCOMPARE(window.Model().Grid().Count(CellKind::Safe), 0);
+        window.Model().UndoStack()->setClean();
+    }
+
+    // The chance that a cell shows 0: it and its neighbours are all free.
+    void zeroChances_data() {
+        QTest::addColumn<QByteArray>("board");
+        QTest::addColumn<qint64>("mines");  // -1: none
+        QTest::addColumn<QList<double>>("chances");  // per cell, -1 for none
+        QTest::newRow("four free cells") << QByteArray("?,?,?,?\r\n") << qint64(-1)
+                                         << QList<double>{0.25, 0.125, 0.125, 0.25};
+        QTest::newRow("one mine among them") << QByteArray("?,?,?,?\r\n") << qint64(1)
+                                             << QList<double>{0.5, 0.25, 0.25, 0.5};
+        QTest::newRow("beside a 1") << QByteArray("1,?,?,?\r\n") << qint64(-1) << QList<double>{-1, 0, 0, 0.25};
+    }
+
+    void zeroChances() {
+        QFETCH(QByteArray, board);
+        QFETCH(qint64, mines);
+        QFETCH(QList<double>, chances);
+        QTemporaryDir work;
+        const AdviceOutcome outcome = AnalyseAdvice(advice_, Grid(board), mines < 0 ? std::nullopt : std::optional<qint64>(mines),
+                                                    work.path(), 1, nullptr, true);
+        QVERIFY2(outcome.zeroError.isEmpty(), qPrintable(outcome.zeroError));
+        QCOMPARE(qsizetype(outcome.zeroChances.size()), chances.size());
+        for (qsizetype i = 0; i < chances.size(); ++i) {
+            const float got = outcome.zeroChances[std::size_t(i)];
+            if (chances[i] < 0) {
+                QVERIFY(std::isnan(got));
+            } else {
+                QCOMPARE(double(got), chances[i]);
+            }
+        }
+        // The layer shows them.
+        BoardViewModel model;
+        model.SetGrid(Grid(board));
+        model.SetZeroChances(outcome.zeroChances);
+        model.SetLayerVisible(Layer::Zeros, true);
+        QVERIFY(model.Look(0, 2).tint.isValid());
+        QVERIFY(model.ToolTip(0, 2).contains("Chance it shows 0"));
+        // A board too large for a count a cell says so.
+        const AdviceOutcome large = AnalyseAdvice(advice_, BoardGrid(50, 50), std::nullopt, work.path(), 2, nullptr, true);
+        QVERIFY(large.computed);
+        QVERIFY2(large.zeroError.contains("2000"), qPrintable(large.zeroError));
+        QVERIFY(large.zeroChances.empty());
+    }
+
+    // The Advice layer in the board view: asked for when it is shown, its
+    // best move framed and gone to (the keyboard cursor there in edit mode).
+    void adviceLayerAndGoToBestMove() {
+        RecordingPrompts prompts;
+        BoardWindow window(library_, prompts, nullptr, &probabilities_, &advice_);
+        QSignalSpy counted(&window, &BoardWindow::ProbabilitiesShown);
+        QSignalSpy advised(&window, &BoardWindow::AdviceShown);
+        QVERIFY(window.Open(QDir(BRENLOW3_EXAMPLES).filePath("beginner-9x9.csv")));
+        QVERIFY(counted.wait(20000));
+        QCOMPARE(advised.size(), 0);  // off at first: no advice asked for
+        QVERIFY(!window.Model().Advice());
+        QVERIFY(window.Action("LayerAdvice")->isEnabled());
+
+        // Go to best move switches the layer on and goes once the advice is there.
+        window.SetEditMode(true);
+        window.Action("AnalysisGoToBest")->trigger();
+        QVERIFY(advised.wait(20000));
+        QVERIFY(window.Model().LayerVisible(Layer::Advice));
+        const auto best = window.Model().BestMove();
+        QVERIFY(best);
+        QCOMPARE(best->cell, (CellPos{8, 6}));  // as `brenlow3 advise --mines 10` says
+        QCOMPARE(best->safety, 1.0);
+        QCOMPARE(*best->winChance, 0.75);
+        QCOMPARE(window.Model().Selection(), (QSet<CellPos>{best->cell}));
+        QCOMPARE(*window.Canvas().Cursor(), best->cell);
+        const CellLook look = window.Model().Look(8, 6);
+        QCOMPARE(look.badge, QString("1"));
+        QVERIFY(look.frame.isValid());
+        QVERIFY(window.Model().ToolTip(8, 6).contains("The best move: safe 100%, progress 50.0%, wins 75.0% (exact)"));
+        QVERIFY(window.Model().ToolTip(8, 8).contains("tells nothing"));
+        // The number typed lands on it, and the board is advised anew.
+        QTest::keyClick(&window.Canvas(), Qt::Key_2);
+        QCOMPARE(window.Model().Grid().Text(8, 6), QByteArray("2"));
+        QVERIFY(advised.wait(20000));
+        QVERIFY(!(window.Model().BestMove()->cell == CellPos{8, 6}));
+        window.Model().UndoStack()->setClean();
     }
 
     // A count under way ends when it is cancelled, long before it would

@@ -80,6 +80,32 @@ private slots:
         QCOMPARE((back > 0) - (back < 0), -order);
     }
 
+    void naturalOrder_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("runs of digits by value") << "lost.2" << "lost.10" << -1;
+        QTest::newRow("in the middle") << "board9.csv" << "board10.csv" << -1;
+        QTest::newRow("leading zeros") << "a007" << "a7" << -1;  // equal values: the generic order decides
+        QTest::newRow("case apart") << "Lost.1" << "lost.2" << -1;
+        QTest::newRow("numbers first, as numbers") << "10" << "9" << 1;
+        QTest::newRow("numbers before texts") << "10" << "a" << -1;
+        QTest::newRow("a prefix first") << "lost" << "lost.1" << -1;
+        QTest::newRow("texts") << "alpha.csv" << "beta.csv" << -1;
+        QTest::newRow("equal") << "x1.csv" << "x1.csv" << 0;
+        QTest::newRow("long runs") << "f123456789012345678901" << "f99" << 1;
+    }
+
+    void naturalOrder() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        const int got = ResultsGrid::CompareNatural(a, b);
+        QCOMPARE((got > 0) - (got < 0), order);
+        const int back = ResultsGrid::CompareNatural(b, a);
+        QCOMPARE((back > 0) - (back < 0), -order);
+    }
+
     // The header stays on top, rows move whole, and rows with equal keys keep
     // the order in which they were appended.
     void sortMovesWholeRowsBelowTheHeader() {

@@ -2,7 +2,8 @@
 // that they show the windows as they are: the main window after a folder
 // batch over the examples, and a game state in the board view with the
 // probability overlay (from the probability module, as the program loads
-// it), with the solve overlay, and in edit mode.
+// it), with the solve overlay, and in edit mode; and the images
+// --export-image draws of the advice and of a contradiction.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "advice_library.hpp"
 #include "board_canvas.hpp"
+#include "image_command.hpp"
 #include "board_view_model.hpp"
 #include "board_window.hpp"
 #include "frm_main.hpp"
@@ -42,6 +45,7 @@ class ScreenshotsTest : public QObject {
 private:
     SolverLibrary library_;
     ProbabilityLibrary probabilities_;
+    AdviceLibrary advice_;
     RecordingPrompts prompts_;
 
 private slots:
@@ -52,6 +56,7 @@ private slots:
         QVERIFY(QDir().mkpath(BRENLOW3_SCREENSHOT_DIR));
         QVERIFY2(probabilities_.Load(ProbabilityLibrary::PathIn(BRENLOW3_LIBRARY_DIR)),
                  qPrintable(probabilities_.ErrorString()));
+        QVERIFY2(advice_.Load(AdviceLibrary::PathIn(BRENLOW3_LIBRARY_DIR)), qPrintable(advice_.ErrorString()));
     }
 
     void mainWindow() {
@@ -113,6 +118,37 @@ private slots:
         QCoreApplication::processEvents();
         Save(window, "board-edit.png");
         window.Model().UndoStack()->setClean();
+    }
+
+    // Drawn as a user posts them, by Interface --export-image: the advice on
+    // an expert game, and a beginner board whose edit contradicts it.
+    void exportedImages() {
+        auto draw = [&](const QString& board, const QStringList& options, const QString& name) {
+            const QString out = QDir(BRENLOW3_SCREENSHOT_DIR).filePath(name);
+            QString error;
+            const auto command = ParseImageCommand(
+                QStringList{"Interface", "--export-image", out} + options + QStringList{board}, &error);
+            QVERIFY2(command, qPrintable(error));
+            QVERIFY2(RunImageCommand(*command, library_, &probabilities_, &advice_, &error), qPrintable(error));
+        };
+        draw(QDir(BRENLOW3_EXAMPLES).filePath("expert-16x30.csv"),
+             {"--layers", "probabilities,advice", "--mines", "99", "--cell-size", "32", "--legend",
+              QDir(BRENLOW3_SCREENSHOT_DIR).filePath("window-advice-legend.png")},
+             "window-advice.png");
+
+        QTemporaryDir scratch;
+        QFile source(QDir(BRENLOW3_EXAMPLES).filePath("beginner-9x9.csv"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QByteArray bytes = source.readAll();
+        // Two flags beside the 1 in the top row: one too many.
+        bytes.replace(",,,,,1,?,1,", ",,,,,1,M,1,");
+        bytes.replace(",,,,1,3,?,2,", ",,,,1,3,M,2,");
+        const QString contradicted = scratch.filePath("beginner-contradicted.csv");
+        QFile target(contradicted);
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write(bytes);
+        target.close();
+        draw(contradicted, {"--layers", "probabilities", "--cell-size", "32"}, "window-contradiction.png");
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 #include "brenlow3/brenlow3.hpp"
 #include "board_window.hpp"
 #include "file_system.hpp"
+#include "board_grid.hpp"
 #include "frm_main.hpp"
 #include "interface_window.hpp"
 #include "recording_prompts.hpp"
@@ -75,6 +77,10 @@ QString WriteFile(const QString& path, const QByteArray& content) {
 }
 
 // The row the window should show for a board, from the Solver class itself.
+// What Rows() shows in the place of the Rtime column: the run's
+// milliseconds, which no oracle can know, once they read as such.
+const QString kMilliseconds = QStringLiteral("(milliseconds)");
+
 QStringList ExpectedRow(const QString& path, bool validate, const QString& scratch) {
     brenlow3::Solver solver;
     solver.SolveBoard(QFile::encodeName(path).toStdString(),
@@ -84,7 +90,7 @@ QStringList ExpectedRow(const QString& path, bool validate, const QString& scrat
     return {
         QFileInfo(path).fileName().toLower(),        QString::number(solver.CCounter()),
         QString::number(solver.KPCounter()),         QString::number(solver.KPCycles()),
-        QString::number(solver.RunTime()),           QString::number(solver.Messages()->Count()),
+        kMilliseconds,                               QString::number(solver.Messages()->Count()),
         QString::number(solver.KPCombosValidated()), QString::number(solver.KpCombosFailed())};
 }
 
@@ -134,6 +140,10 @@ private:
         for (int r = 1; r < Grid()->Rows(); ++r) {
             QStringList row;
             for (int c = 0; c < 8; ++c) row.append(Grid()->Text(r, c));
+            // Rtime: the run's milliseconds, a whole number from 0.
+            bool ok = false;
+            const int milliseconds = row[4].toInt(&ok);
+            if (ok && milliseconds >= 0 && row[4] == QString::number(milliseconds)) row[4] = kMilliseconds;
             rows.append(row);
         }
         return rows;
@@ -149,7 +159,7 @@ private:
 
     bool ShowedComplete() const {
         for (const auto& shown : prompts_.messages) {
-            if (shown.text == "Process Complete") return true;
+            if (shown.text.startsWith("Process Complete")) return true;
         }
         return false;
     }
@@ -440,15 +450,17 @@ private slots:
                  (QList<QStringList>{ExpectedRow(Scratch("good1.csv"), false, Scratch("bin")),
                                      ExpectedRow(Scratch("good2.csv"), false, Scratch("bin"))}));
         ExpectWindowAlive();
-        QCOMPARE(prompts_.messages.size(), 2);
+        // One box: "Process Complete", and the failures.
+        QCOMPARE(prompts_.messages.size(), 1);
         const auto& failures = prompts_.messages[0];
         QCOMPARE(failures.icon, Prompts::Icon::Warning);
+        QCOMPARE(failures.title, QString("Process Status"));
+        QVERIFY2(failures.text.startsWith("Process Complete\n\n"), qPrintable(failures.text));
         QVERIFY2(failures.text.contains("2 of 4"), qPrintable(failures.text));
         for (const char* name : {"empty.csv", "big.csv"}) {
             QVERIFY2(failures.text.contains(QString(name) + ": "), qPrintable(failures.text));
         }
         QVERIFY(failures.text.contains("40000"));
-        QCOMPARE(prompts_.messages[1].text, QString("Process Complete"));
     }
 
     // Closing the window while a batch runs cancels it, the file being solved
@@ -510,14 +522,13 @@ private slots:
         QVERIFY(!cancel->isVisible());
         QVERIFY(execute->isVisible());
         QCOMPARE(Control<QProgressBar>("PrgBatch")->value(), 2);
-        QCOMPARE(prompts_.messages.size(), 2);
+        QCOMPARE(prompts_.messages.size(), 1);
         const auto& box = prompts_.messages[0];
         QCOMPARE(box.icon, Prompts::Icon::Information);
         QCOMPARE(box.title, QString("Process Status"));
-        QVERIFY2(box.text.startsWith("The batch was cancelled"), qPrintable(box.text));
+        QVERIFY2(box.text.startsWith("Process Complete\n\nThe batch was cancelled"), qPrintable(box.text));
         QVERIFY2(box.text.contains(endless.name + " was stopped"), qPrintable(box.text));
         QVERIFY2(box.text.contains("2 of 5 files"), qPrintable(box.text));
-        QCOMPARE(prompts_.messages[1].text, QString("Process Complete"));
 
         prompts_.messages.clear();
         SetPath(listed->at(3).path);
@@ -556,10 +567,9 @@ private slots:
         QCOMPARE(Grid()->Rows(), 1);
         ExpectWindowAlive();
         QVERIFY(!Control<QPushButton>("CmdCancel")->isVisible());
-        QCOMPARE(prompts_.messages.size(), 2);
-        QVERIFY2(prompts_.messages[0].text.startsWith("The batch was cancelled"),
+        QCOMPARE(prompts_.messages.size(), 1);
+        QVERIFY2(prompts_.messages[0].text.startsWith("Process Complete\n\nThe batch was cancelled"),
                  qPrintable(prompts_.messages[0].text));
-        QCOMPARE(prompts_.messages[1].text, QString("Process Complete"));
     }
 
     void folderModeEdges_data() {
@@ -607,8 +617,9 @@ private slots:
         QCOMPARE(Rows()[1], ExpectedRow(Scratch("good.csv"), false, Scratch("bin")));
         QVERIFY(Grid()->ErrorOf(2).isEmpty());
         QCOMPARE(Grid()->PathOf(2), QDir::toNativeSeparators(Scratch("good.csv")));
-        // The failure box still comes, as without the rows.
-        QCOMPARE(prompts_.messages.size(), 2);
+        // The failures are still listed in the box, as without the rows.
+        QCOMPARE(prompts_.messages.size(), 1);
+        QVERIFY(prompts_.messages[0].text.contains("big.csv: "));
     }
 
     // A folder of many small boards: every row arrives, in the sorted order.
@@ -622,6 +633,34 @@ private slots:
         Execute();
         QCOMPARE(Grid()->Rows(), 401);
         for (int i = 0; i < 400; ++i) QCOMPARE(Grid()->Text(i + 1, 0), QString::number(i));
+    }
+
+    // Names sort naturally at the end of a batch, and Rtime is each run's
+    // milliseconds: no more than the batch took, and more than none for a
+    // board of a million cells.
+    void namesInNaturalOrderAndRunTimesInMilliseconds() {
+        const QString folder = Scratch("natural");
+        QDir().mkpath(folder);
+        for (const char* name : {"lost.10", "lost.2", "Lost.1", "won.csv", "7"})
+            WriteFile(QDir(folder).filePath(name), kSmallBoard);
+        BoardGrid large(1000, 1000);
+        for (int x = 1; x < 1000; x += 3) large.SetText(1, x, "1");
+        WriteFile(QDir(folder).filePath("million.csv"), large.ToBytes());
+        SetPath(QDir(folder).filePath("7"));
+        SetModes(false, true);
+        QElapsedTimer clock;
+        clock.start();
+        Execute();
+        const qint64 took = clock.elapsed();
+        QStringList names;
+        for (int r = 1; r < Grid()->Rows(); ++r) names.append(Grid()->Text(r, 0));
+        QCOMPARE(names, (QStringList{"7", "lost.1", "lost.2", "lost.10", "million.csv", "won.csv"}));
+        for (int r = 1; r < Grid()->Rows(); ++r) {
+            bool ok = false;
+            const qint64 milliseconds = Grid()->Text(r, 4).toLongLong(&ok);
+            QVERIFY(ok && milliseconds >= 0 && milliseconds <= took);
+        }
+        QVERIFY(Grid()->Text(names.indexOf("million.csv") + 1, 4).toInt() > 0);
     }
 
     // The main window around the batch window: export and copy of the

@@ -70,8 +70,14 @@ fi
 # The installed window, when it was built: it finds the installed library
 # beside it, and comes with its desktop entry and icon.
 if [ -x "$scratch/prefix/bin/Interface" ]; then
-    QT_QPA_PLATFORM=offscreen "$scratch/prefix/bin/Interface" --print-library | grep -q "^$scratch/prefix/lib"
-    [ -f "$scratch/prefix/share/applications/brenlow3-interface.desktop" ]
+    QT_QPA_PLATFORM=offscreen "$scratch/prefix/bin/Interface" --print-library >"$scratch/printed" 2>&1
+    grep -q "^$scratch/prefix/lib" "$scratch/printed" || fail "Interface --print-library"
+    # The library it loads is its only line: the candidates before it are no failure.
+    [ "$(wc -l <"$scratch/printed")" -eq 1 ] || fail "Interface --print-library says more than the library"
+    entry="$scratch/prefix/share/applications/brenlow3-interface.desktop"
+    [ -f "$entry" ]
+    grep -qx "Exec=$scratch/prefix/bin/Interface %F" "$entry" || fail "the desktop entry's Exec line"
+    ! grep -q "^MimeType=" "$entry" || fail "the desktop entry claims a MIME type"
     [ -f "$scratch/prefix/share/icons/hicolor/scalable/apps/brenlow3-interface.svg" ]
     [ -f "$libdir/libbrenlow3probability.so" ]
 fi

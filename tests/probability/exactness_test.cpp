@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -230,6 +231,23 @@ TEST(Exactness, RandomBoardsAgreeWithCountingEveryPlacement) {
             }
             ASSERT_EQ(result.SafeCells(), safe);
             ASSERT_EQ(result.MineCells(), mines);
+            // The classes of cells: an index for every "?" cell and no other,
+            // and cells of one index share their probability.
+            std::vector<std::optional<mpq_class>> ofClass(static_cast<std::size_t>(result.ShareCount()));
+            for (std::int32_t y = 0; y < result.Rows(); ++y) {
+                for (std::int32_t x = 0; x < result.Columns(); ++x) {
+                    const std::int32_t index = result.ShareIndex(y, x);
+                    ASSERT_EQ(index >= 0, result.IsUnknown(y, x)) << "cell " << y + 1 << "," << x + 1;
+                    if (index < 0) {
+                        ASSERT_EQ(index, -1);
+                        continue;
+                    }
+                    ASSERT_LT(index, result.ShareCount());
+                    auto& known = ofClass[static_cast<std::size_t>(index)];
+                    if (!known) known = result.Exact(y, x);
+                    ASSERT_EQ(result.Exact(y, x), *known) << "cell " << y + 1 << "," << x + 1;
+                }
+            }
             continue;
         }
         // No placement: either the numbers admit none (and the cells named
@@ -248,6 +266,10 @@ TEST(Exactness, RandomBoardsAgreeWithCountingEveryPlacement) {
             EXPECT_TRUE(result.Conflict().empty());
         }
         EXPECT_FALSE(result.Reason().empty());
+        // Without placements no cell has a class.
+        for (std::int32_t y = 0; y < result.Rows(); ++y) {
+            for (std::int32_t x = 0; x < result.Columns(); ++x) EXPECT_EQ(result.ShareIndex(y, x), -1);
+        }
         EXPECT_TRUE(result.SafeCells().empty());
         EXPECT_TRUE(result.MineCells().empty());
     }
