@@ -165,9 +165,17 @@ public:
         return !(a == b) && std::abs(a.Row - b.Row) <= 1 && std::abs(a.Column - b.Column) <= 1;
     }
 
+    // Whether the cell is a mine in every placement: known, or certain.
+    bool Mine(CellPosition cell) const {
+        return KindOf(cell) == kMine || (KindOf(cell) == kCovered && ProbabilityOf(cell) == 1.0);
+    }
+
     // The view the end-game search is given for the mine total `total`:
-    // every known mine taken out (as a cell in no game, each number beside it
-    // one lower, the total one lower), "N" and blank cells in no game.
+    // every mine of every placement (known, or certain) taken out (as a cell
+    // in no game, each number beside it one lower, the total one lower):
+    // each placement of the rest is one placement of the position, and each
+    // number shown is the true one less those mines, so every chance is the
+    // same with fewer cells to search. "N" and blank cells are in no game.
     // Nothing when a number, once lowered, is not 0-8 (no placement meets it).
     std::optional<std::vector<std::int8_t>> SearchCells(std::int64_t total, std::int64_t& mines) const {
         std::vector<std::int8_t> cells(kind_.size(), play::kOutsideCell);
@@ -176,11 +184,14 @@ public:
             for (std::int32_t x = 0; x < columns_; ++x) {
                 const CellPosition cell{y, x};
                 const std::size_t at = Index(cell);
-                if (kind_[at] == kMine) --mines;
+                if (Mine(cell)) {
+                    --mines;
+                    continue;
+                }
                 if (kind_[at] == kCovered) cells[at] = kUnknownCell;
                 if (kind_[at] != kNumber) continue;
                 std::int32_t shown = number_[at];
-                ForEachNeighbour(cell, [&](CellPosition n) { shown -= KindOf(n) == kMine ? 1 : 0; });
+                ForEachNeighbour(cell, [&](CellPosition n) { shown -= Mine(n) ? 1 : 0; });
                 if (shown < 0 || shown > 8) return std::nullopt;
                 cells[at] = static_cast<std::int8_t>(shown);
             }
@@ -483,7 +494,7 @@ Advice Advise(const Board& board, const AdviceOptions& options) {
         const GameView view{position.Rows(), position.Columns(), mines, cells->data()};
         play::EndGameRequest request = budget.Request();
         request.Top = options.Top;
-        analysis = play::AnalyseEndGame(view, request);
+        analysis = play::AnalyseEndGame(view, request);  // its cells in reading order
     }
     advice.FiftyFifty = ForcedPairs(board, position, probabilities, options.MineTotal, budget);
 
@@ -495,6 +506,8 @@ Advice Advise(const Board& board, const AdviceOptions& options) {
             moves.push_back({value.Cell, safety, value.Progress, value.WinProbability, value.Valued});
             if (value.Dead) advice.Dead.push_back(value.Cell);
         }
+        // The certain mines, left out of the search: opening one loses.
+        for (const CellPosition& cell : advice.MinesCertain) moves.push_back({cell, 0.0, 0.0, 0.0, true});
         RankExactly(position, moves);
         if (moves.size() > top) moves.resize(top);
         // (Cells below the top are valued only as far as needed to leave them out.)
