@@ -1,7 +1,8 @@
 // The time of an advice on the positions its win chance must cover exactly:
 // positions of real games with at most 20 covered cells, and positions with
 // at most 5,000 placements. Games of each level are played from their seeds
-// by opening random safe cells (the game's flood opening around every 0);
+// by opening random safe cells, and again by the player's moves (the
+// game's flood opening around every 0, a game the player loses ending there);
 // the mines the position proves are marked "M", as a player flags them, and
 // the first position of each game with at most 20 "?" cells left is taken,
 // and the first with 1,001 to 5,000 placements. Each position is advised on
@@ -103,6 +104,7 @@ Sample Time(const brenlow3::GameView& view) {
 
 int main(int argc, char** argv) {
     const int games = argc > 1 ? std::atoi(argv[1]) : 200;
+    for (const bool byPlayer : {false, true})
     for (const char* level : {"beginner", "intermediate", "expert"}) {
         const brenlow3::GameSettings settings = *brenlow3::LevelNamed(level);
         std::vector<Sample> small;
@@ -110,6 +112,7 @@ int main(int argc, char** argv) {
         std::mt19937 random(12345);
         for (int seed = 0; seed < games; ++seed) {
             brenlow3::Game game(settings, static_cast<std::uint64_t>(seed));
+            brenlow3::Player player;
             bool smallTaken = false;
             bool countedTaken = false;
             while (game.Status() == brenlow3::GameStatus::Playing && !(smallTaken && countedTaken)) {
@@ -132,10 +135,10 @@ int main(int argc, char** argv) {
                         countedTaken = true;
                     }
                 }
-                game.Open(safe[random() % safe.size()]);
+                game.Open(byPlayer ? player.Next(view).Cell : safe[random() % safe.size()]);
             }
         }
-        std::printf("%s (%d games)\n", level, games);
+        std::printf("%s (%d games, %s)\n", level, games, byPlayer ? "moves of the player" : "random safe cells");
         Report("  at most 20 covered cells", small);
         Report("  1,001 to 5,000 placements", counted);
         std::fflush(stdout);

@@ -35,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 // What the search of an advice may take: any position of up to 20 covered
 // cells has at most C(20, 10) = 184,756 placements.
-constexpr std::int32_t kSearchCells = 64;
+constexpr std::int32_t kSearchCells = 256;
 constexpr std::int64_t kSearchPlacements = 200000;
 constexpr std::int64_t kSearchPositions = std::int64_t{1} << 22;
 // Positions valued in all, by the words of their sets of placements: a few

@@ -28,7 +28,8 @@ namespace brenlow3::play {
 struct EndGameLimits {
     // Unknown cells of the position, not counting those that the numbers
     // alone prove mines (a number lacking as many mines as it has unknown
-    // neighbours left, repeated); at most 64 are ever searched.
+    // neighbours left, repeated); at most 64 are ever searched by
+    // SearchEndGame, 256 by AnalyseEndGame.
     std::int32_t MaxUnknownCells = 24;
     // Placements of the mines that agree with the position. Listing them
     // may take 1024 steps for each placement allowed, and 65536 more; a

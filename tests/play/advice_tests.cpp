@@ -335,6 +335,64 @@ TEST(Advice, KnownMinesAndBlanksKeepTheChances) {
     }
 }
 
+// Positions of more cells than one word holds: a position of a tiny game
+// under a row of `width` covered cells that a row of 0s proves safe (and
+// that show 0 whatever the placement), a blank row between. The chances of
+// the game's cells are those of the tiny game alone, and every cell of the
+// row is worth the tiny game's best chance.
+TEST(Advice, WideRowsOfSafeCellsKeepTheChances) {
+    std::mt19937_64 random(99);
+    int checked = 0;
+    for (const std::int32_t width : {40, 100, 200}) {
+        for (int game = 0; game < 3; ++game) {
+            TinyBoard tiny = play::brute::RandomLayout(3, 4, 3, random);
+            play::brute::OpenCell(tiny, 1, 1);
+            for (int step = 0; step < 2 && !play::brute::Won(tiny); ++step) {
+                const Board small = BoardOf(tiny);
+                std::vector<std::vector<std::string>> rows{std::vector<std::string>(static_cast<std::size_t>(width), "?"),
+                                                           std::vector<std::string>(static_cast<std::size_t>(width), "0"),
+                                                           std::vector<std::string>(static_cast<std::size_t>(width), "")};
+                for (std::int32_t r = 0; r < tiny.rows; ++r) {
+                    std::vector<std::string> row(static_cast<std::size_t>(width), "");
+                    for (std::int32_t c = 0; c < tiny.columns; ++c) row[static_cast<std::size_t>(c)] = small.Value(r, c);
+                    rows.push_back(row);
+                }
+                const Advice alone = Advise(small, AllMoves(tiny.mines));
+                AdviceOptions options = AllMoves(tiny.mines);
+                options.Top = 1000;
+                const Advice wide = Advise(Board::FromRows(rows), options);
+                ASSERT_TRUE(alone.Best && wide.Best && alone.Best->Exact) << Show(tiny);
+                ASSERT_TRUE(wide.Best->Exact) << "width " << width << "\n" << Show(tiny);
+                const double best = *alone.Best->WinChance;
+                for (const AdvisedMove& move : wide.Moves) {
+                    ASSERT_TRUE(move.Exact && move.WinChance) << "width " << width;
+                    if (move.Cell.Row == 0) {
+                        EXPECT_NEAR(*move.WinChance, best, kExact) << "width " << width << "\n" << Show(tiny);
+                        continue;
+                    }
+                    const CellPosition cell{move.Cell.Row - 3, move.Cell.Column};
+                    const auto same = std::find_if(alone.Moves.begin(), alone.Moves.end(),
+                                                   [&](const AdvisedMove& m) { return m.Cell == cell; });
+                    ASSERT_NE(same, alone.Moves.end());
+                    EXPECT_NEAR(*move.WinChance, *same->WinChance, kExact)
+                        << "width " << width << ", cell " << cell.Row << "," << cell.Column << "\n" << Show(tiny);
+                    EXPECT_NEAR(move.Progress, same->Progress, kExact);
+                }
+                ++checked;
+                // On to the next position: a safe cell of the tiny game opened.
+                std::vector<std::size_t> safe;
+                for (std::size_t i = 0; i < tiny.cells.size(); ++i)
+                    if (tiny.cells[i] == kUnknownCell && !tiny.mine[i]) safe.push_back(i);
+                if (safe.empty()) break;
+                const std::size_t open = safe[random() % safe.size()];
+                play::brute::OpenCell(tiny, static_cast<std::int32_t>(open) / tiny.columns,
+                                      static_cast<std::int32_t>(open) % tiny.columns);
+            }
+        }
+    }
+    EXPECT_GE(checked, 9);
+}
+
 // ---------------------------------------------------------------- the safe-cell rule beyond the search
 
 // Positions too large for the search: a certainly safe cell is still the
