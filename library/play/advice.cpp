@@ -33,14 +33,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What the search of an advice may take: any position of up to 20 covered
-// cells has at most C(20, 10) = 184,756 placements.
+// What the search of an advice may take: cells of up to four words of
+// placements; any position of up to 20 covered cells has at most
+// C(20, 10) = 184,756 placements.
 constexpr std::int32_t kSearchCells = 256;
 constexpr std::int64_t kSearchPlacements = 200000;
 constexpr std::int64_t kSearchPositions = std::int64_t{1} << 22;
-// Positions valued in all, by the words of their sets of placements: a few
-// seconds of work at most.
-constexpr std::int64_t kSearchSteps = std::int64_t{1} << 25;
+// Positions valued in all, by the words of their sets of placements: about
+// seven seconds of work at most (a board of 20 cells, nothing open and five
+// mines, needs five).
+constexpr std::int64_t kSearchSteps = std::int64_t{1} << 27;
 // The player's tolerance: cells within this of the lowest mine probability
 // count as the safest.
 constexpr double kTolerance = 0.03;
