@@ -244,6 +244,10 @@ public:
     bool Dead(const Position& position, CellPosition cell) {
         const auto [low, high] = Range(position, cell);
         if (low == high) return true;
+        // Without a total, a covered neighbour beside no number (nor beside
+        // the cell, once open, in question) is free: a mine in as many
+        // placements as not, whatever the rest, so the cell's number varies.
+        if (!total_ && FreeNeighbour(position, cell)) return false;
         int possible = 0;
         for (std::int32_t k = low; k <= high && possible < 2; ++k) possible += Shows(cell, k).Consistent() ? 1 : 0;
         return possible == 1;
@@ -266,6 +270,19 @@ public:
     }
 
 private:
+    // A covered neighbour of the cell, in question, with no numbered cell
+    // around it: nothing but the total (none here) ties it to the rest.
+    static bool FreeNeighbour(const Position& position, CellPosition cell) {
+        bool free = false;
+        position.ForEachNeighbour(cell, [&](CellPosition n) {
+            if (free || !position.Uncertain(n)) return;
+            bool numbered = false;
+            position.ForEachNeighbour(n, [&](CellPosition m) { numbered = numbered || position.KindOf(m) == Position::kNumber; });
+            free = !numbered;
+        });
+        return free;
+    }
+
     MineProbabilities Shows(CellPosition cell, std::int32_t k) {
         work_.Value(cell.Row, cell.Column, std::to_string(k));
         MineProbabilities after = budget_.Count(work_, total_);
