@@ -97,6 +97,25 @@ int Lowest(const WideCells<N>& cells) {
         if (cells.w[i] != 0) return 64 * i + std::countr_zero(cells.w[i]);
     return 64 * N;
 }
+// Visits the cells of a set in order, word by word, until `visit` says
+// (true) to stop; whether it did.
+template <class Visit>
+bool ForEachCell(std::uint64_t cells, Visit&& visit) {
+    for (; cells != 0; cells &= cells - 1) {
+        if (visit(std::countr_zero(cells))) return true;
+    }
+    return false;
+}
+template <int N, class Visit>
+bool ForEachCell(const WideCells<N>& cells, Visit&& visit) {
+    for (int w = 0; w < N; ++w) {
+        for (std::uint64_t bits = cells.w[static_cast<std::size_t>(w)]; bits != 0; bits &= bits - 1) {
+            if (visit(64 * w + std::countr_zero(bits))) return true;
+        }
+    }
+    return false;
+}
+
 // The set of cell i alone, and of cells 0 to n - 1.
 template <class Cells>
 Cells CellBit(int i) {
@@ -974,11 +993,15 @@ private:
             narrow_ = std::make_unique_for_overwrite<NarrowTables<Cells>>();
         }
         NarrowTables<Cells>& narrow = *narrow_;
-        for (Cells cells = unsettled; cells != 0; cells &= cells - 1) {
-            const auto c = static_cast<std::size_t>(Lowest(cells));
-            narrow.mine[c] = 0;
-            narrow.number[c].fill(0);
-        }
+        // The cells in question, listed once for every placement to visit.
+        std::array<std::uint16_t, kCapacity<Cells>> list;
+        std::size_t listed = 0;
+        ForEachCell(unsettled, [&](int c) {
+            narrow.mine[static_cast<std::size_t>(c)] = 0;
+            narrow.number[static_cast<std::size_t>(c)].fill(0);
+            list[listed++] = static_cast<std::uint16_t>(c);
+            return false;
+        });
         int next = 0;
         for (std::size_t w = set.lo; w < set.hi; ++w) {
             for (std::uint64_t word = stack_[set.offset + w - set.lo]; word != 0;
@@ -986,8 +1009,8 @@ private:
                 const std::size_t p = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
                 narrow.placements[static_cast<std::size_t>(next)] = tables_.placements[p];
                 const std::int8_t* shows = &tables_.shows[p * static_cast<std::size_t>(cells_)];
-                for (Cells cells = unsettled; cells != 0; cells &= cells - 1) {
-                    const auto c = static_cast<std::size_t>(Lowest(cells));
+                for (std::size_t i = 0; i < listed; ++i) {
+                    const std::size_t c = list[i];
                     if (shows[c] < 0) {
                         narrow.mine[c] |= Bit(next);
                     } else {
@@ -1010,8 +1033,8 @@ private:
     int Settle(const Set& set, int size, Settled& settled,
                std::array<int, kCapacity<Cells>>& mines) const {
         const Cells any = AnyPlacement(set);
-        for (Cells cells = settled.unsettled; cells != 0; cells &= cells - 1) {
-            const int c = Lowest(cells);
+        int open = -1;
+        ForEachCell(Cells(settled.unsettled), [&](int c) {
             const int m = Mines(set, c);
             mines[static_cast<std::size_t>(c)] = m;
             if (m == size) {
@@ -1019,12 +1042,14 @@ private:
             } else if (m == 0) {
                 const int shown = Count(any & position_.neighbours[static_cast<std::size_t>(c)]);
                 if (Shows(set, c, shown) != size) {
-                    return c;
+                    open = c;
+                    return true;
                 }
                 settled.SettleSafe(c, shown);
             }
-        }
-        return -1;
+            return false;
+        });
+        return open;
     }
 
     // The chance to win from a position with these placements left (at
@@ -1104,8 +1129,7 @@ private:
     static int SafestFirst(const Cells& unsettled, const std::array<int, kCapacity<Cells>>& mines,
                            std::array<int, kCapacity<Cells>>& order) {
         int count = 0;
-        for (Cells cells = unsettled; cells != 0; cells &= cells - 1) {
-            const int c = Lowest(cells);
+        ForEachCell(unsettled, [&](int c) {
             int at = count++;
             while (at > 0 &&
                    mines[static_cast<std::size_t>(order[static_cast<std::size_t>(at - 1)])] >
@@ -1114,7 +1138,8 @@ private:
                 --at;
             }
             order[static_cast<std::size_t>(at)] = c;
-        }
+            return false;
+        });
         return count;
     }
 
