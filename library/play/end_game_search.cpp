@@ -970,14 +970,29 @@ private:
             value = Value(part, settled);
         } else if (part.size > 1) {
             // Few enough to renumber: the whole subtree works on single words.
-            // Only one such subtree is ever being valued at a time.
-            value = Value(Narrow(part, settled.unsettled), settled);
+            // Only one such subtree is ever being valued at a time. A
+            // position valued before is looked up first, when its few words
+            // cost less to settle than the renumbering.
+            const std::optional<double> known =
+                part.hi - part.lo < 16 ? Known(part, settled) : std::nullopt;
+            value = known ? *known : Value(Narrow(part, settled.unsettled), settled);
         } else if (part.size == 1) {
             value = 1.0;
         }
         stack_.resize(mark);
         return value * part.size;
     }
+    // The value of a position of more than two placements in the table, if
+    // it is there, once the cells safe in all of them are opened.
+    std::optional<double> Known(const WideSet& set, Settled settled) {
+        std::array<int, kCapacity<Cells>> mines;
+        if (set.size <= 2 || Settle(set, set.size, settled, mines) >= 0) {
+            return std::nullopt;
+        }
+        const double* known = table_.Find(settled.key.data(), PositionTable::Hash(settled.key.data(), keyWords_));
+        return known ? std::optional<double>(*known) : std::nullopt;
+    }
+
     double WeightedOutcome(std::uint64_t set, int cell, int shown, const Settled& settled) {
         const std::uint64_t part =
             set & narrow_->number[static_cast<std::size_t>(cell)][static_cast<std::size_t>(shown)];
