@@ -32,6 +32,9 @@ constexpr std::int64_t kPlacementCeiling = std::int64_t{1} << 40;
 // placement allowed, and this many more.
 constexpr std::int64_t kStepsPerPlacement = 1024;
 constexpr std::int64_t kStepsFloor = std::int64_t{1} << 16;
+// The memory the table of positions of an analysis may take (half as much
+// again for a moment while it doubles).
+constexpr std::int64_t kAnalysisTableBytes = std::int64_t{256} << 20;
 
 std::uint64_t Bit(int i) { return std::uint64_t{1} << i; }
 
@@ -1249,8 +1252,13 @@ std::optional<EndGameAnalysis> AnalysePosition(const GameView& view, const EndGa
     analysis.Placements = static_cast<std::int64_t>(placements->size());
     std::vector<EndGameCellValue> values;
     if (!position.cells.empty()) {
-        Search<Cells> search(position, std::move(*placements), std::max<std::int64_t>(limits.MaxPositions, 0),
-                             &request);
+        // The table of positions within its memory: each slot a key of a
+        // word for 16 cells and a value, up to four slots a position (the
+        // table doubles when half full).
+        const std::int64_t keyWords = (static_cast<std::int64_t>(position.cells.size()) + 15) / 16;
+        const std::int64_t fits = kAnalysisTableBytes / (4 * 8 * (keyWords + 1));
+        Search<Cells> search(position, std::move(*placements),
+                             std::clamp<std::int64_t>(limits.MaxPositions, 0, fits), &request);
         std::optional<std::vector<EndGameCellValue>> valued = search.Analyse();
         if (!valued) {
             return std::nullopt;

@@ -113,7 +113,9 @@ struct EndGameAnalysis {
 };
 
 // Every unknown cell of the view valued exactly, as SearchEndGame values the
-// best one (cells the numbers alone prove mines: 0, not dead). The view may
+// best one (cells the numbers alone prove mines: 0, not dead). Its table of
+// positions keeps to 256 MiB (fewer positions than MaxPositions when their
+// keys are long). The view may
 // hold kOutsideCell. Nothing when the position is beyond the limits of the
 // request (cells, placements, positions, steps), has no placement, or has no
 // unknown cell. Cancelled or out of time: a CancelledError. A view whose
