@@ -59,7 +59,7 @@ struct Advice {
     std::string Reason;                      // the first contradiction, as `probabilities` reports it
     std::vector<CellPosition> Conflict;      // the cells it names
     std::optional<std::int64_t> MineTotal;   // the total given (none: without one)
-    std::optional<AdvisedMove> Best;         // none when inconsistent or nothing is covered
+    std::optional<AdvisedMove> Best;         // none when inconsistent or nothing is covered but mines
     std::vector<AdvisedMove> Moves;          // the top K, best first (Best is Moves[0])
     std::vector<CellPosition> Safe;          // certainly safe
     std::vector<CellPosition> MinesCertain;  // certainly mines

@@ -501,7 +501,8 @@ Advice Advise(const Board& board, const AdviceOptions& options) {
     advice.Safe = probabilities.SafeCells();
     advice.MinesCertain = probabilities.MineCells();
     const Position position(board, probabilities);
-    if (position.Covered().empty()) return advice;
+    // Nothing covered, or only certain mines: the game is won, no move left.
+    if (advice.MinesCertain.size() == position.Covered().size()) return advice;
 
     const std::optional<std::int64_t> total =
         options.MineTotal ? options.MineTotal : DecidedTotal(board, position, probabilities, budget);

@@ -497,11 +497,24 @@ TEST(Advice, StopsWhenAskedOrOutOfTime) {
     EXPECT_THROW((void)Advise(board, stopped), CancelledError);
 }
 
-TEST(Advice, NothingCoveredHasNoMove) {
-    const Advice advice = Advise(BoardOf({"0,0", "0,0"}), AllMoves(0));
-    EXPECT_TRUE(advice.Consistent);
-    EXPECT_FALSE(advice.Best.has_value());
-    EXPECT_TRUE(advice.Moves.empty());
+// Nothing covered, or nothing but certain mines: the game is won.
+TEST(Advice, AWonPositionHasNoMove) {
+    const struct {
+        std::vector<std::string> rows;
+        std::optional<std::int64_t> mines;
+        std::size_t minesCertain;
+    } cases[] = {
+        {{"0,0", "0,0"}, 0, 0},
+        {{"?,1", "1,1"}, 1, 1},
+        {{"?,2,?", "1,2,1"}, std::nullopt, 2},
+    };
+    for (const auto& c : cases) {
+        const Advice advice = Advise(BoardOf(c.rows), AllMoves(c.mines));
+        EXPECT_TRUE(advice.Consistent) << c.rows[0];
+        EXPECT_FALSE(advice.Best.has_value()) << c.rows[0];
+        EXPECT_TRUE(advice.Moves.empty()) << c.rows[0];
+        EXPECT_EQ(advice.MinesCertain.size(), c.minesCertain) << c.rows[0];
+    }
 }
 
 // ---------------------------------------------------------------- the JSON
