@@ -44,6 +44,7 @@ struct AdviceOptions {
     std::int32_t Top = 5;                   // how many moves to list (at least 1)
     std::optional<double> TimeLimit;        // seconds; CancelledError when up
     std::stop_token Cancellation;           // asked to stop: CancelledError
+    bool ExactSearch = true;                // false: no win chances, the player's ranking alone
 };
 
 struct AdvisedMove {

@@ -244,10 +244,14 @@ public:
     bool Dead(const Position& position, CellPosition cell) {
         const auto [low, high] = Range(position, cell);
         if (low == high) return true;
-        // Without a total, a covered neighbour beside no number (nor beside
-        // the cell, once open, in question) is free: a mine in as many
-        // placements as not, whatever the rest, so the cell's number varies.
-        if (!total_ && FreeNeighbour(position, cell)) return false;
+        // A free neighbour (covered, in question, beside no number) tells
+        // at once, mostly: without a total it is a mine in as many
+        // placements as not, whatever the rest, so the cell's number varies;
+        // with one, when another free cell not beside the cell can hold the
+        // mine instead, the two change places and the number changes.
+        if (const std::optional<CellPosition> free = FreeNeighbour(position, cell)) {
+            if (!total_ || Exchangeable(position, cell, *free)) return false;
+        }
         int possible = 0;
         for (std::int32_t k = low; k <= high && possible < 2; ++k) possible += Shows(cell, k).Consistent() ? 1 : 0;
         return possible == 1;
@@ -270,17 +274,52 @@ public:
     }
 
 private:
-    // A covered neighbour of the cell, in question, with no numbered cell
-    // around it: nothing but the total (none here) ties it to the rest.
-    static bool FreeNeighbour(const Position& position, CellPosition cell) {
-        bool free = false;
+    // A covered cell in question with no numbered cell around it: nothing
+    // but the total ties it to the rest.
+    static bool Free(const Position& position, CellPosition cell) {
+        if (!position.Uncertain(cell)) return false;
+        bool numbered = false;
+        position.ForEachNeighbour(cell, [&](CellPosition m) { numbered = numbered || position.KindOf(m) == Position::kNumber; });
+        return !numbered;
+    }
+
+    static std::optional<CellPosition> FreeNeighbour(const Position& position, CellPosition cell) {
+        std::optional<CellPosition> free;
         position.ForEachNeighbour(cell, [&](CellPosition n) {
-            if (free || !position.Uncertain(n)) return;
-            bool numbered = false;
-            position.ForEachNeighbour(n, [&](CellPosition m) { numbered = numbered || position.KindOf(m) == Position::kNumber; });
-            free = !numbered;
+            if (!free && Free(position, n)) free = n;
         });
         return free;
+    }
+
+    // With the total: whether some placement with `cell` safe puts a mine
+    // on its free neighbour `free` and none on a free cell not beside it.
+    // The free cells other than `cell` are alike (nothing tells them apart
+    // but their place), so for a free `cell` the answer is the same for all
+    // and is counted once.
+    bool Exchangeable(const Position& position, CellPosition cell, CellPosition free) {
+        if (!freeCells_) {
+            freeCells_.emplace();
+            for (const CellPosition& other : position.Covered())
+                if (Free(position, other)) freeCells_->push_back(other);
+        }
+        // At most nine free cells are the cell or beside it.
+        std::optional<CellPosition> far;
+        for (const CellPosition& other : *freeCells_) {
+            if (!(other == cell) && !position.Beside(other, cell)) {
+                far = other;
+                break;
+            }
+        }
+        if (!far) return false;
+        const bool alike = Free(position, cell);
+        if (alike && freeSwap_) return *freeSwap_;
+        work_.Value(cell.Row, cell.Column, "N");
+        work_.Value(free.Row, free.Column, "M");
+        work_.Value(far->Row, far->Column, "N");
+        const bool possible = budget_.Count(work_, total_).Consistent();
+        for (const CellPosition& back : {cell, free, *far}) work_.Value(back.Row, back.Column, "?");
+        if (alike) freeSwap_ = possible;
+        return possible;
     }
 
     MineProbabilities Shows(CellPosition cell, std::int32_t k) {
@@ -295,6 +334,8 @@ private:
     const Budget& budget_;
     Board work_;
     std::vector<CellPosition> safe_;
+    std::optional<bool> freeSwap_;  // Exchangeable for a free cell, once counted
+    std::optional<std::vector<CellPosition>> freeCells_;  // the free cells, once listed
 };
 
 // The mine total every placement has, when they all have the same: the
@@ -509,7 +550,7 @@ Advice Advise(const Board& board, const AdviceOptions& options) {
     std::optional<play::EndGameAnalysis> analysis;
     std::int64_t mines = 0;
     std::optional<std::vector<std::int8_t>> cells;
-    if (total) cells = position.SearchCells(*total, mines);
+    if (total && options.ExactSearch) cells = position.SearchCells(*total, mines);
     if (cells) {
         const GameView view{position.Rows(), position.Columns(), mines, cells->data()};
         play::EndGameRequest request = budget.Request();

@@ -177,6 +177,26 @@ void ExpectAgreement(const TinyBoard& tiny) {
         EXPECT_TRUE(Contains(advice.Safe, advice.Best->Cell)) << Show(tiny);
     }
 
+    // With the total but without the search: progress and dead cells come
+    // from counts of the board, and must be the same.
+    AdviceOptions counted = AllMoves(tiny.mines);
+    counted.ExactSearch = false;
+    const Advice ranked = Advise(board, counted);
+    ASSERT_EQ(ranked.Moves.size(), values.cells.size()) << Show(tiny);
+    for (const AdvisedMove& move : ranked.Moves) {
+        const std::string where = Show(tiny) + "\ncounted, cell " + std::to_string(move.Cell.Row) + "," +
+                                  std::to_string(move.Cell.Column);
+        EXPECT_FALSE(move.WinChance.has_value() || move.Exact) << where;
+        const std::size_t index = static_cast<std::size_t>(move.Cell.Row * tiny.columns + move.Cell.Column);
+        EXPECT_NEAR(move.Progress, census.progress.at(index), kExact) << where;
+        EXPECT_EQ(Contains(ranked.Dead, move.Cell),
+                  census.numbers.count(index) > 0 && census.numbers.at(index).size() == 1)
+            << where;
+    }
+    if (!ranked.Safe.empty()) {
+        EXPECT_TRUE(Contains(ranked.Safe, ranked.Best->Cell)) << Show(tiny);
+    }
+
     // Without the total: a win chance only when the layouts all have one
     // number of mines, and then the same.
     const Advice free = Advise(board, AllMoves(std::nullopt));
