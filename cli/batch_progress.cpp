@@ -74,10 +74,29 @@ ProgressLine::ProgressLine(const BatchProgress& progress, int fd)
           },
           fd) {}
 
-ProgressLine::ProgressLine(Text text, int fd)
+std::string FormatRunProgress(bool validating, std::int32_t combinations, std::int32_t keyPoints,
+                              std::int32_t cycles, std::int32_t validated, std::int32_t failed,
+                              std::int32_t depth, std::chrono::duration<double> elapsed) {
+    const auto counted = [](std::int32_t n, const char* one, const char* many) {
+        return WithThousands(n) + (n == 1 ? one : many);
+    };
+    std::string text = counted(combinations, " combination tried, ", " combinations tried, ");
+    if (validating) {
+        text += counted(depth, " key point deep, ", " key points deep, ") +
+                counted(validated, " path validated, ", " paths validated, ") +
+                WithThousands(failed) + " failed, ";
+    } else {
+        text += counted(keyPoints, " key point, ", " key points, ") +
+                counted(cycles, " cycle, ", " cycles, ");
+    }
+    return text + Duration(elapsed.count());
+}
+
+ProgressLine::ProgressLine(Text text, int fd, std::chrono::steady_clock::duration delay)
     : text_(std::move(text)),
       fd_(fd),
       start_(std::chrono::steady_clock::now()),
+      delay_(delay),
       drawer_([this](std::stop_token stop) { Run(stop); }) {}
 
 void ProgressLine::Run(std::stop_token stop) {
@@ -85,6 +104,12 @@ void ProgressLine::Run(std::stop_token stop) {
     std::mutex mutex;
     std::condition_variable_any wake;
     std::unique_lock lock(mutex);
+    if (delay_ > std::chrono::steady_clock::duration::zero()) {
+        wake.wait_until(lock, stop, start_ + delay_, [] { return false; });
+        if (stop.stop_requested()) {
+            return;  // over before the line was due: nothing shown
+        }
+    }
     while (!stop.stop_requested()) {
         Draw(current());
         wake.wait_for(lock, stop, kRedrawEvery, [] { return false; });

@@ -49,6 +49,15 @@ std::string WithThousands(std::int64_t n);
 std::string FormatGameProgress(std::int64_t ended, std::int64_t total, std::int64_t won,
                                std::chrono::duration<double> elapsed);
 
+// How far a single run's search has come and how long it has taken: "1,234
+// combinations tried, 56 key points, 3 cycles, 12 s" for a key-point search;
+// for a validation search "1,234 combinations tried, 14 key points deep, 20
+// paths validated, 2 failed, 12 s" (the key points on the current path, and
+// the failed key points).
+std::string FormatRunProgress(bool validating, std::int32_t combinations, std::int32_t keyPoints,
+                              std::int32_t cycles, std::int32_t validated, std::int32_t failed,
+                              std::int32_t depth, std::chrono::duration<double> elapsed);
+
 // Shows a batch's progress on one line of a terminal (the file descriptor
 // `fd`, standard error), redrawn in place from a thread of its own: at once,
 // then a few times a second. When the object goes, the line shows the last
@@ -57,9 +66,12 @@ std::string FormatGameProgress(std::int64_t ended, std::int64_t total, std::int6
 class ProgressLine {
 public:
     ProgressLine(const BatchProgress& progress, int fd);
-    // Any progress: the line is `text(time since the start)`.
+    // Any progress: the line is `text(time since the start)`. With a `delay`
+    // the line is first drawn once that much time has passed; an object that
+    // goes before never writes anything.
     using Text = std::function<std::string(std::chrono::duration<double> elapsed)>;
-    ProgressLine(Text text, int fd);
+    ProgressLine(Text text, int fd,
+                 std::chrono::steady_clock::duration delay = std::chrono::steady_clock::duration::zero());
     ~ProgressLine() = default;  // the drawing thread ends and clears the line
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -73,6 +85,7 @@ private:
     const Text text_;
     const int fd_;
     const std::chrono::steady_clock::time_point start_;
+    const std::chrono::steady_clock::duration delay_;
     std::size_t shown_ = 0;  // characters of the line on the terminal
     std::jthread drawer_;    // last: stopped and joined first
 };

@@ -67,8 +67,10 @@ private:
 
 RunRecord SolveOne(const std::string& file, const std::string& boardOut,
                    const std::string& countsOut, bool validate, std::optional<double> timeLimit,
-                   const std::stop_token& stop, const std::optional<std::string>& marksOut) {
+                   const std::stop_token& stop, const std::optional<std::string>& marksOut,
+                   brenlow3::RunProgress* progress) {
     brenlow3::Solver solver;
+    solver.Progress(progress);
     std::optional<std::string> error;
     Deadline deadline(timeLimit, stop, solver);
     try {

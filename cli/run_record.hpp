@@ -13,6 +13,7 @@
 #include "brenlow3/solve.hpp"
 
 namespace brenlow3 {
+class RunProgress;
 class Solver;
 }
 
@@ -39,11 +40,12 @@ RunRecord CaptureSolver(const std::string& file, const brenlow3::Solver& solver)
 // With a time limit, a run still going when it is up is cancelled; its
 // failure text says so. A stop asked of `stop` cancels the run as well.
 // With `marksOut`, the marks board of the run is written there after the
-// solved board.
+// solved board. With `progress`, the run keeps it up to date as it searches.
 RunRecord SolveOne(const std::string& file, const std::string& boardOut,
                    const std::string& countsOut, bool validate,
                    std::optional<double> timeLimit = std::nullopt,
                    const std::stop_token& stop = {},
-                   const std::optional<std::string>& marksOut = std::nullopt);
+                   const std::optional<std::string>& marksOut = std::nullopt,
+                   brenlow3::RunProgress* progress = nullptr);
 
 }  // namespace brenlow3_cli

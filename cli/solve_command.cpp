@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 
+#include "brenlow3/run_progress.hpp"
 #include "batch.hpp"
 #include "file_names.hpp"
 #include "batch_progress.hpp"
@@ -17,14 +19,34 @@
 namespace brenlow3_cli {
 namespace {
 
+// A single run this short shows no progress line at all.
+constexpr auto kSingleRunQuietFor = std::chrono::seconds(1);
+
 void ReportFailure(const std::string& text) { std::cerr << "brenlow3: " << OneLine(text) << '\n'; }
 
 // Single run: the table row and the messages, or one JSON object. A failure
 // is reported on stderr; with --json the object carries it as well. With an
 // output on standard output the report goes to stderr.
 int RunSingle(const SolveOptions& options, const std::stop_token& stop) {
-    const RunRecord record = SolveOne(options.Paths.front(), options.BoardOut, options.CountsOut,
-                                      options.Validate, options.TimeLimit, stop, options.MarksOut);
+    RunRecord record;
+    {
+        // On a terminal, a run that goes on for a while shows on stderr how
+        // far its search has come; the line is cleared before the report.
+        brenlow3::RunProgress progress;
+        std::optional<ProgressLine> line;
+        if (::isatty(STDERR_FILENO) == 1) {
+            line.emplace(
+                [&progress](std::chrono::duration<double> elapsed) {
+                    return FormatRunProgress(progress.Validating(), progress.Combinations(),
+                                             progress.KeyPoints(), progress.Cycles(),
+                                             progress.Validated(), progress.Failed(),
+                                             progress.Depth(), elapsed);
+                },
+                STDERR_FILENO, kSingleRunQuietFor);
+        }
+        record = SolveOne(options.Paths.front(), options.BoardOut, options.CountsOut,
+                          options.Validate, options.TimeLimit, stop, options.MarksOut, &progress);
+    }
     if (stop.stop_requested()) return 1;
 
     const bool outputOnStandardStream =

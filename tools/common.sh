@@ -13,6 +13,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config bc libgtest-dev libgmock-dev libbench
           # the Python module, its tests and the batches on Dask
           python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest
           python3-distributed python3-tqdm
+          # the stubs checked against the runtime (stubtest)
+          python3-mypy
           # the fuzz targets: clang, its sanitizer runtimes, llvm-symbolizer
           clang libclang-rt-14-dev llvm)
 

@@ -29,9 +29,6 @@ public:
         for (std::int32_t c = 0; c < Cells(); ++c) {
             safe_ += !mine_[static_cast<std::size_t>(c)];
         }
-        Open(startY, startX);
-        // Further clicks beside the open area, in a shuffled order of the safe
-        // cells, round after round, until the share is reached.
         const auto wanted = static_cast<std::int64_t>(p.openShare * static_cast<double>(safe_));
         std::vector<std::int32_t> order;
         for (std::int32_t c = 0; c < Cells(); ++c) {
@@ -40,6 +37,17 @@ public:
             }
         }
         std::shuffle(order.begin(), order.end(), random_);
+        if (!p.floodFill) {
+            // The first safe cells of the shuffled order, each alone.
+            for (std::int64_t i = 0; i < wanted; ++i) {
+                open_[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] = 1;
+            }
+            opened_ = wanted;
+            return;
+        }
+        Open(startY, startX);
+        // Further clicks beside the open area, in the shuffled order of the
+        // safe cells, round after round, until the share is reached.
         bool opening = true;
         while (opened_ < wanted && opening) {
             opening = false;

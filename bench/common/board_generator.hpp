@@ -3,7 +3,9 @@
 // - Game states, as a player sees them: mines placed at a density, cells
 //   opened from a safe start by flood fill as a game opens them, then more
 //   regions opened beside the open area until a chosen share of the safe
-//   cells is open. Opened cells without a mine around them are blank.
+//   cells is open. Opened cells without a mine around them are blank. Or,
+//   without flood fill, that share of the safe cells opened at random, each
+//   alone.
 // - Boards that deduction solves alone: a game state opened further, cell by
 //   cell, until single numbered cells force every unknown cell.
 // - Guess chains: gadgets that deduction alone leaves open, each with three
@@ -22,6 +24,7 @@ struct GameParameters {
     double density = 0.2;    // share of cells holding a mine
     double openShare = 0.5;  // share of the safe cells opened
     std::uint64_t seed = 1;
+    bool floodFill = true;   // false: safe cells opened at random, each alone
 };
 
 std::string GameState(const GameParameters& parameters);

@@ -14,6 +14,7 @@
 #include "brenlow3/export.hpp"
 #include "brenlow3/message_list.hpp"
 #include "brenlow3/output_file.hpp"
+#include "brenlow3/run_progress.hpp"
 
 namespace brenlow3 {
 
@@ -70,6 +71,12 @@ public:
     [[nodiscard]] const std::stop_token& Cancellation() const noexcept { return cancellation_; }
     void Cancellation(std::stop_token token) noexcept { cancellation_ = std::move(token); }
 
+    // Watching a run from another thread: the runs that follow keep
+    // `progress` up to date as they search (null: none). The caller keeps it
+    // alive while they run.
+    [[nodiscard]] RunProgress* Progress() const noexcept { return progress_; }
+    void Progress(RunProgress* progress) noexcept { progress_ = progress; }
+
     // One solve run. Throws an Error when the run fails, naming the input
     // file unless the failure is an output file's; the statistics are then
     // left as the steps before the failure left them:
@@ -118,6 +125,7 @@ private:
     std::int32_t kpCombosValidated_ = 0;
     std::int32_t kpCombosFailed_ = 0;
     std::stop_token cancellation_;
+    RunProgress* progress_ = nullptr;
 };
 
 }  // namespace brenlow3

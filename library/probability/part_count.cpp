@@ -83,35 +83,56 @@ Plan MakePlan(const SubProblem& part, const std::vector<std::int32_t>& order) {
     for (std::size_t i = 0; i < n; ++i) position[static_cast<std::size_t>(order[i])] = static_cast<std::int32_t>(i);
 
     struct ConPlan {
-        std::vector<std::int32_t> vars;  // in sweep order
-        std::int32_t first = 0;
+        std::int32_t first = 0;  // the places of its first and last variables in the order
         std::int32_t last = 0;
         std::int32_t slot = -1;
     };
+    // The constraints that open and close at each place, in increasing
+    // number: `opening[openingStart[i] ..]` for place i, the same for closing.
     std::vector<ConPlan> cons(part.cons.size());
-    std::vector<std::vector<std::int32_t>> opening(n);
-    std::vector<std::vector<std::int32_t>> closing(n);
+    std::vector<std::int32_t> openingStart(n + 1, 0);
+    std::vector<std::int32_t> closingStart(n + 1, 0);
     for (std::size_t c = 0; c < part.cons.size(); ++c) {
         ConPlan& con = cons[c];
-        con.vars = part.cons[c].vars;
-        std::sort(con.vars.begin(), con.vars.end(), [&](std::int32_t a, std::int32_t b) {
-            return position[static_cast<std::size_t>(a)] < position[static_cast<std::size_t>(b)];
-        });
-        con.first = position[static_cast<std::size_t>(con.vars.front())];
-        con.last = position[static_cast<std::size_t>(con.vars.back())];
+        con.first = INT32_MAX;
+        con.last = -1;
+        for (const std::int32_t v : part.cons[c].vars) {
+            const std::int32_t at = position[static_cast<std::size_t>(v)];
+            con.first = std::min(con.first, at);
+            con.last = std::max(con.last, at);
+        }
         if (con.first != con.last) {
-            opening[static_cast<std::size_t>(con.first)].push_back(static_cast<std::int32_t>(c));
-            closing[static_cast<std::size_t>(con.last)].push_back(static_cast<std::int32_t>(c));
+            ++openingStart[static_cast<std::size_t>(con.first) + 1];
+            ++closingStart[static_cast<std::size_t>(con.last) + 1];
         }
     }
+    for (std::size_t i = 0; i < n; ++i) {
+        openingStart[i + 1] += openingStart[i];
+        closingStart[i + 1] += closingStart[i];
+    }
+    std::vector<std::int32_t> opening(static_cast<std::size_t>(openingStart[n]));
+    std::vector<std::int32_t> closing(static_cast<std::size_t>(closingStart[n]));
+    {
+        std::vector<std::int32_t> openingNext(openingStart.begin(), openingStart.end() - 1);
+        std::vector<std::int32_t> closingNext(closingStart.begin(), closingStart.end() - 1);
+        for (std::size_t c = 0; c < part.cons.size(); ++c) {
+            const ConPlan& con = cons[c];
+            if (con.first == con.last) continue;
+            opening[static_cast<std::size_t>(openingNext[static_cast<std::size_t>(con.first)]++)] = static_cast<std::int32_t>(c);
+            closing[static_cast<std::size_t>(closingNext[static_cast<std::size_t>(con.last)]++)] = static_cast<std::int32_t>(c);
+        }
+    }
+    auto placed = [](const std::vector<std::int32_t>& list, const std::vector<std::int32_t>& start, std::size_t i) {
+        return std::pair(list.begin() + start[i], list.begin() + start[i + 1]);
+    };
 
     Plan plan;
     std::vector<std::int32_t> freeSlots;
     std::int32_t slotsUsed = 0;
     std::int32_t open = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        for (const std::int32_t c : opening[i]) {
-            ConPlan& con = cons[static_cast<std::size_t>(c)];
+        for (auto [it, end] = placed(opening, openingStart, i); it != end; ++it) {
+            ConPlan& con = cons[static_cast<std::size_t>(*it)];
             if (!freeSlots.empty()) {
                 con.slot = freeSlots.back();
                 freeSlots.pop_back();
@@ -123,8 +144,8 @@ Plan MakePlan(const SubProblem& part, const std::vector<std::int32_t>& order) {
             ++open;
         }
         plan.width = std::max(plan.width, open);
-        for (const std::int32_t c : closing[i]) {
-            if (cons[static_cast<std::size_t>(c)].slot >= 0) freeSlots.push_back(cons[static_cast<std::size_t>(c)].slot);
+        for (auto [it, end] = placed(closing, closingStart, i); it != end; ++it) {
+            if (cons[static_cast<std::size_t>(*it)].slot >= 0) freeSlots.push_back(cons[static_cast<std::size_t>(*it)].slot);
             --open;
         }
     }
@@ -139,6 +160,7 @@ Plan MakePlan(const SubProblem& part, const std::vector<std::int32_t>& order) {
         step.size = var.size;
         step.lo = var.lo;
         step.hi = var.hi;
+        step.touches.reserve(var.cons.size());
         for (const std::int32_t c : var.cons) {
             const ConPlan& con = cons[static_cast<std::size_t>(c)];
             Touch touch;
@@ -148,7 +170,7 @@ Plan MakePlan(const SubProblem& part, const std::vector<std::int32_t>& order) {
             touch.residual = static_cast<std::int8_t>(part.cons[static_cast<std::size_t>(c)].residual);
             std::int32_t restLo = 0;
             std::int32_t restHi = 0;
-            for (const std::int32_t v : con.vars) {
+            for (const std::int32_t v : part.cons[static_cast<std::size_t>(c)].vars) {
                 if (position[static_cast<std::size_t>(v)] > static_cast<std::int32_t>(i)) {
                     restLo += part.vars[static_cast<std::size_t>(v)].lo;
                     restHi += part.vars[static_cast<std::size_t>(v)].hi;
@@ -311,6 +333,11 @@ void AddScaled(Sums& dst, std::size_t d, const Sums& src, std::size_t s, std::ui
 // The distinct keys of one step, numbered in the order they are met: open
 // addressing over a power-of-two table, at most half full, each slot holding
 // its key so that a look-up touches one place in memory.
+//
+// One table serves every step of a sweep: a slot belongs to the current step
+// only when it carries the step's stamp, so that starting a step costs
+// nothing however large the table has grown, and its memory, once touched,
+// is touched again rather than asked of the system anew.
 class StateTable {
 public:
     StateTable(WorkGuard& guard, std::size_t expected)
@@ -326,8 +353,8 @@ public:
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
-            if (slot.number == kEmpty) {
-                slot = Slot{key, static_cast<std::uint32_t>(keys_.size())};
+            if (slot.stamp != stamp_) {
+                slot = Slot{key, static_cast<std::uint32_t>(keys_.size()), stamp_};
                 keys_.push_back(key);
                 return slot.number;
             }
@@ -335,17 +362,28 @@ public:
         }
     }
     std::size_t Size() const noexcept { return keys_.size(); }
-    // The keys by number; the table is done with once they are taken.
-    GuardedVector<Key> TakeKeys() {
+    // Gives the table's memory back; it is not used again.
+    void Release() noexcept {
+        FreeMemory(keys_);
         FreeMemory(slots_);
-        return std::move(keys_);
+    }
+    // The keys by number, swapped into `keys`; the table is then empty for
+    // the next step (and `keys`' old content is gone).
+    void TakeKeys(GuardedVector<Key>& keys) {
+        keys.swap(keys_);
+        keys_.clear();
+        if (++stamp_ == 0) {
+            // Once in 2^32 steps: every slot is made empty again.
+            for (Slot& slot : slots_) slot.stamp = 0;
+            stamp_ = 1;
+        }
     }
 
 private:
-    static constexpr std::uint32_t kEmpty = UINT32_MAX;
     struct Slot {
         Key key = 0;
-        std::uint32_t number = kEmpty;
+        std::uint32_t number = 0;
+        std::uint32_t stamp = 0;  // the step it belongs to; 0: never used
     };
 
     static std::size_t Hash(Key key) {
@@ -355,22 +393,26 @@ private:
         x ^= x >> 32;
         return static_cast<std::size_t>(x);
     }
+    // Twice the slots, the current step's keys put back in (those of
+    // earlier steps are gone with the old slots).
     void Grow() {
-        GuardedVector<Slot> slots(slots_.get_allocator());
-        AssignGuarded(slots, slots_.size() * 2, Slot{}, guard_);
-        const std::size_t mask = slots.size() - 1;
+        const std::size_t capacity = slots_.size() * 2;
+        FreeMemory(slots_);
+        AssignGuarded(slots_, capacity, Slot{}, guard_);
+        stamp_ = 1;
+        const std::size_t mask = capacity - 1;
         for (std::size_t s = 0; s < keys_.size(); ++s) {
             guard_.Tick();
             std::size_t i = Hash(keys_[s]) & mask;
-            while (slots[i].number != kEmpty) i = (i + 1) & mask;
-            slots[i] = Slot{keys_[s], static_cast<std::uint32_t>(s)};
+            while (slots_[i].stamp == stamp_) i = (i + 1) & mask;
+            slots_[i] = Slot{keys_[s], static_cast<std::uint32_t>(s), stamp_};
         }
-        slots_.swap(slots);
     }
 
     WorkGuard& guard_;
     GuardedVector<Key> keys_;
     GuardedVector<Slot> slots_;
+    std::uint32_t stamp_ = 1;
 };
 
 // ---- The sweep --------------------------------------------------------------
@@ -383,13 +425,15 @@ struct Transition {
 
 // Orders a step's transitions by the state they lead to (a counting sort,
 // stable), so that the sums of the new states fill up one after another.
-void SortByDestination(GuardedVector<Transition>& transitions, std::size_t states, WorkGuard& guard) {
-    GuardedVector<std::uint32_t> first{GuardedAllocator<std::uint32_t>(guard)};
+// `first` and `sorted` are working room kept from one step to the next;
+// `sorted` is left with the unsorted transitions' memory.
+void SortByDestination(GuardedVector<Transition>& transitions, std::size_t states,
+                       GuardedVector<std::uint32_t>& first, GuardedVector<Transition>& sorted,
+                       WorkGuard& guard) {
     AssignGuarded(first, states + 1, std::uint32_t{0}, guard);
     for (const Transition& t : transitions) ++first[t.dst + 1];
     for (std::size_t s = 0; s < states; ++s) first[s + 1] += first[s];
-    GuardedVector<Transition> sorted(transitions.get_allocator());
-    AssignGuarded(sorted, transitions.size(), Transition{}, guard);
+    sorted.resize(transitions.size());
     for (const Transition& t : transitions) {
         guard.Tick();
         sorted[first[t.dst]++] = t;
@@ -405,11 +449,11 @@ void SortByDestination(GuardedVector<Transition>& transitions, std::size_t state
 
 // One step of a sweep: every state's successors, each mine count of the
 // step's variable that keeps the key valid, appended to `stepTransitions` in
-// order of their source; gives the keys of the states they reach, numbered
-// as the transitions name them.
-GuardedVector<Key> NextStates(const Step& step, std::int32_t width, const GuardedVector<Key>& keys,
-                              GuardedVector<Transition>& stepTransitions, WorkGuard& guard) {
-    StateTable table(guard, keys.size());
+// order of their source; `keys` then holds the keys of the states they
+// reach, numbered as the transitions name them (`table` is the sweep's one
+// table, empty between steps).
+void NextStates(const Step& step, std::int32_t width, GuardedVector<Key>& keys, StateTable& table,
+                GuardedVector<Transition>& stepTransitions, WorkGuard& guard) {
     for (std::size_t s = 0; s < keys.size(); ++s) {
         for (std::int32_t m = step.lo; m <= step.hi; ++m) {
             guard.Tick();
@@ -420,7 +464,7 @@ GuardedVector<Key> NextStates(const Step& step, std::int32_t width, const Guarde
             stepTransitions.push_back({static_cast<std::uint32_t>(s), dst, m});
         }
     }
-    return table.TakeKeys();
+    table.TakeKeys(keys);
 }
 
 PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& guard) {
@@ -437,23 +481,32 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
     std::vector<std::size_t> statesBefore(n);
     std::vector<Sums> minedForward(n, Sums(guard));  // after step i: sums with one cell of step i's variable mined
     GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(guard));
+    StateTable table(guard, 1);
     Sums forward(guard);
     forward.AllocateOne(Sums::Range{0, 0}, 1, guard);
     forward.limbs[0] = 1;
+
+    // Working room kept from step to step: the step's first transitions and
+    // those sorted, the sums' ranges, the sums being made.
+    GuardedVector<std::uint32_t> firstOf{GuardedAllocator<std::uint32_t>(guard)};
+    GuardedVector<Transition> unsorted(transitionMemory);
+    GuardedVector<Sums::Range> ranges(rangeMemory);
+    GuardedVector<Sums::Range> minedRanges(rangeMemory);
+    Sums next(guard);
 
     std::int64_t maxStates = 1;
     for (std::size_t i = 0; i < n; ++i) {
         const Step& step = plan.steps[i];
         statesBefore[i] = keys.size();
         GuardedVector<Transition>& stepTransitions = transitions[i];
-        GuardedVector<Key> nextKeys = NextStates(step, plan.width, keys, stepTransitions, guard);
-        maxStates = std::max(maxStates, static_cast<std::int64_t>(nextKeys.size()));
-        SortByDestination(stepTransitions, nextKeys.size(), guard);
+        stepTransitions.swap(unsorted);
+        stepTransitions.clear();
+        NextStates(step, plan.width, keys, table, stepTransitions, guard);
+        maxStates = std::max(maxStates, static_cast<std::int64_t>(keys.size()));
+        SortByDestination(stepTransitions, keys.size(), firstOf, unsorted, guard);
 
-        GuardedVector<Sums::Range> ranges(rangeMemory);
-        GuardedVector<Sums::Range> minedRanges(rangeMemory);
-        AssignGuarded(ranges, nextKeys.size(), Sums::Range{}, guard);
-        AssignGuarded(minedRanges, nextKeys.size(), Sums::Range{}, guard);
+        AssignGuarded(ranges, keys.size(), Sums::Range{}, guard);
+        AssignGuarded(minedRanges, keys.size(), Sums::Range{}, guard);
         for (const Transition& t : stepTransitions) {
             guard.Tick();
             if (forward.len[t.src] == 0) continue;
@@ -463,20 +516,22 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
             if (t.m > 0) minedRanges[t.dst].Cover(lo, hi);
         }
         const std::size_t width = LimbsFor(cellsBefore[i + 1]);
-        Sums next(guard);
         next.Allocate(ranges, width, guard);
         Sums& mined = minedForward[i];
         mined.Allocate(minedRanges, width, guard);
-        FreeMemory(ranges);
-        FreeMemory(minedRanges);
         for (const Transition& t : stepTransitions) {
             guard.Tick(static_cast<std::uint32_t>(forward.len[t.src]) + 1);
             AddScaled(next, t.dst, forward, t.src, Ways(step.size, t.m), shiftOf(t.m));
             AddScaled(mined, t.dst, forward, t.src, MinedWays(step.size, t.m), shiftOf(t.m));
         }
-        keys = std::move(nextKeys);
-        forward = std::move(next);
+        std::swap(forward, next);
     }
+    table.Release();
+    FreeMemory(firstOf);
+    FreeMemory(unsorted);
+    FreeMemory(ranges);
+    FreeMemory(minedRanges);
+    next.Release();
     if (info != nullptr) {
         info->width = plan.width;
         info->maxStates = maxStates;
@@ -490,6 +545,7 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
         while (first < last && Significant(sums.At(s, sums.off[s] + first), sums.width) == 0) ++first;
         while (last > first && Significant(sums.At(s, sums.off[s] + last - 1), sums.width) == 0) --last;
         poly.offset = sums.off[s] + first;
+        poly.coef.reserve(static_cast<std::size_t>(last - first));
         for (std::int32_t k = first; k < last; ++k) poly.coef.push_back(ToMpz(sums.At(s, sums.off[s] + k), sums.width));
         // The counts are kept until the whole board is done.
         guard.Acquire(BytesOf(poly));
@@ -508,6 +564,8 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
     Sums backward(guard);
     backward.AllocateOne(Sums::Range{0, 0}, 1, guard);
     backward.limbs[0] = 1;
+    Sums sum(guard);
+    Sums& previous = next;  // working room again, kept from step to step
     for (std::size_t i = n; i-- > 0;) {
         const Step& step = plan.steps[i];
         Sums& mined = minedForward[i];
@@ -517,7 +575,6 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
             if (mined.len[d] == 0 || backward.len[d] == 0) continue;
             range.Cover(mined.off[d] + backward.off[d], mined.off[d] + backward.off[d] + mined.len[d] + backward.len[d] - 2);
         }
-        Sums sum(guard);
         sum.AllocateOne(range, allWidth, guard);
         for (std::size_t d = 0; d < backward.len.size(); ++d) {
             guard.Tick();
@@ -536,7 +593,6 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
         mined.Release();
 
         const GuardedVector<Transition>& stepTransitions = transitions[i];
-        GuardedVector<Sums::Range> ranges(rangeMemory);
         AssignGuarded(ranges, statesBefore[i], Sums::Range{}, guard);
         for (const Transition& t : stepTransitions) {
             guard.Tick();
@@ -544,14 +600,12 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
             const std::int32_t lo = backward.off[t.dst] + shiftOf(t.m);
             ranges[t.src].Cover(lo, lo + backward.len[t.dst] - 1);
         }
-        Sums previous(guard);
         previous.Allocate(ranges, LimbsFor(cells - cellsBefore[i]), guard);
-        FreeMemory(ranges);
         for (const Transition& t : stepTransitions) {
             guard.Tick(static_cast<std::uint32_t>(backward.len[t.dst]) + 1);
             AddScaled(previous, t.src, backward, t.dst, Ways(step.size, t.m), shiftOf(t.m));
         }
-        backward = std::move(previous);
+        std::swap(backward, previous);
         FreeMemory(transitions[i]);
     }
     return counts;
@@ -571,6 +625,7 @@ PartCounts SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard) {
     GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(guard));
     GuardedVector<std::uint64_t> forward(1, 1, wordMemory);
     GuardedVector<std::uint64_t> next(wordMemory);
+    StateTable table(guard, 1);
 
     std::int64_t maxStates = 1;
     for (std::size_t i = 0; i < n; ++i) {
@@ -578,7 +633,7 @@ PartCounts SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard) {
         statesBefore[i] = keys.size();
         GuardedVector<Transition>& stepTransitions = transitions[i];
         stepTransitions.reserve(keys.size() * static_cast<std::size_t>(step.hi - step.lo + 1));
-        keys = NextStates(step, plan.width, keys, stepTransitions, guard);
+        NextStates(step, plan.width, keys, table, stepTransitions, guard);
         maxStates = std::max(maxStates, static_cast<std::int64_t>(keys.size()));
         AssignGuarded(next, keys.size(), std::uint64_t{0}, guard);
         GuardedVector<std::uint64_t>& mined = minedForward[i];
@@ -589,6 +644,7 @@ PartCounts SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard) {
         }
         forward.swap(next);
     }
+    table.Release();
     if (info != nullptr) {
         info->width = plan.width;
         info->maxStates = maxStates;
@@ -659,6 +715,7 @@ std::vector<std::int32_t> GreedyOrder(const SubProblem& part, std::int32_t start
     std::vector<std::int32_t> placedOf(part.cons.size(), 0);
     std::vector<char> placed(n, 0);
     std::vector<std::uint32_t> version(n, 0);
+    std::vector<std::uint32_t> pushedIn(n, 0);  // the last placement (1, 2, ...) that pushed it
     using Entry = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::uint32_t>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
 
@@ -694,9 +751,16 @@ std::vector<std::int32_t> GreedyOrder(const SubProblem& part, std::int32_t start
         placed[static_cast<std::size_t>(v)] = 1;
         order.push_back(v);
         for (const std::int32_t c : part.vars[static_cast<std::size_t>(v)].cons) ++placedOf[static_cast<std::size_t>(c)];
+        // Each neighbour once, however many constraints it shares with v:
+        // a second entry would have the same place and only go stale.
+        const auto round = static_cast<std::uint32_t>(order.size());
         for (const std::int32_t c : part.vars[static_cast<std::size_t>(v)].cons) {
             for (const std::int32_t u : part.cons[static_cast<std::size_t>(c)].vars) {
-                if (!placed[static_cast<std::size_t>(u)]) push(u);
+                const auto w = static_cast<std::size_t>(u);
+                if (!placed[w] && pushedIn[w] != round) {
+                    pushedIn[w] = round;
+                    push(u);
+                }
             }
         }
     }
@@ -720,9 +784,9 @@ constexpr std::int64_t kTrialThreshold = 4000;
 std::int64_t TrialCost(const Plan& plan, std::int64_t budget, WorkGuard& guard) {
     if (plan.tooWide) return budget;
     GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(guard));
+    StateTable table(guard, 1);
     std::int64_t total = 0;
     for (const Step& step : plan.steps) {
-        StateTable table(guard, keys.size());
         for (const Key start : keys) {
             for (std::int32_t m = step.lo; m <= step.hi; ++m) {
                 guard.Tick();
@@ -733,7 +797,7 @@ std::int64_t TrialCost(const Plan& plan, std::int64_t budget, WorkGuard& guard) 
         }
         total += static_cast<std::int64_t>(table.Size()) * (step.hi - step.lo + 1);
         if (total >= budget) return budget;
-        keys = table.TakeKeys();
+        table.TakeKeys(keys);
     }
     return total;
 }

@@ -146,6 +146,8 @@ public:
 
     std::int32_t Rows() const noexcept { return rows_; }
     std::int32_t Columns() const noexcept { return columns_; }
+    // The distance between a cell and the one below it.
+    std::int32_t Stride() const noexcept { return stride_; }
     std::int32_t RowOf(std::int32_t cell) const noexcept { return cell / stride_ - 1; }
     std::int32_t ColumnOf(std::int32_t cell) const noexcept { return cell % stride_ - 1; }
     CellCode Code(std::int32_t cell) const noexcept {

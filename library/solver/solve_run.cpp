@@ -72,6 +72,9 @@ void detail::SolveRun::Run(Solver& solver, const std::string& name,
         solver.kpCycles_ = 0;
         solver.kpCombosValidated_ = 0;
         solver.kpCombosFailed_ = 0;
+        if (solver.progress_ != nullptr) {
+            solver.progress_->Start(settings.validate);
+        }
 
         if (settings.validate) {
             if (!keyPoints.empty() && !run.Contradicted()) {
@@ -80,6 +83,7 @@ void detail::SolveRun::Run(Solver& solver, const std::string& name,
         } else {
             run.KeyPointCycles(std::move(keyPoints));
         }
+        run.ShowProgress();
 
         run.CheckCancelled();
         const auto elapsed = std::chrono::steady_clock::now() - start;

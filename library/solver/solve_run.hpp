@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brenlow3/solver.hpp"
@@ -31,6 +32,32 @@ struct Combination {
     std::int32_t k = 0;
     bool started = false;    // the first combination has been made
     bool exhausted = false;  // the last combination has been passed
+};
+
+// A placement tried on a copy of the cells around its key point alone
+// (solver/placement_trial.cpp): whether the deduction pass after it ends on
+// a contradiction, and when it does not, the changes the pass makes, in the
+// order made. Unknown when the pass would reach beyond the copy.
+struct PlacementTrial {
+    // The copy holds the cells within this many rows and columns of the key point.
+    static constexpr std::int32_t kReach = 3;
+    static constexpr std::size_t kMostChanges = (2 * kReach - 1) * (2 * kReach - 1);
+
+    enum Outcome : std::uint8_t { Unknown, Contradicted, Survives };
+    Outcome outcome = Unknown;
+    std::int32_t changeCount = 0;
+    std::array<std::pair<std::int32_t, CellCode>, kMostChanges> changes;  // cell, its new code
+};
+
+// The cells around a key point as the board holds them, for its trials:
+// their codes and the numbered cells' census, local place r * side + c.
+struct AroundCopy {
+    static constexpr std::int32_t kSide = 2 * PlacementTrial::kReach + 1;
+    std::int32_t keyPoint = 0;
+    std::int32_t stride = 0;
+    std::int32_t origin = 0;  // the board cell at local place 0
+    std::array<CellCode, kSide * kSide> codes;
+    std::array<std::uint16_t, kSide * kSide> census;  // of the numbered cells
 };
 
 class SolveRun;
@@ -123,6 +150,15 @@ public:
     bool Contradicted() const noexcept { return !board_.Messages().empty(); }
     // Fails with a CancelledError once the run's cancellation is asked for.
     void CheckCancelled() const;
+    // Brings the figures of the solver's watcher (Solver::Progress), if it
+    // has one, up to date; `depth` is the validation search's current path.
+    void ShowProgress(std::size_t depth = 0) const noexcept {
+        if (RunProgress* const progress = solver_.progress_) {
+            progress->Search(solver_.cCounter_, solver_.kpCounter_, solver_.kpCycles_);
+            progress->Validation(solver_.kpCombosValidated_, solver_.kpCombosFailed_,
+                                 static_cast<std::int32_t>(depth));
+        }
+    }
     const CompactBoard& Board() const noexcept { return board_; }
 
 private:
@@ -133,6 +169,12 @@ private:
     Combination SurveyNeighbours(std::int32_t cell, std::int16_t k) const;
     void NextCombo(Combination& combination) const;
     void ApplyCombo(const Combination& combination);
+    // Copies the cells around `keyPoint` for TryAround; false when the board
+    // is not at rest (a trial then tells nothing).
+    bool CopyAround(std::int32_t keyPoint, AroundCopy& copy) const;
+    // What the deduction pass after `combination` at the copy's key point
+    // would do, found on the copy without changing the board, into `trial`.
+    void TryAround(const AroundCopy& copy, const Combination& combination, PlacementTrial& trial) const;
     // Tries the combinations of one key point; keeps the first that survives
     // the pass, or the last one tried when none does.
     void SolveKeyPoint(std::int32_t cell);

@@ -96,6 +96,7 @@ void SolveRun::ValidateCombos(std::vector<std::int32_t> keyPoints) {
             while (!level.combination.exhausted) {
                 CheckCancelled();
                 solver_.cCounter_ = CheckedAdd32(solver_.cCounter_, 1, "CCounter");
+                ShowProgress(stack.size());
                 ApplyCombo(level.combination);
                 ProcessQueue();
                 if (!Contradicted()) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace brenlow3_cli {
@@ -88,6 +89,67 @@ TEST(ProgressLine, DrawsInPlaceThenClears) {
             EXPECT_GE(draws[i].size(), draws[i - 1].size()) << draws[i];
         }
     }
+}
+
+struct RunCase {
+    bool validating;
+    std::int32_t combinations, keyPoints, cycles, validated, failed, depth;
+    double elapsedSeconds;
+    std::string expected;
+};
+
+// Each search shows its own figures; counts of one are singular, large
+// ones grouped by three, the time as the batch's line gives it.
+TEST(FormatRunProgress, EachSearchItsOwnFigures) {
+    const std::vector<RunCase> cases = {
+        {false, 0, 0, 0, 7, 7, 7, 0.0, "0 combinations tried, 0 key points, 0 cycles, 1 s"},
+        {false, 1, 1, 1, 0, 0, 0, 0.4, "1 combination tried, 1 key point, 1 cycle, 1 s"},
+        {false, 2147483647, 41500, 2, 0, 0, 0, 125.0,
+         "2,147,483,647 combinations tried, 41,500 key points, 2 cycles, 2 min 05 s"},
+        {true, 0, 9, 9, 0, 0, 0, 0.0,
+         "0 combinations tried, 0 key points deep, 0 paths validated, 0 failed, 1 s"},
+        {true, 1, 0, 0, 1, 1, 1, 3.0,
+         "1 combination tried, 1 key point deep, 1 path validated, 1 failed, 3 s"},
+        {true, 10477414, 0, 0, 5238703, 1234, 26, 7300.0,
+         "10,477,414 combinations tried, 26 key points deep, 5,238,703 paths validated, 1,234 failed, 2 h 02 min"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(FormatRunProgress(c.validating, c.combinations, c.keyPoints, c.cycles, c.validated,
+                                    c.failed, c.depth, std::chrono::duration<double>(c.elapsedSeconds)),
+                  c.expected);
+    }
+}
+
+// What a line given `delay` writes to a pipe while `lifetime` passes.
+std::string WrittenWithDelay(std::chrono::milliseconds delay, std::chrono::milliseconds lifetime) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    {
+        ProgressLine line([](std::chrono::duration<double>) { return std::string("working"); },
+                          pipeEnds[1], delay);
+        std::this_thread::sleep_for(lifetime);
+    }
+    ::close(pipeEnds[1]);
+    std::string written;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        written.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipeEnds[0]);
+    return written;
+}
+
+// A line with a delay stays away from a run over before it, and once due
+// draws and clears as any other.
+TEST(ProgressLine, ADelayedLineShowsOnlyOnceDue) {
+    EXPECT_EQ(WrittenWithDelay(std::chrono::hours(1), std::chrono::milliseconds(50)), "");
+    const std::string written = WrittenWithDelay(std::chrono::milliseconds(10), std::chrono::milliseconds(400));
+    EXPECT_EQ(written.substr(0, 8), "\rworking") << testing::PrintToString(written);
+    EXPECT_EQ(written.substr(written.size() - 9), "\r       \r") << testing::PrintToString(written);
 }
 
 }  // namespace

@@ -248,5 +248,56 @@ TEST(FailureLines, ControlBytesInFileNamesAreEscaped) {
     EXPECT_EQ(objects[0]["error"], name + ": cannot open the board file: No such file or directory");
 }
 
+// Independent key points of two surviving placements each: a validation
+// search of 2^n paths, far longer than any test waits for.
+std::string IndependentChoices(int n) {
+    std::string top;
+    std::string bottom;
+    for (int i = 0; i < n; ++i) {
+        top += std::string(i == 0 ? "" : ",") + "1,?,";
+        bottom += std::string(i == 0 ? "" : ",") + ",?,";
+    }
+    return top + "\r\n" + bottom + "\r\n";
+}
+
+// A single run that goes on past a second shows on a terminal's stderr how
+// far its search has come, a line redrawn in place and cleared before the
+// failure line; a short run shows none (the batch tests check that).
+TEST(SolveSingle, ALongRunShowsItsSearchOnTheTerminal) {
+    TempDir dir;
+    WriteFile(dir.path() / "choices.csv", IndependentChoices(40));
+    const std::vector<std::string> args{"solve",       "choices.csv",  "--validate",
+                                        "--board-out", "b.csv",        "--counts-out",
+                                        "c.csv",       "--time-limit", "2"};
+    const CliResult plain = RunCli(args, dir.path());
+    ASSERT_EQ(plain.exitCode, 1);
+    EXPECT_EQ(plain.err, "brenlow3: choices.csv: the run was cancelled: its time limit of 2 s was up\n");
+
+    const CliResult shown = RunCliOnTerminal(args, dir.path(), OnTerminal::Stderr);
+    EXPECT_EQ(shown.exitCode, 1);
+    const std::string& terminal = shown.err;
+    ASSERT_EQ(terminal.substr(0, 1), "\r") << testing::PrintToString(terminal);
+    // The last draw, the spaces that clear it, then the failure line.
+    const std::size_t clearEnd = terminal.rfind('\r');
+    ASSERT_NE(clearEnd, std::string::npos);
+    EXPECT_EQ(terminal.substr(clearEnd + 1), plain.err);
+    const std::size_t clearStart = terminal.rfind('\r', clearEnd - 1);
+    const std::size_t lastStart = terminal.rfind('\r', clearStart - 1);
+    ASSERT_NE(lastStart, std::string::npos) << testing::PrintToString(terminal);
+    const std::string last = terminal.substr(lastStart + 1, clearStart - lastStart - 1);
+    const std::string clear = terminal.substr(clearStart + 1, clearEnd - clearStart - 1);
+    EXPECT_EQ(clear.find_first_not_of(' '), std::string::npos) << clear;
+    EXPECT_GE(clear.size(), last.size());
+    // Far into the search: near the end of the first listing's 40 key
+    // points on the current path, many paths validated, none failed.
+    const std::size_t tried = last.find(" combinations tried, ");
+    const std::size_t deep = last.find(" key points deep, ");
+    ASSERT_NE(tried, std::string::npos) << last;
+    ASSERT_NE(deep, std::string::npos) << last;
+    const std::string depth = last.substr(tried + 21, deep - tried - 21);
+    EXPECT_TRUE(depth == "40" || depth.substr(0, 1) == "3") << last;
+    EXPECT_NE(last.find(" paths validated, 0 failed, "), std::string::npos) << last;
+}
+
 }  // namespace
 }  // namespace brenlow3_cli_tests

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "random_boards.hpp"
 #include "support/test_support.hpp"
@@ -175,6 +177,51 @@ TEST_P(Differential, EngineAgreesWithReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, Differential, ::testing::Range(0, kShards));
+
+// The key-point search tries each placement around its key point before it
+// changes the board; these boards put what a placement sets off at the edge
+// of what that trial looks at, or beyond it, and key points at the board's
+// edges and corners.
+TEST(DifferentialCases, PlacementsWhoseConsequencesReachFar) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    std::string chain;  // a placement at one end settles the whole row
+    for (int row = 0; row < 2; ++row) {
+        for (int x = 0; x < 24; ++x) chain += std::string(x == 0 ? "" : ",") + (row == 0 ? "1" : "?");
+        chain += "\r\n";
+    }
+    const std::vector<Case> cases = {
+        // A failing placement of the key point (11,4) is told by a number
+        // three rows below it, at the edge of the trial.
+        {"ContradictionAtTheEdge",
+         "M,3,?,?,?\r\n?,6,?,?,2\r\n?,?,?,?,?\r\nM,5,?,?,2\r\n2,?,3,?,?\r\n1,?,?,4,2\r\n?,3,?,2,\r\n"
+         "?,?,?,1,\r\n?,?,3,3,2\r\n?,?,?,?,?\r\n?,?,?,5,?\r\n?,2,1,?,?\r\n?,2,1,?,?\r\n?,2,?,3,1\r\n"
+         "?,?,?,?,N\r\n?,?,?,?,?\r\n?,?,?,?,?\r\n1,1,1,2,2\r\n,,,,0\r\n,,,,\r\n"},
+        {"ChainAcrossTheRow", chain},
+        {"Gadgets",
+         "?,1,?,1,?,N,?,1,?,1,?,N\r\nN,N,1,N,1,N,N,N,1,N,1,N\r\nN,?,N,?,N,N,N,?,N,?,N,N\r\n"
+         "N,N,N,N,N,N,N,N,N,N,N,N\r\n"},
+        {"Corner", "1,?\r\n?,?\r\n"},
+        {"OneRow", "?,1,?,?,1,?,1\r\n"},
+        {"OneColumn", "?\r\n1\r\n?\r\n?\r\n2\r\n?\r\n"},
+        {"EveryPlacementFails", "?,2,?\r\n?,1,?\r\n"},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        const std::string input = dir.Write("input.csv", c.text);
+        for (const bool validate : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (validate ? " (validation)" : ""));
+            const Outcome engine = SolveWith<Solver>(dir, input, validate, "engine");
+            const Outcome reference = SolveWith<ReferenceSolver>(dir, input, validate, "reference");
+            EXPECT_EQ(reference.error, engine.error);
+            EXPECT_EQ(reference.statistics, engine.statistics);
+            EXPECT_EQ(reference.counts, engine.counts);
+            EXPECT_EQ(reference.board, engine.board);
+        }
+    }
+}
 
 }  // namespace
 }  // namespace brenlow3

@@ -84,10 +84,19 @@ class Search : public ::testing::TestWithParam<SearchCase> {};
 TEST_P(Search, CountsTheSearchAndWritesTheBoardItEndedOn) {
     ScratchDir dir;
     Solver s;
+    RunProgress progress;
+    s.Progress(&progress);
     s.SolveBoard(dir.Write("in.csv", GetParam().content), dir.File("board.csv"),
                  dir.File("counts.csv"), GetParam().validate);
     EXPECT_EQ(GetParam().stats, SearchStatsOf(s));
     EXPECT_EQ(GetParam().board, ReadFile(dir.File("board.csv")));
+    // A watcher of the run is left with the run's own figures.
+    EXPECT_EQ(GetParam().validate, progress.Validating());
+    EXPECT_EQ(s.CCounter(), progress.Combinations());
+    EXPECT_EQ(s.KPCounter(), progress.KeyPoints());
+    EXPECT_EQ(s.KPCycles(), progress.Cycles());
+    EXPECT_EQ(s.KPCombosValidated(), progress.Validated());
+    EXPECT_EQ(s.KpCombosFailed(), progress.Failed());
 }
 
 INSTANTIATE_TEST_SUITE_P(
