@@ -59,7 +59,7 @@ void WriteAdviceText(std::ostream& out, const Advice& advice) {
                "needs the total\n";
     }
     if (!advice.Best) {
-        out << "nothing is covered\n";
+        out << "nothing left to open: every covered cell is a mine\n";
     } else {
         out << "best: " << MoveLine(*advice.Best) << '\n';
         out << "moves:\n";

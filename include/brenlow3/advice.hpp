@@ -17,10 +17,13 @@
 // chance is the chance to win by opening that cell now and playing every
 // later move best, the game opening the neighbours of every 0 it shows.
 // It is computed exactly when the search of the end of a game covers the
-// position: always for positions of up to 20 covered cells or 5,000
-// placements (with a mine total), and for many larger ones. Otherwise the
-// moves are ranked as the player ranks them (the safest cells, among them
-// the likeliest to make progress) and carry no win chance.
+// position: with a mine total, up to 256 covered cells that are not certain
+// mines, 200,000 placements and a budget of work of some seconds (every
+// position of real games with up to 20 covered cells or 5,000 placements
+// measured so far, in well under two seconds; not a board of 20 covered
+// cells with nothing open and five mines or more). Otherwise the moves are
+// ranked as the player ranks them (the safest cells, among them the
+// likeliest to make progress) and carry no win chance.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +44,7 @@ struct AdviceOptions {
     std::int32_t Top = 5;                   // how many moves to list (at least 1)
     std::optional<double> TimeLimit;        // seconds; CancelledError when up
     std::stop_token Cancellation;           // asked to stop: CancelledError
+    bool ExactSearch = true;                // false: no win chances, the player's ranking alone
 };
 
 struct AdvisedMove {
@@ -56,7 +60,7 @@ struct Advice {
     std::string Reason;                      // the first contradiction, as `probabilities` reports it
     std::vector<CellPosition> Conflict;      // the cells it names
     std::optional<std::int64_t> MineTotal;   // the total given (none: without one)
-    std::optional<AdvisedMove> Best;         // none when inconsistent or nothing is covered
+    std::optional<AdvisedMove> Best;         // none when inconsistent or nothing is covered but mines
     std::vector<AdvisedMove> Moves;          // the top K, best first (Best is Moves[0])
     std::vector<CellPosition> Safe;          // certainly safe
     std::vector<CellPosition> MinesCertain;  // certainly mines

@@ -33,14 +33,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What the search of an advice may take: any position of up to 20 covered
-// cells has at most C(20, 10) = 184,756 placements.
-constexpr std::int32_t kSearchCells = 64;
+// What the search of an advice may take: cells of up to four words of
+// placements; any position of up to 20 covered cells has at most
+// C(20, 10) = 184,756 placements.
+constexpr std::int32_t kSearchCells = 256;
 constexpr std::int64_t kSearchPlacements = 200000;
 constexpr std::int64_t kSearchPositions = std::int64_t{1} << 22;
-// Positions valued in all, by the words of their sets of placements: a few
-// seconds of work at most.
-constexpr std::int64_t kSearchSteps = std::int64_t{1} << 25;
+// Positions valued in all, by the words of their sets of placements: about
+// seven seconds of work at most (a board of 20 cells, nothing open and five
+// mines, needs five).
+constexpr std::int64_t kSearchSteps = std::int64_t{1} << 27;
 // The player's tolerance: cells within this of the lowest mine probability
 // count as the safest.
 constexpr double kTolerance = 0.03;
@@ -165,9 +167,17 @@ public:
         return !(a == b) && std::abs(a.Row - b.Row) <= 1 && std::abs(a.Column - b.Column) <= 1;
     }
 
+    // Whether the cell is a mine in every placement: known, or certain.
+    bool Mine(CellPosition cell) const {
+        return KindOf(cell) == kMine || (KindOf(cell) == kCovered && ProbabilityOf(cell) == 1.0);
+    }
+
     // The view the end-game search is given for the mine total `total`:
-    // every known mine taken out (as a cell in no game, each number beside it
-    // one lower, the total one lower), "N" and blank cells in no game.
+    // every mine of every placement (known, or certain) taken out (as a cell
+    // in no game, each number beside it one lower, the total one lower):
+    // each placement of the rest is one placement of the position, and each
+    // number shown is the true one less those mines, so every chance is the
+    // same with fewer cells to search. "N" and blank cells are in no game.
     // Nothing when a number, once lowered, is not 0-8 (no placement meets it).
     std::optional<std::vector<std::int8_t>> SearchCells(std::int64_t total, std::int64_t& mines) const {
         std::vector<std::int8_t> cells(kind_.size(), play::kOutsideCell);
@@ -176,11 +186,14 @@ public:
             for (std::int32_t x = 0; x < columns_; ++x) {
                 const CellPosition cell{y, x};
                 const std::size_t at = Index(cell);
-                if (kind_[at] == kMine) --mines;
+                if (Mine(cell)) {
+                    --mines;
+                    continue;
+                }
                 if (kind_[at] == kCovered) cells[at] = kUnknownCell;
                 if (kind_[at] != kNumber) continue;
                 std::int32_t shown = number_[at];
-                ForEachNeighbour(cell, [&](CellPosition n) { shown -= KindOf(n) == kMine ? 1 : 0; });
+                ForEachNeighbour(cell, [&](CellPosition n) { shown -= Mine(n) ? 1 : 0; });
                 if (shown < 0 || shown > 8) return std::nullopt;
                 cells[at] = static_cast<std::int8_t>(shown);
             }
@@ -231,6 +244,14 @@ public:
     bool Dead(const Position& position, CellPosition cell) {
         const auto [low, high] = Range(position, cell);
         if (low == high) return true;
+        // A free neighbour (covered, in question, beside no number) tells
+        // at once, mostly: without a total it is a mine in as many
+        // placements as not, whatever the rest, so the cell's number varies;
+        // with one, when another free cell not beside the cell can hold the
+        // mine instead, the two change places and the number changes.
+        if (const std::optional<CellPosition> free = FreeNeighbour(position, cell)) {
+            if (!total_ || Exchangeable(position, cell, *free)) return false;
+        }
         int possible = 0;
         for (std::int32_t k = low; k <= high && possible < 2; ++k) possible += Shows(cell, k).Consistent() ? 1 : 0;
         return possible == 1;
@@ -253,6 +274,54 @@ public:
     }
 
 private:
+    // A covered cell in question with no numbered cell around it: nothing
+    // but the total ties it to the rest.
+    static bool Free(const Position& position, CellPosition cell) {
+        if (!position.Uncertain(cell)) return false;
+        bool numbered = false;
+        position.ForEachNeighbour(cell, [&](CellPosition m) { numbered = numbered || position.KindOf(m) == Position::kNumber; });
+        return !numbered;
+    }
+
+    static std::optional<CellPosition> FreeNeighbour(const Position& position, CellPosition cell) {
+        std::optional<CellPosition> free;
+        position.ForEachNeighbour(cell, [&](CellPosition n) {
+            if (!free && Free(position, n)) free = n;
+        });
+        return free;
+    }
+
+    // With the total: whether some placement with `cell` safe puts a mine
+    // on its free neighbour `free` and none on a free cell not beside it.
+    // The free cells other than `cell` are alike (nothing tells them apart
+    // but their place), so for a free `cell` the answer is the same for all
+    // and is counted once.
+    bool Exchangeable(const Position& position, CellPosition cell, CellPosition free) {
+        if (!freeCells_) {
+            freeCells_.emplace();
+            for (const CellPosition& other : position.Covered())
+                if (Free(position, other)) freeCells_->push_back(other);
+        }
+        // At most nine free cells are the cell or beside it.
+        std::optional<CellPosition> far;
+        for (const CellPosition& other : *freeCells_) {
+            if (!(other == cell) && !position.Beside(other, cell)) {
+                far = other;
+                break;
+            }
+        }
+        if (!far) return false;
+        const bool alike = Free(position, cell);
+        if (alike && freeSwap_) return *freeSwap_;
+        work_.Value(cell.Row, cell.Column, "N");
+        work_.Value(free.Row, free.Column, "M");
+        work_.Value(far->Row, far->Column, "N");
+        const bool possible = budget_.Count(work_, total_).Consistent();
+        for (const CellPosition& back : {cell, free, *far}) work_.Value(back.Row, back.Column, "?");
+        if (alike) freeSwap_ = possible;
+        return possible;
+    }
+
     MineProbabilities Shows(CellPosition cell, std::int32_t k) {
         work_.Value(cell.Row, cell.Column, std::to_string(k));
         MineProbabilities after = budget_.Count(work_, total_);
@@ -265,6 +334,8 @@ private:
     const Budget& budget_;
     Board work_;
     std::vector<CellPosition> safe_;
+    std::optional<bool> freeSwap_;  // Exchangeable for a free cell, once counted
+    std::optional<std::vector<CellPosition>> freeCells_;  // the free cells, once listed
 };
 
 // The mine total every placement has, when they all have the same: the
@@ -471,19 +542,20 @@ Advice Advise(const Board& board, const AdviceOptions& options) {
     advice.Safe = probabilities.SafeCells();
     advice.MinesCertain = probabilities.MineCells();
     const Position position(board, probabilities);
-    if (position.Covered().empty()) return advice;
+    // Nothing covered, or only certain mines: the game is won, no move left.
+    if (advice.MinesCertain.size() == position.Covered().size()) return advice;
 
     const std::optional<std::int64_t> total =
         options.MineTotal ? options.MineTotal : DecidedTotal(board, position, probabilities, budget);
     std::optional<play::EndGameAnalysis> analysis;
     std::int64_t mines = 0;
     std::optional<std::vector<std::int8_t>> cells;
-    if (total) cells = position.SearchCells(*total, mines);
+    if (total && options.ExactSearch) cells = position.SearchCells(*total, mines);
     if (cells) {
         const GameView view{position.Rows(), position.Columns(), mines, cells->data()};
         play::EndGameRequest request = budget.Request();
         request.Top = options.Top;
-        analysis = play::AnalyseEndGame(view, request);
+        analysis = play::AnalyseEndGame(view, request);  // its cells in reading order
     }
     advice.FiftyFifty = ForcedPairs(board, position, probabilities, options.MineTotal, budget);
 
@@ -495,6 +567,8 @@ Advice Advise(const Board& board, const AdviceOptions& options) {
             moves.push_back({value.Cell, safety, value.Progress, value.WinProbability, value.Valued});
             if (value.Dead) advice.Dead.push_back(value.Cell);
         }
+        // The certain mines, left out of the search: opening one loses.
+        for (const CellPosition& cell : advice.MinesCertain) moves.push_back({cell, 0.0, 0.0, 0.0, true});
         RankExactly(position, moves);
         if (moves.size() > top) moves.resize(top);
         // (Cells below the top are valued only as far as needed to leave them out.)

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "brenlow3/errors.hpp"
@@ -21,8 +22,9 @@ namespace {
 constexpr double kTie = 1e-12;
 // The numbers a cell can show.
 constexpr int kNumbers = 9;
-// A placement is one word: bit i set for a mine on unknown cell i.
-constexpr int kMaxCells = 64;
+// A placement is a set of cells: bit i set for a mine on unknown cell i; one
+// word for the player's searches, up to four for an analysis.
+constexpr int kMaxCells = 256;
 // Placements beyond this are never enumerated, whatever the limit says (it
 // keeps the counting of completions inside 64 bits).
 constexpr std::int64_t kPlacementCeiling = std::int64_t{1} << 40;
@@ -30,6 +32,9 @@ constexpr std::int64_t kPlacementCeiling = std::int64_t{1} << 40;
 // placement allowed, and this many more.
 constexpr std::int64_t kStepsPerPlacement = 1024;
 constexpr std::int64_t kStepsFloor = std::int64_t{1} << 16;
+// The memory the table of positions of an analysis may take (half as much
+// again for a moment while it doubles).
+constexpr std::int64_t kAnalysisTableBytes = std::int64_t{256} << 20;
 
 std::uint64_t Bit(int i) { return std::uint64_t{1} << i; }
 
@@ -46,20 +51,115 @@ inline int Count(std::uint64_t bits) {
 #endif
 }
 
+// A set of more than 64 cells: N words, cell i bit i % 64 of word i / 64.
+// It reads as a word does where the search uses one (x & (x - 1) drops the
+// lowest cell, x != 0 asks for any), so that one text serves both.
+template <int N>
+struct WideCells {
+    std::array<std::uint64_t, N> w{};
+
+    WideCells() = default;
+    WideCells(std::uint64_t low) { w[0] = low; }  // NOLINT: as a word converts
+
+    friend WideCells operator&(WideCells a, const WideCells& b) {
+        for (int i = 0; i < N; ++i) a.w[i] &= b.w[i];
+        return a;
+    }
+    friend WideCells operator|(WideCells a, const WideCells& b) {
+        for (int i = 0; i < N; ++i) a.w[i] |= b.w[i];
+        return a;
+    }
+    friend WideCells operator~(WideCells a) {
+        for (int i = 0; i < N; ++i) a.w[i] = ~a.w[i];
+        return a;
+    }
+    WideCells& operator&=(const WideCells& b) { return *this = *this & b; }
+    WideCells& operator|=(const WideCells& b) { return *this = *this | b; }
+    // Less one, borrowing across the words.
+    friend WideCells operator-(WideCells a, int one) {
+        (void)one;
+        for (int i = 0; i < N; ++i) {
+            if (a.w[i]-- != 0) break;
+        }
+        return a;
+    }
+    friend bool operator==(const WideCells& a, const WideCells& b) { return a.w == b.w; }
+    friend bool operator==(const WideCells& a, int zero) { return a == WideCells(static_cast<std::uint64_t>(zero)); }
+};
+
+template <int N>
+int Count(const WideCells<N>& cells) {
+    int count = 0;
+    for (const std::uint64_t word : cells.w) count += Count(word);
+    return count;
+}
+inline int Lowest(std::uint64_t cells) { return std::countr_zero(cells); }
+template <int N>
+int Lowest(const WideCells<N>& cells) {
+    for (int i = 0; i < N; ++i)
+        if (cells.w[i] != 0) return 64 * i + std::countr_zero(cells.w[i]);
+    return 64 * N;
+}
+// Visits the cells of a set in order, word by word, until `visit` says
+// (true) to stop; whether it did.
+template <class Visit>
+bool ForEachCell(std::uint64_t cells, Visit&& visit) {
+    for (; cells != 0; cells &= cells - 1) {
+        if (visit(std::countr_zero(cells))) return true;
+    }
+    return false;
+}
+template <int N, class Visit>
+bool ForEachCell(const WideCells<N>& cells, Visit&& visit) {
+    for (int w = 0; w < N; ++w) {
+        for (std::uint64_t bits = cells.w[static_cast<std::size_t>(w)]; bits != 0; bits &= bits - 1) {
+            if (visit(64 * w + std::countr_zero(bits))) return true;
+        }
+    }
+    return false;
+}
+
+// The set of cell i alone, and of cells 0 to n - 1.
+template <class Cells>
+Cells CellBit(int i) {
+    if constexpr (std::is_same_v<Cells, std::uint64_t>) {
+        return Bit(i);
+    } else {
+        Cells cells;
+        cells.w[static_cast<std::size_t>(i / 64)] = Bit(i % 64);
+        return cells;
+    }
+}
+template <class Cells>
+Cells FirstCells(int n) {
+    if constexpr (std::is_same_v<Cells, std::uint64_t>) {
+        return n == 64 ? ~std::uint64_t{0} : Bit(n) - 1;
+    } else {
+        Cells cells;
+        for (int i = 0; i < n; ++i) cells.w[static_cast<std::size_t>(i / 64)] |= Bit(i % 64);
+        return cells;
+    }
+}
+// The cells a set can hold.
+template <class Cells>
+constexpr int kCapacity = std::is_same_v<Cells, std::uint64_t> ? 64 : static_cast<int>(sizeof(Cells) * 8);
+
 // ------------------------------------------------------------ the position
 
 // One open cell's number over the cells of the search around it.
+template <class Cells>
 struct Constraint {
-    std::uint64_t cells = 0;  // those neighbours
-    int mines = 0;            // how many of them are mines
+    Cells cells = 0;  // those neighbours
+    int mines = 0;    // how many of them are mines
 };
 
 // What the search works on: the unknown cells that are not proven mines
 // (the cells of the search), in reading order, and the mines among them.
+template <class Cells>
 struct Position {
     std::vector<CellPosition> cells;
-    std::vector<std::uint64_t> neighbours;  // per cell: the cells of the search around it
-    std::vector<Constraint> constraints;
+    std::vector<Cells> neighbours;  // per cell: the cells of the search around it
+    std::vector<Constraint<Cells>> constraints;
     std::int64_t mines = 0;
     bool contradicted = false;  // an open number no placement can meet
 };
@@ -246,8 +346,9 @@ private:
 
 // The unknown cells of a view that are not proven mines, and the open
 // numbers over them, or nothing when there are more than `maxCells`.
-std::optional<Position> ReadPosition(const GameView& view, std::int32_t maxCells) {
-    Position position;
+template <class Cells>
+std::optional<Position<Cells>> ReadPosition(const GameView& view, std::int32_t maxCells) {
+    Position<Cells> position;
     PaddedGrid grid(view);
     SingleCellRules rules(grid);
     if (!rules.Run() || rules.Mines() > view.Mines) {
@@ -274,10 +375,10 @@ std::optional<Position> ReadPosition(const GameView& view, std::int32_t maxCells
         }
     }
     const auto cellsLeftAround = [&](std::size_t at) {
-        std::uint64_t cells = 0;
+        Cells cells = 0;
         grid.ForEachNeighbour(at, [&](std::size_t n) {
             if (index[n] >= 0) {
-                cells |= Bit(index[n]);
+                cells |= CellBit<Cells>(index[n]);
             }
         });
         return cells;
@@ -322,9 +423,10 @@ std::int64_t BinomialUpTo(int n, int k, std::int64_t limit) {
 // beside a number decided one by one (each number bounding what is left of
 // it), the cells beside no number filled in all ways at the end. Nothing
 // when there are more than `limit`.
+template <class Cells>
 class PlacementEnumeration {
 public:
-    PlacementEnumeration(const Position& position, std::int64_t limit)
+    PlacementEnumeration(const Position<Cells>& position, std::int64_t limit)
         : position_(position), limit_(std::min(limit, kPlacementCeiling)) {
         // The cells beside a number are decided one group of linked cells
         // (cells that share a number) after the other, each group breadth
@@ -332,48 +434,48 @@ public:
         // together, so that a number that cannot be met is seen before the
         // cells decided since multiply the work.
         const int cells = static_cast<int>(position.cells.size());
-        std::vector<std::uint64_t> linked(position.cells.size(), 0);
-        std::uint64_t bordered = 0;
-        for (const Constraint& constraint : position.constraints) {
+        std::vector<Cells> linked(position.cells.size(), 0);
+        Cells bordered = 0;
+        for (const Constraint<Cells>& constraint : position.constraints) {
             bordered |= constraint.cells;
-            for (std::uint64_t in = constraint.cells; in != 0; in &= in - 1) {
-                linked[static_cast<std::size_t>(std::countr_zero(in))] |= constraint.cells;
+            for (Cells in = constraint.cells; in != 0; in &= in - 1) {
+                linked[static_cast<std::size_t>(Lowest(in))] |= constraint.cells;
             }
         }
-        for (std::uint64_t left = bordered; left != 0;) {
+        for (Cells left = bordered; left != 0;) {
             std::size_t next = bordered_.size();
-            const int first = std::countr_zero(left);
-            left &= ~Bit(first);
+            const int first = Lowest(left);
+            left &= ~CellBit<Cells>(first);
             bordered_.push_back(first);
             for (; next < bordered_.size(); ++next) {
-                std::uint64_t reached = linked[static_cast<std::size_t>(bordered_[next])] & left;
+                Cells reached = linked[static_cast<std::size_t>(bordered_[next])] & left;
                 left &= ~reached;
                 for (; reached != 0; reached &= reached - 1) {
-                    bordered_.push_back(std::countr_zero(reached));
+                    bordered_.push_back(Lowest(reached));
                 }
             }
         }
         touching_.resize(position.cells.size());
         for (int i = 0; i < cells; ++i) {
-            if ((bordered & Bit(i)) == 0) {
+            if ((bordered & CellBit<Cells>(i)) == 0) {
                 free_.push_back(i);
             }
             for (int k = 0; k < static_cast<int>(position.constraints.size()); ++k) {
-                if ((position.constraints[k].cells & Bit(i)) != 0) {
+                if ((position.constraints[k].cells & CellBit<Cells>(i)) != 0) {
                     touching_[static_cast<std::size_t>(i)].push_back(k);
                 }
             }
         }
-        for (const Constraint& constraint : position.constraints) {
+        for (const Constraint<Cells>& constraint : position.constraints) {
             needed_.push_back(constraint.mines);
             open_.push_back(Count(constraint.cells));
         }
     }
 
-    std::optional<std::vector<std::uint64_t>> Run() {
+    std::optional<std::vector<Cells>> Run() {
         if (position_.contradicted ||
             position_.mines > static_cast<std::int64_t>(position_.cells.size())) {
-            return std::vector<std::uint64_t>{};
+            return std::vector<Cells>{};
         }
         Decide(0, 0, 0);
         if (overflow_) {
@@ -384,7 +486,7 @@ public:
 
 private:
     // Decides bordered cell `next` onwards, `mines` of them mines so far.
-    void Decide(std::size_t next, std::uint64_t placement, std::int64_t mines) {
+    void Decide(std::size_t next, Cells placement, std::int64_t mines) {
         if (overflow_ || ++steps_ > maxSteps_) {
             overflow_ = true;
             return;
@@ -410,7 +512,7 @@ private:
                 possible = possible && needed >= 0 && needed <= open_[static_cast<std::size_t>(k)];
             }
             if (possible) {
-                Decide(next + 1, mine ? placement | Bit(cell) : placement, mines + (mine ? 1 : 0));
+                Decide(next + 1, mine ? placement | CellBit<Cells>(cell) : placement, mines + (mine ? 1 : 0));
             }
             for (const int k : touching) {
                 ++open_[static_cast<std::size_t>(k)];
@@ -420,7 +522,7 @@ private:
     }
 
     // Puts `mines` mines into the cells beside no number, in every way.
-    void Fill(std::uint64_t placement, int mines) {
+    void Fill(Cells placement, int mines) {
         const std::int64_t ways = BinomialUpTo(static_cast<int>(free_.size()), mines, limit_);
         if (ways > limit_ - static_cast<std::int64_t>(placements_.size())) {
             overflow_ = true;
@@ -429,24 +531,24 @@ private:
         FillFrom(0, placement, mines);
     }
 
-    void FillFrom(std::size_t next, std::uint64_t placement, int mines) {
+    void FillFrom(std::size_t next, Cells placement, int mines) {
         if (mines == 0) {
             placements_.push_back(placement);
             return;
         }
         for (std::size_t i = next; i + static_cast<std::size_t>(mines) <= free_.size(); ++i) {
-            FillFrom(i + 1, placement | Bit(free_[i]), mines - 1);
+            FillFrom(i + 1, placement | CellBit<Cells>(free_[i]), mines - 1);
         }
     }
 
-    const Position& position_;
+    const Position<Cells>& position_;
     std::int64_t limit_;
     std::vector<int> bordered_;               // unknown cells beside a number
     std::vector<int> free_;                   // unknown cells beside none
     std::vector<std::vector<int>> touching_;  // per unknown cell: the constraints it is in
     std::vector<int> needed_;                 // per constraint: mines it still needs
     std::vector<int> open_;                   // per constraint: its cells not yet decided
-    std::vector<std::uint64_t> placements_;
+    std::vector<Cells> placements_;
     // Numbers that no placement meets with the mine total can make the
     // cells decided in vain many: the listing gives up after this many
     // steps, as if there were too many placements.
@@ -546,15 +648,16 @@ private:
 // The placements of the whole position, as bitsets of `words` words: per
 // unknown cell those with a mine on it, and per cell and number those in
 // which it is safe and shows that number.
+template <class Cells>
 struct PlacementTables {
     int cells = 0;
     std::size_t words = 0;
-    std::vector<std::uint64_t> placements;
+    std::vector<Cells> placements;
     std::vector<std::uint64_t> mine;    // [cell * words + word]
     std::vector<std::uint64_t> number;  // [(cell * kNumbers + shown) * words + word]
     std::vector<std::int8_t> shows;     // [placement * cells + cell]: its number, -1 on a mine
 
-    PlacementTables(std::vector<std::uint64_t> all, const std::vector<std::uint64_t>& neighbours)
+    PlacementTables(std::vector<Cells> all, const std::vector<Cells>& neighbours)
         : cells(static_cast<int>(neighbours.size())),
           words((all.size() + 63) / 64),
           placements(std::move(all)),
@@ -564,7 +667,7 @@ struct PlacementTables {
         for (std::size_t p = 0; p < placements.size(); ++p) {
             const std::uint64_t bit = Bit(static_cast<int>(p % 64));
             for (int c = 0; c < cells; ++c) {
-                if ((placements[p] & Bit(c)) != 0) {
+                if ((placements[p] & CellBit<Cells>(c)) != 0) {
                     mine[static_cast<std::size_t>(c) * words + p / 64] |= bit;
                 } else {
                     const int shown =
@@ -592,10 +695,11 @@ struct WideSet {
 
 // At most 64 placements taken out of a wide set, renumbered from 0, with
 // the same tables over them: every subset of them is one word.
+template <class Cells>
 struct NarrowTables {
-    std::array<std::uint64_t, 64> placements{};
-    std::array<std::uint64_t, kMaxCells> mine{};
-    std::array<std::array<std::uint64_t, kNumbers>, kMaxCells> number{};
+    std::array<Cells, 64> placements{};
+    std::array<std::uint64_t, kCapacity<Cells>> mine{};
+    std::array<std::array<std::uint64_t, kNumbers>, kCapacity<Cells>> number{};
 };
 
 // ------------------------------------------------------------ the search
@@ -604,22 +708,27 @@ struct NarrowTables {
 // open to question (settled cells, a mine in every placement or safe with
 // the same number in all, stay settled in every later position), and the
 // key of the settled safe cells so far.
+template <class Cells>
 struct Settled {
-    std::uint64_t unsettled = 0;
-    std::array<std::uint64_t, 4> key{};  // four bits a cell: its number when settled safe, else 0xF
+    Cells unsettled = 0;
+    // Four bits a cell: its number when settled safe, else 0xF.
+    std::array<std::uint64_t, kCapacity<Cells> / 16> key{};
 
     void SettleSafe(int cell, int shown) {
         const int shift = 4 * (cell % 16);
         std::uint64_t& word = key[static_cast<std::size_t>(cell / 16)];
         word =
             (word & ~(std::uint64_t{0xF} << shift)) | (static_cast<std::uint64_t>(shown) << shift);
-        unsettled &= ~Bit(cell);
+        unsettled &= ~CellBit<Cells>(cell);
     }
 };
 
+template <class Cells>
 class Search {
+    using Settled = brenlow3::play::Settled<Cells>;
+
 public:
-    Search(const Position& position, std::vector<std::uint64_t> placements,
+    Search(const Position<Cells>& position, std::vector<Cells> placements,
            std::int64_t maxPositions, const EndGameRequest* request = nullptr)
         : position_(position),
           cells_(static_cast<int>(position.cells.size())),
@@ -639,7 +748,7 @@ public:
             stack_.back() = Bit(size % 64) - 1;
         }
         Settled settled;
-        settled.unsettled = cells_ == 64 ? ~std::uint64_t{0} : Bit(cells_) - 1;
+        settled.unsettled = FirstCells<Cells>(cells_);
         settled.key.fill(~std::uint64_t{0});
         std::vector<EndGameCellValue> values = Describe();
         std::vector<double> win;
@@ -670,7 +779,7 @@ public:
             stack_.back() = Bit(size % 64) - 1;
         }
         Settled settled;
-        settled.unsettled = cells_ == 64 ? ~std::uint64_t{0} : Bit(cells_) - 1;
+        settled.unsettled = FirstCells<Cells>(cells_);
         settled.key.fill(~std::uint64_t{0});
         if (size <= 64) {
             choice = ChooseIn(Narrow(all, settled.unsettled), settled);
@@ -695,10 +804,10 @@ private:
     std::vector<double> ValueEach(const Set& set, const Settled& settled, int top) {
         std::vector<double> win(static_cast<std::size_t>(cells_), 0.0);
         const int size = Size(set);
-        std::array<int, kMaxCells> mines{};
+        std::array<int, kCapacity<Cells>> mines{};
         for (int c = 0; c < cells_; ++c) mines[static_cast<std::size_t>(c)] = Mines(set, c);
-        std::array<int, kMaxCells> order;
-        const int count = SafestFirst(cells_ == 64 ? ~std::uint64_t{0} : Bit(cells_) - 1, mines, order);
+        std::array<int, kCapacity<Cells>> order;
+        const int count = SafestFirst(FirstCells<Cells>(cells_), mines, order);
         std::vector<double> best;  // the exact values so far, largest first
         for (int i = 0; i < count && !overflow_; ++i) {
             const int c = order[static_cast<std::size_t>(i)];
@@ -830,7 +939,7 @@ private:
     }
 
     // One placement of a (non-empty) set.
-    std::uint64_t AnyPlacement(const WideSet& set) const {
+    Cells AnyPlacement(const WideSet& set) const {
         std::size_t w = set.lo;
         while (stack_[set.offset + w - set.lo] == 0) {
             ++w;
@@ -838,7 +947,7 @@ private:
         return tables_.placements[w * 64 + static_cast<std::size_t>(
                                                std::countr_zero(stack_[set.offset + w - set.lo]))];
     }
-    std::uint64_t AnyPlacement(std::uint64_t set) const {
+    Cells AnyPlacement(std::uint64_t set) const {
         return narrow_->placements[static_cast<std::size_t>(std::countr_zero(set))];
     }
 
@@ -864,14 +973,29 @@ private:
             value = Value(part, settled);
         } else if (part.size > 1) {
             // Few enough to renumber: the whole subtree works on single words.
-            // Only one such subtree is ever being valued at a time.
-            value = Value(Narrow(part, settled.unsettled), settled);
+            // Only one such subtree is ever being valued at a time. A
+            // position valued before is looked up first, when its few words
+            // cost less to settle than the renumbering.
+            const std::optional<double> known =
+                part.hi - part.lo < 16 ? Known(part, settled) : std::nullopt;
+            value = known ? *known : Value(Narrow(part, settled.unsettled), settled);
         } else if (part.size == 1) {
             value = 1.0;
         }
         stack_.resize(mark);
         return value * part.size;
     }
+    // The value of a position of more than two placements in the table, if
+    // it is there, once the cells safe in all of them are opened.
+    std::optional<double> Known(const WideSet& set, Settled settled) {
+        std::array<int, kCapacity<Cells>> mines;
+        if (set.size <= 2 || Settle(set, set.size, settled, mines) >= 0) {
+            return std::nullopt;
+        }
+        const double* known = table_.Find(settled.key.data(), PositionTable::Hash(settled.key.data(), keyWords_));
+        return known ? std::optional<double>(*known) : std::nullopt;
+    }
+
     double WeightedOutcome(std::uint64_t set, int cell, int shown, const Settled& settled) {
         const std::uint64_t part =
             set & narrow_->number[static_cast<std::size_t>(cell)][static_cast<std::size_t>(shown)];
@@ -882,16 +1006,20 @@ private:
     // Renumbers the placements of a wide set of at most 64 from 0 into the
     // narrow tables, for the cells still open to question, and gives the
     // set of all of them.
-    std::uint64_t Narrow(const WideSet& set, std::uint64_t unsettled) {
+    std::uint64_t Narrow(const WideSet& set, const Cells& unsettled) {
         if (!narrow_) {
-            narrow_ = std::make_unique_for_overwrite<NarrowTables>();
+            narrow_ = std::make_unique_for_overwrite<NarrowTables<Cells>>();
         }
-        NarrowTables& narrow = *narrow_;
-        for (std::uint64_t cells = unsettled; cells != 0; cells &= cells - 1) {
-            const auto c = static_cast<std::size_t>(std::countr_zero(cells));
-            narrow.mine[c] = 0;
-            narrow.number[c].fill(0);
-        }
+        NarrowTables<Cells>& narrow = *narrow_;
+        // The cells in question, listed once for every placement to visit.
+        std::array<std::uint16_t, kCapacity<Cells>> list;
+        std::size_t listed = 0;
+        ForEachCell(unsettled, [&](int c) {
+            narrow.mine[static_cast<std::size_t>(c)] = 0;
+            narrow.number[static_cast<std::size_t>(c)].fill(0);
+            list[listed++] = static_cast<std::uint16_t>(c);
+            return false;
+        });
         int next = 0;
         for (std::size_t w = set.lo; w < set.hi; ++w) {
             for (std::uint64_t word = stack_[set.offset + w - set.lo]; word != 0;
@@ -899,8 +1027,8 @@ private:
                 const std::size_t p = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
                 narrow.placements[static_cast<std::size_t>(next)] = tables_.placements[p];
                 const std::int8_t* shows = &tables_.shows[p * static_cast<std::size_t>(cells_)];
-                for (std::uint64_t cells = unsettled; cells != 0; cells &= cells - 1) {
-                    const auto c = static_cast<std::size_t>(std::countr_zero(cells));
+                for (std::size_t i = 0; i < listed; ++i) {
+                    const std::size_t c = list[i];
                     if (shows[c] < 0) {
                         narrow.mine[c] |= Bit(next);
                     } else {
@@ -921,23 +1049,25 @@ private:
     // gives it; -1 when there is none (every safe cell's number is known).
     template <class Set>
     int Settle(const Set& set, int size, Settled& settled,
-               std::array<int, kMaxCells>& mines) const {
-        const std::uint64_t any = AnyPlacement(set);
-        for (std::uint64_t cells = settled.unsettled; cells != 0; cells &= cells - 1) {
-            const int c = std::countr_zero(cells);
+               std::array<int, kCapacity<Cells>>& mines) const {
+        const Cells any = AnyPlacement(set);
+        int open = -1;
+        ForEachCell(Cells(settled.unsettled), [&](int c) {
             const int m = Mines(set, c);
             mines[static_cast<std::size_t>(c)] = m;
             if (m == size) {
-                settled.unsettled &= ~Bit(c);
+                settled.unsettled &= ~CellBit<Cells>(c);
             } else if (m == 0) {
                 const int shown = Count(any & position_.neighbours[static_cast<std::size_t>(c)]);
                 if (Shows(set, c, shown) != size) {
-                    return c;
+                    open = c;
+                    return true;
                 }
                 settled.SettleSafe(c, shown);
             }
-        }
-        return -1;
+            return false;
+        });
+        return open;
     }
 
     // The chance to win from a position with these placements left (at
@@ -949,7 +1079,7 @@ private:
         if (size == 1) {
             return 1.0;
         }
-        std::array<int, kMaxCells> mines;
+        std::array<int, kCapacity<Cells>> mines;
         const int open = Settle(set, size, settled, mines);
         if (open >= 0) {
             // A safe cell whose number is not yet known: open it, and go on
@@ -970,7 +1100,7 @@ private:
         if (const double* known = table_.Find(settled.key.data(), hash)) {
             return *known;
         }
-        std::array<int, kMaxCells> order;
+        std::array<int, kCapacity<Cells>> order;
         const int candidates = SafestFirst(settled.unsettled, mines, order);
         double best = 0.0;
         for (int i = 0; i < candidates && !overflow_; ++i) {
@@ -1014,11 +1144,10 @@ private:
     }
 
     // The cells not settled, safest first, then in reading order.
-    static int SafestFirst(std::uint64_t unsettled, const std::array<int, kMaxCells>& mines,
-                           std::array<int, kMaxCells>& order) {
+    static int SafestFirst(const Cells& unsettled, const std::array<int, kCapacity<Cells>>& mines,
+                           std::array<int, kCapacity<Cells>>& order) {
         int count = 0;
-        for (std::uint64_t cells = unsettled; cells != 0; cells &= cells - 1) {
-            const int c = std::countr_zero(cells);
+        ForEachCell(unsettled, [&](int c) {
             int at = count++;
             while (at > 0 &&
                    mines[static_cast<std::size_t>(order[static_cast<std::size_t>(at - 1)])] >
@@ -1027,7 +1156,8 @@ private:
                 --at;
             }
             order[static_cast<std::size_t>(at)] = c;
-        }
+            return false;
+        });
         return count;
     }
 
@@ -1041,9 +1171,9 @@ private:
                                      Value(set, settled), false, 0};
             }
         }
-        std::array<int, kMaxCells> mines;
+        std::array<int, kCapacity<Cells>> mines;
         (void)Settle(set, size, settled, mines);  // no safe cell: only mines are settled
-        std::array<int, kMaxCells> order;
+        std::array<int, kCapacity<Cells>> order;
         const int candidates = SafestFirst(settled.unsettled, mines, order);
         if (candidates == 0) {
             return std::nullopt;  // every unknown cell is a mine
@@ -1067,13 +1197,13 @@ private:
         return choice;
     }
 
-    const Position& position_;
+    const Position<Cells>& position_;
     int cells_;
     int keyWords_;
-    PlacementTables tables_;
+    PlacementTables<Cells> tables_;
     PositionTable table_;
     std::vector<std::uint64_t> stack_;      // the words of the wide sets being valued
-    std::unique_ptr<NarrowTables> narrow_;  // the tables the single-word sets refer to
+    std::unique_ptr<NarrowTables<Cells>> narrow_;  // the tables the single-word sets refer to
     bool overflow_ = false;                 // the table of positions is full, or the steps used up
     const EndGameRequest* request_;         // the limits of an analysis, or none
     std::int64_t steps_ = 0;                // positions valued, by their words
@@ -1084,50 +1214,51 @@ private:
 
 std::optional<EndGameChoice> SearchEndGame(const GameView& view, const EndGameLimits& limits) {
     const std::int64_t unknown = CheckView(view);
-    const std::int32_t maxCells = std::clamp(limits.MaxUnknownCells, 0, kMaxCells);
+    // The player's search holds a placement in one word.
+    const std::int32_t maxCells = std::clamp(limits.MaxUnknownCells, 0, 64);
     // However many of the unknown cells turn out to be mines, this many are
     // left to search.
     if (unknown - view.Mines > maxCells || limits.MaxPlacements <= 0) {
         return std::nullopt;
     }
-    std::optional<Position> position = ReadPosition(view, maxCells);
+    std::optional<Position<std::uint64_t>> position = ReadPosition<std::uint64_t>(view, maxCells);
     if (!position || position->cells.empty()) {
         return std::nullopt;
     }
     std::optional<std::vector<std::uint64_t>> placements =
-        PlacementEnumeration(*position, limits.MaxPlacements).Run();
+        PlacementEnumeration<std::uint64_t>(*position, limits.MaxPlacements).Run();
     if (!placements || placements->empty()) {
         return std::nullopt;
     }
-    return Search(*position, std::move(*placements), std::max<std::int64_t>(limits.MaxPositions, 0))
+    return Search<std::uint64_t>(*position, std::move(*placements), std::max<std::int64_t>(limits.MaxPositions, 0))
         .Choose();
 }
 
-}  // namespace brenlow3::play
+namespace {
 
-namespace brenlow3::play {
-
-std::optional<EndGameAnalysis> AnalyseEndGame(const GameView& view, const EndGameRequest& request) {
-    const std::int64_t unknown = CheckView(view, true);
+// The analysis of a position read with sets of `Cells`.
+template <class Cells>
+std::optional<EndGameAnalysis> AnalysePosition(const GameView& view, const EndGameRequest& request,
+                                               const Position<Cells>& position) {
     const EndGameLimits& limits = request.Limits;
-    const std::int32_t maxCells = std::clamp(limits.MaxUnknownCells, 0, kMaxCells);
-    if (unknown - view.Mines > maxCells || limits.MaxPlacements <= 0 || unknown == 0) {
+    if (position.contradicted) {
         return std::nullopt;
     }
-    std::optional<Position> position = ReadPosition(view, maxCells);
-    if (!position || position->contradicted) {
-        return std::nullopt;
-    }
-    std::optional<std::vector<std::uint64_t>> placements =
-        PlacementEnumeration(*position, limits.MaxPlacements).Run();
+    std::optional<std::vector<Cells>> placements = PlacementEnumeration<Cells>(position, limits.MaxPlacements).Run();
     if (!placements || placements->empty()) {
         return std::nullopt;
     }
     EndGameAnalysis analysis;
     analysis.Placements = static_cast<std::int64_t>(placements->size());
     std::vector<EndGameCellValue> values;
-    if (!position->cells.empty()) {
-        Search search(*position, std::move(*placements), std::max<std::int64_t>(limits.MaxPositions, 0), &request);
+    if (!position.cells.empty()) {
+        // The table of positions within its memory: each slot a key of a
+        // word for 16 cells and a value, up to four slots a position (the
+        // table doubles when half full).
+        const std::int64_t keyWords = (static_cast<std::int64_t>(position.cells.size()) + 15) / 16;
+        const std::int64_t fits = kAnalysisTableBytes / (4 * 8 * (keyWords + 1));
+        Search<Cells> search(position, std::move(*placements),
+                             std::clamp<std::int64_t>(limits.MaxPositions, 0, fits), &request);
         std::optional<std::vector<EndGameCellValue>> valued = search.Analyse();
         if (!valued) {
             return std::nullopt;
@@ -1152,6 +1283,33 @@ std::optional<EndGameAnalysis> AnalyseEndGame(const GameView& view, const EndGam
         }
     }
     return analysis;
+}
+
+}  // namespace
+
+std::optional<EndGameAnalysis> AnalyseEndGame(const GameView& view, const EndGameRequest& request) {
+    const std::int64_t unknown = CheckView(view, true);
+    const EndGameLimits& limits = request.Limits;
+    const std::int32_t maxCells = std::clamp(limits.MaxUnknownCells, 0, kMaxCells);
+    if (unknown - view.Mines > maxCells || limits.MaxPlacements <= 0 || unknown == 0) {
+        return std::nullopt;
+    }
+    // In the narrowest sets that hold the cells of the search: one word for
+    // up to 64, two for 128, four for 256.
+    if (const auto position = ReadPosition<std::uint64_t>(view, std::min(maxCells, 64))) {
+        return AnalysePosition(view, request, *position);
+    }
+    if (maxCells > 64) {
+        if (const auto position = ReadPosition<WideCells<2>>(view, std::min(maxCells, 128))) {
+            return AnalysePosition(view, request, *position);
+        }
+    }
+    if (maxCells > 128) {
+        if (const auto position = ReadPosition<WideCells<4>>(view, maxCells)) {
+            return AnalysePosition(view, request, *position);
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace brenlow3::play

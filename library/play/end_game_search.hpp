@@ -28,7 +28,8 @@ namespace brenlow3::play {
 struct EndGameLimits {
     // Unknown cells of the position, not counting those that the numbers
     // alone prove mines (a number lacking as many mines as it has unknown
-    // neighbours left, repeated); at most 64 are ever searched.
+    // neighbours left, repeated); at most 64 are ever searched by
+    // SearchEndGame, 256 by AnalyseEndGame.
     std::int32_t MaxUnknownCells = 24;
     // Placements of the mines that agree with the position. Listing them
     // may take 1024 steps for each placement allowed, and 65536 more; a
@@ -112,7 +113,9 @@ struct EndGameAnalysis {
 };
 
 // Every unknown cell of the view valued exactly, as SearchEndGame values the
-// best one (cells the numbers alone prove mines: 0, not dead). The view may
+// best one (cells the numbers alone prove mines: 0, not dead). Its table of
+// positions keeps to 256 MiB (fewer positions than MaxPositions when their
+// keys are long). The view may
 // hold kOutsideCell. Nothing when the position is beyond the limits of the
 // request (cells, placements, positions, steps), has no placement, or has no
 // unknown cell. Cancelled or out of time: a CancelledError. A view whose

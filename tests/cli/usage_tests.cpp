@@ -88,6 +88,15 @@ const std::vector<UsageCase> kUsageCases = {
     {"ProbabilitiesColourInBatch", {"probabilities", "a.csv", "--output-dir", "out", "--color", "always"}, "--color", "probabilities"},
     {"ProbabilitiesStandardInputInBatch", {"probabilities", "a.csv", "-", "--output-dir", "out"}, "standard input", "probabilities"},
     {"ProbabilitiesEmptyOutputDir", {"probabilities", "a.csv", "--output-dir", ""}, "--output-dir", "probabilities"},
+    {"AdviseWithoutBoard", {"advise"}, "board", "advise"},
+    {"AdviseTwoBoards", {"advise", "a.csv", "b.csv"}, "b.csv", "advise"},
+    {"AdviseNoMoves", {"advise", "a.csv", "--top", "0"}, "--top", "advise"},
+    {"AdviseMovesNotANumber", {"advise", "a.csv", "--top", "all"}, "\"all\"", "advise"},
+    {"AdviseMinesNegative", {"advise", "a.csv", "--mines", "-1"}, "cannot be negative", "advise"},
+    {"AdviseMinesBeyondTheBoard", {"advise", "a.csv", "--mines", "5"},
+     "--mines: the mine total 5 is more than the board's 4 cells", "advise"},
+    {"AdviseNoTime", {"advise", "a.csv", "--time-limit", "0"}, "--time-limit", "advise"},
+    {"AdviseUnknownOption", {"advise", "a.csv", "--out", "x.csv"}, "--out", "advise"},
     // Control bytes in an argument cannot break the line or reach the terminal.
     {"ControlBytesInAnArgument", {"solve", "a.csv", "--frob\n\x1b[2J"}, "--frob\\x0A\\x1B[2J", "solve"},
 };

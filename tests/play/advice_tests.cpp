@@ -177,6 +177,26 @@ void ExpectAgreement(const TinyBoard& tiny) {
         EXPECT_TRUE(Contains(advice.Safe, advice.Best->Cell)) << Show(tiny);
     }
 
+    // With the total but without the search: progress and dead cells come
+    // from counts of the board, and must be the same.
+    AdviceOptions counted = AllMoves(tiny.mines);
+    counted.ExactSearch = false;
+    const Advice ranked = Advise(board, counted);
+    ASSERT_EQ(ranked.Moves.size(), values.cells.size()) << Show(tiny);
+    for (const AdvisedMove& move : ranked.Moves) {
+        const std::string where = Show(tiny) + "\ncounted, cell " + std::to_string(move.Cell.Row) + "," +
+                                  std::to_string(move.Cell.Column);
+        EXPECT_FALSE(move.WinChance.has_value() || move.Exact) << where;
+        const std::size_t index = static_cast<std::size_t>(move.Cell.Row * tiny.columns + move.Cell.Column);
+        EXPECT_NEAR(move.Progress, census.progress.at(index), kExact) << where;
+        EXPECT_EQ(Contains(ranked.Dead, move.Cell),
+                  census.numbers.count(index) > 0 && census.numbers.at(index).size() == 1)
+            << where;
+    }
+    if (!ranked.Safe.empty()) {
+        EXPECT_TRUE(Contains(ranked.Safe, ranked.Best->Cell)) << Show(tiny);
+    }
+
     // Without the total: a win chance only when the layouts all have one
     // number of mines, and then the same.
     const Advice free = Advise(board, AllMoves(std::nullopt));
@@ -335,6 +355,64 @@ TEST(Advice, KnownMinesAndBlanksKeepTheChances) {
     }
 }
 
+// Positions of more cells than one word holds: a position of a tiny game
+// under a row of `width` covered cells that a row of 0s proves safe (and
+// that show 0 whatever the placement), a blank row between. The chances of
+// the game's cells are those of the tiny game alone, and every cell of the
+// row is worth the tiny game's best chance.
+TEST(Advice, WideRowsOfSafeCellsKeepTheChances) {
+    std::mt19937_64 random(99);
+    int checked = 0;
+    for (const std::int32_t width : {40, 100, 200}) {
+        for (int game = 0; game < 3; ++game) {
+            TinyBoard tiny = play::brute::RandomLayout(3, 4, 3, random);
+            play::brute::OpenCell(tiny, 1, 1);
+            for (int step = 0; step < 2 && !play::brute::Won(tiny); ++step) {
+                const Board small = BoardOf(tiny);
+                std::vector<std::vector<std::string>> rows{std::vector<std::string>(static_cast<std::size_t>(width), "?"),
+                                                           std::vector<std::string>(static_cast<std::size_t>(width), "0"),
+                                                           std::vector<std::string>(static_cast<std::size_t>(width), "")};
+                for (std::int32_t r = 0; r < tiny.rows; ++r) {
+                    std::vector<std::string> row(static_cast<std::size_t>(width), "");
+                    for (std::int32_t c = 0; c < tiny.columns; ++c) row[static_cast<std::size_t>(c)] = small.Value(r, c);
+                    rows.push_back(row);
+                }
+                const Advice alone = Advise(small, AllMoves(tiny.mines));
+                AdviceOptions options = AllMoves(tiny.mines);
+                options.Top = 1000;
+                const Advice wide = Advise(Board::FromRows(rows), options);
+                ASSERT_TRUE(alone.Best && wide.Best && alone.Best->Exact) << Show(tiny);
+                ASSERT_TRUE(wide.Best->Exact) << "width " << width << "\n" << Show(tiny);
+                const double best = *alone.Best->WinChance;
+                for (const AdvisedMove& move : wide.Moves) {
+                    ASSERT_TRUE(move.Exact && move.WinChance) << "width " << width;
+                    if (move.Cell.Row == 0) {
+                        EXPECT_NEAR(*move.WinChance, best, kExact) << "width " << width << "\n" << Show(tiny);
+                        continue;
+                    }
+                    const CellPosition cell{move.Cell.Row - 3, move.Cell.Column};
+                    const auto same = std::find_if(alone.Moves.begin(), alone.Moves.end(),
+                                                   [&](const AdvisedMove& m) { return m.Cell == cell; });
+                    ASSERT_NE(same, alone.Moves.end());
+                    EXPECT_NEAR(*move.WinChance, *same->WinChance, kExact)
+                        << "width " << width << ", cell " << cell.Row << "," << cell.Column << "\n" << Show(tiny);
+                    EXPECT_NEAR(move.Progress, same->Progress, kExact);
+                }
+                ++checked;
+                // On to the next position: a safe cell of the tiny game opened.
+                std::vector<std::size_t> safe;
+                for (std::size_t i = 0; i < tiny.cells.size(); ++i)
+                    if (tiny.cells[i] == kUnknownCell && !tiny.mine[i]) safe.push_back(i);
+                if (safe.empty()) break;
+                const std::size_t open = safe[random() % safe.size()];
+                play::brute::OpenCell(tiny, static_cast<std::int32_t>(open) / tiny.columns,
+                                      static_cast<std::int32_t>(open) % tiny.columns);
+            }
+        }
+    }
+    EXPECT_GE(checked, 9);
+}
+
 // ---------------------------------------------------------------- the safe-cell rule beyond the search
 
 // Positions too large for the search: a certainly safe cell is still the
@@ -439,11 +517,24 @@ TEST(Advice, StopsWhenAskedOrOutOfTime) {
     EXPECT_THROW((void)Advise(board, stopped), CancelledError);
 }
 
-TEST(Advice, NothingCoveredHasNoMove) {
-    const Advice advice = Advise(BoardOf({"0,0", "0,0"}), AllMoves(0));
-    EXPECT_TRUE(advice.Consistent);
-    EXPECT_FALSE(advice.Best.has_value());
-    EXPECT_TRUE(advice.Moves.empty());
+// Nothing covered, or nothing but certain mines: the game is won.
+TEST(Advice, AWonPositionHasNoMove) {
+    const struct {
+        std::vector<std::string> rows;
+        std::optional<std::int64_t> mines;
+        std::size_t minesCertain;
+    } cases[] = {
+        {{"0,0", "0,0"}, 0, 0},
+        {{"?,1", "1,1"}, 1, 1},
+        {{"?,2,?", "1,2,1"}, std::nullopt, 2},
+    };
+    for (const auto& c : cases) {
+        const Advice advice = Advise(BoardOf(c.rows), AllMoves(c.mines));
+        EXPECT_TRUE(advice.Consistent) << c.rows[0];
+        EXPECT_FALSE(advice.Best.has_value()) << c.rows[0];
+        EXPECT_TRUE(advice.Moves.empty()) << c.rows[0];
+        EXPECT_EQ(advice.MinesCertain.size(), c.minesCertain) << c.rows[0];
+    }
 }
 
 // ---------------------------------------------------------------- the JSON
