@@ -1,0 +1,117 @@
+// Doubles to and from decimal text as std::to_chars and std::from_chars give
+// them, also where the standard library lacks their floating-point forms
+// (the libc++ of the WebAssembly toolchain). There the same results come
+// from the C library's correctly rounded printf and strtod (the "C" locale,
+// the only one such a build has); the portable forms are compiled
+// everywhere, so that the native tests can compare them with the standard's.
+#pragma once
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <version>
+
+namespace brenlow3::detail {
+
+// A double read from text, and whether the text lies beyond the range of a
+// double (too large, or too small to be told from 0).
+struct DoubleRead {
+    double value = 0.0;
+    bool outOfRange = false;
+};
+
+// `text` must be a plain decimal number: digits, an optional point and
+// digits, and an optional exponent (e, an optional "-", digits); no sign,
+// no blanks.
+inline DoubleRead ReadDoublePortable(const std::string& text) {
+    errno = 0;
+    DoubleRead read;
+    read.value = std::strtod(text.c_str(), nullptr);
+    read.outOfRange = errno == ERANGE;
+    return read;
+}
+
+inline DoubleRead ReadDouble(const std::string& text) {
+#if defined(__cpp_lib_to_chars)
+    DoubleRead read;
+    const auto [ptr, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), read.value, std::chars_format::general);
+    (void)ptr;
+    read.outOfRange = ec == std::errc::result_out_of_range;
+    return read;
+#else
+    return ReadDoublePortable(text);
+#endif
+}
+
+// The shortest text that reads back as `value`, in fixed or scientific
+// notation, whichever is shorter (fixed on a tie), as std::to_chars(value).
+inline void AppendShortestPortable(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += std::signbit(value) ? "-nan" : "nan";
+        return;
+    }
+    if (std::signbit(value)) out += '-';
+    value = std::fabs(value);
+    if (std::isinf(value)) {
+        out += "inf";
+        return;
+    }
+    if (value == 0.0) {
+        out += '0';
+        return;
+    }
+    // The fewest significant digits that read back as the value; printf
+    // rounds them correctly, so the first precision that reads back gives
+    // the digits nearest the value.
+    char buffer[40];
+    int length = 0;
+    for (int precision = 0; precision < 17; ++precision) {
+        length = std::snprintf(buffer, sizeof buffer, "%.*e", precision, value);
+        if (std::strtod(buffer, nullptr) == value) break;
+    }
+    const std::string scientific(buffer, static_cast<std::size_t>(length));
+    const std::size_t e = scientific.find('e');
+    std::string digits;
+    for (std::size_t i = 0; i < e; ++i) {
+        if (scientific[i] != '.') digits += scientific[i];
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int exponent = std::atoi(scientific.c_str() + e + 1);
+    const int count = static_cast<int>(digits.size());
+
+    std::string sci(1, digits[0]);
+    if (count > 1) sci += '.' + digits.substr(1);
+    sci += exponent < 0 ? "e-" : "e+";
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) sci += '0';
+    sci += std::to_string(magnitude);
+
+    std::string fixed;
+    if (exponent >= count - 1) {
+        fixed = digits + std::string(static_cast<std::size_t>(exponent - count + 1), '0');
+    } else if (exponent >= 0) {
+        fixed = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + '.' +
+                digits.substr(static_cast<std::size_t>(exponent + 1));
+    } else {
+        fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    out += fixed.size() <= sci.size() ? fixed : sci;
+}
+
+inline void AppendShortest(std::string& out, double value) {
+#if defined(__cpp_lib_to_chars)
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)ec;
+    out.append(buffer, end);
+#else
+    AppendShortestPortable(out, value);
+#endif
+}
+
+}  // namespace brenlow3::detail

@@ -1,0 +1,41 @@
+// The calls into the engine module, shared by the page's worker
+// (importScripts) and the tests under node (require).
+//
+// analyseBytes(module, bytes, options) writes the board's bytes (a
+// Uint8Array, the file as it is) into the module's file system, analyses
+// them, and gives the three lines of the answer as texts:
+//   {probabilities, advice, solve}  each a JSON text (advice and solve may be "null"),
+// or {error: {kind, message}}.
+// options: {mines (number, or null for none), name (the board's name in the
+// answer, "board.csv" unless told), timeLimit (seconds, 0 none),
+// memoryBudget (bytes, 0 none), advice (true unless false), solve (false
+// unless true)}.
+"use strict";
+
+const BOARD_PATH = "/board.csv";
+
+function analyseBytes(module, bytes, options) {
+    const o = options || {};
+    const mines = o.mines === undefined || o.mines === null ? -1 : Number(o.mines);
+    const layers = (o.advice === false ? 0 : 1) | (o.solve ? 2 : 0);
+    module.FS.writeFile(BOARD_PATH, bytes);
+    let answer;
+    try {
+        const pointer = module.ccall(
+            "brenlow3_analyse", "number",
+            ["string", "string", "number", "number", "number", "number"],
+            [BOARD_PATH, o.name || "board.csv", mines, o.timeLimit || 0, o.memoryBudget || 0, layers]);
+        if (pointer === 0) return {error: {kind: "memory", message: "out of memory for the answer"}};
+        answer = module.UTF8ToString(pointer);
+        module._free(pointer);
+    } finally {
+        module.FS.unlink(BOARD_PATH);
+    }
+    const lines = answer.split("\n");
+    if (lines[0].startsWith("{\"error\":")) return JSON.parse(lines[0]);
+    return {probabilities: lines[0], advice: lines[1], solve: lines[2]};
+}
+
+if (typeof module === "object" && module.exports) {
+    module.exports = {analyseBytes};
+}
