@@ -18,6 +18,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config bc libgtest-dev libgmock-dev libbench
 # for the engine, GMP's source package unpacked by dpkg-dev, make for GMP's
 # build, and Chromium for the page's tests.
 WEB_PACKAGES=(emscripten dpkg-dev make chromium)
+# npm comes with some builds of node (not a package of its own there).
+command -v npm >/dev/null 2>&1 || WEB_PACKAGES+=(npm)
 
 ensure_packages() {
     local missing=()
@@ -54,4 +56,12 @@ build_web() {
             -DCMAKE_EXE_LINKER_FLAGS="-L$BUILD/web-gmp/lib"
     fi
     cmake --build "$BUILD/web" ${BRENLOW3_JOBS:+-j "$BRENLOW3_JOBS"}
+    # The page tests' tools from npm, as locked, outside the source tree;
+    # playwright-core drives Debian's Chromium and downloads no browser.
+    local tools="$BUILD/web-tools"
+    if ! cmp -s "$ROOT/web/package-lock.json" "$tools/package-lock.json" || [ ! -d "$tools/node_modules" ]; then
+        mkdir -p "$tools"
+        cp "$ROOT/web/package.json" "$ROOT/web/package-lock.json" "$tools/"
+        (cd "$tools" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    fi
 }

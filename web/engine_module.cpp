@@ -37,8 +37,7 @@ using brenlow3_cli::JsonString;
 
 // What one call asks for.
 struct Request {
-    std::string Path;  // the board file in the module's file system
-    std::string Name;  // the name the JSON and the failures give it
+    std::string Path;  // the board file in the module's file system, named so in the answer
     std::optional<std::int64_t> Mines;
     std::optional<double> TimeLimit;
     std::optional<std::uint64_t> MemoryBudget;
@@ -57,7 +56,7 @@ std::string SolveJson(const Request& request) {
     const brenlow3::Board board = brenlow3::ReadBoardFile(request.Path);
     brenlow3::SolveOptions options;
     options.TimeLimit = request.TimeLimit;
-    options.BoardName = request.Name;
+    options.BoardName = request.Path;
     const brenlow3::SolveResult result = brenlow3::Solve(board, options);
     std::string out = "{\"marks\":[";
     for (std::int32_t y = 0; y < result.Marks.Rows(); ++y) {
@@ -91,9 +90,9 @@ std::string Analyse(const Request& request) {
     const brenlow3::MineProbabilities result = brenlow3::ComputeMineProbabilities(board, options);
 
     std::ostringstream probabilities;
-    brenlow3_cli::WriteProbabilityJson(probabilities, request.Name, result);
+    brenlow3_cli::WriteProbabilityJson(probabilities, request.Path, result);
     std::string out = probabilities.str();
-    out += request.Advice ? brenlow3_web::AdviceJson(board, request.Name, request.Mines, request.TimeLimit)
+    out += request.Advice ? brenlow3_web::AdviceJson(board, request.Path, request.Mines, request.TimeLimit)
                           : std::string("null");
     out += '\n';
     out += request.Solve ? SolveJson(request) : std::string("null");
@@ -112,17 +111,16 @@ char* Copy(const std::string& text) {
 
 extern "C" {
 
-// Analyses the board file at `path`, named `name` in the answer (the three
-// lines above). A negative
+// Analyses the board file at `path`, named so in the answer (the three lines
+// above) as the command line names the path it is given. A negative
 // `mines` is no mine total; a `timeLimit` of 0 or less is no limit; a
 // `memoryBudget` of 0 is no budget. `layers`: bit 0 the advice, bit 1 the
 // solve run. The answer (see above) is to be freed with free(); null only
 // when there is no memory left even for it.
-EMSCRIPTEN_KEEPALIVE char* brenlow3_analyse(const char* path, const char* name, double mines,
-                                            double timeLimit, double memoryBudget, int layers) {
+EMSCRIPTEN_KEEPALIVE char* brenlow3_analyse(const char* path, double mines, double timeLimit,
+                                            double memoryBudget, int layers) {
     Request request;
     request.Path = path;
-    request.Name = name;
     if (mines >= 0) request.Mines = static_cast<std::int64_t>(mines);
     if (timeLimit > 0) request.TimeLimit = timeLimit;
     if (memoryBudget > 0) request.MemoryBudget = static_cast<std::uint64_t>(memoryBudget);
@@ -130,7 +128,8 @@ EMSCRIPTEN_KEEPALIVE char* brenlow3_analyse(const char* path, const char* name, 
     request.Solve = (layers & 2) != 0;
     try {
         return Copy(Analyse(request));
-    } catch (const brenlow3::Error& error) {
+    } catch (brenlow3::Error& error) {
+        error.SetFile(request.Path);  // kept where the failure named its place already
         return Copy(ErrorJson(error.KindName(), error.what()));
     } catch (const std::bad_alloc&) {
         return Copy(ErrorJson("memory", "out of memory while counting the placements"));

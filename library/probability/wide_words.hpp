@@ -15,18 +15,26 @@ static_assert(sizeof(mp_limb_t) == sizeof(std::uint64_t), "a GMP limb must hold 
 
 inline constexpr bool kWideUnsignedLong = sizeof(unsigned long) >= sizeof(std::uint64_t);
 
+// Through the limbs, whatever the width of unsigned long: the forms wasm32
+// uses, compiled everywhere so that the native tests check them too.
+inline mpz_class MpzOfLimbs(std::uint64_t value) {
+    mpz_class result;
+    if (value != 0) {
+        mpz_limbs_write(result.get_mpz_t(), 1)[0] = static_cast<mp_limb_t>(value);
+        mpz_limbs_finish(result.get_mpz_t(), 1);
+    }
+    return result;
+}
+inline std::uint64_t LowWordOfLimbs(const mpz_class& value) {
+    return static_cast<std::uint64_t>(mpz_getlimbn(value.get_mpz_t(), 0));
+}
+
 // The GMP integer of `value`.
 inline mpz_class MpzOf(std::uint64_t value) {
     if constexpr (kWideUnsignedLong) {
         return mpz_class(static_cast<unsigned long>(value));
     } else {
-        mpz_class result;
-        if (value != 0) {
-            const mp_limb_t limb = static_cast<mp_limb_t>(value);
-            mpz_limbs_write(result.get_mpz_t(), 1)[0] = limb;
-            mpz_limbs_finish(result.get_mpz_t(), 1);
-        }
-        return result;
+        return MpzOfLimbs(value);
     }
 }
 
@@ -35,7 +43,7 @@ inline std::uint64_t LowWordOf(const mpz_class& value) {
     if constexpr (kWideUnsignedLong) {
         return mpz_get_ui(value.get_mpz_t());
     } else {
-        return static_cast<std::uint64_t>(mpz_getlimbn(value.get_mpz_t(), 0));
+        return LowWordOfLimbs(value);
     }
 }
 

@@ -31,7 +31,8 @@ inline DoubleRead ReadDoublePortable(const std::string& text) {
     errno = 0;
     DoubleRead read;
     read.value = std::strtod(text.c_str(), nullptr);
-    read.outOfRange = errno == ERANGE;
+    // strtod also says ERANGE for a subnormal result, which from_chars reads.
+    read.outOfRange = errno == ERANGE && (read.value == 0.0 || std::isinf(read.value));
     return read;
 }
 
@@ -93,7 +94,11 @@ inline void AppendShortestPortable(std::string& out, double value) {
 
     std::string fixed;
     if (exponent >= count - 1) {
-        fixed = digits + std::string(static_cast<std::size_t>(exponent - count + 1), '0');
+        // A whole number in fixed notation is written with all its digits,
+        // as printf writes it, not with the shortest digits and zeros.
+        fixed.resize(static_cast<std::size_t>(exponent) + 2);
+        std::snprintf(fixed.data(), fixed.size(), "%.0f", value);
+        fixed.pop_back();
     } else if (exponent >= 0) {
         fixed = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + '.' +
                 digits.substr(static_cast<std::size_t>(exponent + 1));

@@ -6,30 +6,39 @@
 // them, and gives the three lines of the answer as texts:
 //   {probabilities, advice, solve}  each a JSON text (advice and solve may be "null"),
 // or {error: {kind, message}}.
-// options: {mines (number, or null for none), name (the board's name in the
-// answer, "board.csv" unless told), timeLimit (seconds, 0 none),
+// options: {mines (number, or null for none), name (the board's file name,
+// "board.csv" unless told), timeLimit (seconds, 0 none),
 // memoryBudget (bytes, 0 none), advice (true unless false), solve (false
 // unless true)}.
 "use strict";
 
-const BOARD_PATH = "/board.csv";
+// The board is written under its own name (relative to the file system's
+// root, folders made as needed), so that a failure names it as the command
+// line names the file it was given.
+function boardPath(module, name) {
+    const path = !name || name.endsWith("/") ? "board.csv" : name;
+    const slash = path.lastIndexOf("/");
+    if (slash > 0) module.FS.mkdirTree(path.slice(0, slash));
+    return path;
+}
 
 function analyseBytes(module, bytes, options) {
     const o = options || {};
     const mines = o.mines === undefined || o.mines === null ? -1 : Number(o.mines);
     const layers = (o.advice === false ? 0 : 1) | (o.solve ? 2 : 0);
-    module.FS.writeFile(BOARD_PATH, bytes);
+    const path = boardPath(module, o.name);
+    module.FS.writeFile(path, bytes);
     let answer;
     try {
         const pointer = module.ccall(
             "brenlow3_analyse", "number",
-            ["string", "string", "number", "number", "number", "number"],
-            [BOARD_PATH, o.name || "board.csv", mines, o.timeLimit || 0, o.memoryBudget || 0, layers]);
+            ["string", "number", "number", "number", "number"],
+            [path, mines, o.timeLimit || 0, o.memoryBudget || 0, layers]);
         if (pointer === 0) return {error: {kind: "memory", message: "out of memory for the answer"}};
         answer = module.UTF8ToString(pointer);
         module._free(pointer);
     } finally {
-        module.FS.unlink(BOARD_PATH);
+        module.FS.unlink(path);
     }
     const lines = answer.split("\n");
     if (lines[0].startsWith("{\"error\":")) return JSON.parse(lines[0]);

@@ -1,0 +1,112 @@
+// The WebAssembly engine under node against the native command line: on the
+// conformance boards, the peer boards and random boards, with and without a
+// mine total, the engine's probabilities are `brenlow3 probabilities --json`
+// byte for byte, and a board that the command line cannot read fails in the
+// engine too, with the same text.
+//
+// Environment: BRENLOW3_CLI (the command line), BRENLOW3_WEB_SITE (the
+// folder of brenlow3-engine.js), BRENLOW3_TEST_DATA (tests/data).
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const {spawnSync} = require("node:child_process");
+
+const cli = process.env.BRENLOW3_CLI;
+const site = process.env.BRENLOW3_WEB_SITE;
+const data = process.env.BRENLOW3_TEST_DATA;
+const {analyseBytes} = require(path.join(site, "engine-core.js"));
+const createEngine = require(path.join(site, "brenlow3-engine.js"));
+const {randomBoard} = require("./random_boards.js");
+
+// The command line's answer for `file`: its standard output, or its failure.
+function native(file, mines, cwd) {
+    const args = ["probabilities", file, "--json"];
+    if (mines !== null) args.push("--mines", String(mines));
+    const run = spawnSync(cli, args, {cwd, encoding: "latin1", maxBuffer: 1 << 30});
+    return run.status === 0 ? {out: run.stdout} : {failure: run.stderr};
+}
+
+// A mine total the board can take (M cells and some of its unknown cells),
+// or one it cannot, so that both answers are checked.
+function totalsFor(bytes) {
+    const text = Buffer.from(bytes).toString("latin1");
+    const cells = text.split(/\r\n|\r|\n/).flatMap((line) => line.split(","));
+    const mines = cells.filter((c) => c === "M").length;
+    const unknown = cells.filter((c) => c === "?").length;
+    return [null, mines + Math.floor(unknown / 5), mines + unknown + 1];
+}
+
+function compare(engine, cwd, name, mines) {
+    const bytes = fs.readFileSync(path.join(cwd, name));
+    const expected = native(name, mines, cwd);
+    const answer = analyseBytes(engine, bytes, {name, mines, advice: false});
+    const label = `${name} mines=${mines}`;
+    if (expected.out !== undefined) {
+        assert.strictEqual(answer.error, undefined, `${label}: ${JSON.stringify(answer.error)}`);
+        // Compared as bytes (latin1 keeps them), newline included.
+        assert.strictEqual(Buffer.from(answer.probabilities + "\n", "utf8").toString("latin1"), expected.out,
+                           label);
+    } else {
+        assert.ok(answer.error, `${label}: the command line failed (${expected.failure}) but the engine did not`);
+        assert.ok(expected.failure.includes(answer.error.message) || answer.error.kind === "usage",
+                  `${label}: ${expected.failure} against ${answer.error.message}`);
+    }
+}
+
+let engine;
+test.before(async () => {
+    engine = await createEngine();
+});
+
+test("conformance boards, with and without a mine total", () => {
+    const root = path.join(data, "conformance");
+    for (const name of fs.readdirSync(root).sort()) {
+        const board = path.join(name, "input.csv");
+        if (!fs.existsSync(path.join(root, board))) continue;
+        for (const mines of totalsFor(fs.readFileSync(path.join(root, board)))) compare(engine, root, board, mines);
+    }
+});
+
+test("peer boards, with and without a mine total", () => {
+    const root = path.join(data, "peer-boards");
+    for (const name of fs.readdirSync(root).sort().filter((n) => n.endsWith(".csv") && n !== "INDEX.csv")) {
+        for (const mines of totalsFor(fs.readFileSync(path.join(root, name)))) compare(engine, root, name, mines);
+    }
+});
+
+test("random boards, with and without a mine total", () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "brenlow3-web-"));
+    try {
+        for (let seed = 1; seed <= 60; ++seed) {
+            const {text, mines} = randomBoard(seed);
+            const name = `random-${seed}.csv`;
+            fs.writeFileSync(path.join(folder, name), text, "latin1");
+            compare(engine, folder, name, null);
+            compare(engine, folder, name, mines);
+        }
+    } finally {
+        fs.rmSync(folder, {recursive: true, force: true});
+    }
+});
+
+test("boards the command line cannot read fail in the engine with the same text", () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "brenlow3-web-"));
+    try {
+        const cases = {
+            "too-many-lines.csv": "?\n".repeat(32768),
+            "number-too-large.csv": "40000,?\r\n?,?\r\n",
+        };
+        for (const [name, text] of Object.entries(cases)) {
+            fs.writeFileSync(path.join(folder, name), text, "latin1");
+            const expected = native(name, null, folder);
+            assert.ok(expected.failure, `${name}: the command line read it`);
+            compare(engine, folder, name, null);
+        }
+    } finally {
+        fs.rmSync(folder, {recursive: true, force: true});
+    }
+});
