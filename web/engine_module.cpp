@@ -1,8 +1,7 @@
 // The engine of the web page: the C functions its worker calls. A board
 // reaches the module as a board file in the module's memory file system
 // (its bytes as they are) and is read as the command line reads it. The
-// answer is three lines, each one JSON text ending with "\n", that the
-// caller frees with free():
+// answer is three lines, each one JSON text ending with "\n":
 //
 //   the probabilities, as `brenlow3 probabilities --json` prints them;
 //   the advice, as `brenlow3 advise --json` prints it, or null;
@@ -16,8 +15,6 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -76,7 +73,15 @@ std::string SolveJson(const Request& request) {
     return out;
 }
 
-std::string Analyse(const Request& request) {
+// One call's answer, kept for the caller with the count it came from, so
+// that the exact fraction of any cell can be asked for afterwards.
+struct Analysis {
+    std::string Answer;
+    std::optional<brenlow3::MineProbabilities> Result;
+    std::string Exact;  // the text brenlow3_exact gave last
+};
+
+std::string Analyse(const Request& request, Analysis& analysis) {
     const brenlow3::BoardTexts board = brenlow3::ReadBoardTexts(request.Path);
     const std::int64_t cells = std::int64_t{board.Rows()} * std::int64_t{board.Columns()};
     if (request.Mines && *request.Mines > cells) {
@@ -87,7 +92,8 @@ std::string Analyse(const Request& request) {
     options.MineTotal = request.Mines;
     options.TimeLimit = request.TimeLimit;
     options.MemoryBudget = request.MemoryBudget;
-    const brenlow3::MineProbabilities result = brenlow3::ComputeMineProbabilities(board, options);
+    const brenlow3::MineProbabilities& result =
+        analysis.Result.emplace(brenlow3::ComputeMineProbabilities(board, options));
 
     std::ostringstream probabilities;
     brenlow3_cli::WriteProbabilityJson(probabilities, request.Path, result);
@@ -100,25 +106,18 @@ std::string Analyse(const Request& request) {
     return out;
 }
 
-char* Copy(const std::string& text) {
-    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-    if (copy == nullptr) return nullptr;
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
-}
-
 }  // namespace
 
 extern "C" {
 
-// Analyses the board file at `path`, named so in the answer (the three lines
-// above) as the command line names the path it is given. A negative
-// `mines` is no mine total; a `timeLimit` of 0 or less is no limit; a
+// Analyses the board file at `path`, named so in the answer (the lines
+// above) as the command line names the path it is given. A negative `mines`
+// is no mine total; a `timeLimit` of 0 or less is no limit; a
 // `memoryBudget` of 0 is no budget. `layers`: bit 0 the advice, bit 1 the
-// solve run. The answer (see above) is to be freed with free(); null only
-// when there is no memory left even for it.
-EMSCRIPTEN_KEEPALIVE char* brenlow3_analyse(const char* path, double mines, double timeLimit,
-                                            double memoryBudget, int layers) {
+// solve run. Gives the analysis, to be released with brenlow3_release;
+// null only when there is no memory left even for that.
+EMSCRIPTEN_KEEPALIVE Analysis* brenlow3_analyse(const char* path, double mines, double timeLimit,
+                                                double memoryBudget, int layers) {
     Request request;
     request.Path = path;
     if (mines >= 0) request.Mines = static_cast<std::int64_t>(mines);
@@ -126,17 +125,45 @@ EMSCRIPTEN_KEEPALIVE char* brenlow3_analyse(const char* path, double mines, doub
     if (memoryBudget > 0) request.MemoryBudget = static_cast<std::uint64_t>(memoryBudget);
     request.Advice = (layers & 1) != 0;
     request.Solve = (layers & 2) != 0;
+    Analysis* analysis = new (std::nothrow) Analysis;
+    if (analysis == nullptr) return nullptr;
     try {
-        return Copy(Analyse(request));
+        analysis->Answer = Analyse(request, *analysis);
+        return analysis;
     } catch (brenlow3::Error& error) {
         error.SetFile(request.Path);  // kept where the failure named its place already
-        return Copy(ErrorJson(error.KindName(), error.what()));
+        analysis->Answer = ErrorJson(error.KindName(), error.what());
     } catch (const std::bad_alloc&) {
-        return Copy(ErrorJson("memory", "out of memory while counting the placements"));
+        analysis->Answer = ErrorJson("memory", "out of memory while counting the placements");
     } catch (const std::exception& error) {
-        return Copy(ErrorJson("failure", error.what()));
+        analysis->Answer = ErrorJson("failure", error.what());
     }
+    analysis->Result.reset();  // a failed analysis has no fractions to give
+    return analysis;
 }
+
+// The answer's lines.
+EMSCRIPTEN_KEEPALIVE const char* brenlow3_answer(const Analysis* analysis) { return analysis->Answer.c_str(); }
+
+// The exact probability of cell (row, column), from 0, as a reduced
+// fraction "n/d" ("0" and "1" for certain cells); "" for a cell without a
+// probability (not "?", an inconsistent board, a failed analysis, outside
+// the board). Valid until the next call for the same analysis.
+EMSCRIPTEN_KEEPALIVE const char* brenlow3_exact(Analysis* analysis, int row, int column) {
+    analysis->Exact.clear();
+    const auto& result = analysis->Result;
+    if (result && result->Consistent() && row >= 0 && row < result->Rows() && column >= 0 &&
+        column < result->Columns() && result->IsUnknown(row, column)) {
+        try {
+            analysis->Exact = result->Exact(row, column).get_str();
+        } catch (const std::bad_alloc&) {
+            analysis->Exact.clear();
+        }
+    }
+    return analysis->Exact.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void brenlow3_release(Analysis* analysis) { delete analysis; }
 
 // The engine's version, as `brenlow3 --version` gives it.
 EMSCRIPTEN_KEEPALIVE const char* brenlow3_version() { return BRENLOW3_VERSION; }
