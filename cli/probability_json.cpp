@@ -40,6 +40,7 @@ void WriteProbabilityJson(std::ostream& stream, const std::string& file,
     }
     out += ",\"placements\":\"" + result.Placements().get_str() + '"';
     out += ",\"probabilities\":[";
+    brenlow3::detail::ShortestDoubles doubles;
     for (std::int32_t y = 0; y < result.Rows(); ++y) {
         if (y > 0) out += ',';
         out += '[';
@@ -47,7 +48,7 @@ void WriteProbabilityJson(std::ostream& stream, const std::string& file,
             if (x > 0) out += ',';
             if (result.Consistent() && result.IsUnknown(y, x)) {
                 // The shortest text that reads back as the same double.
-                brenlow3::detail::AppendShortest(out, result.Probability(y, x));
+                doubles.Append(out, result.Probability(y, x));
             } else {
                 out += "null";
             }

@@ -10,7 +10,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <version>
@@ -66,12 +69,17 @@ inline void AppendShortestPortable(std::string& out, double value) {
         out += '0';
         return;
     }
-    // The fewest significant digits that read back as the value; printf
-    // rounds them correctly, so the first precision that reads back gives
-    // the digits nearest the value.
+    // The fewest significant digits that read back as the value. A decimal
+    // of at most 15 significant digits survives the trip through a double
+    // (DBL_DIG), so when the value's 15 digits, correctly rounded by
+    // printf, read back as it, the shortest digits are those with their
+    // trailing zeros dropped; otherwise 16 or 17 digits are needed. Two
+    // conversions for most values instead of one for each precision. A
+    // subnormal value has fewer bits, and every precision is tried.
     char buffer[40];
     int length = 0;
-    for (int precision = 0; precision < 17; ++precision) {
+    const int fewest = value < std::numeric_limits<double>::min() ? 0 : 14;
+    for (int precision = fewest; precision < 17; ++precision) {
         length = std::snprintf(buffer, sizeof buffer, "%.*e", precision, value);
         if (std::strtod(buffer, nullptr) == value) break;
     }
@@ -118,5 +126,38 @@ inline void AppendShortest(std::string& out, double value) {
     AppendShortestPortable(out, value);
 #endif
 }
+
+// AppendShortest for a run of values, such as a board's probabilities,
+// where the same value often comes again: without the standard to_chars, the
+// texts of the last few values are kept (a small table by the value's bits)
+// and written again without converting.
+class ShortestDoubles {
+public:
+    void Append(std::string& out, double value) {
+#if defined(__cpp_lib_to_chars)
+        AppendShortest(out, value);
+#else
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        Entry& entry = entries_[(bits ^ (bits >> 29) ^ (bits >> 47)) % kEntries];
+        if (!entry.used || entry.bits != bits) {
+            entry.text.clear();
+            AppendShortestPortable(entry.text, value);
+            entry.bits = bits;
+            entry.used = true;
+        }
+        out += entry.text;
+#endif
+    }
+
+private:
+    struct Entry {
+        std::uint64_t bits = 0;
+        bool used = false;
+        std::string text;
+    };
+    static constexpr std::size_t kEntries = 64;
+    Entry entries_[kEntries];
+};
 
 }  // namespace brenlow3::detail

@@ -62,3 +62,34 @@ function randomBoard(seed, rows, columns) {
 }
 
 module.exports = {randomBoard, generator};
+
+// `size` x `size` with mines at `density` and `openShare` of the safe cells
+// opened one by one at random, without the flood fill of a game: a wide
+// frontier whose count takes long (seconds to minutes as the size grows).
+function randomlyOpenedBoard(size, density, openShare, seed) {
+    const random = generator(seed * 104729);
+    const mine = Array.from({length: size}, () => Array.from({length: size}, () => random() < density));
+    const lines = [];
+    for (let y = 0; y < size; ++y) {
+        const fields = [];
+        for (let x = 0; x < size; ++x) {
+            if (mine[y][x] || random() >= openShare) {
+                fields.push("?");
+                continue;
+            }
+            let count = 0;
+            for (let dy = -1; dy <= 1; ++dy) {
+                for (let dx = -1; dx <= 1; ++dx) {
+                    const yy = y + dy;
+                    const xx = x + dx;
+                    if ((dy || dx) && yy >= 0 && yy < size && xx >= 0 && xx < size && mine[yy][xx]) ++count;
+                }
+            }
+            fields.push(count === 0 ? "" : String(count));
+        }
+        lines.push(fields.join(","));
+    }
+    return lines.join("\r\n") + "\r\n";
+}
+
+module.exports.randomlyOpenedBoard = randomlyOpenedBoard;
