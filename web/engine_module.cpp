@@ -4,7 +4,8 @@
 // answer is three lines, each one JSON text ending with "\n":
 //
 //   the probabilities, as `brenlow3 probabilities --json` prints them;
-//   the advice, as `brenlow3 advise --json` prints it, or null;
+//   the advice, as `brenlow3 advise --json` prints it (or its failure,
+//   {"error": ...}), or null when not asked for;
 //   the solve run's marks and messages, {"marks": [...], "messages": [...]},
 //   or null;
 //
@@ -73,6 +74,23 @@ std::string SolveJson(const Request& request) {
     return out;
 }
 
+// The advice, or its failure as {"error": ...}: an advice that fails (at
+// the time limit, say) leaves the probabilities standing.
+std::string AdviceLine(const Request& request) {
+    try {
+        return brenlow3_web::AdviceJson(request.Path, request.Mines, request.TimeLimit);
+    } catch (brenlow3::Error& error) {
+        error.SetFile(request.Path);
+        std::string line = ErrorJson(error.KindName(), error.what());
+        line.pop_back();  // its line end: the caller ends the line
+        return line;
+    } catch (const std::bad_alloc&) {
+        std::string line = ErrorJson("memory", "out of memory while advising on the position");
+        line.pop_back();
+        return line;
+    }
+}
+
 // One call's answer, kept for the caller with the count it came from, so
 // that the exact fraction of any cell can be asked for afterwards.
 struct Analysis {
@@ -98,8 +116,7 @@ std::string Analyse(const Request& request, Analysis& analysis) {
     std::ostringstream probabilities;
     brenlow3_cli::WriteProbabilityJson(probabilities, request.Path, result);
     std::string out = probabilities.str();
-    out += request.Advice ? brenlow3_web::AdviceJson(board, request.Path, request.Mines, request.TimeLimit)
-                          : std::string("null");
+    out += request.Advice ? AdviceLine(request) : std::string("null");
     out += '\n';
     out += request.Solve ? SolveJson(request) : std::string("null");
     out += '\n';

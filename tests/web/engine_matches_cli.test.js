@@ -1,7 +1,8 @@
 // The WebAssembly engine under node against the native command line: on the
 // conformance boards, the peer boards and random boards, with and without a
 // mine total, the engine's probabilities are `brenlow3 probabilities --json`
-// byte for byte, and a board that the command line cannot read fails in the
+// and its advice `brenlow3 advise --json` (peer and random boards) byte for
+// byte, and a board that the command line cannot read fails in the
 // engine too, with the same text.
 //
 // Environment: BRENLOW3_CLI (the command line), BRENLOW3_WEB_SITE (the
@@ -23,8 +24,8 @@ const createEngine = require(path.join(site, "brenlow3-engine.js"));
 const {randomBoard} = require("./random_boards.js");
 
 // The command line's answer for `file`: its standard output, or its failure.
-function native(file, mines, cwd) {
-    const args = ["probabilities", file, "--json"];
+function native(file, mines, cwd, command) {
+    const args = [command || "probabilities", file, "--json"];
     if (mines !== null) args.push("--mines", String(mines));
     const run = spawnSync(cli, args, {cwd, encoding: "latin1", maxBuffer: 1 << 30});
     return run.status === 0 ? {out: run.stdout} : {failure: run.stderr};
@@ -40,16 +41,25 @@ function totalsFor(bytes) {
     return [null, mines + Math.floor(unknown / 5), mines + unknown + 1];
 }
 
-function compare(engine, cwd, name, mines) {
+function compare(engine, cwd, name, mines, advice) {
     const bytes = fs.readFileSync(path.join(cwd, name));
     const expected = native(name, mines, cwd);
-    const answer = analyseBytes(engine, bytes, {name, mines, advice: false});
+    const answer = analyseBytes(engine, bytes, {name, mines, advice: Boolean(advice)});
     const label = `${name} mines=${mines}`;
     if (expected.out !== undefined) {
         assert.strictEqual(answer.error, undefined, `${label}: ${JSON.stringify(answer.error)}`);
         // Compared as bytes (latin1 keeps them), newline included.
         assert.strictEqual(Buffer.from(answer.probabilities + "\n", "utf8").toString("latin1"), expected.out,
                            label);
+        if (advice) {
+            const advised = native(name, mines, cwd, "advise");
+            if (advised.out !== undefined) {
+                assert.strictEqual(Buffer.from(answer.advice + "\n", "utf8").toString("latin1"), advised.out,
+                                   `${label} advice`);
+            } else {
+                assert.ok(answer.advice.startsWith("{\"error\":"), `${label}: advise failed (${advised.failure})`);
+            }
+        }
     } else {
         assert.ok(answer.error, `${label}: the command line failed (${expected.failure}) but the engine did not`);
         assert.ok(expected.failure.includes(answer.error.message) || answer.error.kind === "usage",
@@ -74,7 +84,7 @@ test("conformance boards, with and without a mine total", () => {
 test("peer boards, with and without a mine total", () => {
     const root = path.join(data, "peer-boards");
     for (const name of fs.readdirSync(root).sort().filter((n) => n.endsWith(".csv") && n !== "INDEX.csv")) {
-        for (const mines of totalsFor(fs.readFileSync(path.join(root, name)))) compare(engine, root, name, mines);
+        for (const mines of totalsFor(fs.readFileSync(path.join(root, name)))) compare(engine, root, name, mines, true);
     }
 });
 
@@ -85,8 +95,8 @@ test("random boards, with and without a mine total", () => {
             const {text, mines} = randomBoard(seed);
             const name = `random-${seed}.csv`;
             fs.writeFileSync(path.join(folder, name), text, "latin1");
-            compare(engine, folder, name, null);
-            compare(engine, folder, name, mines);
+            compare(engine, folder, name, null, true);
+            compare(engine, folder, name, mines, true);
         }
     } finally {
         fs.rmSync(folder, {recursive: true, force: true});
