@@ -244,3 +244,30 @@ test("a 1000x1000 board with its mine total is analysed and shown", async () => 
     assert.deepStrictEqual(page.failures, []);
     await page.close();
 });
+
+test("the advice and solve layers give the command line's advice and marks", async () => {
+    const page = await openPage();
+    const text = fs.readFileSync(path.join(process.env.BRENLOW3_TEST_DATA, "peer-boards", "037-mstl-16x30.csv"), "latin1");
+    await page.evaluate(([t]) => window.brenlow3.load(t, "expert.csv"), [text]);
+    await idle(page);
+    assert.strictEqual((await shown(page)).mines, 99);
+
+    await page.check('input[name="layer"][value="advice"]');
+    await idle(page);
+    let state = await shown(page);
+    assert.deepStrictEqual(state.advice, cliJson("advise", "expert.csv", text, 99));
+    assert.match(await page.textContent("#advice-panel"), /Best move/);
+
+    await page.check('input[name="layer"][value="solve"]');
+    await idle(page);
+    state = await shown(page);
+    const run = spawnSync(cli, ["solve", "expert.csv", "--board-out", "solved.csv", "--counts-out", "counts.csv",
+                                "--marks-out", "marks.csv"], {cwd: folder, encoding: "utf8"});
+    assert.strictEqual(run.status, 0, run.stderr);
+    const codes = {given: 0, unknown: 1, mine: 2, safe: 3, "guess-mine": 4, "guess-safe": 5, conflict: 6};
+    const marks = fs.readFileSync(path.join(folder, "marks.csv"), "latin1").split("\r\n").filter((l) => l)
+        .map((line) => line.split(",").map((word) => codes[word]).join(""));
+    assert.deepStrictEqual(state.solve.marks, marks);
+    assert.deepStrictEqual(page.failures, []);
+    await page.close();
+});

@@ -237,9 +237,13 @@
 
         if (layer() === "advice" && shown && !shown.error) {
             const a = shown.advice;
-            if (!a) {
+            if (!a || a.error) {
                 const note = document.createElement("p");
-                note.textContent = "This build of the engine gives no advice yet.";
+                note.textContent = a ? a.error.message : "No advice for this board.";
+                section("advice-panel", "Advice", note);
+            } else if (a.consistent === false) {
+                const note = document.createElement("p");
+                note.textContent = "No placement: " + a.reason;
                 section("advice-panel", "Advice", note);
             } else {
                 const best = page.adviceBest(a);
@@ -252,9 +256,31 @@
                     rows.push(["Best move", "none"]);
                 }
                 rows.push(["Certainly safe", String(page.adviceCells(a, "safe").length)]);
+                rows.push(["Certain mines", String(page.adviceCells(a, "mines").length)]);
                 rows.push(["Dead cells", String(page.adviceCells(a, "dead").length)]);
                 rows.push(["Forced 50/50s", String(page.advicePairs(a).length)]);
-                section("advice-panel", "Advice", definitionList(rows));
+                const box = document.createElement("div");
+                box.append(definitionList(rows));
+                const moves = Array.isArray(a.moves) ? a.moves : [];
+                if (moves.length > 1) {
+                    const list = document.createElement("ol");
+                    for (const move of moves) {
+                        const li = document.createElement("li");
+                        const win = move.win_chance === null || move.win_chance === undefined
+                            ? "" : `, wins ${percent(move.win_chance)}`;
+                        li.textContent = `${cellName(move.cell)}: safe ${percent(move.safety)}, ` +
+                                         `progress ${percent(move.progress)}${win}`;
+                        list.append(li);
+                    }
+                    const h = document.createElement("h2");
+                    h.textContent = "Moves";
+                    box.append(h, list);
+                }
+                const legend = document.createElement("p");
+                legend.textContent = "Blue frame: the best move. Green dots: certainly safe. " +
+                                     "Crosses: dead cells. Yellow pairs: forced 50/50s.";
+                box.append(legend);
+                section("advice-panel", "Advice", box);
             }
         } else {
             section("advice-panel", "", null);
