@@ -219,6 +219,7 @@
     }
 
     function showSummary() {
+        $("legend").hidden = layer() !== "probabilities";
         const b = state.board;
         const total = mineTotal();
         const pairs = [["Board", `${b.rows} × ${b.columns}`]];
@@ -684,6 +685,7 @@
             advice: state.shown ? state.shown.advice || null : null,
             solve: state.shown ? state.shown.solve || null : null,
             error: state.shown ? state.shown.error || null : null,
+            milliseconds: state.shown ? state.shown.result.milliseconds : null,
         }),
         undo,
         redo,

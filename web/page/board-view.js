@@ -139,7 +139,9 @@ var Brenlow3Page = Brenlow3Page || {};
             const offsetX = -sc.scrollLeft;
             const offsetY = -sc.scrollTop;
             const showText = s >= 12;
-            ctx.font = `${Math.max(8, Math.floor(s * 0.5))}px system-ui, sans-serif`;
+            this.font = `${Math.max(8, Math.floor(s * 0.5))}px system-ui, sans-serif`;
+            this.smallFont = `${Math.max(7, Math.floor(s * 0.36))}px system-ui, sans-serif`;
+            ctx.font = this.font;
             ctx.textAlign = "center";
             ctx.textBaseline = "middle";
             for (let y = firstRow; y <= lastRow; ++y) {
@@ -225,7 +227,10 @@ var Brenlow3Page = Brenlow3Page || {};
             if (showText && label) {
                 ctx.fillStyle = colour;
                 const shown = label.length > 4 ? label.slice(0, 3) + "…" : label;
+                // Three characters or more in a smaller type, to fit the cell.
+                if (shown.length >= 3) ctx.font = this.smallFont;
                 ctx.fillText(shown, px + s / 2, py + s / 2 + 1);
+                if (shown.length >= 3) ctx.font = this.font;
             }
         }
 
