@@ -19,7 +19,7 @@ const {spawnSync} = require("node:child_process");
 const cli = process.env.BRENLOW3_CLI;
 const site = process.env.BRENLOW3_WEB_SITE;
 const data = process.env.BRENLOW3_TEST_DATA;
-const {analyseBytes} = require(path.join(site, "engine-core.js"));
+const {analyseBytes, exactOf, release} = require(path.join(site, "engine-core.js"));
 const createEngine = require(path.join(site, "brenlow3-engine.js"));
 const {randomBoard} = require("./random_boards.js");
 
@@ -118,5 +118,39 @@ test("boards the command line cannot read fail in the engine with the same text"
         }
     } finally {
         fs.rmSync(folder, {recursive: true, force: true});
+    }
+});
+
+function gcd(a, b) {
+    while (b) [a, b] = [b, a % b];
+    return a;
+}
+
+// The page shows a cell's exact probability on hover: a reduced fraction
+// whose nearest double is the probability of the JSON, and nothing for a
+// cell that has none.
+test("exact fractions of a kept analysis agree with the probabilities", () => {
+    for (let seed = 1; seed <= 20; ++seed) {
+        const {text, mines} = randomBoard(seed);
+        const answer = analyseBytes(engine, Buffer.from(text, "latin1"), {mines, advice: false, keep: true});
+        try {
+            const json = JSON.parse(answer.probabilities);
+            json.probabilities.forEach((row, y) => row.forEach((p, x) => {
+                const exact = exactOf(engine, answer.handle, y, x);
+                if (p === null) {
+                    assert.strictEqual(exact, "", `seed ${seed} ${y},${x}`);
+                    return;
+                }
+                const [n, d] = exact.includes("/") ? exact.split("/").map(BigInt) : [BigInt(exact), 1n];
+                assert.strictEqual(gcd(n, d), 1n, `seed ${seed} ${y},${x}: ${exact}`);
+                if (n < 2n ** 53n && d < 2n ** 53n) {
+                    assert.strictEqual(Number(n) / Number(d), p, `seed ${seed} ${y},${x}: ${exact}`);
+                }
+            }));
+            assert.strictEqual(exactOf(engine, answer.handle, -1, 0), "");
+            assert.strictEqual(exactOf(engine, answer.handle, json.probabilities.length, 0), "");
+        } finally {
+            release(engine, answer.handle);
+        }
     }
 });
