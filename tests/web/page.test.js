@@ -72,7 +72,7 @@ async function openPage(url) {
 // is analysed.
 const idle = (page) => page.waitForFunction(() => {
     const s = window.brenlow3.state();
-    return s.rows > 0 && s.current && !s.busy;
+    return s.current && !s.busy;
 }, null, {timeout: 240000});
 const shown = (page) => page.evaluate(() => window.brenlow3.state());
 
@@ -268,6 +268,30 @@ test("the advice and solve layers give the command line's advice and marks", asy
     const marks = fs.readFileSync(path.join(folder, "marks.csv"), "latin1").split("\r\n").filter((l) => l)
         .map((line) => line.split(",").map((word) => codes[word]).join(""));
     assert.deepStrictEqual(state.solve.marks, marks);
+    assert.deepStrictEqual(page.failures, []);
+    await page.close();
+});
+
+// The editor's grid is the engine's: on the conformance boards (line ends
+// of every kind, short and empty lines, odd texts) the page shows as many
+// rows and columns as the command line's JSON has, and what it saves of an
+// unedited board is the file's bytes.
+test("the editor reads every conformance board in the engine's shape", async () => {
+    const page = await openPage();
+    const root = path.join(process.env.BRENLOW3_TEST_DATA, "conformance");
+    for (const name of fs.readdirSync(root).sort()) {
+        const file = path.join(root, name, "input.csv");
+        if (!fs.existsSync(file)) continue;
+        const text = fs.readFileSync(file, "latin1");
+        await page.evaluate(([t]) => window.brenlow3.loadBytes(t, "input.csv", null), [text]);
+        await idle(page);
+        const state = await shown(page);
+        assert.strictEqual(state.text, text, name);
+        if (state.error) continue;  // the engine's failure, checked under node
+        const rows = state.probabilities.probabilities;
+        assert.strictEqual(state.rows, rows.length, name);
+        if (rows.length > 0) assert.strictEqual(state.columns, rows[0].length, name);
+    }
     assert.deepStrictEqual(page.failures, []);
     await page.close();
 });

@@ -666,13 +666,15 @@
         analyse: analyseText,
         // Opens the board file text `csvText` in the editor, as a paste does.
         load: (csvText, name, mines) => load(new TextEncoder().encode(String(csvText)), name, mines),
+        // The same for a board file's bytes, given one character a byte.
+        loadBytes: (text, name, mines) => load(page.bytesOfText(String(text)), name, mines),
         // Resolves once the board on screen is analysed.
         whenIdle: () => (state.running ? new Promise((resolve) => state.idleWaiters.push(resolve)) : Promise.resolve()),
         // What the page shows now.
         state: () => ({
             rows: state.board ? state.board.rows : 0,
             columns: state.board ? state.board.columns : 0,
-            text: state.board ? new TextDecoder("latin1").decode(boardBytes()) : "",
+            text: state.board ? page.textOfBytes(boardBytes()) : "",
             mines: mineTotal(),
             busy: Boolean(state.running),
             analyses: state.analyses,

@@ -12,11 +12,17 @@ var Brenlow3Page = Brenlow3Page || {};
     // Lines end at CR LF, a lone CR or a lone LF; a line end at the very end
     // does not start another row. The board is as wide as its longest line
     // and never narrower than two columns; missing cells are blank.
-    function parseBoard(bytes) {
+    // One character a byte.
+    function textOfBytes(bytes) {
         let text = "";
         for (let i = 0; i < bytes.length; i += 65536) {
             text += String.fromCharCode.apply(null, bytes.subarray(i, Math.min(bytes.length, i + 65536)));
         }
+        return text;
+    }
+
+    function parseBoard(bytes) {
+        const text = textOfBytes(bytes);
         const lines = text.split(/\r\n|\r|\n/);
         if (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
         let columns = 2;
@@ -133,6 +139,7 @@ var Brenlow3Page = Brenlow3Page || {};
 
     page.parseBoard = parseBoard;
     page.bytesOfText = bytesOfText;
+    page.textOfBytes = textOfBytes;
     page.Board = Board;
     page.History = History;
     page.standardMineTotal = standardMineTotal;
