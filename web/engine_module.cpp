@@ -6,8 +6,8 @@
 //   the probabilities, as `brenlow3 probabilities --json` prints them;
 //   the advice, as `brenlow3 advise --json` prints it (or its failure,
 //   {"error": ...}), or null when not asked for;
-//   the solve run's marks and messages, {"marks": [...], "messages": [...]},
-//   or null;
+//   the solve run's marks and messages, {"marks": [...], "messages": [...]}
+//   (or its failure), or null when not asked for;
 //
 // or one line {"error": {"kind": "...", "message": "..."}} when the board
 // cannot be analysed (unreadable, too large, cancelled at the time limit,
@@ -74,21 +74,22 @@ std::string SolveJson(const Request& request) {
     return out;
 }
 
-// The advice, or its failure as {"error": ...}: an advice that fails (at
-// the time limit, say) leaves the probabilities standing.
-std::string AdviceLine(const Request& request) {
+// A layer's JSON from `make`, or its failure as {"error": ...}: a layer
+// that fails (the advice at its time limit, the solve run on a key point
+// whose text is not wholly a number) leaves the probabilities standing.
+template <typename Make>
+std::string LayerLine(const Request& request, const char* doing, Make make) {
+    std::string line;
     try {
-        return brenlow3_web::AdviceJson(request.Path, request.Mines, request.TimeLimit);
+        return make();
     } catch (brenlow3::Error& error) {
         error.SetFile(request.Path);
-        std::string line = ErrorJson(error.KindName(), error.what());
-        line.pop_back();  // its line end: the caller ends the line
-        return line;
+        line = ErrorJson(error.KindName(), error.what());
     } catch (const std::bad_alloc&) {
-        std::string line = ErrorJson("memory", "out of memory while advising on the position");
-        line.pop_back();
-        return line;
+        line = ErrorJson("memory", std::string("out of memory while ") + doing);
     }
+    line.pop_back();  // its line end: the caller ends the line
+    return line;
 }
 
 // One call's answer, kept for the caller with the count it came from, so
@@ -116,9 +117,15 @@ std::string Analyse(const Request& request, Analysis& analysis) {
     std::ostringstream probabilities;
     brenlow3_cli::WriteProbabilityJson(probabilities, request.Path, result);
     std::string out = probabilities.str();
-    out += request.Advice ? AdviceLine(request) : std::string("null");
+    out += request.Advice ? LayerLine(request, "advising on the position",
+                                      [&] {
+                                          return brenlow3_web::AdviceJson(request.Path, request.Mines,
+                                                                          request.TimeLimit);
+                                      })
+                          : std::string("null");
     out += '\n';
-    out += request.Solve ? SolveJson(request) : std::string("null");
+    out += request.Solve ? LayerLine(request, "solving the board", [&] { return SolveJson(request); })
+                         : std::string("null");
     out += '\n';
     return out;
 }

@@ -154,3 +154,24 @@ test("exact fractions of a kept analysis agree with the probabilities", () => {
         }
     }
 });
+
+// A layer that fails leaves the probabilities: a key point whose text is not
+// wholly a number stops the solve run (as `brenlow3 solve` fails on it), and
+// the solve line carries the command line's failure text.
+test("a failing solve run leaves the probabilities and says why", () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "brenlow3-web-"));
+    try {
+        const name = "key-point-not-a-number.csv";
+        fs.writeFileSync(path.join(folder, name), "?,?,?\r\n?,2x,?\r\n?,?,?\r\n", "latin1");
+        const run = spawnSync(cli, ["solve", name, "--board-out", "b.csv", "--counts-out", "c.csv"],
+                              {cwd: folder, encoding: "latin1"});
+        assert.notStrictEqual(run.status, 0);
+        const answer = analyseBytes(engine, fs.readFileSync(path.join(folder, name)), {name, solve: true, advice: false});
+        assert.strictEqual(answer.probabilities + "\n", native(name, null, folder).out);
+        const solve = JSON.parse(answer.solve);
+        assert.strictEqual(solve.error.kind, "conversion");
+        assert.strictEqual(run.stderr, `brenlow3: ${solve.error.message}\n`);
+    } finally {
+        fs.rmSync(folder, {recursive: true, force: true});
+    }
+});

@@ -171,7 +171,7 @@
             state.shown = {generation, layer: wanted, result, probabilities, advice, solve};
             view.probabilities = probabilities.consistent ? probabilities.probabilities : null;
             view.conflict = probabilities.conflict || [];
-            view.marks = solve ? solve.marks : null;
+            view.marks = solve && !solve.error ? solve.marks : null;
             view.advice = advice;
             view.stale = false;
             setStatus(`Counted in ${(result.milliseconds / 1000).toFixed(2)} s`);
@@ -287,7 +287,11 @@
             section("advice-panel", "", null);
         }
 
-        if (layer() === "solve" && shown && shown.solve) {
+        if (layer() === "solve" && shown && shown.solve && shown.solve.error) {
+            const note = document.createElement("p");
+            note.textContent = shown.solve.error.message;
+            section("messages", "Solve", note);
+        } else if (layer() === "solve" && shown && shown.solve) {
             const list = document.createElement("ul");
             for (const m of shown.solve.messages) {
                 const li = document.createElement("li");
