@@ -157,7 +157,8 @@ CommandLine::CommandLine()
     app.require_subcommand(1);
     app.footer(
         "Exit status: 0 success (contradiction messages included), 1 a failed run or file,\n"
-        "2 a usage error. Run \"brenlow3 COMMAND --help\" for a command's options.");
+        "2 a usage error. Run \"brenlow3 COMMAND --help\" for a command's options;\n"
+        "the manual page brenlow3(1) (\"man brenlow3\") describes them all.");
 
     solveCommand_ = app.add_subcommand(
         "solve",

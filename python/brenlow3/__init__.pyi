@@ -1,6 +1,6 @@
 """Type stubs of the brenlow3 package."""
 
-from typing import Tuple
+from typing import Iterable, List, Literal, Optional, Tuple, Union, overload
 
 from ._native import (
     Advice as Advice,
@@ -17,12 +17,30 @@ from ._native import (
     SolveResult as SolveResult,
     SubscriptError as SubscriptError,
     __version__ as __version__,
-    advise as advise,
-    play as play,
-    probabilities as probabilities,
-    solve as solve,
-    solve_many as solve_many,
+    _CodeBoards,
+    _First,
+    _Statistics as _Statistics,
 )
+from .play_result import PlayResult as PlayResult
+
+def advise(board: Board, mines: Optional[int] = None, top: int = 5, time_limit: Optional[float] = None) -> Advice: ...
+def solve(board: Board, validate: bool = False, time_limit: Optional[float] = None) -> SolveResult: ...
+@overload
+def solve_many(boards: Union[Iterable[Board], _CodeBoards], validate: bool = False,
+               time_limit: Optional[float] = None, threads: int = 1,
+               on_error: Literal["raise"] = "raise") -> List[SolveResult]: ...
+@overload
+def solve_many(boards: Union[Iterable[Board], _CodeBoards], validate: bool, time_limit: Optional[float],
+               threads: int, on_error: Literal["return"]) -> List[Union[SolveResult, Error]]: ...
+@overload
+def solve_many(boards: Union[Iterable[Board], _CodeBoards], validate: bool = False,
+               time_limit: Optional[float] = None, threads: int = 1, *,
+               on_error: Literal["return"]) -> List[Union[SolveResult, Error]]: ...
+def probabilities(board: Board, mines: Optional[int] = None, time_limit: Optional[float] = None) -> ProbabilityResult: ...
+def play(level: Optional[str] = "expert", *, rows: Optional[int] = None, columns: Optional[int] = None,
+         cols: Optional[int] = None, mines: Optional[int] = None, first: _First = "corner", rule: str = "safe",
+         games: int, seed: int = 1, jobs: int = 1, without: Union[str, Iterable[str]] = (),
+         time_limit: Optional[float] = None) -> PlayResult: ...
 
 UNKNOWN: int
 MINE: int

@@ -29,18 +29,29 @@ a chunk of consecutive seeds, and the figures of the chunks are summed, so
 that they are those of the command line for the same settings, seed and
 games, whatever the chunks. A chunk plays no file, so one run again after
 its worker died counts once.
+
+Ctrl+C ends a batch as it ends the command line's: nothing on stdout,
+"brenlow3: interrupted by SIGINT" on stderr, status 130 (``play`` prints the
+figures of the chunks ended first). The workers of a local cluster ignore
+it, so that Ctrl+C on the terminal, which reaches them too, prints nothing
+of theirs. Without Dask's ``distributed`` the command says in one line what
+to install.
 """
 
 from __future__ import annotations
 
 import argparse
+import contextlib
 import math
 import os
+import signal
 import sys
+import threading
 import time
-from typing import Any, Callable, Iterable, Iterator, List, Optional, Sequence, Tuple
+from typing import Any, Callable, Dict, Iterable, Iterator, List, Optional, Sequence, Tuple
 
 from . import _native
+from .play_result import PlayResult
 
 __all__ = ["Rows", "solve_files", "probability_files", "play_games", "PlayInterrupted", "main"]
 
@@ -134,15 +145,37 @@ def _local_client(workers: Optional[int]) -> Tuple[Any, Any]:
     # The scheduler serves a few web pages even without its dashboard, by
     # default on port 8787; when that is taken (another cluster) it says so
     # on stderr. Any free port, then.
-    cluster = LocalCluster(
-        n_workers=workers or os.cpu_count() or 1,
-        threads_per_worker=1,
-        processes=True,
-        dashboard_address=None,
-        scheduler_kwargs={"dashboard": False, "dashboard_address": "127.0.0.1:0"},
-        host="127.0.0.1",
-    )
+    # A Ctrl+C while the cluster starts would leave it half made (and its
+    # workers half started): it waits until the cluster is up, which is then
+    # closed again.
+    with _ctrl_c_deferred() as interrupted:
+        cluster = LocalCluster(
+            n_workers=workers or os.cpu_count() or 1,
+            threads_per_worker=1,
+            processes=True,
+            dashboard_address=None,
+            scheduler_kwargs={"dashboard": False, "dashboard_address": "127.0.0.1:0"},
+            host="127.0.0.1",
+        )
+    if interrupted:
+        cluster.close()
+        raise KeyboardInterrupt
     return Client(cluster), cluster
+
+
+@contextlib.contextmanager
+def _ctrl_c_deferred() -> Iterator[List[bool]]:
+    """While the block runs, SIGINT is noted instead of raised (on the main
+    thread, where Python handles signals); the list yielded then holds True."""
+    noted: List[bool] = []
+    if threading.current_thread() is not threading.main_thread():
+        yield noted
+        return
+    previous = signal.signal(signal.SIGINT, lambda number, frame: noted.append(True))
+    try:
+        yield noted
+    finally:
+        signal.signal(signal.SIGINT, previous)
 
 
 def _run_chunks(client: Any, function: Callable[..., list], chunks: List[Sequence[Any]],
@@ -159,12 +192,7 @@ def _run_chunks(client: Any, function: Callable[..., list], chunks: List[Sequenc
     ]
     index = {future.key: i for i, future in enumerate(futures)}
     results: List[Optional[list]] = [None] * len(futures)
-    show = sys.stderr.isatty() if progress is None else progress
-    bar = None
-    if show:
-        from tqdm import tqdm  # noqa: PLC0415
-
-        bar = tqdm(total=total, unit="board", file=sys.stderr, leave=False)
+    bar = _progress_bar(progress, total, "board")
     try:
         for future in as_completed(futures):
             chunk_result = future.result()
@@ -177,6 +205,21 @@ def _run_chunks(client: Any, function: Callable[..., list], chunks: List[Sequenc
     return [r if r is not None else [] for r in results]
 
 
+def _progress_bar(progress: Optional[bool], total: int, unit: str) -> Any:
+    """A tqdm bar on stderr when `progress` (None: when stderr is a
+    terminal); None without one, or without tqdm when it was not asked for."""
+    show = sys.stderr.isatty() if progress is None else progress
+    if not show:
+        return None
+    try:
+        from tqdm import tqdm  # noqa: PLC0415
+    except ImportError:
+        if progress:
+            raise
+        return None  # a terminal, and no tqdm: no bar
+    return tqdm(total=total, unit=unit, file=sys.stderr, leave=False)
+
+
 def _with_client(client: Any, workers: Optional[int], work: Callable[[Any], Any]) -> Any:
     if client is not None:
         return work(client)
@@ -186,6 +229,12 @@ def _with_client(client: Any, workers: Optional[int], work: Callable[[Any], Any]
     finally:
         own_client.close()
         cluster.close()
+
+
+def _check_time_limit(time_limit: Optional[float]) -> None:
+    # As brenlow3.solve takes it: None or a number of seconds above 0.
+    if time_limit is not None and not time_limit > 0:
+        raise ValueError(f"time_limit is a number of seconds above 0, or None, not {time_limit!r}")
 
 
 def _check_output_dir(output_dir: str) -> None:
@@ -209,9 +258,12 @@ def solve_files(paths: Iterable[str], output_dir: str, client: Any = None, *, va
     (None: when stderr is a terminal).
 
     Returns the :class:`Rows`, one per board in the batch's order; a board
-    that failed has its failure in "error". Raises NotADirectoryError when
+    that failed has its failure in "error". Raises ValueError for a
+    `time_limit` that is not above 0 (before any file is touched),
+    NotADirectoryError when
     `output_dir` is a file, OSError when a folder of `paths` cannot be read.
     """
+    _check_time_limit(time_limit)
     paths = [os.fsdecode(p) for p in ([paths] if isinstance(paths, (str, bytes, os.PathLike)) else paths)]
     output_dir = os.fsdecode(output_dir)
     _check_output_dir(output_dir)
@@ -247,14 +299,15 @@ def probability_files(paths: Iterable[str], output_dir: str, client: Any = None,
     "conflict" and "reason" for a board without a placement, "placements"
     as a decimal text, "safe", "mines", cells as [row, column]) with
     "error" None; a board that failed has "file", "output" and its failure
-    in "error". Raises ValueError for a negative `mines` or a `max_memory`
-    below 1 (before any file is touched), NotADirectoryError when
+    in "error". Raises ValueError for a negative `mines`, a `max_memory`
+    below 1 or a `time_limit` not above 0 (before any file is touched), NotADirectoryError when
     `output_dir` is a file, OSError when a folder of `paths` cannot be read.
     """
     if mines is not None and mines < 0:
         raise ValueError("the mine total cannot be negative")
     if max_memory is not None and max_memory < 1:
         raise ValueError("the memory budget is at least 1 byte")
+    _check_time_limit(time_limit)
     paths = [os.fsdecode(p) for p in ([paths] if isinstance(paths, (str, bytes, os.PathLike)) else paths)]
     output_dir = os.fsdecode(output_dir)
     _check_output_dir(output_dir)
@@ -292,12 +345,7 @@ def _play_chunks(client: Any, settings: dict, seed: int, games: int, size: int, 
         return future
 
     ended = as_completed([submit(a) for _, a in zip(range(max(1, in_flight)), starts)])
-    show = sys.stderr.isatty() if progress is None else progress
-    bar = None
-    if show:
-        from tqdm import tqdm  # noqa: PLC0415
-
-        bar = tqdm(total=games, unit="game", file=sys.stderr, leave=False)
+    bar = _progress_bar(progress, games, "game")
     try:
         for future in ended:
             figures = future.result()
@@ -322,15 +370,15 @@ class PlayInterrupted(KeyboardInterrupt):
 
     def __init__(self, figures: dict):
         super().__init__("interrupted")
-        self.figures = figures
+        self.figures = PlayResult(figures)
 
 
 def play_games(level: Optional[str] = "expert", *, rows: Optional[int] = None, cols: Optional[int] = None,
                mines: Optional[int] = None, first: Any = "corner", rule: str = "safe", games: int, seed: int = 1,
                without: Any = (), client: Any = None, workers: Optional[int] = None,
-               chunk_size: Optional[int] = None, progress: Optional[bool] = False) -> dict:
+               chunk_size: Optional[int] = None, progress: Optional[bool] = False) -> PlayResult:
     """Plays the games of :func:`brenlow3.play` on a Dask cluster and returns
-    the same figures (but for "seconds" and "games_per_second", this run's):
+    the same figures (a :class:`brenlow3.PlayResult`) (but for "seconds" and "games_per_second", this run's):
     the games are played in chunks of consecutive seeds, a task playing seeds
     ``seed + a`` to ``seed + b - 1`` on one thread, and the chunks' games,
     wins and losses are summed; the win rate and its interval are those of
@@ -368,9 +416,41 @@ def play_games(level: Optional[str] = "expert", *, rows: Optional[int] = None, c
             raise PlayInterrupted(_native.play_totals(parts, seconds, **settings, games=games,
                                                       seed=seed)) from None
         seconds = time.monotonic() - start_time
-        return _native.play_totals(parts, seconds, **settings, games=games, seed=seed)
+        return PlayResult(_native.play_totals(parts, seconds, **settings, games=games, seed=seed))
 
     return _with_client(client, workers, work)
+
+
+def _workers_ignore_ctrl_c() -> None:
+    """Makes the worker processes of the local clusters started from now on
+    ignore SIGINT: Ctrl+C on a terminal goes to the whole process group, and
+    each worker would print its traceback; this process alone stops them.
+    They are forked, one by one (a worker that died too), by multiprocessing's
+    fork server, started here with SIGINT ignored, which its processes keep."""
+    import multiprocessing.forkserver  # noqa: PLC0415
+
+    import dask  # noqa: PLC0415
+    from distributed.utils import get_mp_context  # noqa: PLC0415
+
+    dask.config.set({"distributed.worker.multiprocessing-method": "forkserver"})
+    get_mp_context()  # the modules the fork server loads first
+    previous = signal.signal(signal.SIGINT, signal.SIG_IGN)
+    try:
+        multiprocessing.forkserver.ensure_running()
+    finally:
+        signal.signal(signal.SIGINT, previous)
+
+
+def _missing_distributed() -> Optional[str]:
+    """The line that says what to install when Dask's distributed cannot be
+    imported; None when it can."""
+    try:
+        import distributed  # noqa: F401, PLC0415
+    except ImportError as error:
+        return ("brenlow3: the cluster needs Dask's distributed package (" + _native.one_line(str(error)) +
+                "): install python3-distributed (Debian: apt-get install python3-distributed) or, "
+                "in a virtual environment, pip install distributed")
+    return None
 
 
 def _connect(scheduler: Optional[str]) -> Any:
@@ -492,7 +572,10 @@ def _play_main(parser: argparse.ArgumentParser, options: argparse.Namespace) -> 
         parser.error(str(error))
     client = None
     status = 0
+    figures: Dict[str, Any]
     try:
+        if options.scheduler is None:
+            _workers_ignore_ctrl_c()
         client = _connect(options.scheduler)
         figures = play_games(**settings, games=options.games, seed=options.seed, client=client,
                              workers=options.workers, chunk_size=options.chunk_size, progress=None)
@@ -522,6 +605,10 @@ def main(argv: Optional[List[str]] = None) -> int:
     after Ctrl+C)."""
     parser = _parser()
     options = parser.parse_args(argv)
+    missing = _missing_distributed()
+    if missing is not None:
+        sys.stderr.write(missing + "\n")
+        return 1
     if options.workers is not None and options.workers < 1:
         parser.error("--workers is at least 1")
     if options.chunk_size is not None and options.chunk_size < 1:
@@ -534,6 +621,8 @@ def main(argv: Optional[List[str]] = None) -> int:
         parser.error("a batch reads board files, not standard input (\"-\")")
     client = None
     try:
+        if options.scheduler is None:
+            _workers_ignore_ctrl_c()
         client = _connect(options.scheduler)
         progress = None  # a bar on a terminal
         if options.command == "solve":
@@ -553,8 +642,9 @@ def main(argv: Optional[List[str]] = None) -> int:
             else:
                 _write_stdout(_native.probability_table(rows))
     except KeyboardInterrupt:
-        sys.stderr.write("brenlow3: interrupted\n")
-        return 1
+        # As the command line's batch ends on Ctrl+C: no report, its line.
+        sys.stderr.write("brenlow3: interrupted by SIGINT\n")
+        return 130
     except (OSError, RuntimeError, _native.Error) as error:
         sys.stderr.write("brenlow3: " + _native.one_line(str(error)) + "\n")
         return 1

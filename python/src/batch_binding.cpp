@@ -73,9 +73,9 @@ std::vector<RunRecord> FromDicts(const py::iterable& records) {
     return out;
 }
 
-std::vector<std::string> Texts(const py::iterable& items) {
+std::vector<std::string> Paths(const py::iterable& items) {
     std::vector<std::string> out;
-    for (const py::handle item : items) out.push_back(FromPython(item));
+    for (const py::handle item : items) out.push_back(PathFromPython(item));
     return out;
 }
 
@@ -153,8 +153,8 @@ void BindBatch(py::module_& m) {
     m.def(
         "batch_files",
         [](const py::iterable& paths, const py::object& outputDir) {
-            const std::vector<std::string> names = Texts(paths);
-            const std::filesystem::path folder(FromPython(py::module_::import("os").attr("fsdecode")(outputDir)));
+            const std::vector<std::string> names = Paths(paths);
+            const std::filesystem::path folder(PathFromPython(outputDir));
             std::vector<brenlow3_cli::BatchFile> files;
             {
                 py::gil_scoped_release release;
@@ -202,8 +202,8 @@ void BindBatch(py::module_& m) {
     m.def(
         "probability_batch_files",
         [](const py::iterable& paths, const py::object& outputDir) {
-            const std::vector<std::string> names = Texts(paths);
-            const std::string folder = FromPython(py::module_::import("os").attr("fsdecode")(outputDir));
+            const std::vector<std::string> names = Paths(paths);
+            const std::string folder = PathFromPython(outputDir);
             std::vector<brenlow3_cli::ProbabilityJob> jobs;
             {
                 py::gil_scoped_release release;

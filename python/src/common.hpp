@@ -6,16 +6,19 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <pybind11/numpy.h>
 
 #include "brenlow3/board.hpp"
+#include "brenlow3/errors.hpp"
 #include "brenlow3/probability.hpp"
 
 namespace brenlow3_python {
@@ -26,8 +29,33 @@ namespace py = pybind11;
 // hold any) become lone surrogates, which FromPython turns back into the
 // same bytes.
 py::str ToPython(std::string_view text);
+// A text to show (a repr): bytes that are not UTF-8 as \xNN, so that it
+// prints on any terminal.
+py::str ToPythonShown(std::string_view text);
 // A str (encoded the same way) or bytes as the library's text.
 std::string FromPython(py::handle text);
+// A path as open() takes it (str, bytes or os.PathLike) as the library's
+// text; a TypeError for anything else and a ValueError for a NUL byte,
+// which no file name can hold.
+std::string PathFromPython(py::handle path);
+
+// A time limit in seconds as the runs take it: None for none, infinity for
+// none either, and a ValueError for zero, a negative number or NaN.
+std::optional<double> CheckedTimeLimit(std::optional<double> seconds);
+
+// The Python exception of a library failure (brenlow3.FileError, ...), with
+// its attributes kind, file, row, column and detail.
+py::object ErrorObject(const brenlow3::Error& error);
+// The Python exception of the failure `failure` holds: a library failure
+// or memory that ran out; any other is thrown again.
+py::object ErrorObject(const std::exception_ptr& failure);
+// The cell that a Python row and column (whole numbers of any size; with
+// `fromEnd`, negative ones count from the end) name on a board of `rows`
+// rows and `columns` columns, counted from 0. Anything but a whole number is
+// a TypeError; a cell outside the board a brenlow3.SubscriptError whose text
+// and attributes name the cell from 1, as given, whatever its size.
+std::pair<std::int32_t, std::int32_t> CellIndex(py::handle row, py::handle column, std::int32_t rows,
+                                                std::int32_t columns, bool fromEnd);
 
 // Reads a board from CSV text as a board file is read; failures name `name`.
 brenlow3::Board BoardFromText(std::string_view text, const std::string& name);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cmath>
 #include <exception>
 #include <mutex>
@@ -59,7 +60,7 @@ py::array_t<Out> ToArray(const brenlow3::Grid<In>& grid) {
 brenlow3::SolveOptions Options(bool validate, std::optional<double> timeLimit, const std::stop_source& stop) {
     brenlow3::SolveOptions options;
     options.Validate = validate;
-    options.TimeLimit = timeLimit;
+    options.TimeLimit = CheckedTimeLimit(timeLimit);
     options.Cancellation = stop.get_token();
     return options;
 }
@@ -79,11 +80,15 @@ SolveOutcome Solve(const PyBoard& board, bool validate, std::optional<double> ti
 }
 
 // Many boards in one call: one look for signals for all of them, and on
-// `threads` threads at once.
+// `threads` threads at once. The first failure ends the call, or with
+// `keepFailures` each board's failure takes its place in `failures`.
 std::vector<SolveOutcome> SolveMany(const std::vector<PyBoard>& boards, bool validate,
-                                    std::optional<double> timeLimit, unsigned threads) {
+                                    std::optional<double> timeLimit, std::size_t threads, bool keepFailures,
+                                    std::vector<std::exception_ptr>& failures) {
     std::stop_source stop;
+    const brenlow3::SolveOptions checked = Options(validate, timeLimit, stop);
     std::vector<brenlow3::SolveResult> results(boards.size());
+    failures.assign(boards.size(), nullptr);
     std::mutex failureMutex;
     std::exception_ptr firstFailure;  // the failure that stopped the others
     RunInterruptible(
@@ -91,11 +96,15 @@ std::vector<SolveOutcome> SolveMany(const std::vector<PyBoard>& boards, bool val
             std::atomic<std::size_t> next{0};
             auto work = [&] {
                 for (std::size_t i = next++; i < boards.size() && !stop.stop_requested(); i = next++) {
-                    brenlow3::SolveOptions options = Options(validate, timeLimit, stop);
+                    brenlow3::SolveOptions options = checked;
                     options.BoardName = boards[i].name;
                     try {
                         results[i] = brenlow3::Solve(*boards[i].board, options);
                     } catch (...) {
+                        if (keepFailures) {
+                            failures[i] = std::current_exception();
+                            continue;
+                        }
                         std::lock_guard lock(failureMutex);
                         if (!firstFailure) {
                             firstFailure = std::current_exception();
@@ -118,6 +127,101 @@ std::vector<SolveOutcome> SolveMany(const std::vector<PyBoard>& boards, bool val
     out.reserve(boards.size());
     for (std::size_t i = 0; i < boards.size(); ++i) out.push_back(Outcome(boards[i], std::move(results[i])));
     return out;
+}
+
+// The boards of solve_many's argument: an iterable of Board, or a 3-D
+// array of codes.
+std::vector<PyBoard> BoardsOf(const py::object& boards) {
+    if (py::isinstance<py::array>(boards)) return BoardsFromArrays(boards.cast<py::array>());
+    std::vector<PyBoard> list;
+    std::size_t index = 0;
+    for (const py::handle board : boards) {
+        if (!py::isinstance<PyBoard>(board)) {
+            throw py::type_error("boards[" + std::to_string(index) + "] is a " +
+                                 std::string(Py_TYPE(board.ptr())->tp_name) + ", not a brenlow3.Board");
+        }
+        list.push_back(board.cast<PyBoard>());
+        ++index;
+    }
+    return list;
+}
+
+// A grid's values as bytes and back, for pickling.
+template <typename T>
+py::bytes GridBytes(const brenlow3::Grid<T>& grid) {
+    const auto& values = grid.Values();
+    return py::bytes(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+}
+
+template <typename T>
+brenlow3::Grid<T> GridOf(std::int32_t rows, std::int32_t columns, const std::string& bytes) {
+    brenlow3::Grid<T> grid(rows, columns);
+    if (bytes.size() != grid.Values().size() * sizeof(T)) throw py::value_error("a SolveResult's state is damaged");
+    std::memcpy(grid.Values().data(), bytes.data(), bytes.size());
+    return grid;
+}
+
+// What a SolveResult is made of, as plain values: its board, the shapes and
+// bytes of its grids, its key points, statistics and messages.
+py::tuple PickleState(const SolveOutcome& self) {
+    const auto& r = self.result;
+    py::list keyPoints;
+    for (const auto& point : r.KeyPoints) keyPoints.append(py::make_tuple(point.Row, point.Column, point.Count));
+    const auto& s = r.Stats;
+    const py::tuple stats = py::make_tuple(s.CCounter, s.KPCounter, s.KPCycles, s.RunTime, s.MaxNPCombos,
+                                           s.MaxPCombos, s.MyMaxCombos, s.ComboPercent, s.TotNumCount,
+                                           s.TotMineCount, s.TotQCount, s.KPCombosValidated, s.KpCombosFailed);
+    py::list messages;
+    for (const auto& entry : r.Messages) messages.append(py::make_tuple(py::bytes(entry.Key), py::bytes(entry.Text)));
+    return py::make_tuple(self.board, r.Counts.Rows(), r.Counts.Columns(), GridBytes(r.Counts), r.Marks.Rows(),
+                          r.Marks.Columns(), GridBytes(r.Marks), keyPoints, stats, messages);
+}
+
+SolveOutcome FromPickleState(const py::tuple& state) {
+    if (state.size() != 10) throw py::value_error("a SolveResult's state is damaged");
+    SolveOutcome out{state[0].cast<PyBoard>(), {}};
+    auto& r = out.result;
+    r.Counts = GridOf<std::int64_t>(state[1].cast<std::int32_t>(), state[2].cast<std::int32_t>(),
+                                    state[3].cast<std::string>());
+    r.Marks = GridOf<brenlow3::CellMark>(state[4].cast<std::int32_t>(), state[5].cast<std::int32_t>(),
+                                         state[6].cast<std::string>());
+    for (const py::handle point : state[7]) {
+        const auto t = point.cast<py::tuple>();
+        r.KeyPoints.push_back({t[0].cast<std::int32_t>(), t[1].cast<std::int32_t>(), t[2].cast<std::int32_t>()});
+    }
+    const auto stats = state[8].cast<py::tuple>();
+    auto& s = r.Stats;
+    s.CCounter = stats[0].cast<std::int32_t>();
+    s.KPCounter = stats[1].cast<std::int32_t>();
+    s.KPCycles = stats[2].cast<std::int32_t>();
+    s.RunTime = stats[3].cast<std::int32_t>();
+    s.MaxNPCombos = stats[4].cast<double>();
+    s.MaxPCombos = stats[5].cast<double>();
+    s.MyMaxCombos = stats[6].cast<double>();
+    s.ComboPercent = stats[7].cast<double>();
+    s.TotNumCount = stats[8].cast<std::int32_t>();
+    s.TotMineCount = stats[9].cast<std::int32_t>();
+    s.TotQCount = stats[10].cast<std::int32_t>();
+    s.KPCombosValidated = stats[11].cast<std::int32_t>();
+    s.KpCombosFailed = stats[12].cast<std::int32_t>();
+    for (const py::handle message : state[9]) {
+        const auto t = message.cast<py::tuple>();
+        r.Messages.Add(t[0].cast<std::string>(), t[1].cast<std::string>());
+    }
+    return out;
+}
+
+// The key figures of a run: its board, key points, messages and tries.
+std::string Repr(const SolveOutcome& self) {
+    const auto& r = self.result;
+    std::string out = "<brenlow3.SolveResult of " + std::to_string(self.board.Rows()) + "x" +
+                      std::to_string(self.board.Columns()) + " " +
+                      py::repr(ToPython(self.board.name)).cast<std::string>() + ": CCounter " +
+                      std::to_string(r.Stats.CCounter) + ", KPCycles " + std::to_string(r.Stats.KPCycles) + ", " +
+                      std::to_string(r.KeyPoints.size()) + " key points, " +
+                      std::to_string(r.Messages.Count()) + " messages";
+    if (r.Messages.Count() > 0) out += " (first: " + py::repr(ToPython(r.Messages.Item(1))).cast<std::string>() + ")";
+    return out + ">";
 }
 
 }  // namespace
@@ -175,7 +279,9 @@ board's true one. The marks tell the cells the first deduction pass decided
                 for (const auto& entry : self.result.Messages) out.append(ToPython(entry.Text));
                 return out;
             },
-            "The contradiction messages of the run, in order.");
+            "The contradiction messages of the run, in order.")
+        .def("__repr__", [](const SolveOutcome& self) { return ToPythonShown(Repr(self)); })
+        .def(py::pickle(&PickleState, &FromPickleState));
 
     m.def(
         "solve",
@@ -188,23 +294,33 @@ key-point search (the validation search when `validate` is true), as the
 command line runs it on the board's file. Runs with the GIL released, so
 threads solve in parallel. Ctrl+C stops the run (the KeyboardInterrupt is
 raised); a run still going after `time_limit` seconds ends with a
-CancelledError that says so. Failures are brenlow3.Error exceptions naming
-the board by its name.
+CancelledError that says so (zero, a negative time_limit or NaN is a
+ValueError; infinity is no limit). Failures are brenlow3.Error exceptions
+naming the board by its name.
 )doc");
 
     m.def(
         "solve_many",
-        [](const py::object& boards, bool validate, std::optional<double> timeLimit, unsigned threads) {
-            std::vector<PyBoard> list;
-            if (py::isinstance<py::array>(boards)) {
-                list = BoardsFromArrays(boards.cast<py::array>());
-            } else {
-                for (const py::handle board : boards) list.push_back(board.cast<PyBoard>());
+        [](const py::object& boards, bool validate, std::optional<double> timeLimit, std::int64_t threads,
+           const std::string& onError) {
+            if (threads < 1) throw py::value_error("threads is at least 1, not " + std::to_string(threads));
+            if (onError != "raise" && onError != "return") {
+                throw py::value_error("on_error is \"raise\" or \"return\", not " +
+                                      py::repr(py::str(onError)).cast<std::string>());
             }
-            return SolveMany(list, validate, timeLimit, threads);
+            CheckedTimeLimit(timeLimit);
+            const std::vector<PyBoard> list = BoardsOf(boards);
+            std::vector<std::exception_ptr> failures;
+            std::vector<SolveOutcome> outcomes = SolveMany(list, validate, timeLimit, static_cast<std::size_t>(threads),
+                                                           onError == "return", failures);
+            py::list out;
+            for (std::size_t i = 0; i < outcomes.size(); ++i) {
+                out.append(failures[i] ? ErrorObject(failures[i]) : py::cast(std::move(outcomes[i])));
+            }
+            return out;
         },
         py::arg("boards"), py::arg("validate") = false, py::arg("time_limit") = py::none(),
-        py::arg("threads") = 1,
+        py::arg("threads") = 1, py::arg("on_error") = "raise",
         R"doc(Solves many boards in one call, as solve solves each: `boards` is an iterable
 of Board or a 3-D integer array of cell codes (boards, rows, columns), whose
 boards are named "array[i]" in failures. Runs on `threads` threads at once,

@@ -115,12 +115,14 @@ def test_failures_are_the_library_kinds_with_their_text(tmp):
         brenlow3.Board.from_csv("")
     with pytest.raises(brenlow3.OverflowError, match="32767"):
         brenlow3.Board.from_csv("\n" * 32768, name="long")
-    # Not the built-in kinds: an except clause for those does not catch them.
-    assert not issubclass(brenlow3.OverflowError, OverflowError)
-    assert not issubclass(brenlow3.MemoryError, MemoryError)
-    for name in ["FileError", "OverflowError", "ConversionError", "SubscriptError", "CancelledError",
-                 "CapacityError", "MemoryError"]:
+    # Each kind is also the matching built-in one, so that an except clause
+    # for that one catches it too.
+    for name, builtin in [("FileError", OSError), ("OverflowError", OverflowError),
+                          ("ConversionError", ValueError), ("SubscriptError", IndexError),
+                          ("CancelledError", TimeoutError), ("CapacityError", ValueError),
+                          ("MemoryError", MemoryError)]:
         assert issubclass(getattr(brenlow3, name), brenlow3.Error)
+        assert issubclass(getattr(brenlow3, name), builtin), name
     # An output that cannot be written: the old file is kept.
     folder = tmp / "folder"
     folder.mkdir()

@@ -238,12 +238,12 @@ def test_probability_files_refuses_a_wrong_total_or_budget_before_any_file(tmp, 
 class Scheduler:
     """A scheduler and two worker processes (one thread each), on 127.0.0.1."""
 
-    def __init__(self, folder: Path, env: dict):
+    def __init__(self, folder: Path, env: dict, python: str = sys.executable):
         self.folder = folder
         self.file = folder / "scheduler.json"
         self.processes = []
         self.env = env
-        self.start([sys.executable, "-m", "dask", "scheduler", "--host", "127.0.0.1", "--port", "0",
+        self.start([python, "-m", "dask", "scheduler", "--host", "127.0.0.1", "--port", "0",
                     "--no-dashboard", "--scheduler-file", str(self.file)], "scheduler")
         deadline = time.monotonic() + 120
         while not self.file.exists() or not self.file.read_text().strip():
@@ -252,7 +252,7 @@ class Scheduler:
         time.sleep(0.2)
         self.address = json.loads(self.file.read_text())["address"]
         for n in range(2):
-            self.start([sys.executable, "-m", "dask", "worker", self.address, "--nworkers", "1", "--nthreads", "1",
+            self.start([python, "-m", "dask", "worker", self.address, "--nworkers", "1", "--nthreads", "1",
                         "--host", "127.0.0.1", "--no-dashboard", "--local-directory", str(folder / f"w{n}")],
                        f"worker{n}")
         from distributed import Client
@@ -529,3 +529,118 @@ def test_a_local_cluster_says_nothing_when_the_usual_dashboard_port_is_taken(tmp
         holder.close()
     assert (ours.returncode, ours.stderr) == (cli.returncode, cli.stderr) == (0, b"")
     assert play_figures(ours.stdout) == play_figures(cli.stdout)
+
+
+def test_the_module_s_functions_run_on_dask_workers_and_their_results_come_back():
+    from distributed import Client, LocalCluster
+
+    boards = [brenlow3.Board.read(path) for path in EXAMPLES]
+    boards += [brenlow3.Board.from_csv(game_state(16, 30, seed), name=f"state-{seed}") for seed in range(6)]
+    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
+                      host="127.0.0.1") as cluster, Client(cluster) as client:
+        solved = client.gather(client.map(brenlow3.solve, boards, pure=False))
+        counted = client.gather(client.map(brenlow3.probabilities, boards, pure=False))
+        played = client.submit(brenlow3.play, "beginner", games=50, pure=False).result()
+        many = client.submit(brenlow3.solve_many, boards, on_error="return", pure=False).result()
+    for board, remote, local in zip(boards, solved, brenlow3.solve_many(boards)):
+        assert remote.board == local.board and remote.board.name == board.name
+        assert (remote.counts.tolist(), remote.marks.tolist(), remote.key_points, remote.messages) == (
+            local.counts.tolist(), local.marks.tolist(), local.key_points, local.messages)
+    for board, remote in zip(boards, counted):
+        local = brenlow3.probabilities(board)
+        assert (remote.placements, remote.safe, remote.mines) == (local.placements, local.safe, local.mines)
+        assert remote.array().tobytes() == local.array().tobytes()
+    local_play = brenlow3.play("beginner", games=50)
+    assert isinstance(played, brenlow3.PlayResult)
+    assert (played.games, played.wins, played.losses) == (local_play.games, local_play.wins, local_play.losses)
+    assert [r.board for r in many] == [r.board for r in solved]
+
+
+@pytest.mark.parametrize("outputs", [0, 10], ids=["starting", "running"])
+@pytest.mark.parametrize("command", ["solve", "probabilities"])
+def test_ctrl_c_on_the_terminal_ends_a_batch_as_the_command_line_s(tmp, command, outputs):
+    # Ctrl+C on a terminal reaches the whole process group: the workers too.
+    (tmp / "b").mkdir()
+    for n in range(3000):
+        (tmp / "b" / f"s{n:04}.csv").write_text(game_state(16, 30, n % 50), newline="")
+    process = subprocess.Popen([sys.executable, "-m", "brenlow3.cluster", command, "b", "--output-dir", "out",
+                                "--workers", "2", "--chunk-size", "1"], cwd=tmp, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, env=python_env(), start_new_session=True)
+    try:
+        # The output folder is made just before the local cluster starts:
+        # Ctrl+C then, or once `outputs` files are written.
+        deadline = time.monotonic() + TIMEOUT
+        while not (tmp / "out").is_dir() or len(os.listdir(tmp / "out")) < outputs:
+            assert process.poll() is None and time.monotonic() < deadline
+            time.sleep(0.01)
+        os.killpg(process.pid, signal.SIGINT)
+        out, err = process.communicate(timeout=TIMEOUT)
+    finally:
+        if process.poll() is None:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+    assert (process.returncode, out, err) == (130, b"", b"brenlow3: interrupted by SIGINT\n")
+    # No process of the group is left (the workers' last ones reaped soon after).
+    deadline = time.monotonic() + 60
+    while True:
+        try:
+            os.killpg(process.pid, 0)
+        except ProcessLookupError:
+            break
+        assert time.monotonic() < deadline, "a process of the batch is left"
+        time.sleep(0.2)
+
+
+def test_without_distributed_one_line_says_what_to_install(tmp):
+    script = ("import sys; sys.modules['distributed'] = None\n"
+              "from brenlow3.cluster import main\n"
+              "sys.exit(main(sys.argv[1:]))\n")
+    for args in (["solve", "b", "--output-dir", "out"], ["play", "--games", "10"]):
+        done = subprocess.run([sys.executable, "-c", script, *args], cwd=tmp, capture_output=True,
+                              env=python_env(), timeout=TIMEOUT)
+        assert (done.returncode, done.stdout) == (1, b"")
+        lines = done.stderr.decode().splitlines()
+        assert len(lines) == 1 and "install python3-distributed" in lines[0], done.stderr
+        assert lines[0].startswith("brenlow3: the cluster needs Dask's distributed package")
+    assert not (tmp / "out").exists()
+
+
+def test_the_many_machine_recipe_runs_from_a_virtual_environment(tmp, batch):
+    # The documented install: a virtual environment that sees Debian's
+    # packages, the package installed into it alone (here the build tree's,
+    # by a .pth file, as pip would put it there), and the scheduler, the
+    # workers and the batch all started with the environment's interpreter.
+    # Nothing on PYTHONPATH: /usr/bin/dask would not find the package.
+    import venv
+
+    venv.EnvBuilder(system_site_packages=True, with_pip=False).create(tmp / "venv")
+    python = tmp / "venv" / "bin" / "python"
+    site = subprocess.run([python, "-c", "import sysconfig; print(sysconfig.get_paths()['purelib'])"],
+                          capture_output=True, text=True, check=True).stdout.strip()
+    package_root = Path(brenlow3.__file__).resolve().parents[1]
+    Path(site, "brenlow3.pth").write_text(str(package_root) + "\n")
+    env = {key: value for key, value in os.environ.items() if key != "PYTHONPATH"}
+    assert subprocess.run([sys.executable, "-c", "import brenlow3"], env=env, cwd=tmp).returncode != 0
+    service = tmp / "service"
+    service.mkdir()
+    scheduler = Scheduler(service, env, python=str(python))
+    try:
+        cli = run_cli(["solve", *batch, "--output-dir", "cli", "--json"], tmp, timeout=TIMEOUT)
+        ours = subprocess.run([python, "-m", "brenlow3.cluster", "solve", *batch, "--output-dir", "py", "--json",
+                               "--scheduler", scheduler.address], cwd=tmp, capture_output=True, env=env,
+                              timeout=TIMEOUT)
+        assert ours.returncode == cli.returncode == 1, ours.stderr
+        assert ours.stderr == cli.stderr
+        assert without_run_time(ours.stdout) == without_run_time(cli.stdout)
+        assert tree(tmp / "py") == tree(tmp / "cli")
+    finally:
+        scheduler.close()
+
+
+@pytest.mark.parametrize("limit", [0, -1.0, float("nan")])
+def test_a_batch_refuses_a_time_limit_not_above_zero_before_touching_a_file(tmp, limit):
+    (tmp / "b.csv").write_text("1,?\r\n", newline="")
+    for run in (brenlow3.cluster.solve_files, brenlow3.cluster.probability_files):
+        with pytest.raises(ValueError, match="time_limit is a number of seconds above 0"):
+            run([tmp / "b.csv"], tmp / "out", time_limit=limit)
+    assert not (tmp / "out").exists()
