@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <stop_token>
 
@@ -18,6 +16,7 @@
 #include "batch_progress.hpp"
 #include "board_display.hpp"
 #include "file_names.hpp"
+#include "probability_json.hpp"
 #include "text_util.hpp"
 #include "brenlow3/board_file.hpp"
 #include "brenlow3/errors.hpp"
@@ -33,70 +32,6 @@ constexpr int kScreenDigits = 3;  // the printed board
 using brenlow3::BoardTexts;
 using brenlow3::CellPosition;
 using brenlow3::MineProbabilities;
-
-// ---- JSON -------------------------------------------------------------------
-// Written by hand, a row at a time, rather than through a JSON document: a
-// board of a million cells would otherwise hold a million JSON values at once.
-
-void AppendCells(std::string& out, const std::vector<CellPosition>& cells) {
-    out += '[';
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0) out += ',';
-        out += '[' + std::to_string(cells[i].Row) + ',' + std::to_string(cells[i].Column) + ']';
-    }
-    out += ']';
-}
-
-// The shortest text that reads back as the same double.
-void AppendDouble(std::string& out, double value) {
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)ec;
-    out.append(buffer, end);
-}
-
-std::string JsonString(const std::string& text) {
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-void Flush(std::ostream& out, std::string& text) {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    text.clear();
-}
-
-void WriteJson(std::ostream& stream, const std::string& file, const MineProbabilities& result) {
-    std::string out = "{\"file\":" + JsonString(file);
-    out += ",\"consistent\":";
-    out += result.Consistent() ? "true" : "false";
-    if (!result.Consistent()) {
-        out += ",\"conflict\":";
-        AppendCells(out, result.Conflict());
-        out += ",\"reason\":" + JsonString(result.Reason());
-    }
-    out += ",\"placements\":\"" + result.Placements().get_str() + '"';
-    out += ",\"probabilities\":[";
-    for (std::int32_t y = 0; y < result.Rows(); ++y) {
-        if (y > 0) out += ',';
-        out += '[';
-        for (std::int32_t x = 0; x < result.Columns(); ++x) {
-            if (x > 0) out += ',';
-            if (result.Consistent() && result.IsUnknown(y, x)) {
-                AppendDouble(out, result.Probability(y, x));
-            } else {
-                out += "null";
-            }
-        }
-        out += ']';
-        Flush(stream, out);
-    }
-    out += "],\"safe\":";
-    AppendCells(out, result.SafeCells());
-    Flush(stream, out);
-    out += ",\"mines\":";
-    AppendCells(out, result.MineCells());
-    out += "}\n";
-    Flush(stream, out);
-}
 
 // ---- The board file of probabilities ----------------------------------------
 
@@ -204,7 +139,7 @@ int ReportProbabilities(const ProbabilitiesOptions& options, const std::stop_tok
     // With the board file on standard output, the rest goes to standard error.
     std::ostream& report = options.Out && IsStandardStream(*options.Out) ? std::cerr : std::cout;
     if (options.Json) {
-        WriteJson(report, options.Board, result);
+        WriteProbabilityJson(report, options.Board, result);
     } else if (!options.Out) {
         WriteProbabilities(report, board, result, UseColour(options.Colour));
     } else if (!result.Consistent()) {
@@ -262,11 +197,6 @@ int RunBatch(const ProbabilitiesOptions& options, const std::stop_token& stop) {
 }
 
 }  // namespace
-
-void WriteProbabilityJson(std::ostream& out, const std::string& file,
-                          const brenlow3::MineProbabilities& result) {
-    WriteJson(out, file, result);
-}
 
 void WriteProbabilityFile(const brenlow3::OutputFile& target, const brenlow3::BoardTexts& board,
                           const brenlow3::MineProbabilities& result, const std::stop_token& cancel) {
@@ -335,14 +265,14 @@ std::string ProbabilityJsonLine(const ProbabilityRecord& record) {
     out += record.Consistent ? "true" : "false";
     if (!record.Consistent) {
         out += ",\"conflict\":";
-        AppendCells(out, record.Conflict);
+        AppendJsonCells(out, record.Conflict);
         out += ",\"reason\":" + JsonString(record.Reason);
     }
     out += ",\"placements\":\"" + record.Placements + '"';
     out += ",\"safe\":";
-    AppendCells(out, record.Safe);
+    AppendJsonCells(out, record.Safe);
     out += ",\"mines\":";
-    AppendCells(out, record.Mines);
+    AppendJsonCells(out, record.Mines);
     out += '}';
     return out;
 }

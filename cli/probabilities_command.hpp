@@ -13,6 +13,7 @@
 #include "brenlow3/output_file.hpp"
 #include "brenlow3/probability.hpp"
 #include "command_line.hpp"
+#include "probability_json.hpp"  // WriteProbabilityJson
 
 namespace brenlow3_cli {
 
@@ -26,11 +27,6 @@ namespace brenlow3_cli {
 // what would be printed goes to standard error. A stop asked of `stop`
 // cancels the counting (a CancelledError).
 int RunProbabilitiesCommand(const ProbabilitiesOptions& options, const std::stop_token& stop = {});
-
-// The JSON object the command prints with --json for the board named `file`,
-// on one line ending with "\n".
-void WriteProbabilityJson(std::ostream& out, const std::string& file,
-                          const brenlow3::MineProbabilities& result);
 
 // The board file --out writes: `board` with every "?" of a consistent board
 // as its probability (six decimals), written whole through `target`.

@@ -18,6 +18,13 @@ PACKAGES=(cmake ninja-build g++ pkg-config bc libgtest-dev libgmock-dev libbench
           # the fuzz targets: clang, its sanitizer runtimes, llvm-symbolizer
           clang libclang-rt-14-dev llvm)
 
+# The web page (tools/build-web, tools/run-web) and its tests: emscripten
+# for the engine, GMP's source package unpacked by dpkg-dev, make for GMP's
+# build, and Chromium for the page's tests.
+WEB_PACKAGES=(emscripten dpkg-dev make chromium)
+# npm comes with some builds of node (not a package of its own there).
+command -v npm >/dev/null 2>&1 || WEB_PACKAGES+=(npm)
+
 ensure_packages() {
     local missing=()
     for p in "${PACKAGES[@]}" "$@"; do
@@ -35,4 +42,30 @@ ensure_packages() {
 build_project() {
     cmake -S "$ROOT" -B "$BUILD" -G Ninja "$@"
     cmake --build "$BUILD"
+}
+
+# The web page into $BUILD/web/site: GMP for WebAssembly built once into
+# $BUILD/web-gmp, the engine configured with emscripten in $BUILD/web, and
+# the page's files beside the module. The emscripten tools run under
+# Debian's Python and find Debian's node modules (acorn and the rest).
+build_web() {
+    export EMSDK_PYTHON=/usr/bin/python3
+    export NODE_PATH=/usr/share/nodejs
+    bash "$ROOT/web/build-gmp.sh" "$BUILD/web-gmp"
+    if [ ! -f "$BUILD/web/CMakeCache.txt" ]; then
+        PKG_CONFIG_LIBDIR="$BUILD/web-gmp/lib/pkgconfig" emcmake cmake -S "$ROOT" -B "$BUILD/web" -G Ninja \
+            -DCMAKE_BUILD_TYPE=Release \
+            -DBRENLOW3_BUILD_TESTS=OFF -DBRENLOW3_BUILD_CLI=OFF -DBRENLOW3_BUILD_FRONTEND=OFF \
+            -DBRENLOW3_BUILD_BENCH=OFF -DBRENLOW3_BUILD_PYTHON=OFF \
+            -DCMAKE_EXE_LINKER_FLAGS="-L$BUILD/web-gmp/lib"
+    fi
+    cmake --build "$BUILD/web" ${BRENLOW3_JOBS:+-j "$BRENLOW3_JOBS"}
+    # The page tests' tools from npm, as locked, outside the source tree;
+    # playwright-core drives Debian's Chromium and downloads no browser.
+    local tools="$BUILD/web-tools"
+    if ! cmp -s "$ROOT/web/package-lock.json" "$tools/package-lock.json" || [ ! -d "$tools/node_modules" ]; then
+        mkdir -p "$tools"
+        cp "$ROOT/web/package.json" "$ROOT/web/package-lock.json" "$tools/"
+        (cd "$tools" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    fi
 }

@@ -1,12 +1,12 @@
 // The advice as one JSON object, written by hand in a fixed order of keys:
 // the command line prints it, and the Python module and the web build give
 // the same text.
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "brenlow3/advice.hpp"
+#include "solver/double_chars.hpp"
 
 namespace brenlow3 {
 namespace {
@@ -24,12 +24,9 @@ void AppendCells(std::string& out, const std::vector<CellPosition>& cells) {
     out += ']';
 }
 
-// The shortest text that reads back as the same double.
-void AppendDouble(std::string& out, double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
+// The shortest text that reads back as the same double (std::to_chars,
+// or where it is missing the same text by other means).
+void AppendDouble(std::string& out, double value) { brenlow3::detail::AppendShortest(out, value); }
 
 // A JSON string: the quote, the backslash and control bytes escaped; bytes
 // that are not valid UTF-8 become U+FFFD, so the object is always valid.

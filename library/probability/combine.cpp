@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "fast_product.hpp"
+#include "wide_words.hpp"
 
 namespace brenlow3::probability {
 namespace {
@@ -122,7 +123,7 @@ mpz_class ProductOf(std::vector<mpz_class> factors) {
 void SmallFactors::Multiply(std::uint64_t factor) {
     std::uint64_t product = 0;
     if (__builtin_mul_overflow(word_, factor, &product)) {
-        big_.emplace_back(static_cast<unsigned long>(word_));
+        big_.push_back(MpzOf(word_));
         word_ = factor;
     } else {
         word_ = product;
@@ -130,7 +131,7 @@ void SmallFactors::Multiply(std::uint64_t factor) {
 }
 
 mpz_class SmallFactors::Product() {
-    big_.emplace_back(static_cast<unsigned long>(word_));
+    big_.push_back(MpzOf(word_));
     word_ = 1;
     mpz_class product = ProductOf(std::move(big_));
     big_.clear();

@@ -1,4 +1,5 @@
 #include "exact_text.hpp"
+#include "wide_words.hpp"
 
 #include <array>
 #include <cmath>
@@ -82,7 +83,7 @@ double NearestDouble(const mpz_class& numerator, const mpz_class& denominator) {
         mpz_mul_2exp(scaled.get_mpz_t(), denominator.get_mpz_t(), static_cast<mp_bitcnt_t>(-shift));
         mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), numerator.get_mpz_t(), scaled.get_mpz_t());
     }
-    std::uint64_t bits = mpz_get_ui(q.get_mpz_t());
+    std::uint64_t bits = LowWordOf(q);
     if (sgn(r) != 0) bits |= 1;
     // bits has 62 or 63 significant bits, so its conversion rounds once.
     const double value = std::ldexp(static_cast<double>(bits), static_cast<int>(-shift));

@@ -24,6 +24,7 @@
 // overflow.
 #include "part_count.hpp"
 #include "group_ways.hpp"
+#include "wide_words.hpp"
 
 #include <algorithm>
 #include <array>
@@ -35,7 +36,9 @@
 namespace brenlow3::probability {
 namespace {
 
-static_assert(sizeof(unsigned long) == sizeof(std::uint64_t), "GMP's unsigned long must hold 64 bits");
+// The 64-bit counts enter GMP through MpzOf (wide_words.hpp), whatever the
+// width of GMP's unsigned long.
+static_assert(sizeof(mp_limb_t) == sizeof(std::uint64_t), "a 64-bit count must fit one GMP limb");
 
 __extension__ using Key = unsigned __int128;
 constexpr int kSlotBits = 4;
@@ -654,7 +657,7 @@ PartCounts SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard) {
     // A count of 0 is an empty polynomial, as the tallied sweep leaves it.
     auto toPoly = [&guard](std::uint64_t count) {
         MinePoly poly;
-        if (count != 0) poly.coef.emplace_back(static_cast<unsigned long>(count));
+        if (count != 0) poly.coef.push_back(MpzOf(count));
         guard.Acquire(BytesOf(poly));
         return poly;
     };
@@ -1038,7 +1041,7 @@ PartCounts CountByBacktracking(const SubProblem& part, Tally tally, WorkGuard* g
         while (first < last && sums[first] == 0) ++first;
         while (last > first && sums[last - 1] == 0) --last;
         poly.offset = tally == Tally::Total ? 0 : minMines + static_cast<std::int32_t>(first);
-        for (std::size_t k = first; k < last; ++k) poly.coef.push_back(mpz_class(static_cast<unsigned long>(sums[k])));
+        for (std::size_t k = first; k < last; ++k) poly.coef.push_back(MpzOf(sums[k]));
         return poly;
     };
     PartCounts counts;

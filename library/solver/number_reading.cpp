@@ -1,10 +1,10 @@
 #include "solver/number_reading.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "brenlow3/errors.hpp"
+#include "solver/double_chars.hpp"
 
 namespace brenlow3::detail {
 
@@ -19,7 +19,7 @@ struct Scanned {
     double value = 0.0;
 };
 
-// Rough decimal exponent of a number that from_chars found out of range:
+// Rough decimal exponent of a number that ReadDouble found out of range:
 // positive for huge numbers, negative for tiny ones.
 long long Magnitude(std::string_view whole, std::string_view fraction, std::string_view exponent) {
     long long magnitude = 0;
@@ -81,7 +81,7 @@ Scanned ScanUnsigned(std::string_view text) {
             i = k;
         }
     }
-    // The number in the one form from_chars surely reads: digits, point, digits, e, exponent.
+    // The number in the one form ReadDouble surely reads: digits, point, digits, e, exponent.
     std::string normal(whole.empty() ? std::string_view("0") : whole);
     if (!fraction.empty()) {
         normal += '.';
@@ -93,16 +93,14 @@ Scanned ScanUnsigned(std::string_view text) {
     }
     Scanned result;
     result.length = i;
-    const char* first = normal.data();
-    const char* last = normal.data() + normal.size();
-    const auto [ptr, ec] = std::from_chars(first, last, result.value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
+    const DoubleRead read = ReadDouble(normal);
+    result.value = read.value;
+    if (read.outOfRange) {
         // Beyond the range of a double: tiny numbers are 0, huge ones infinite.
         result.value = Magnitude(whole, fraction, exponent) > 0
                            ? std::numeric_limits<double>::infinity()
                            : 0.0;
     }
-    (void)ptr;
     return result;
 }
 
