@@ -7,7 +7,9 @@
 // --without PART[,PART...] (probability-deduction, progress, end-game,
 // corners, fifty-fifty), --tolerance T, --end-game-cells N,
 // --end-game-placements N, --lookahead N,
-// --relative-tolerance T.
+// --relative-tolerance T, --lost FILE (the seeds of the games lost, one a
+// line in game order: two runs on the same seeds compared game by game with
+// bench/play/paired.py).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "brenlow3/output_file.hpp"
 #include "brenlow3/play.hpp"
 
 namespace {
@@ -49,6 +52,7 @@ int main(int argc, char** argv) {
     options.Games = 10000;
     options.Seed = 1;
     std::optional<GameSettings> custom;
+    std::string lostFile;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (i + 1 >= argc) Fail(name + " needs a value");
@@ -92,13 +96,19 @@ int main(int argc, char** argv) {
             options.Player.LookaheadCells = std::stoi(value);
         } else if (name == "--relative-tolerance") {
             options.Player.RelativeTolerance = std::stod(value);
+        } else if (name == "--lost") {
+            lostFile = value;
         } else if (name == "--tolerance") {
             options.Player.Tolerance = std::stod(value);
         } else {
             Fail("no option " + name);
         }
     }
+    std::string lost;
+    if (!lostFile.empty())
+        options.LostGame = [&lost](std::uint64_t seed, const Board&) { lost += std::to_string(seed) + '\n'; };
     const PlayResult result = PlayGames(options);
+    if (!lostFile.empty()) OutputFile(lostFile).Write(lost);
     const auto& p = options.Player;
     std::printf("%dx%d, %lld mines, first %d,%d, rule %s, seed %llu, parts%s%s%s%s%s, tolerance %g + %g x lowest, end game %d cells %lld placements, lookahead %d\n",
                 options.Game.Rows, options.Game.Columns, static_cast<long long>(options.Game.Mines),
