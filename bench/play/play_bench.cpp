@@ -4,8 +4,9 @@
 //   play_bench --level expert --first 3,3 --rule zero --without end-game
 // Options: --level beginner|intermediate|expert, --rows R --cols C --mines M,
 // --first R,C (1-based), --rule safe|zero, --games N, --seed S, --jobs J,
+// --player strongest|fast (before the options that change it),
 // --without PART[,PART...] (probability-deduction, progress, end-game,
-// corners, fifty-fifty), --tolerance T, --end-game-cells N,
+// corners, fifty-fifty, dead-cells), --tolerance T,  --end-game-cells N,
 // --end-game-placements N, --lookahead N,
 // --relative-tolerance T, --lost FILE (the seeds of the games lost, one a
 // line in game order: two runs on the same seeds compared game by game with
@@ -40,6 +41,7 @@ void SwitchOff(PlayerOptions& player, const std::string& parts) {
         else if (part == "end-game") player.EndGameSearch = false;
         else if (part == "corners") player.PreferCornersAndEdges = false;
         else if (part == "fifty-fifty") player.EarlyFiftyFifty = false;
+        else if (part == "dead-cells") player.SkipDeadCells = false;
         else Fail("no part " + part);
     }
 }
@@ -96,6 +98,10 @@ int main(int argc, char** argv) {
             options.Player.LookaheadCells = std::stoi(value);
         } else if (name == "--relative-tolerance") {
             options.Player.RelativeTolerance = std::stod(value);
+        } else if (name == "--player") {
+            const auto named = PlayerNamed(value);
+            if (!named) Fail("no player " + value);
+            options.Player = *named;
         } else if (name == "--lost") {
             lostFile = value;
         } else if (name == "--tolerance") {
@@ -110,13 +116,14 @@ int main(int argc, char** argv) {
     const PlayResult result = PlayGames(options);
     if (!lostFile.empty()) OutputFile(lostFile).Write(lost);
     const auto& p = options.Player;
-    std::printf("%dx%d, %lld mines, first %d,%d, rule %s, seed %llu, parts%s%s%s%s%s, tolerance %g + %g x lowest, end game %d cells %lld placements, lookahead %d\n",
+    std::printf("%dx%d, %lld mines, first %d,%d, rule %s, seed %llu, parts%s%s%s%s%s%s, tolerance %g + %g x lowest, end game %d cells %lld placements, lookahead %d\n",
                 options.Game.Rows, options.Game.Columns, static_cast<long long>(options.Game.Mines),
                 options.Game.FirstClick.Row + 1, options.Game.FirstClick.Column + 1,
                 options.Game.Rule == FirstClickRule::Zero ? "zero" : "safe",
                 static_cast<unsigned long long>(options.Seed), p.ProbabilityDeduction ? " deduction" : "",
                 p.Progress ? " progress" : "", p.EndGameSearch ? " end-game" : "",
-                p.PreferCornersAndEdges ? " corners" : "", p.EarlyFiftyFifty ? " fifty-fifty" : "", p.Tolerance, p.RelativeTolerance, p.EndGameCells,
+                p.PreferCornersAndEdges ? " corners" : "", p.EarlyFiftyFifty ? " fifty-fifty" : "",
+                p.SkipDeadCells ? " dead-cells" : "", p.Tolerance, p.RelativeTolerance, p.EndGameCells,
                 static_cast<long long>(p.EndGamePlacements), p.LookaheadCells);
     std::printf("games %lld, wins %lld, win rate %.3f %% (95 %% interval %.3f %% - %.3f %%)\n",
                 static_cast<long long>(result.Games), static_cast<long long>(result.Wins), 100.0 * result.WinRate,

@@ -149,7 +149,20 @@ struct PlayerOptions {
     // taken out), and searches positions with this many placements or fewer.
     std::int32_t EndGameCells = 64;
     std::int64_t EndGamePlacements = 256;
+    // Guess no cell whose number is already determined (the same in every
+    // placement where the cell is safe) while another cell may be safe:
+    // opening it tells nothing, and it may as well be opened last, at the
+    // same risk or less.
+    bool SkipDeadCells = true;
+    // The named setting the options were made from (see PlayerNamed), for
+    // the figures that report them.
+    std::string_view Name = "strongest";
 };
+
+// The player's settings by name: "strongest" (the default PlayerOptions) and
+// "fast" (the player as it was before the dead cells, its moves
+// unchanged). Nothing for another name.
+[[nodiscard]] std::optional<PlayerOptions> PlayerNamed(std::string_view name);
 
 enum class MoveKind {
     Safe,        // proven safe

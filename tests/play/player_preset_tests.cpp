@@ -54,7 +54,7 @@ const std::vector<Recorded>& RecordedGames() {
 }
 
 TEST(PlayerPresets, FastMakesTheMovesItAlwaysMade) {
-    const PlayerOptions fast{};
+    const PlayerOptions fast = *PlayerNamed("fast");
     for (const Recorded& recorded : RecordedGames()) {
         SCOPED_TRACE(recorded.Name);
         EXPECT_EQ(Fingerprint(fast, recorded.Game, recorded.Games), recorded.Fingerprint);
