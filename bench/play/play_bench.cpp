@@ -6,7 +6,8 @@
 // --first R,C (1-based), --rule safe|zero, --games N, --seed S, --jobs J,
 // --player strongest|fast (before the options that change it),
 // --without PART[,PART...] (probability-deduction, progress, end-game,
-// corners, fifty-fifty, dead-cells), --tolerance T,  --end-game-cells N,
+// corners, fifty-fifty, dead-cells), --tolerance T, --deep N,
+// --deep-next N, --end-game-cells N,
 // --end-game-placements N, --lookahead N,
 // --relative-tolerance T, --lost FILE (the seeds of the games lost, one a
 // line in game order: two runs on the same seeds compared game by game with
@@ -102,6 +103,10 @@ int main(int argc, char** argv) {
             const auto named = PlayerNamed(value);
             if (!named) Fail("no player " + value);
             options.Player = *named;
+        } else if (name == "--deep") {
+            options.Player.DeepCells = std::stoi(value);
+        } else if (name == "--deep-next") {
+            options.Player.DeepNextCells = std::stoi(value);
         } else if (name == "--lost") {
             lostFile = value;
         } else if (name == "--tolerance") {
@@ -116,7 +121,7 @@ int main(int argc, char** argv) {
     const PlayResult result = PlayGames(options);
     if (!lostFile.empty()) OutputFile(lostFile).Write(lost);
     const auto& p = options.Player;
-    std::printf("%dx%d, %lld mines, first %d,%d, rule %s, seed %llu, parts%s%s%s%s%s%s, tolerance %g + %g x lowest, end game %d cells %lld placements, lookahead %d\n",
+    std::printf("%dx%d, %lld mines, first %d,%d, rule %s, seed %llu, parts%s%s%s%s%s%s, tolerance %g + %g x lowest, end game %d cells %lld placements, lookahead %d deep %d x %d\n",
                 options.Game.Rows, options.Game.Columns, static_cast<long long>(options.Game.Mines),
                 options.Game.FirstClick.Row + 1, options.Game.FirstClick.Column + 1,
                 options.Game.Rule == FirstClickRule::Zero ? "zero" : "safe",
@@ -124,7 +129,7 @@ int main(int argc, char** argv) {
                 p.Progress ? " progress" : "", p.EndGameSearch ? " end-game" : "",
                 p.PreferCornersAndEdges ? " corners" : "", p.EarlyFiftyFifty ? " fifty-fifty" : "",
                 p.SkipDeadCells ? " dead-cells" : "", p.Tolerance, p.RelativeTolerance, p.EndGameCells,
-                static_cast<long long>(p.EndGamePlacements), p.LookaheadCells);
+                static_cast<long long>(p.EndGamePlacements), p.LookaheadCells, p.DeepCells, p.DeepNextCells);
     std::printf("games %lld, wins %lld, win rate %.3f %% (95 %% interval %.3f %% - %.3f %%)\n",
                 static_cast<long long>(result.Games), static_cast<long long>(result.Wins), 100.0 * result.WinRate,
                 100.0 * result.Interval.first, 100.0 * result.Interval.second);

@@ -154,14 +154,20 @@ struct PlayerOptions {
     // opening it tells nothing, and it may as well be opened last, at the
     // same risk or less.
     bool SkipDeadCells = true;
+    // With the look ahead: how many of the cells it found best are looked at
+    // one move further still (after a number that proves nothing safe, the
+    // next guess is itself looked ahead at, over the DeepNextCells safest
+    // cells of that position most likely to make progress); 0: none.
+    std::int32_t DeepCells = 5;
+    std::int32_t DeepNextCells = 3;
     // The named setting the options were made from (see PlayerNamed), for
     // the figures that report them.
     std::string_view Name = "strongest";
 };
 
 // The player's settings by name: "strongest" (the default PlayerOptions) and
-// "fast" (the player as it was before the dead cells, its moves
-// unchanged). Nothing for another name.
+// "fast" (the player as it was before the dead cells and the look two
+// guesses ahead, its moves unchanged, about three times as fast). Nothing for another name.
 [[nodiscard]] std::optional<PlayerOptions> PlayerNamed(std::string_view name);
 
 enum class MoveKind {

@@ -50,6 +50,7 @@ std::optional<PlayerOptions> PlayerNamed(std::string_view name) {
         fast.Name = "fast";
         fast.SkipDeadCells = false;
         fast.EndGamePlacements = 256;
+        fast.DeepCells = 0;
         return fast;
     }
     return std::nullopt;
@@ -236,6 +237,19 @@ Move Player::State::Choose() {
             candidate.score = lookahead.SurvivesTwo(candidate.cell, candidate.probability, candidate.numbers,
                                                     knowledge, candidate.proving, best);
             best = std::max(best, candidate.score);
+        }
+        const auto deep = std::min<std::size_t>(candidates.size(), static_cast<std::size_t>(std::max(options.DeepCells, 0)));
+        if (deep > 1) {
+            std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(deep),
+                              candidates.end(), before);
+            candidates.resize(deep);
+            best = 0.0;
+            for (Candidate& candidate : candidates) {
+                candidate.score = lookahead.SurvivesThree(candidate.cell, candidate.probability, candidate.numbers,
+                                                          knowledge, candidate.proving, best, options.DeepNextCells,
+                                                          options.Tolerance);
+                best = std::max(best, candidate.score);
+            }
         }
     }
     const Candidate best = *std::min_element(candidates.begin(), candidates.end(), before);

@@ -121,6 +121,8 @@ TEST(PlayerMoves, TinyGamesCheckedAgainstEveryPlacement) {
     PlayerOptions full;
     PlayerOptions noDeduction = plain;
     noDeduction.ProbabilityDeduction = false;
+    PlayerOptions deep = plain;  // looking two guesses further
+    deep.DeepCells = 4;
     PlayerOptions fast = *PlayerNamed("fast");
     fast.EndGameSearch = false;
     const std::vector<Setting> settings = {
@@ -130,6 +132,7 @@ TEST(PlayerMoves, TinyGamesCheckedAgainstEveryPlacement) {
         {"5x4, 4 mines, rule zero", {5, 4, 4, {2, 1}, FirstClickRule::Zero}, plain, 60},
         {"4x4, 3 mines, without probability deduction", {4, 4, 3, {0, 0}, FirstClickRule::Safe}, noDeduction, 60},
         {"4x4, 4 mines, every part", {4, 4, 4, {0, 0}, FirstClickRule::Safe}, full, 80},
+        {"4x5, 4 mines, two guesses further", {4, 5, 4, {0, 0}, FirstClickRule::Safe}, deep, 60},
         {"4x4, 3 mines, the fast player", {4, 4, 3, {0, 0}, FirstClickRule::Safe}, fast, 60},
     };
     std::int64_t deadClose = 0;  // guesses with a dead cell among the safest
