@@ -148,7 +148,7 @@ struct PlayerOptions {
     // of the position once the proven mines nothing unknown touches are
     // taken out), and searches positions with this many placements or fewer.
     std::int32_t EndGameCells = 64;
-    std::int64_t EndGamePlacements = 256;
+    std::int64_t EndGamePlacements = 1024;
     // Guess no cell whose number is already determined (the same in every
     // placement where the cell is safe) while another cell may be safe:
     // opening it tells nothing, and it may as well be opened last, at the
@@ -167,7 +167,8 @@ struct PlayerOptions {
 
 // The player's settings by name: "strongest" (the default PlayerOptions) and
 // "fast" (the player as it was before the dead cells and the look two
-// guesses ahead, its moves unchanged, about three times as fast). Nothing for another name.
+// guesses ahead and the end-game search over more placements, its moves
+// unchanged, about five times as fast). Nothing for another name.
 [[nodiscard]] std::optional<PlayerOptions> PlayerNamed(std::string_view name);
 
 enum class MoveKind {
