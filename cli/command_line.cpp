@@ -21,7 +21,7 @@
 namespace brenlow3_cli {
 namespace {
 
-constexpr const char* kCommands[] = {"solve", "show", "probabilities", "play"};
+constexpr const char* kCommands[] = {"solve", "show", "probabilities", "play", "advise"};
 
 // The command a usage error belongs to: the first argument when it names one.
 std::string CommandWord(int argc, char** argv) {
@@ -157,7 +157,8 @@ CommandLine::CommandLine()
     app.require_subcommand(1);
     app.footer(
         "Exit status: 0 success (contradiction messages included), 1 a failed run or file,\n"
-        "2 a usage error. Run \"brenlow3 COMMAND --help\" for a command's options.");
+        "2 a usage error. Run \"brenlow3 COMMAND --help\" for a command's options;\n"
+        "the manual page brenlow3(1) (\"man brenlow3\") describes them all.");
 
     solveCommand_ = app.add_subcommand(
         "solve",
@@ -278,6 +279,7 @@ CommandLine::CommandLine()
         ->excludes(probabilitiesOutputDir);
 
     AddPlayCommand();
+    AddAdviseCommand();
 }
 
 std::optional<int> CommandLine::Parse(int argc, char** argv) {
@@ -285,9 +287,9 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
         // CLI11 would only say that a subcommand is required; name the word.
         if (argc > 1 && argv[1][0] != '-' && !solveCommand_->check_name(argv[1]) &&
             !showCommand_->check_name(argv[1]) && !probabilitiesCommand_->check_name(argv[1]) &&
-            !playCommand_->check_name(argv[1])) {
+            !playCommand_->check_name(argv[1]) && !adviseCommand_->check_name(argv[1])) {
             throw CLI::ValidationError(std::string("unknown command \"") + argv[1] +
-                                       "\"; the commands are solve, show, probabilities and play");
+                                       "\"; the commands are solve, show, probabilities, play and advise");
         }
         app_->parse(argc, argv);
         CheckSolve();
@@ -325,6 +327,7 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
     probabilities_.MaxMemory = probabilitiesCommand_->count("--max-memory") > 0
                                    ? *ParseBytes(maxMemory_)
                                    : DefaultCountBudget(sharing);
+    if (adviseCommand_->count("--mines") > 0) advise_.Mines = adviseMines_;
     probabilities_.Colour = probabilitiesColour_ == "always"  ? ColourMode::Always
                             : probabilitiesColour_ == "never" ? ColourMode::Never
                                                               : ColourMode::Auto;
@@ -384,6 +387,7 @@ Command CommandLine::Selected() const noexcept {
     if (showCommand_->parsed()) return Command::Show;
     if (probabilitiesCommand_->parsed()) return Command::Probabilities;
     if (playCommand_->parsed()) return Command::Play;
+    if (adviseCommand_->parsed()) return Command::Advise;
     return Command::None;
 }
 
@@ -392,12 +396,34 @@ std::string UsageMessage(const std::string& command, const std::string& what) {
     return "brenlow3: " + OneLine(what) + "\nRun '" + help + "' for more\n";
 }
 
-void CheckMineTotal(std::int64_t total, std::int64_t cells) {
+void CheckMineTotal(std::int64_t total, std::int64_t cells, const std::string& command) {
     if (total > cells) {
-        throw UsageError("probabilities", "--mines: the mine total " + std::to_string(total) +
+        throw UsageError(command, "--mines: the mine total " + std::to_string(total) +
                                               " is more than the board's " + std::to_string(cells) +
                                               " cells");
     }
+}
+
+void CommandLine::AddAdviseCommand() {
+    adviseCommand_ = app_->add_subcommand(
+        "advise", "The player's advice on a position: the best cell to open, its chances, and what is certain");
+    CLI::App& advise = *adviseCommand_;
+    advise.add_option("board", advise_.Board, "Board file (\"-\": standard input)")->required()->type_name("BOARD");
+    advise
+        .add_option("--mines", adviseMines_,
+                    "The mine total T of the whole board, \"M\" cells included (without it the "
+                    "probabilities count every placement, and the win chance is given only where the "
+                    "position fixes the total)")
+        ->type_name("T")
+        ->transform(WholeNumber("mine total", std::numeric_limits<std::int64_t>::max()));
+    advise.add_option("--top", advise_.Top, "List the K best moves (default 5)")
+        ->type_name("K")
+        ->transform(WholeNumber("number of moves", 1000000))
+        ->check(CLI::Range(1, 1000000));
+    advise.add_option("--time-limit", advise_.TimeLimit, "Stop an advice that takes longer than SECONDS")
+        ->type_name("SECONDS")
+        ->check(PositiveSeconds());
+    advise.add_flag("--json", advise_.Json, "Print the advice as one JSON object");
 }
 
 void CommandLine::AddPlayCommand() {

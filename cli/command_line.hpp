@@ -70,7 +70,15 @@ struct PlayCommandOptions {
     std::optional<std::string> Record;  // lost games' positions: FILE with the seed put in
 };
 
-enum class Command { None, Solve, Show, Probabilities, Play };
+struct AdviseOptions {
+    std::string Board;
+    std::optional<std::int64_t> Mines;  // the mine total, "M" cells included
+    std::int32_t Top = 5;               // moves listed
+    std::optional<double> TimeLimit;    // seconds the advice may take; none: no limit
+    bool Json = false;
+};
+
+enum class Command { None, Solve, Show, Probabilities, Play, Advise };
 
 // Holds the CLI11 application and the values it parses into.
 class CommandLine {
@@ -90,6 +98,7 @@ public:
     const ShowOptions& Show() const noexcept { return show_; }
     const ProbabilitiesOptions& Probabilities() const noexcept { return probabilities_; }
     const PlayCommandOptions& Play() const noexcept { return play_; }
+    const AdviseOptions& Advise() const noexcept { return advise_; }
 
 private:
     // The checks CLI11 cannot express: a folder or several paths need
@@ -98,6 +107,7 @@ private:
     // The same for probabilities.
     void CheckProbabilities() const;
     void AddPlayCommand();
+    void AddAdviseCommand();
     // The level or its own size, the first click and the rule into one game's
     // settings that a game can have; the parts to leave out. Throws
     // CLI::ValidationError.
@@ -128,6 +138,9 @@ private:
     std::string playRule_ = "safe";
     std::string playSeed_ = "1";
     std::string playRecord_;
+    CLI::App* adviseCommand_ = nullptr;
+    AdviseOptions advise_;
+    std::int64_t adviseMines_ = 0;
 };
 
 // "brenlow3 --version" or "brenlow3 -V" alone: the version printed at once,
@@ -138,7 +151,7 @@ bool PrintVersionAlone(int argc, char** argv);
 // board to be checked): reported as the parser reports its own, exit status 2.
 class UsageError : public std::runtime_error {
 public:
-    // `command`: "solve", "show", "probabilities" or "play"; "" for none.
+    // `command`: "solve", "show", "probabilities", "play" or "advise"; "" for none.
     UsageError(std::string command, const std::string& what)
         : std::runtime_error(what), command_(std::move(command)) {}
     const std::string& Command() const noexcept { return command_; }
@@ -162,7 +175,7 @@ std::optional<std::uint64_t> ParseBytes(const std::string& text);
 std::uint64_t DefaultCountBudget(unsigned sharing);
 
 // A mine total for a board of `cells` cells: more mines than cells is a usage
-// error (UsageError of "probabilities"), whatever the board holds.
-void CheckMineTotal(std::int64_t total, std::int64_t cells);
+// error (UsageError of `command`), whatever the board holds.
+void CheckMineTotal(std::int64_t total, std::int64_t cells, const std::string& command = "probabilities");
 
 }  // namespace brenlow3_cli

@@ -7,6 +7,7 @@
 //   brenlow3 play [--level L | --rows R --cols C --mines M] [--first corner|center|R,C]
 //                 [--rule safe|zero] --games N [--seed S] [--jobs J] [--json] [--record FILE]
 //                 [--without PART[,PART...]]
+//   brenlow3 advise BOARD [--mines T] [--top K] [--time-limit S] [--json]
 //   brenlow3 --help | -V | --version
 // "-" as a board is standard input, as an output standard output.
 // Exit codes: 0 success, 1 a failure (a run, a file, a folder), 2 a usage error,
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <stop_token>
 
+#include "advise_command.hpp"
 #include "command_line.hpp"
 #include "play_command.hpp"
 #include "probabilities_command.hpp"
@@ -42,6 +44,8 @@ int RunCommand(int argc, char** argv, brenlow3_cli::SignalWatcher& signals) {
             return brenlow3_cli::RunProbabilitiesCommand(commandLine.Probabilities(), stop);
         case brenlow3_cli::Command::Play:
             return brenlow3_cli::RunPlayCommand(commandLine.Play(), stop);
+        case brenlow3_cli::Command::Advise:
+            return brenlow3_cli::RunAdviseCommand(commandLine.Advise(), stop);
         case brenlow3_cli::Command::None:
             break;
     }

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "batch_runner.hpp"
+#include "brenlow3/version.hpp"
 #include "results_grid.hpp"
 
 class QCheckBox;
@@ -29,7 +30,8 @@ class Prompts;
 class ResultsGrid;
 class SolverLibrary;
 
-inline constexpr char kWindowCaption[] = "Brenlow Interface Version 3.13";
+// The caption names the version without its patch number.
+inline constexpr char kWindowCaption[] = "Brenlow Interface Version " BRENLOW3_VERSION_MAJOR_MINOR;
 inline constexpr char kBoardFilter[] = "Comma Delimited Board (*.csv)";
 inline constexpr char kStatusTitle[] = "Process Status";
 inline constexpr char kCompleteText[] = "Process Complete";

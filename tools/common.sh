@@ -8,6 +8,8 @@ BUILD="${BRENLOW3_BUILD_DIR:-$ROOT/build}"
 # Debian packages the build and the tests need.
 PACKAGES=(cmake ninja-build g++ pkg-config bc libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev nlohmann-json3-dev libgmp-dev libflint-dev qt6-base-dev
+          # groff checks that the manual page brenlow3(1) formats cleanly
+          groff-base
           # the Python module, its tests and the batches on Dask
           python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest
           python3-distributed python3-tqdm

@@ -143,7 +143,7 @@ const std::vector<Case> kCases = {
     {100, 100, 20, 60, true, 40, 40},
     {100, 100, 20, 70, true, 40, 40},
     // Cost per cell against board size, without a total (with one, the
-    // coupling through the total grows with the board; see the README).
+    // coupling through the total grows with the board; see docs/performance.md).
     {100, 100, 20, 50, false, 40, 40},
     {100, 100, 20, 70, false, 40, 40},
     {1000, 1000, 20, 50, false, 3, 3},

@@ -1,4 +1,14 @@
-// The whole public API of the Brenlow3 solver library.
+// The whole public API of the Brenlow3 solver library (Brenlow3::Brenlow3,
+// libbrenlow3.so, standard library only).
+//
+// The package ships three more headers, each included on its own:
+// - brenlow3/probability.hpp, the exact mine probabilities: a library of its
+//   own (Brenlow3::Probability) that needs GMP, whose header it includes;
+// - brenlow3/play.hpp, whole games and the player (Brenlow3::Play, on top of
+//   the probability engine); both name cells by brenlow3/cell_position.hpp;
+// - brenlow3/component.hpp, the C entries and interfaces for a program that
+//   loads libbrenlow3.so at run time instead of linking it.
+// export.hpp comes with every header that needs it.
 #pragma once
 
 #include "brenlow3/board.hpp"

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "brenlow3/cell_position.hpp"
+
 namespace brenlow3 {
 
 class Board;
@@ -29,13 +31,6 @@ class BoardTexts;
 namespace probability {
 class ResultBuilder;
 }
-
-struct CellPosition {
-    std::int32_t Row = 0;     // from 0
-    std::int32_t Column = 0;  // from 0
-
-    friend bool operator==(const CellPosition&, const CellPosition&) = default;
-};
 
 struct ProbabilityOptions {
     // The number of mines on the whole board, "M" cells included; none: every

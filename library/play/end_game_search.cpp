@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "brenlow3/errors.hpp"
 
 namespace brenlow3::play {
 
@@ -59,8 +64,9 @@ struct Position {
     bool contradicted = false;  // an open number no placement can meet
 };
 
-// Checks the view; gives its number of unknown cells.
-std::int64_t CheckView(const GameView& view) {
+// Checks the view; gives its number of unknown cells. kOutsideCell is
+// allowed where `outside` says so.
+std::int64_t CheckView(const GameView& view, bool outside = false) {
     if (view.Rows <= 0 || view.Columns <= 0) {
         throw std::invalid_argument("end-game search: a view of " + std::to_string(view.Rows) +
                                     " rows and " + std::to_string(view.Columns) +
@@ -78,7 +84,7 @@ std::int64_t CheckView(const GameView& view) {
         for (std::int32_t column = 0; column < view.Columns; ++column) {
             const int cell = view.At(row, column);
             unknown += cell == kUnknownCell ? 1 : 0;
-            if (cell != kUnknownCell && (cell < 0 || cell > 8)) {
+            if (cell != kUnknownCell && (cell < 0 || cell > 8) && !(outside && cell == kOutsideCell)) {
                 throw std::invalid_argument("end-game search: cell " + std::to_string(row + 1) +
                                             "," + std::to_string(column + 1) + " holds " +
                                             std::to_string(cell) +
@@ -108,6 +114,7 @@ public:
             const std::size_t first = At(row, 0);
             for (std::int32_t column = 0; column < view.Columns; ++column) {
                 const bool unknown = cells[column] == kUnknownCell;
+                if (cells[column] == kOutsideCell) continue;  // as the border: in no game
                 state_[first + static_cast<std::size_t>(column)] = unknown ? kUnknown : kOpen;
                 number_[first + static_cast<std::size_t>(column)] = unknown ? 0 : cells[column];
             }
@@ -613,12 +620,46 @@ struct Settled {
 class Search {
 public:
     Search(const Position& position, std::vector<std::uint64_t> placements,
-           std::int64_t maxPositions)
+           std::int64_t maxPositions, const EndGameRequest* request = nullptr)
         : position_(position),
           cells_(static_cast<int>(position.cells.size())),
           keyWords_((cells_ + 15) / 16),
           tables_(std::move(placements), position.neighbours),
-          table_(keyWords_, maxPositions) {}
+          table_(keyWords_, maxPositions),
+          request_(request) {}
+
+    // Every cell of the search valued on its own (each chance exact, not a
+    // bound), with its safety, progress and whether its number is known.
+    // Nothing when a limit of the search is reached.
+    std::optional<std::vector<EndGameCellValue>> Analyse() {
+        const int size = static_cast<int>(tables_.placements.size());
+        WideSet all{stack_.size(), 0, tables_.words, size};
+        stack_.insert(stack_.end(), tables_.words, ~std::uint64_t{0});
+        if (size % 64 != 0) {
+            stack_.back() = Bit(size % 64) - 1;
+        }
+        Settled settled;
+        settled.unsettled = cells_ == 64 ? ~std::uint64_t{0} : Bit(cells_) - 1;
+        settled.key.fill(~std::uint64_t{0});
+        std::vector<EndGameCellValue> values = Describe();
+        std::vector<double> win;
+        if (size <= 64) {
+            win = ValueEach(Narrow(all, settled.unsettled), settled, request_->Top);
+        } else {
+            win = ValueEach(all, settled, request_->Top);
+        }
+        if (overflow_) {
+            return std::nullopt;
+        }
+        for (int c = 0; c < cells_; ++c) {
+            const double value = win[static_cast<std::size_t>(c)];
+            values[static_cast<std::size_t>(c)].WinProbability = value < 0.0 ? -value : value;
+            values[static_cast<std::size_t>(c)].Valued = value >= 0.0;
+        }
+        return values;
+    }
+
+    std::int64_t Positions() const { return table_.Size(); }
 
     std::optional<EndGameChoice> Choose() {
         std::optional<EndGameChoice> choice;
@@ -644,9 +685,122 @@ public:
     }
 
 private:
+    // ---- the analysis of every cell
+
+    // The chance to win of each cell, safest first: exact for the `top`
+    // best (0: all) and every cell as good as the last of them; for the
+    // others a bound at most that (and a cell can do no better than its
+    // chance to be safe), negated to tell it apart.
+    template <class Set>
+    std::vector<double> ValueEach(const Set& set, const Settled& settled, int top) {
+        std::vector<double> win(static_cast<std::size_t>(cells_), 0.0);
+        const int size = Size(set);
+        std::array<int, kMaxCells> mines{};
+        for (int c = 0; c < cells_; ++c) mines[static_cast<std::size_t>(c)] = Mines(set, c);
+        std::array<int, kMaxCells> order;
+        const int count = SafestFirst(cells_ == 64 ? ~std::uint64_t{0} : Bit(cells_) - 1, mines, order);
+        std::vector<double> best;  // the exact values so far, largest first
+        for (int i = 0; i < count && !overflow_; ++i) {
+            const int c = order[static_cast<std::size_t>(i)];
+            const int safe = size - mines[static_cast<std::size_t>(c)];
+            // Below the `top`-th best so far by more than a tie, a cell is out.
+            const bool full = top == 0 || static_cast<int>(best.size()) < top;
+            const double cutoff = full ? -1.0 : best[static_cast<std::size_t>(top - 1)] - kCutTie;
+            double value = 0.0;
+            if (safe == 0) {
+                value = 0.0;
+            } else if (static_cast<double>(safe) <= cutoff * size) {
+                value = -static_cast<double>(safe) / size;  // its safety bounds it
+            } else {
+                value = MoveValue(set, c, safe, cutoff, settled);
+                if (value <= cutoff) value = -value;
+            }
+            win[static_cast<std::size_t>(c)] = value;
+            if (value >= 0.0 && safe > 0) {
+                best.insert(std::upper_bound(best.begin(), best.end(), value, std::greater<>()), value);
+            }
+        }
+        return win;
+    }
+
+    // How much below the last listed chance a cell is still valued exactly,
+    // so that cells tied with it keep their exact chance.
+    static constexpr double kCutTie = 1e-9;
+
+    // Safety, progress and dead cells straight from the tables of the whole
+    // position: the placements in which a cell is safe and shows a number,
+    // and whether some other cell not safe before is safe in all of them.
+    std::vector<EndGameCellValue> Describe() const {
+        const std::size_t words = tables_.words;
+        const double size = static_cast<double>(tables_.placements.size());
+        std::vector<bool> alwaysSafe(static_cast<std::size_t>(cells_));
+        for (int d = 0; d < cells_; ++d) {
+            const std::uint64_t* mine = &tables_.mine[static_cast<std::size_t>(d) * words];
+            alwaysSafe[static_cast<std::size_t>(d)] = std::all_of(mine, mine + words, [](std::uint64_t w) { return w == 0; });
+        }
+        std::vector<EndGameCellValue> values;
+        for (int c = 0; c < cells_; ++c) {
+            EndGameCellValue value;
+            value.Cell = position_.cells[static_cast<std::size_t>(c)];
+            int shown = 0;
+            double safe = 0.0;
+            double progress = 0.0;
+            for (int k = 0; k < kNumbers; ++k) {
+                const std::uint64_t* part = NumberBits(c, k);
+                double count = 0.0;
+                for (std::size_t w = 0; w < words; ++w) count += Count(part[w]);
+                if (count == 0.0) continue;
+                ++shown;
+                safe += count;
+                for (int d = 0; d < cells_; ++d) {
+                    if (d == c || alwaysSafe[static_cast<std::size_t>(d)]) continue;
+                    const std::uint64_t* mine = &tables_.mine[static_cast<std::size_t>(d) * words];
+                    bool proven = true;
+                    for (std::size_t w = 0; w < words && proven; ++w) proven = (mine[w] & part[w]) == 0;
+                    if (proven) {
+                        progress += count;
+                        break;
+                    }
+                }
+            }
+            value.Safety = safe / size;
+            value.Progress = progress / size;
+            value.Dead = shown == 1;
+            values.push_back(value);
+        }
+        return values;
+    }
+
+    // Every so many positions valued, the request's stop token and deadline
+    // are looked at, and its budget of steps: a position counts one step for
+    // each word of its set of placements (the work of looking at it).
+    void CountStep(std::int64_t words) {
+        if (request_ == nullptr) {
+            return;
+        }
+        steps_ += words;
+        if (steps_ < nextCheck_) {
+            return;
+        }
+        nextCheck_ = steps_ + 1024;
+        if (request_->Cancellation.stop_requested()) {
+            throw CancelledError("the run was cancelled");
+        }
+        if (request_->Deadline && std::chrono::steady_clock::now() >= *request_->Deadline) {
+            std::ostringstream text;
+            text << "the run was cancelled: its time limit of " << request_->TimeLimit << " s was up";
+            throw CancelledError(text.str());
+        }
+        if (request_->Limits.MaxSteps > 0 && steps_ > request_->Limits.MaxSteps) {
+            overflow_ = true;
+        }
+    }
+
     // ---- the operations on the two kinds of sets
 
     int Size(const WideSet& set) const { return set.size; }
+    static std::int64_t Words(const WideSet& set) { return static_cast<std::int64_t>(set.hi - set.lo); }
+    static std::int64_t Words(std::uint64_t) { return 1; }
     int Size(std::uint64_t set) const { return Count(set); }
 
     int CountIn(const WideSet& set, const std::uint64_t* bits) const {
@@ -791,6 +945,7 @@ private:
     template <class Set>
     double Value(const Set& set, Settled settled) {
         const int size = Size(set);
+        CountStep(Words(set));
         if (size == 1) {
             return 1.0;
         }
@@ -919,7 +1074,10 @@ private:
     PositionTable table_;
     std::vector<std::uint64_t> stack_;      // the words of the wide sets being valued
     std::unique_ptr<NarrowTables> narrow_;  // the tables the single-word sets refer to
-    bool overflow_ = false;                 // the table of positions is full
+    bool overflow_ = false;                 // the table of positions is full, or the steps used up
+    const EndGameRequest* request_;         // the limits of an analysis, or none
+    std::int64_t steps_ = 0;                // positions valued, by their words
+    std::int64_t nextCheck_ = 1024;
 };
 
 }  // namespace
@@ -943,6 +1101,57 @@ std::optional<EndGameChoice> SearchEndGame(const GameView& view, const EndGameLi
     }
     return Search(*position, std::move(*placements), std::max<std::int64_t>(limits.MaxPositions, 0))
         .Choose();
+}
+
+}  // namespace brenlow3::play
+
+namespace brenlow3::play {
+
+std::optional<EndGameAnalysis> AnalyseEndGame(const GameView& view, const EndGameRequest& request) {
+    const std::int64_t unknown = CheckView(view, true);
+    const EndGameLimits& limits = request.Limits;
+    const std::int32_t maxCells = std::clamp(limits.MaxUnknownCells, 0, kMaxCells);
+    if (unknown - view.Mines > maxCells || limits.MaxPlacements <= 0 || unknown == 0) {
+        return std::nullopt;
+    }
+    std::optional<Position> position = ReadPosition(view, maxCells);
+    if (!position || position->contradicted) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::uint64_t>> placements =
+        PlacementEnumeration(*position, limits.MaxPlacements).Run();
+    if (!placements || placements->empty()) {
+        return std::nullopt;
+    }
+    EndGameAnalysis analysis;
+    analysis.Placements = static_cast<std::int64_t>(placements->size());
+    std::vector<EndGameCellValue> values;
+    if (!position->cells.empty()) {
+        Search search(*position, std::move(*placements), std::max<std::int64_t>(limits.MaxPositions, 0), &request);
+        std::optional<std::vector<EndGameCellValue>> valued = search.Analyse();
+        if (!valued) {
+            return std::nullopt;
+        }
+        values = std::move(*valued);
+        analysis.Positions = search.Positions();
+    }
+    // Every unknown cell of the view in reading order: those the numbers
+    // alone prove mines are not in the search.
+    std::size_t next = 0;
+    for (std::int32_t row = 0; row < view.Rows; ++row) {
+        for (std::int32_t column = 0; column < view.Columns; ++column) {
+            if (view.At(row, column) != kUnknownCell) continue;
+            if (next < values.size() && values[next].Cell == CellPosition{row, column}) {
+                analysis.Cells.push_back(values[next++]);
+            } else {
+                EndGameCellValue mine;
+                mine.Cell = {row, column};
+                mine.Valued = true;
+                analysis.Cells.push_back(mine);
+            }
+        }
+    }
+    return analysis;
 }
 
 }  // namespace brenlow3::play

@@ -15,8 +15,11 @@
 // entry of a table of positions already valued.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
+#include <vector>
 
 #include "brenlow3/play.hpp"
 
@@ -34,6 +37,10 @@ struct EndGameLimits {
     std::int64_t MaxPlacements = 4096;
     // Positions valued and kept in the table of the search.
     std::int64_t MaxPositions = 1 << 20;
+    // Positions valued in all, kept or not, each counted by the 64-bit words
+    // of its set of placements (looked at every 1024); 0: no limit. Only
+    // AnalyseEndGame looks at it.
+    std::int64_t MaxSteps = 0;
 };
 
 struct EndGameChoice {
@@ -58,5 +65,59 @@ struct EndGameChoice {
 // whose size is not positive: std::invalid_argument.
 [[nodiscard]] std::optional<EndGameChoice> SearchEndGame(const GameView& view,
                                                          const EndGameLimits& limits = {});
+
+}  // namespace brenlow3::play
+
+namespace brenlow3::play {
+
+// A cell of a view given to AnalyseEndGame that is in no game: neither
+// unknown nor showing a number, never a mine and never opened (a known mine
+// taken out of the position, its neighbours' numbers lowered by one and the
+// mine total by one; or a cell nothing is asked of).
+inline constexpr std::int8_t kOutsideCell = -2;
+
+struct EndGameRequest {
+    EndGameLimits Limits;
+    // Looked at every 1024 positions valued: a stop asked, or the deadline
+    // passed, is a CancelledError (its text names TimeLimit, the seconds the
+    // deadline was set from).
+    std::stop_token Cancellation;
+    std::optional<std::chrono::steady_clock::time_point> Deadline;
+    double TimeLimit = 0.0;
+    // The cells valued exactly: the Top best and those tied with the last of
+    // them (within 1e-9); 0: every cell.
+    std::int32_t Top = 0;
+};
+
+// One unknown cell of an analysed position.
+struct EndGameCellValue {
+    CellPosition Cell;
+    // The chance to win opening it now, with best play afterwards; when not
+    // Valued, only a bound above it (and below the chance of the Top-th cell).
+    double WinProbability = 0.0;
+    bool Valued = false;
+    // The share of the placements in which it is safe.
+    double Safety = 0.0;
+    // The share in which it is safe and its number proves safe another cell
+    // that was not safe in every placement before.
+    double Progress = 0.0;
+    // Safe in some placement, and showing the same number in all of those.
+    bool Dead = false;
+};
+
+struct EndGameAnalysis {
+    std::vector<EndGameCellValue> Cells;  // every unknown cell, in reading order
+    std::int64_t Placements = 0;          // placements that agree with the view
+    std::int64_t Positions = 0;           // positions the search valued and kept
+};
+
+// Every unknown cell of the view valued exactly, as SearchEndGame values the
+// best one (cells the numbers alone prove mines: 0, not dead). The view may
+// hold kOutsideCell. Nothing when the position is beyond the limits of the
+// request (cells, placements, positions, steps), has no placement, or has no
+// unknown cell. Cancelled or out of time: a CancelledError. A view whose
+// cells are not all kUnknownCell, kOutsideCell or 0-8: std::invalid_argument.
+[[nodiscard]] std::optional<EndGameAnalysis> AnalyseEndGame(const GameView& view,
+                                                            const EndGameRequest& request);
 
 }  // namespace brenlow3::play

@@ -2,7 +2,7 @@
 
 Boards in memory (:class:`Board`), solve runs (:func:`solve`), exact mine
 probabilities (:func:`probabilities`), whole games played by the library's
-player (:func:`play`) and batches over many board files, or many games, on a
+player (:func:`play`), the player's advice on a position (:func:`advise`) and batches over many board files, or many games, on a
 Dask cluster (:mod:`brenlow3.cluster`). Every failure of the library is a
 :class:`Error`, of one of the kinds below, whose text says what failed, in
 which file and at which cell (1-based row and column).
@@ -21,6 +21,8 @@ code   cell
 """
 
 from ._native import (
+    Advice,
+    AdvisedMove,
     Board,
     CancelledError,
     CapacityError,
@@ -33,6 +35,7 @@ from ._native import (
     SolveResult,
     SubscriptError,
     __version__,
+    advise,
     play,
     probabilities,
     solve,
@@ -67,6 +70,9 @@ __all__ = [
     "solve_many",
     "probabilities",
     "play",
+    "advise",
+    "Advice",
+    "AdvisedMove",
     "Error",
     "FileError",
     "OverflowError",

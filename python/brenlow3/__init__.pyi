@@ -3,6 +3,8 @@
 from typing import Tuple
 
 from ._native import (
+    Advice as Advice,
+    AdvisedMove as AdvisedMove,
     Board as Board,
     CancelledError as CancelledError,
     CapacityError as CapacityError,
@@ -15,6 +17,7 @@ from ._native import (
     SolveResult as SolveResult,
     SubscriptError as SubscriptError,
     __version__ as __version__,
+    advise as advise,
     play as play,
     probabilities as probabilities,
     solve as solve,

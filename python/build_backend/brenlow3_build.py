@@ -10,6 +10,7 @@ import csv
 import hashlib
 import io
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -23,10 +24,13 @@ ROOT = Path(__file__).resolve().parents[2]
 
 
 def _version() -> str:
-    for line in (ROOT / "pyproject.toml").read_text().splitlines():
-        if line.startswith("version"):
-            return line.split("=", 1)[1].strip().strip('"')
-    raise RuntimeError("pyproject.toml names no version")
+    """The project's version, written once: project(Brenlow3 VERSION x.y.z)
+    in the top CMakeLists.txt."""
+    text = (ROOT / "CMakeLists.txt").read_text()
+    found = re.search(r"^\s*project\(\s*Brenlow3\s+VERSION\s+([0-9]+(?:\.[0-9]+)*)[\s)]", text, re.M)
+    if found is None:
+        raise RuntimeError(f"{ROOT / 'CMakeLists.txt'}: no project(Brenlow3 VERSION ...) line")
+    return found.group(1)
 
 
 def _tag() -> str:

@@ -62,6 +62,7 @@ void BindSolve(py::module_& m);
 void BindProbabilities(py::module_& m);
 void BindBatch(py::module_& m);
 void BindPlay(py::module_& m);
+void BindAdvice(py::module_& m);
 
 // Runs `work` with the GIL released so that Ctrl+C still stops it: on the
 // main thread the work goes to the interpreter's one long-lived worker thread

@@ -131,9 +131,10 @@ PYBIND11_MODULE(_native, m) {
     brenlow3_python::BindProbabilities(m);
     brenlow3_python::BindBatch(m);
     brenlow3_python::BindPlay(m);
+    brenlow3_python::BindAdvice(m);
     // The public names belong to the package, where they are used from (and
     // where pickle finds them).
-    for (const char* name : {"Board", "SolveResult", "ProbabilityResult", "solve", "solve_many", "probabilities", "play"}) {
+    for (const char* name : {"Board", "SolveResult", "ProbabilityResult", "solve", "solve_many", "probabilities", "play", "advise", "Advice", "AdvisedMove"}) {
         m.attr(name).attr("__module__") = "brenlow3";
     }
 }

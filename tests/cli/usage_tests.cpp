@@ -112,7 +112,7 @@ TEST(HelpAndVersion, ExitZeroOnStdout) {
         std::vector<std::string> mentions;
     };
     const std::vector<Case> cases = {
-        {{"--help"}, {"solve", "show"}},
+        {{"--help"}, {"solve", "show", "man brenlow3"}},
         {{"solve", "--help"},
          {"--output-dir", "--jobs", "--board-out", "--counts-out", "--validate", "--json"}},
         {{"show", "--help"}, {"--color"}},

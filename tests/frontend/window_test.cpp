@@ -54,6 +54,13 @@ QByteArray EndlessBoard() {
     return board;
 }
 
+// The caption names the project's version, major and minor, as the build
+// sets it.
+QString ExpectedCaption() {
+    return QStringLiteral("Brenlow Interface Version ") +
+           QString::fromLatin1(BRENLOW3_PROJECT_VERSION).section(QLatin1Char('.'), 0, 1);
+}
+
 QByteArray Example(const char* name) {
     QFile file(QDir(BRENLOW3_EXAMPLES).filePath(name));
     if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read example %s", name);
@@ -179,7 +186,7 @@ private slots:
     }
 
     void initialState() {
-        QCOMPARE(window_->windowTitle(), QString("Brenlow Interface Version 3.13"));
+        QCOMPARE(window_->windowTitle(), ExpectedCaption());
         const qreal dx = window_->logicalDpiX();
         const qreal dy = window_->logicalDpiY();
         QCOMPARE(window_->size(), TwipsRect(0, 0, 7170, 3630, dx, dy).size());
@@ -627,7 +634,7 @@ private slots:
         InterfaceWindow main(library_, Scratch("bin"), OutputPlace{Scratch("out"), true}, prompts_);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QCOMPARE(main.windowTitle(), QString("Brenlow Interface Version 3.13"));
+        QCOMPARE(main.windowTitle(), ExpectedCaption());
         QVERIFY2(main.statusBar()->currentMessage().contains(QDir::toNativeSeparators(Scratch("out"))),
                  qPrintable(main.statusBar()->currentMessage()));
         QVERIFY(main.statusBar()->currentMessage().contains("cannot be written"));

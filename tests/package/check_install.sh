@@ -20,6 +20,12 @@ cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 printf '1,?\r\n?,M\r\n' >"$scratch/board.csv"
 printf '1,?\r\n?,?\r\n' >"$scratch/open.csv"
 [ -f "$prefix/include/brenlow3/probability.hpp" ] || fail "probability.hpp is not installed"
+[ -f "$prefix/include/brenlow3/version.hpp" ] || fail "the generated version.hpp is not installed"
+# The manual page comes with the command line.
+if [ -x "$build_dir/bin/brenlow3" ]; then
+    grep -q '^\.TH BRENLOW3 1 ' "$prefix/share/man/man1/brenlow3.1" 2>/dev/null ||
+        fail "the manual page brenlow3(1) is not installed under share/man/man1"
+fi
 
 cmake -S "$source_dir/consumer" -B "$scratch/consumer" -G Ninja \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$cxx_flags" >/dev/null
