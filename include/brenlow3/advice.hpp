@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "brenlow3/probability.hpp"  // CellPosition
+#include "brenlow3/cell_position.hpp"
 
 namespace brenlow3 {
 
