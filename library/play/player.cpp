@@ -1,6 +1,7 @@
 // The player: proven safe cells first, then the safest cell most likely to
-// make progress, forced 50/50s as soon as they show, and an exact search of
-// the game tree near the end.
+// make progress (cells whose number would tell nothing waiting, the best
+// guesses looked at two guesses ahead), forced 50/50s as soon as they show,
+// and an exact search of the game tree near the end.
 #include <algorithm>
 #include <array>
 #include <cmath>
