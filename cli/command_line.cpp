@@ -79,7 +79,7 @@ CLI::Validator PositiveSeconds() {
 
 // The parts of the player --without switches off, by name.
 constexpr const char* kPlayerParts[] = {"probability-deduction", "progress", "end-game", "corners",
-                                        "fifty-fifty"};
+                                        "fifty-fifty", "dead-cells"};
 
 // "R,C": two whole numbers from 1, as --first takes a cell; nothing else.
 std::optional<brenlow3::CellPosition> ParseCell(const std::string& text) {
@@ -505,9 +505,13 @@ void CommandLine::AddPlayCommand() {
                 return "";
             },
             "", "FILE"));
+    play.add_option("--player", play_.PlayerName,
+                    "The player: strongest (the default) or fast (several times faster, a little weaker)")
+        ->type_name("NAME")
+        ->check(CLI::IsMember({"strongest", "fast"}));
     play.add_option("--without", play_.Without,
                     "Switch parts of the player off: probability-deduction, progress, end-game, "
-                    "corners, fifty-fifty (several: separated by commas)")
+                    "corners, fifty-fifty, dead-cells (several: separated by commas)")
         ->type_name("PART[,PART...]")
         ->delimiter(',')
         ->check(CLI::IsMember(std::vector<std::string>(std::begin(kPlayerParts), std::end(kPlayerParts))));
@@ -563,6 +567,7 @@ void CommandLine::ResolvePlay() {
 
     std::from_chars(playSeed_.data(), playSeed_.data() + playSeed_.size(), play_.Seed);
     if (playCommand_->count("--record") > 0) play_.Record = playRecord_;
+    play_.Player = *brenlow3::PlayerNamed(play_.PlayerName);
     for (const std::string& part : play_.Without) {
         brenlow3::PlayerOptions& player = play_.Player;
         if (part == "probability-deduction") player.ProbabilityDeduction = false;
@@ -570,6 +575,7 @@ void CommandLine::ResolvePlay() {
         if (part == "end-game") player.EndGameSearch = false;
         if (part == "corners") player.PreferCornersAndEdges = false;
         if (part == "fifty-fifty") player.EarlyFiftyFifty = false;
+        if (part == "dead-cells") player.SkipDeadCells = false;
     }
 }
 

@@ -60,7 +60,8 @@ struct PlayCommandOptions {
     // "beginner", "intermediate", "expert", or "custom" for --rows/--cols/--mines.
     std::string Level = "expert";
     brenlow3::GameSettings Game;      // the level, --first and --rule
-    brenlow3::PlayerOptions Player;   // the parts --without leaves on
+    std::string PlayerName = "strongest";  // --player
+    brenlow3::PlayerOptions Player;   // that player, with the parts --without leaves on
     std::vector<std::string> Without; // the parts switched off, as named
     std::int64_t Games = 0;
     std::uint64_t Seed = 1;

@@ -54,7 +54,9 @@ nlohmann::ordered_json PlayJson(const brenlow3::PlayOptions& options,
                       {"progress", player.Progress},
                       {"end_game", player.EndGameSearch},
                       {"corners", player.PreferCornersAndEdges},
-                      {"fifty_fifty", player.EarlyFiftyFifty}};
+                      {"fifty_fifty", player.EarlyFiftyFifty},
+                      {"dead_cells", player.SkipDeadCells},
+                      {"name", std::string(player.Name)}};
     return json;
 }
 
@@ -67,8 +69,11 @@ std::string PlayText(const PlayCommandOptions& command, const brenlow3::PlayOpti
                        std::to_string(game.FirstClick.Row + 1) + "," +
                        std::to_string(game.FirstClick.Column + 1) + ", rule " +
                        RuleName(game.Rule) + ", seed " + std::to_string(options.Seed) + "\n";
-    if (!command.Without.empty()) {
-        text += "player without";
+    const std::string_view name = options.Player.Name;
+    if (!command.Without.empty() || name != "strongest") {
+        text += "player";
+        if (name != "strongest") text += " " + std::string(name);
+        if (!command.Without.empty()) text += " without";
         for (std::size_t i = 0; i < command.Without.size(); ++i) {
             text += (i == 0 ? " " : ", ") + command.Without[i];
         }

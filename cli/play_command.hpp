@@ -17,11 +17,13 @@ namespace brenlow3_cli {
 // "columns", "mines", "first" ([row, column] from 1), "rule", "seed",
 // "games", "wins", "win_rate", "interval" ([low, high]), "seconds",
 // "games_per_second", "losses" ({"first_guess", "fifty_fifty",
-// "elsewhere"}), "player" (each part on or off).
+// "elsewhere"}), "player" (each part on or off, then "name": the setting
+// the player was made from, "strongest" or "fast").
 nlohmann::ordered_json PlayJson(const brenlow3::PlayOptions& options,
                                 const brenlow3::PlayResult& result);
 
-// The figures for people, four lines (five with parts of the player off):
+// The figures for people, four lines (five with parts of the player off or
+// the fast player, "player fast without end-game"):
 //   expert 16x30, 99 mines, first click 1,1, rule safe, seed 1
 //   games 10000, wins 4102, win rate 41.02 % (95 % interval 40.05 % - 41.99 %)
 //   2.05 s, 4,878 games/s

@@ -4,10 +4,14 @@
 //   play_bench --level expert --first 3,3 --rule zero --without end-game
 // Options: --level beginner|intermediate|expert, --rows R --cols C --mines M,
 // --first R,C (1-based), --rule safe|zero, --games N, --seed S, --jobs J,
+// --player strongest|fast (before the options that change it),
 // --without PART[,PART...] (probability-deduction, progress, end-game,
-// corners, fifty-fifty), --tolerance T, --end-game-cells N,
+// corners, fifty-fifty, dead-cells), --tolerance T, --deep N,
+// --deep-next N, --end-game-cells N,
 // --end-game-placements N, --lookahead N,
-// --relative-tolerance T.
+// --relative-tolerance T, --lost FILE (the seeds of the games lost, one a
+// line in game order: two runs on the same seeds compared game by game with
+// bench/play/paired.py).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "brenlow3/output_file.hpp"
 #include "brenlow3/play.hpp"
 
 namespace {
@@ -37,6 +42,7 @@ void SwitchOff(PlayerOptions& player, const std::string& parts) {
         else if (part == "end-game") player.EndGameSearch = false;
         else if (part == "corners") player.PreferCornersAndEdges = false;
         else if (part == "fifty-fifty") player.EarlyFiftyFifty = false;
+        else if (part == "dead-cells") player.SkipDeadCells = false;
         else Fail("no part " + part);
     }
 }
@@ -49,6 +55,7 @@ int main(int argc, char** argv) {
     options.Games = 10000;
     options.Seed = 1;
     std::optional<GameSettings> custom;
+    std::string lostFile;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (i + 1 >= argc) Fail(name + " needs a value");
@@ -92,22 +99,37 @@ int main(int argc, char** argv) {
             options.Player.LookaheadCells = std::stoi(value);
         } else if (name == "--relative-tolerance") {
             options.Player.RelativeTolerance = std::stod(value);
+        } else if (name == "--player") {
+            const auto named = PlayerNamed(value);
+            if (!named) Fail("no player " + value);
+            options.Player = *named;
+        } else if (name == "--deep") {
+            options.Player.DeepCells = std::stoi(value);
+        } else if (name == "--deep-next") {
+            options.Player.DeepNextCells = std::stoi(value);
+        } else if (name == "--lost") {
+            lostFile = value;
         } else if (name == "--tolerance") {
             options.Player.Tolerance = std::stod(value);
         } else {
             Fail("no option " + name);
         }
     }
+    std::string lost;
+    if (!lostFile.empty())
+        options.LostGame = [&lost](std::uint64_t seed, const Board&) { lost += std::to_string(seed) + '\n'; };
     const PlayResult result = PlayGames(options);
+    if (!lostFile.empty()) OutputFile(lostFile).Write(lost);
     const auto& p = options.Player;
-    std::printf("%dx%d, %lld mines, first %d,%d, rule %s, seed %llu, parts%s%s%s%s%s, tolerance %g + %g x lowest, end game %d cells %lld placements, lookahead %d\n",
+    std::printf("%dx%d, %lld mines, first %d,%d, rule %s, seed %llu, parts%s%s%s%s%s%s, tolerance %g + %g x lowest, end game %d cells %lld placements, lookahead %d deep %d x %d\n",
                 options.Game.Rows, options.Game.Columns, static_cast<long long>(options.Game.Mines),
                 options.Game.FirstClick.Row + 1, options.Game.FirstClick.Column + 1,
                 options.Game.Rule == FirstClickRule::Zero ? "zero" : "safe",
                 static_cast<unsigned long long>(options.Seed), p.ProbabilityDeduction ? " deduction" : "",
                 p.Progress ? " progress" : "", p.EndGameSearch ? " end-game" : "",
-                p.PreferCornersAndEdges ? " corners" : "", p.EarlyFiftyFifty ? " fifty-fifty" : "", p.Tolerance, p.RelativeTolerance, p.EndGameCells,
-                static_cast<long long>(p.EndGamePlacements), p.LookaheadCells);
+                p.PreferCornersAndEdges ? " corners" : "", p.EarlyFiftyFifty ? " fifty-fifty" : "",
+                p.SkipDeadCells ? " dead-cells" : "", p.Tolerance, p.RelativeTolerance, p.EndGameCells,
+                static_cast<long long>(p.EndGamePlacements), p.LookaheadCells, p.DeepCells, p.DeepNextCells);
     std::printf("games %lld, wins %lld, win rate %.3f %% (95 %% interval %.3f %% - %.3f %%)\n",
                 static_cast<long long>(result.Games), static_cast<long long>(result.Wins), 100.0 * result.WinRate,
                 100.0 * result.Interval.first, 100.0 * result.Interval.second);

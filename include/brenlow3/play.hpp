@@ -148,8 +148,28 @@ struct PlayerOptions {
     // of the position once the proven mines nothing unknown touches are
     // taken out), and searches positions with this many placements or fewer.
     std::int32_t EndGameCells = 64;
-    std::int64_t EndGamePlacements = 256;
+    std::int64_t EndGamePlacements = 1024;
+    // Guess no cell whose number is already determined (the same in every
+    // placement where the cell is safe) while another cell may be safe:
+    // opening it tells nothing, and it may as well be opened last, at the
+    // same risk or less.
+    bool SkipDeadCells = true;
+    // With the look ahead: how many of the cells it found best are looked at
+    // one move further still (after a number that proves nothing safe, the
+    // next guess is itself looked ahead at, over the DeepNextCells safest
+    // cells of that position most likely to make progress); 0: none.
+    std::int32_t DeepCells = 5;
+    std::int32_t DeepNextCells = 3;
+    // The named setting the options were made from (see PlayerNamed), for
+    // the figures that report them.
+    std::string_view Name = "strongest";
 };
+
+// The player's settings by name: "strongest" (the default PlayerOptions) and
+// "fast" (the player as it was before the dead cells and the look two
+// guesses ahead and the end-game search over more placements, its moves
+// unchanged, about five times as fast). Nothing for another name.
+[[nodiscard]] std::optional<PlayerOptions> PlayerNamed(std::string_view name);
 
 enum class MoveKind {
     Safe,        // proven safe

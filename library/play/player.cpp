@@ -1,12 +1,14 @@
 // The player: proven safe cells first, then the safest cell most likely to
-// make progress, forced 50/50s as soon as they show, and an exact search of
-// the game tree near the end.
+// make progress (cells whose number would tell nothing waiting, the best
+// guesses looked at two guesses ahead), forced 50/50s as soon as they show,
+// and an exact search of the game tree near the end.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,19 @@ CellPosition PositionOf(std::int32_t cell, const PositionKnowledge& knowledge) {
 
 }  // namespace
 
+std::optional<PlayerOptions> PlayerNamed(std::string_view name) {
+    if (name == "strongest") return PlayerOptions{};
+    if (name == "fast") {
+        PlayerOptions fast;
+        fast.Name = "fast";
+        fast.SkipDeadCells = false;
+        fast.EndGamePlacements = 256;
+        fast.DeepCells = 0;
+        return fast;
+    }
+    return std::nullopt;
+}
+
 struct Player::State {
     explicit State(const PlayerOptions& chosen) : options(chosen) {
         endGameLimits.MaxUnknownCells = options.EndGameCells;
@@ -72,7 +87,13 @@ struct Player::State {
     // whole position).
     static constexpr std::int32_t kLookaheadCells = 20000;
 
+    struct Openable {
+        std::int32_t cell;
+        double probability;
+    };
+
     PlayerOptions options;
+    std::vector<Openable> openable;
     std::vector<Candidate> candidates;
     play::Lookahead lookahead;
     play::EndGameLimits endGameLimits;
@@ -146,31 +167,53 @@ bool Player::State::MarkCertainties() {
 }
 
 Move Player::State::Choose() {
-    // The lowest probability of a cell that may be safe.
-    double lowest = 2.0;
-    for (const play::FrontierGroup& group : probabilities.Groups())
-        if (group.Certain != Certainty::Mine) lowest = std::min(lowest, group.Probability);
-    const bool offOpen = probabilities.OffFrontierCount() > 0 && probabilities.OffFrontierCertainty() != Certainty::Mine;
-    if (offOpen) lowest = std::min(lowest, probabilities.OffFrontierProbability());
+    // Every cell that may be safe, with its probability, safest first.
+    openable.clear();
+    for (const play::FrontierGroup& group : probabilities.Groups()) {
+        if (group.Certain == Certainty::Mine) continue;
+        for (std::int32_t i = group.CellBegin; i < group.CellBegin + group.Size; ++i)
+            openable.push_back({probabilities.Cells()[static_cast<std::size_t>(i)], group.Probability});
+    }
+    if (probabilities.OffFrontierCount() > 0 && probabilities.OffFrontierCertainty() != Certainty::Mine) {
+        for (std::int32_t cell = 0; cell < knowledge.CellCount(); ++cell)
+            if (knowledge.State(cell) == Knowledge::Unknown && probabilities.GroupOf(cell) < 0)
+                openable.push_back({cell, probabilities.OffFrontierProbability()});
+    }
+    if (openable.empty()) throw std::logic_error("the player found no cell to open");
+    std::sort(openable.begin(), openable.end(), [](const Openable& a, const Openable& b) {
+        return a.probability != b.probability ? a.probability < b.probability : a.cell < b.cell;
+    });
+
+    // The chance of progress of a cell, and whether its number is already
+    // determined (then it waits: see SkipDeadCells).
+    const bool measure = options.Progress || options.SkipDeadCells;
+    auto examine = [&](const Openable& entry) {
+        const double chance = measure ? progress.Of(entry.cell, knowledge, probabilities) : 0.0;
+        const double score = options.Progress ? (1.0 - entry.probability) * chance : 0.0;
+        const int border = options.PreferCornersAndEdges ? Border(entry.cell, knowledge) : 0;
+        const bool dead = options.SkipDeadCells && progress.Determined();
+        return std::pair{Candidate{entry.cell, entry.probability, score, border, progress.Numbers(),
+                                   progress.ProvingNumbers()},
+                         dead};
+    };
+    // The lowest probability of a cell that may be safe (a live one, when
+    // dead cells wait and there is one).
+    std::size_t from = 0;
+    bool live = true;  // some cell is not dead
+    if (options.SkipDeadCells) {
+        while (from < openable.size() && examine(openable[from]).second) ++from;
+        live = from < openable.size();
+        if (!live) from = 0;  // every cell is dead: any may go
+    }
+    const double lowest = openable[from].probability;
     const double limit = lowest + options.Tolerance + options.RelativeTolerance * lowest + 1e-12;
 
     // The safest cells, each with its chance of progress.
     candidates.clear();
-    auto consider = [&](std::int32_t cell, double probability) {
-        if (probability > limit) return;
-        const double score = options.Progress ? (1.0 - probability) * progress.Of(cell, knowledge, probabilities) : 0.0;
-        const int border = options.PreferCornersAndEdges ? Border(cell, knowledge) : 0;
-        candidates.push_back({cell, probability, score, border, progress.Numbers(), progress.ProvingNumbers()});
-    };
-    for (const play::FrontierGroup& group : probabilities.Groups()) {
-        if (group.Certain == Certainty::Mine) continue;
-        for (std::int32_t i = group.CellBegin; i < group.CellBegin + group.Size; ++i)
-            consider(probabilities.Cells()[static_cast<std::size_t>(i)], group.Probability);
-    }
-    if (offOpen && probabilities.OffFrontierProbability() <= limit) {
-        for (std::int32_t cell = 0; cell < knowledge.CellCount(); ++cell)
-            if (knowledge.State(cell) == Knowledge::Unknown && probabilities.GroupOf(cell) < 0)
-                consider(cell, probabilities.OffFrontierProbability());
+    for (std::size_t i = from; i < openable.size() && openable[i].probability <= limit; ++i) {
+        auto [candidate, dead] = examine(openable[i]);
+        if (dead && live) continue;
+        candidates.push_back(candidate);
     }
     if (candidates.empty()) throw std::logic_error("the player found no cell to open");
     // Best first: the score, then corners and edges, then the lower
@@ -195,6 +238,19 @@ Move Player::State::Choose() {
             candidate.score = lookahead.SurvivesTwo(candidate.cell, candidate.probability, candidate.numbers,
                                                     knowledge, candidate.proving, best);
             best = std::max(best, candidate.score);
+        }
+        const auto deep = std::min<std::size_t>(candidates.size(), static_cast<std::size_t>(std::max(options.DeepCells, 0)));
+        if (deep > 1) {
+            std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(deep),
+                              candidates.end(), before);
+            candidates.resize(deep);
+            best = 0.0;
+            for (Candidate& candidate : candidates) {
+                candidate.score = lookahead.SurvivesThree(candidate.cell, candidate.probability, candidate.numbers,
+                                                          knowledge, candidate.proving, best, options.DeepNextCells,
+                                                          options.Tolerance);
+                best = std::max(best, candidate.score);
+            }
         }
     }
     const Candidate best = *std::min_element(candidates.begin(), candidates.end(), before);

@@ -51,6 +51,13 @@ double ProgressChance::Of(std::int32_t cell, const PositionKnowledge& knowledge,
     return std::clamp(chance, 0.0, 1.0);
 }
 
+bool ProgressChance::Determined() const noexcept {
+    int possible = 0;
+    for (const double chance : numbers_)
+        if (chance > 1e-9) ++possible;
+    return possible == 1;
+}
+
 std::uint32_t ProgressChance::ProvingMask(std::int32_t cell, const PositionKnowledge& knowledge) const {
     std::uint32_t mask = 1;  // no mine around: every unknown neighbour is safe
     const std::int32_t columns = knowledge.Columns();

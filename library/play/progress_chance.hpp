@@ -29,6 +29,9 @@ public:
     const std::array<double, 9>& Numbers() const noexcept { return numbers_; }
     // Bit j: j mines around the cell would prove another cell safe (after Of).
     std::uint32_t ProvingNumbers() const noexcept { return proving_; }
+    // The cell would show the same number in every placement where it is
+    // safe (after Of): opening it tells nothing.
+    bool Determined() const noexcept;
 
 private:
     std::uint32_t ProvingMask(std::int32_t cell, const PositionKnowledge& knowledge) const;

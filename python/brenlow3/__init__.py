@@ -64,11 +64,11 @@ def advise(board, mines=None, top=5, time_limit=None):
 
 
 def play(level="expert", *, rows=None, columns=None, cols=None, mines=None, first="corner", rule="safe", games,
-         seed=1, jobs=1, without=(), time_limit=None):
+         seed=1, jobs=1, player="strongest", without=(), time_limit=None):
     if columns is not None and cols is not None:
         raise TypeError("play takes columns or cols (the same), not both")
     arguments = dict(rows=rows, cols=cols if columns is None else columns, mines=mines, first=first, rule=rule,
-                     games=games, seed=seed, jobs=jobs, without=without, time_limit=time_limit)
+                     games=games, seed=seed, jobs=jobs, player=player, without=without, time_limit=time_limit)
     return PlayResult(_native.play(level, **arguments))
 
 

@@ -39,8 +39,8 @@ def solve_many(boards: Union[Iterable[Board], _CodeBoards], validate: bool = Fal
 def probabilities(board: Board, mines: Optional[int] = None, time_limit: Optional[float] = None) -> ProbabilityResult: ...
 def play(level: Optional[str] = "expert", *, rows: Optional[int] = None, columns: Optional[int] = None,
          cols: Optional[int] = None, mines: Optional[int] = None, first: _First = "corner", rule: str = "safe",
-         games: int, seed: int = 1, jobs: int = 1, without: Union[str, Iterable[str]] = (),
-         time_limit: Optional[float] = None) -> PlayResult: ...
+         games: int, seed: int = 1, jobs: int = 1, player: str = "strongest",
+         without: Union[str, Iterable[str]] = (), time_limit: Optional[float] = None) -> PlayResult: ...
 
 UNKNOWN: int
 MINE: int

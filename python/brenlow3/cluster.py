@@ -375,7 +375,7 @@ class PlayInterrupted(KeyboardInterrupt):
 
 def play_games(level: Optional[str] = "expert", *, rows: Optional[int] = None, cols: Optional[int] = None,
                mines: Optional[int] = None, first: Any = "corner", rule: str = "safe", games: int, seed: int = 1,
-               without: Any = (), client: Any = None, workers: Optional[int] = None,
+               player: str = "strongest", without: Any = (), client: Any = None, workers: Optional[int] = None,
                chunk_size: Optional[int] = None, progress: Optional[bool] = False) -> PlayResult:
     """Plays the games of :func:`brenlow3.play` on a Dask cluster and returns
     the same figures (a :class:`brenlow3.PlayResult`) (but for "seconds" and "games_per_second", this run's):
@@ -396,7 +396,8 @@ def play_games(level: Optional[str] = "expert", *, rows: Optional[int] = None, c
     Ctrl+C while the chunks are played raises :class:`PlayInterrupted` (a
     KeyboardInterrupt) holding the figures of the chunks ended so far.
     """
-    settings = dict(level=level, rows=rows, cols=cols, mines=mines, first=first, rule=rule, without=without)
+    settings = dict(level=level, rows=rows, cols=cols, mines=mines, first=first, rule=rule, player=player,
+                    without=without)
     # The arguments checked here, by the code that plays, before a cluster starts.
     _native.play_totals([], 0.0, **settings, games=games, seed=seed)
     if chunk_size is not None:
@@ -524,9 +525,11 @@ def _parser() -> argparse.ArgumentParser:
     play.add_argument("--games", type=_whole_number, required=True, metavar="N", help="games to play")
     play.add_argument("--seed", type=_whole_number, default=1, metavar="S",
                       help="game i (from 0) is the game of seed S + i (default: 1)")
+    play.add_argument("--player", choices=["strongest", "fast"], default="strongest",
+                      help="the player: strongest (the default) or fast (several times faster, a little weaker)")
     play.add_argument("--without", action="append", default=[], metavar="PART[,PART...]",
                       help="parts of the player to switch off: probability-deduction, progress, end-game, "
-                           "corners, fifty-fifty")
+                           "corners, fifty-fifty, dead-cells")
     play.add_argument("--scheduler", metavar="tcp://HOST:PORT",
                       help="the Dask scheduler to use (default: a local cluster for this run)")
     play.add_argument("--workers", type=int, metavar="N",
@@ -565,7 +568,7 @@ def _play_main(parser: argparse.ArgumentParser, options: argparse.Namespace) -> 
         parser.error("--level and --rows/--cols/--mines exclude each other")
     without = [part for parts in options.without for part in parts.split(",")]
     settings = dict(level=options.level or "expert", rows=options.rows, cols=options.cols, mines=options.mines,
-                    first=options.first, rule=options.rule, without=without)
+                    first=options.first, rule=options.rule, player=options.player, without=without)
     try:
         _native.play_totals([], 0.0, **settings, games=options.games, seed=options.seed)
     except (ValueError, TypeError) as error:

@@ -30,12 +30,13 @@ struct PlayerPart {
     bool brenlow3::PlayerOptions::*flag;
 };
 
-constexpr std::array<PlayerPart, 5> kPlayerParts{{
+constexpr std::array<PlayerPart, 6> kPlayerParts{{
     {"probability-deduction", "probability_deduction", &brenlow3::PlayerOptions::ProbabilityDeduction},
     {"progress", "progress", &brenlow3::PlayerOptions::Progress},
     {"end-game", "end_game", &brenlow3::PlayerOptions::EndGameSearch},
     {"corners", "corners", &brenlow3::PlayerOptions::PreferCornersAndEdges},
     {"fifty-fifty", "fifty_fifty", &brenlow3::PlayerOptions::EarlyFiftyFifty},
+    {"dead-cells", "dead_cells", &brenlow3::PlayerOptions::SkipDeadCells},
 }};
 
 constexpr std::array<const char*, 3> kLevels{"beginner", "intermediate", "expert"};
@@ -153,9 +154,13 @@ brenlow3::GameSettings Settings(const py::handle level, const py::handle rows, c
     return settings;
 }
 
-// The names of `without`: an iterable of part names, or one text of names
-// joined by commas, as --without takes them.
-brenlow3::PlayerOptions Player(const py::handle without) {
+// The player named `player` ("strongest" or "fast", as --player takes
+// them) without the parts of `without`: an iterable of part names, or one
+// text of names joined by commas, as --without takes them.
+brenlow3::PlayerOptions Player(const py::handle player, const py::handle without) {
+    if (!py::isinstance<py::str>(player)) throw py::type_error("player is a name (str), not " + Quoted(player));
+    const auto named = brenlow3::PlayerNamed(player.cast<std::string>());
+    if (!named) throw py::value_error("player is \"strongest\" or \"fast\", not " + Quoted(player));
     std::vector<std::string> names;
     if (py::isinstance<py::str>(without)) {
         const std::string text = without.cast<std::string>();
@@ -173,7 +178,7 @@ brenlow3::PlayerOptions Player(const py::handle without) {
             names.push_back(name.cast<std::string>());
         }
     }
-    brenlow3::PlayerOptions options;
+    brenlow3::PlayerOptions options = *named;
     for (const std::string& name : names) {
         const auto part = std::find_if(kPlayerParts.begin(), kPlayerParts.end(),
                                        [&](const PlayerPart& p) { return name == p.name; });
@@ -197,14 +202,14 @@ py::dict Figures(const brenlow3::PlayOptions& options, const brenlow3::PlayResul
 
 // The arguments of play, as Python gives them; checked by Options.
 struct PlayArguments {
-    py::object level, rows, columns, mines, first, rule, games, seed, jobs, without, timeLimit;
+    py::object level, rows, columns, mines, first, rule, games, seed, jobs, player, without, timeLimit;
 };
 
 brenlow3::PlayOptions Options(const PlayArguments& arguments) {
     brenlow3::PlayOptions options;
     options.Game = Settings(arguments.level, arguments.rows, arguments.columns, arguments.mines, arguments.first,
                             arguments.rule);
-    options.Player = Player(arguments.without);
+    options.Player = Player(arguments.player, arguments.without);
     options.Games = WholeNumber<std::int64_t>(arguments.games, "games", 1, std::numeric_limits<std::int64_t>::max());
     options.Seed = WholeNumber<std::uint64_t>(arguments.seed, "seed", 0, std::numeric_limits<std::uint64_t>::max());
     options.Jobs = WholeNumber<std::int32_t>(arguments.jobs, "jobs", 1, brenlow3::PlayOptions::kMaxJobs);
@@ -265,7 +270,11 @@ std::pair<brenlow3::PlayOptions, brenlow3::PlayResult> FromFigures(const py::dic
                                                               : brenlow3::FirstClickRule::Safe;
     options.Seed = figures["seed"].cast<std::uint64_t>();
     const py::dict player = figures["player"].cast<py::dict>();
-    for (const PlayerPart& part : kPlayerParts) options.Player.*(part.flag) = player[part.jsonName].cast<bool>();
+    if (player.contains("name")) {
+        if (const auto named = brenlow3::PlayerNamed(player["name"].cast<std::string>())) options.Player = *named;
+    }
+    for (const PlayerPart& part : kPlayerParts)
+        if (player.contains(part.jsonName)) options.Player.*(part.flag) = player[part.jsonName].cast<bool>();
 
     brenlow3::PlayResult result;
     result.Games = figures["games"].cast<std::int64_t>();
@@ -304,7 +313,7 @@ and values: "rows", "columns", "mines", "first" ([row, column], 1-based),
 95 % Jeffreys interval), "seconds", "games_per_second", "losses"
 ({"first_guess", "fifty_fifty", "elsewhere"}) and "player" (which parts
 played: {"probability_deduction", "progress", "end_game", "corners",
-"fifty_fifty"}).
+"fifty_fifty", "dead_cells"}, and "name", the player's setting).
 
 The board is a level ("beginner" 9x9 with 10 mines, "intermediate" 16x16
 with 40, "expert" 16 rows of 30 with 99, the default) or `rows`, `cols`
@@ -313,9 +322,11 @@ first click: "corner" (1,1), "center", a (row, column) pair or a
 "ROW,COLUMN" text, 1-based. `rule` "safe" keeps mines off the first click,
 "zero" off it and its neighbours. Game i (from 0) is the game of seed
 `seed` + i, whatever `jobs` (the threads that play): the figures depend on
-the settings, `seed` and `games` alone. `without` names the parts of the
-player to switch off ("probability-deduction", "progress", "end-game",
-"corners", "fifty-fifty"), as a list or one text joined by commas. After
+the settings, `seed` and `games` alone. `player` is "strongest" (the
+default) or "fast" (several times faster, a little weaker). `without` names
+the parts of the player to switch off ("probability-deduction", "progress",
+"end-game", "corners", "fifty-fifty", "dead-cells"), as a list or one text
+joined by commas. After
 `time_limit` seconds the games stop, and the figures are those of the games
 ended by then ("games" says how many).
 
@@ -331,23 +342,24 @@ void BindPlay(py::module_& m) {
     // keyword only, into one PlayArguments.
     using Object = py::object;
     auto arguments = [](Object level, Object rows, Object cols, Object mines, Object first, Object rule, Object games,
-                        Object seed, Object jobs, Object without, Object timeLimit) {
-        return PlayArguments{std::move(level), std::move(rows),  std::move(cols), std::move(mines),
+                        Object seed, Object jobs, Object player, Object without, Object timeLimit) {
+        return PlayArguments{std::move(level), std::move(rows),  std::move(cols),  std::move(mines),
                              std::move(first), std::move(rule),  std::move(games), std::move(seed),
-                             std::move(jobs),  std::move(without), std::move(timeLimit)};
+                             std::move(jobs),  std::move(player), std::move(without), std::move(timeLimit)};
     };
     const auto names = std::make_tuple(
         py::arg("level") = "expert", py::kw_only(), py::arg("rows") = py::none(), py::arg("cols") = py::none(),
         py::arg("mines") = py::none(), py::arg("first") = "corner", py::arg("rule") = "safe", py::arg("games"),
-        py::arg("seed") = 1, py::arg("jobs") = 1, py::arg("without") = py::tuple(), py::arg("time_limit") = py::none());
+        py::arg("seed") = 1, py::arg("jobs") = 1, py::arg("player") = "strongest", py::arg("without") = py::tuple(),
+        py::arg("time_limit") = py::none());
 
     std::apply(
         [&](const auto&... name) {
             m.def(
                 "play",
                 [arguments](Object level, Object rows, Object cols, Object mines, Object first, Object rule,
-                            Object games, Object seed, Object jobs, Object without, Object timeLimit) {
-                    return Play(arguments(level, rows, cols, mines, first, rule, games, seed, jobs, without,
+                            Object games, Object seed, Object jobs, Object player, Object without, Object timeLimit) {
+                    return Play(arguments(level, rows, cols, mines, first, rule, games, seed, jobs, player, without,
                                           timeLimit));
                 },
                 name..., kPlayDoc);
@@ -355,9 +367,9 @@ void BindPlay(py::module_& m) {
                 "play_totals",
                 [arguments](const py::iterable& parts, double seconds, Object level, Object rows, Object cols,
                             Object mines, Object first, Object rule, Object games, Object seed, Object jobs,
-                            Object without, Object timeLimit) {
+                            Object player, Object without, Object timeLimit) {
                     return Totals(parts, seconds, arguments(level, rows, cols, mines, first, rule, games, seed, jobs,
-                                                            without, timeLimit));
+                                                            player, without, timeLimit));
                 },
                 py::arg("parts"), py::arg("seconds"), name...,
                 "The figures of a run of play(...) with these arguments played in parts of consecutive "

@@ -51,6 +51,8 @@ CASES = [
      ["--level", "beginner", "--games", "200", "--without", "progress,corners,end-game"]),
     ("intermediate", dict(level="intermediate", games=40, jobs=3), ["--level", "intermediate", "--games", "40",
                                                                     "--jobs", "3"]),
+    ("fast-player", dict(level="beginner", games=200, player="fast", without="end-game"),
+     ["--level", "beginner", "--games", "200", "--player", "fast", "--without", "end-game"]),
 ]
 
 
@@ -83,7 +85,9 @@ def test_a_first_click_spelled_any_way_is_the_same_cell(first):
 def test_the_player_names_the_parts_switched_off():
     every = brenlow3.play("beginner", games=20)["player"]
     assert every == {"probability_deduction": True, "progress": True, "end_game": True, "corners": True,
-                     "fifty_fifty": True}
+                     "fifty_fifty": True, "dead_cells": True, "name": "strongest"}
+    fast = brenlow3.play("beginner", games=20, player="fast")["player"]
+    assert fast == {**every, "dead_cells": False, "name": "fast"}
     as_list = brenlow3.play("beginner", games=100, without=["probability-deduction", "fifty-fifty"])
     as_text = brenlow3.play("beginner", games=100, without="probability-deduction,fifty-fifty")
     assert figures(as_list) == figures(as_text)
@@ -115,6 +119,8 @@ WRONG = [
     (dict(level="beginner", first=5), TypeError, "first"),
     (dict(level="beginner", rule="none"), ValueError, "none"),
     (dict(level="beginner", without=["progress", "luck"]), ValueError, "luck"),
+    (dict(level="beginner", player="lucky"), ValueError, "lucky"),
+    (dict(level="beginner", player=1), TypeError, "player"),
     (dict(level="beginner", without="progress,,corners"), ValueError, "''"),
     (dict(level="beginner", games=0), ValueError, "games 0"),
     (dict(level="beginner", games=-5), ValueError, "games -5"),

@@ -81,6 +81,7 @@ const std::vector<PlayUsageCase> kPlayUsageCases = {
     {"ZeroJobs", {"--games", "5", "--jobs", "0"}, "--jobs"},
     {"TooManyJobs", {"--games", "5", "--jobs", "1025"}, "--jobs"},
     {"UnknownPart", {"--games", "5", "--without", "progress,luck"}, "luck"},
+    {"UnknownPlayer", {"--games", "5", "--player", "lucky"}, "lucky"},
     {"RecordToStandardOutput", {"--games", "5", "--record", "-"}, "standard output"},
     {"RecordEmpty", {"--games", "5", "--record", ""}, "empty"},
 };
@@ -123,7 +124,7 @@ TEST(PlayJson, HasExactlyItsKeysInOrderAndFiguresThatAddUp) {
                                                "losses",     "first_guess", "fifty_fifty",
                                                "elsewhere",  "player",      "probability_deduction",
                                                "progress",   "end_game",    "corners",
-                                               "fifty_fifty"}));
+                                               "fifty_fifty", "dead_cells",  "name"}));
 
     EXPECT_EQ(object["rows"], 16);
     EXPECT_EQ(object["columns"], 16);
@@ -149,7 +150,9 @@ TEST(PlayJson, HasExactlyItsKeysInOrderAndFiguresThatAddUp) {
                                                 {"progress", true},
                                                 {"end_game", false},
                                                 {"corners", false},
-                                                {"fifty_fifty", true}}));
+                                                {"fifty_fifty", true},
+                                                {"dead_cells", true},
+                                                {"name", "strongest"}}));
 }
 
 // The figures that do not depend on the machine's speed.
@@ -206,6 +209,43 @@ TEST(PlayText, SaysWhatTheJsonSays) {
     EXPECT_EQ(lines[4], "losses: " + losses["first_guess"].dump() + " at the first guess, " +
                             losses["fifty_fifty"].dump() + " at 50/50s, " +
                             losses["elsewhere"].dump() + " elsewhere");
+}
+
+// --player chooses the setting, --without switches parts of it off; the
+// JSON names the setting and the text says it when it is not the default.
+TEST(PlayText, NamesThePlayerAndThePartsOff) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string playerLine;  // "" for none
+        std::string name;
+        bool deadCells;
+        bool endGame;
+    };
+    const std::vector<Case> cases = {
+        {{}, "", "strongest", true, true},
+        {{"--player", "strongest"}, "", "strongest", true, true},
+        {{"--player", "fast"}, "player fast", "fast", false, true},
+        {{"--player", "fast", "--without", "end-game"}, "player fast without end-game", "fast", false, false},
+        {{"--without", "dead-cells"}, "player without dead-cells", "strongest", false, true},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--level", "beginner", "--games", "30", "--seed", "5"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const nlohmann::json object = PlayJson(args, dir.path());
+        EXPECT_EQ(object["player"]["name"], c.name) << c.playerLine;
+        EXPECT_EQ(object["player"]["dead_cells"], c.deadCells) << c.playerLine;
+        EXPECT_EQ(object["player"]["end_game"], c.endGame) << c.playerLine;
+        std::vector<std::string> all = {"play"};
+        all.insert(all.end(), args.begin(), args.end());
+        const CliResult result = RunCli(all, dir.path());
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::vector<std::string> lines = Lines(result.out);
+        ASSERT_EQ(lines.size(), c.playerLine.empty() ? 4u : 5u) << result.out;
+        if (!c.playerLine.empty()) {
+            EXPECT_EQ(lines[1], c.playerLine);
+        }
+    }
 }
 
 TEST(PlayRecord, WritesEachLostGameAsABoardThatShowReads) {

@@ -14,12 +14,20 @@ namespace brenlow3::play::testing {
 struct BruteForce {
     std::int64_t Placements = 0;
     std::vector<std::int64_t> MinesOn;  // per cell, row-major (0 for open cells)
+    // Per unknown cell, bit n: the cell shows n in some placement where it is
+    // safe (its mines around counted in that placement).
+    std::vector<std::uint16_t> Shows;
 
     double Probability(std::int32_t cell) const {
         return static_cast<double>(MinesOn[static_cast<std::size_t>(cell)]) / static_cast<double>(Placements);
     }
     bool Safe(std::int32_t cell) const { return MinesOn[static_cast<std::size_t>(cell)] == 0; }
     bool Mine(std::int32_t cell) const { return MinesOn[static_cast<std::size_t>(cell)] == Placements; }
+    // Opening the cell, safe, would tell nothing: it shows one number only.
+    bool Dead(std::int32_t cell) const {
+        const std::uint16_t shows = Shows[static_cast<std::size_t>(cell)];
+        return shows != 0 && (shows & (shows - 1)) == 0;
+    }
 };
 
 inline BruteForce CountPlacements(const GameView& view) {
@@ -29,6 +37,7 @@ inline BruteForce CountPlacements(const GameView& view) {
         if (view.Cells[cell] == kUnknownCell) unknown.push_back(cell);
     BruteForce result;
     result.MinesOn.assign(static_cast<std::size_t>(cells), 0);
+    result.Shows.assign(static_cast<std::size_t>(cells), 0);
     std::vector<std::uint8_t> mine(static_cast<std::size_t>(cells), 0);
     // Each open number with its unknown neighbours; an open number beside
     // no unknown cell must be 0 (the mines are all among the unknown cells).
@@ -68,6 +77,17 @@ inline BruteForce CountPlacements(const GameView& view) {
         if (fits()) {
             ++result.Placements;
             for (std::size_t i : chosen) ++result.MinesOn[static_cast<std::size_t>(unknown[i])];
+            for (const std::int32_t cell : unknown) {
+                if (mine[static_cast<std::size_t>(cell)]) continue;
+                const std::int32_t row = cell / view.Columns;
+                const std::int32_t column = cell % view.Columns;
+                std::int32_t around = 0;
+                for (std::int32_t r = row - 1; r <= row + 1; ++r)
+                    for (std::int32_t c = column - 1; c <= column + 1; ++c)
+                        if (r >= 0 && r < view.Rows && c >= 0 && c < view.Columns)
+                            around += mine[static_cast<std::size_t>(r * view.Columns + c)];
+                result.Shows[static_cast<std::size_t>(cell)] |= static_cast<std::uint16_t>(1u << around);
+            }
         }
         for (std::size_t i : chosen) mine[static_cast<std::size_t>(unknown[i])] = 0;
         std::size_t i = total;

@@ -100,7 +100,9 @@ TEST(PlayerMoves, RecognisesForcedFiftyFiftiesOnly) {
 // Every move of whole games on tiny boards, against every placement of the
 // position: a move called safe is safe, a position with a safe cell gets a
 // safe move, and a guess is at the lowest probability (the end-game search
-// off, which may trade safety now for the win).
+// off, which may trade safety now for the win) of the cells whose opening
+// tells something, when dead cells wait; a dead cell (one number in every
+// placement where it is safe) is guessed only when every cell is dead.
 TEST(PlayerMoves, TinyGamesCheckedAgainstEveryPlacement) {
     struct Setting {
         const char* Name;
@@ -119,6 +121,10 @@ TEST(PlayerMoves, TinyGamesCheckedAgainstEveryPlacement) {
     PlayerOptions full;
     PlayerOptions noDeduction = plain;
     noDeduction.ProbabilityDeduction = false;
+    PlayerOptions deep = plain;  // looking two guesses further
+    deep.DeepCells = 4;
+    PlayerOptions fast = *PlayerNamed("fast");
+    fast.EndGameSearch = false;
     const std::vector<Setting> settings = {
         {"4x4, 3 mines", {4, 4, 3, {0, 0}, FirstClickRule::Safe}, plain, 120},
         {"4x5, 4 mines, the safest cell only", {4, 5, 4, {0, 0}, FirstClickRule::Safe}, strict, 60},
@@ -126,7 +132,10 @@ TEST(PlayerMoves, TinyGamesCheckedAgainstEveryPlacement) {
         {"5x4, 4 mines, rule zero", {5, 4, 4, {2, 1}, FirstClickRule::Zero}, plain, 60},
         {"4x4, 3 mines, without probability deduction", {4, 4, 3, {0, 0}, FirstClickRule::Safe}, noDeduction, 60},
         {"4x4, 4 mines, every part", {4, 4, 4, {0, 0}, FirstClickRule::Safe}, full, 80},
+        {"4x5, 4 mines, two guesses further", {4, 5, 4, {0, 0}, FirstClickRule::Safe}, deep, 60},
+        {"4x4, 3 mines, the fast player", {4, 4, 3, {0, 0}, FirstClickRule::Safe}, fast, 60},
     };
+    std::int64_t deadClose = 0;  // guesses with a dead cell among the safest
     for (const Setting& setting : settings) {
         SCOPED_TRACE(setting.Name);
         Player player(setting.Player);
@@ -148,12 +157,25 @@ TEST(PlayerMoves, TinyGamesCheckedAgainstEveryPlacement) {
                     EXPECT_TRUE(truth.Safe(cell)) << "seed " << seed;
                 }
                 bool anySafe = false;
+                bool anyLive = false;
                 double lowest = 1.0;
+                double lowestLive = 1.0;
                 for (std::int32_t other = 0; other < cells; ++other) {
-                    if (view.Cells[other] != kUnknownCell) continue;
+                    if (view.Cells[other] != kUnknownCell || truth.Mine(other)) continue;
                     anySafe = anySafe || truth.Safe(other);
                     lowest = std::min(lowest, truth.Probability(other));
+                    if (!truth.Dead(other)) {
+                        anyLive = true;
+                        lowestLive = std::min(lowestLive, truth.Probability(other));
+                    }
                 }
+                const bool skipDead = setting.Player.SkipDeadCells && anyLive;
+                bool deadAmongSafest = false;
+                for (std::int32_t other = 0; other < cells; ++other)
+                    if (view.Cells[other] == kUnknownCell && !truth.Mine(other) && truth.Dead(other) &&
+                        truth.Probability(other) <= lowest + setting.Player.Tolerance + 1e-9)
+                        deadAmongSafest = true;
+                if (anyLive && deadAmongSafest && !anySafe) ++deadClose;
                 if (anySafe && setting.Player.ProbabilityDeduction) {
                     EXPECT_EQ(move.Kind, MoveKind::Safe) << "seed " << seed;
                 }
@@ -162,9 +184,13 @@ TEST(PlayerMoves, TinyGamesCheckedAgainstEveryPlacement) {
                     EXPECT_NEAR(move.MineProbability, truth.Probability(cell), 1e-9);
                     if (!setting.Player.EndGameSearch) {
                         const PlayerOptions& options = setting.Player;
+                        const double least = skipDead ? lowestLive : lowest;
                         EXPECT_LE(truth.Probability(cell),
-                                  lowest + options.Tolerance + options.RelativeTolerance * lowest + 1e-9)
+                                  least + options.Tolerance + options.RelativeTolerance * least + 1e-9)
                             << "seed " << seed;
+                        if (skipDead) {
+                            EXPECT_FALSE(truth.Dead(cell)) << "seed " << seed;
+                        }
                     }
                 }
                 game.Open(move.Cell);
@@ -172,6 +198,7 @@ TEST(PlayerMoves, TinyGamesCheckedAgainstEveryPlacement) {
         }
         EXPECT_GT(guesses, 0);
     }
+    EXPECT_GT(deadClose, 0);  // the games did put dead cells among the safest
 }
 
 // Whole games to their end on boards of every shape, each part on or off.
@@ -188,12 +215,14 @@ TEST(PlayerMoves, GamesAlwaysEnd) {
         {{8, 8, 50, {0, 0}, FirstClickRule::Safe}, 20},
         {{40, 60, 400, {0, 0}, FirstClickRule::Safe}, 2},
     };
-    std::vector<PlayerOptions> players(6);
+    std::vector<PlayerOptions> players(8);
     players[1].ProbabilityDeduction = false;
     players[2].Progress = false;
     players[3].EndGameSearch = false;
     players[4].PreferCornersAndEdges = false;
     players[5].EarlyFiftyFifty = false;
+    players[6].SkipDeadCells = false;
+    players[7] = *PlayerNamed("fast");
     for (const PlayerOptions& options : players) {
         Player player(options);
         for (const Setting& setting : settings) {
