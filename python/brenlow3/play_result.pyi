@@ -13,6 +13,8 @@ class _Player(TypedDict):
     end_game: bool
     corners: bool
     fifty_fifty: bool
+    dead_cells: bool
+    name: str
 
 class PlayResult(Dict[str, Any]):
     @property
