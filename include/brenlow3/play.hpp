@@ -81,6 +81,13 @@ public:
     static constexpr std::int64_t kMaxCells = std::int64_t{1} << 28;
 
     Game(const GameSettings& settings, std::uint64_t seed);
+    Game(const Game&) = default;
+    Game& operator=(const Game&) = default;
+    // A game moved from has no cells: settings of 0 rows, 0 columns and 0
+    // mines, an empty view, and every cell outside it.
+    Game(Game&& other) noexcept;
+    Game& operator=(Game&& other) noexcept;
+    ~Game() = default;
 
     const GameSettings& Settings() const noexcept { return settings_; }
     std::uint64_t Seed() const noexcept { return seed_; }
@@ -104,6 +111,8 @@ private:
     std::size_t IndexOf(CellPosition cell, const char* operation) const;
     void PlaceMines();
     void Flood(std::size_t start);
+    // Takes everything `other` holds and leaves it without cells.
+    void TakeFrom(Game& other) noexcept;
 
     // What a mine's cell holds in truth_.
     static constexpr std::int8_t kMine = -1;
@@ -172,7 +181,8 @@ public:
     Player(Player&&) noexcept;
     Player& operator=(Player&&) noexcept;
     // The next cell to open in the position (which must still be playing: a
-    // std::logic_error when no unknown cell is left).
+    // std::logic_error when no unknown cell is left). On a player moved
+    // from, Next and Reset are a std::logic_error.
     Move Next(const GameView& view);
     void Reset();
 

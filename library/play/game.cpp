@@ -2,6 +2,7 @@
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "brenlow3/play.hpp"
 #include "random_generator.hpp"
@@ -70,6 +71,30 @@ Game::Game(const GameSettings& settings, std::uint64_t seed) : settings_(setting
     safeLeft_ = static_cast<std::int64_t>(cells) - settings_.Mines;
     Flood(IndexOf(settings_.FirstClick, "open"));
     if (safeLeft_ == 0) status_ = GameStatus::Won;
+}
+
+Game::Game(Game&& other) noexcept { TakeFrom(other); }
+
+Game& Game::operator=(Game&& other) noexcept {
+    if (this != &other) TakeFrom(other);
+    return *this;
+}
+
+void Game::TakeFrom(Game& other) noexcept {
+    GameSettings none;
+    none.Rows = 0;
+    none.Columns = 0;
+    none.Mines = 0;
+    settings_ = std::exchange(other.settings_, none);
+    seed_ = other.seed_;
+    status_ = std::exchange(other.status_, GameStatus::Playing);
+    safeLeft_ = std::exchange(other.safeLeft_, 0);
+    truth_ = std::move(other.truth_);
+    other.truth_.clear();
+    seen_ = std::move(other.seen_);
+    other.seen_.clear();
+    pending_ = std::move(other.pending_);
+    other.pending_.clear();
 }
 
 void Game::PlaceMines() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -219,9 +220,24 @@ Player::~Player() = default;
 Player::Player(Player&&) noexcept = default;
 Player& Player::operator=(Player&&) noexcept = default;
 
-Move Player::Next(const GameView& view) { return state_->Next(view); }
+namespace {
+
+// A player moved from has no state left to play with.
+void RequireState(const void* state, const char* operation) {
+    if (state == nullptr) {
+        throw std::logic_error(std::string("cannot ") + operation + ": the player was moved from");
+    }
+}
+
+}  // namespace
+
+Move Player::Next(const GameView& view) {
+    RequireState(state_.get(), "choose a move");
+    return state_->Next(view);
+}
 
 void Player::Reset() {
+    RequireState(state_.get(), "reset the player");
     state_->knowledge.Reset();
     state_->lastCell = -1;
 }

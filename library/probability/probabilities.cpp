@@ -9,6 +9,7 @@
 #include <span>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "brenlow3/board.hpp"
 #include "brenlow3/board_file.hpp"
@@ -327,6 +328,33 @@ void Compute(CellModel&& model, const ProbabilityOptions& options, MineProbabili
 
 }  // namespace
 }  // namespace probability
+
+MineProbabilities::MineProbabilities(MineProbabilities&& other) noexcept { TakeFrom(other); }
+
+MineProbabilities& MineProbabilities::operator=(MineProbabilities&& other) noexcept {
+    if (this != &other) TakeFrom(other);
+    return *this;
+}
+
+void MineProbabilities::TakeFrom(MineProbabilities& other) noexcept {
+    rows_ = std::exchange(other.rows_, 0);
+    columns_ = std::exchange(other.columns_, 0);
+    inconsistency_ = std::exchange(other.inconsistency_, Inconsistency::None);
+    reason_ = std::move(other.reason_);
+    other.reason_.clear();
+    conflict_ = std::move(other.conflict_);
+    other.conflict_.clear();
+    // A moved-to mpz_class swaps: give the source a fresh 0 (which holds no limbs).
+    placements_ = std::move(other.placements_);
+    other.placements_ = mpz_class();
+    shareOf_ = std::move(other.shareOf_);
+    other.shareOf_.clear();
+    shares_ = std::move(other.shares_);
+    other.shares_.clear();
+    denominators_ = std::move(other.denominators_);
+    other.denominators_.clear();
+    statistics_ = std::exchange(other.statistics_, ProbabilityStatistics{});
+}
 
 std::size_t MineProbabilities::Index(std::int32_t row, std::int32_t column) const {
     if (row < 0 || row >= rows_ || column < 0 || column >= columns_) {
