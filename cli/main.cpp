@@ -18,6 +18,7 @@
 #include <stop_token>
 
 #include "command_line.hpp"
+#include "heap_huge_pages.hpp"
 #include "play_command.hpp"
 #include "probabilities_command.hpp"
 #include "show_command.hpp"
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
         std::fputs("brenlow3: cannot write the version to standard output\n", stderr);
         return 1;
     }
+    // Before anything is held: a count's heap goes into huge pages, so that a
+    // time limit or an interrupt is not held up giving gigabytes back.
+    brenlow3_cli::RestartWithHugePageHeap(argc, argv);
     // First of all, before any thread starts: every thread then leaves the
     // two signals to the watcher.
     brenlow3_cli::SignalWatcher signals;
