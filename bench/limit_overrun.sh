@@ -58,7 +58,7 @@ play)
             wait "$pid" || true
             end=$(now)
             worst=$(echo "o = $end - $sent; if (o > $worst) o else $worst" | bc -l)
-            report="$(grep -o '[0-9.]* s' "$folder/report.txt" | head -1 || true)"
+            report="$(grep -E -o '^[0-9.]+ s' "$folder/report.txt" | head -1 || true)"
         done
         printf 'SIGINT after %s s: ended %.3f s later; report: %s\n' "$after" "$worst" "$report"
     done

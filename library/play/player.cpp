@@ -231,8 +231,16 @@ void RequireState(const void* state, const char* operation) {
 
 }  // namespace
 
-Move Player::Next(const GameView& view) {
+Move Player::Next(const GameView& view) { return Next(view, {}); }
+
+Move Player::Next(const GameView& view, const std::stop_token& stop) {
     RequireState(state_.get(), "choose a move");
+    state_->knowledge.StopWith(stop);
+    // The stop is the move's alone: the next move comes with its own.
+    struct Forget {
+        play::PositionKnowledge& knowledge;
+        ~Forget() { knowledge.StopWith({}); }
+    } forget{state_->knowledge};
     return state_->Next(view);
 }
 

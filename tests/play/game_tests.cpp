@@ -212,7 +212,23 @@ TEST(GamePlacement, RefusesSettingsNoGameCanHave) {
     };
     for (const auto& [name, settings] : cases) {
         EXPECT_THROW(Game(settings, 1), std::invalid_argument) << name;
+        // The check alone, without placing any mine, says the same.
+        std::string made;
+        std::string checked;
+        try {
+            Game(settings, 1);
+        } catch (const std::invalid_argument& e) {
+            made = e.what();
+        }
+        try {
+            Game::Check(settings);
+        } catch (const std::invalid_argument& e) {
+            checked = e.what();
+        }
+        EXPECT_EQ(made, checked) << name;
     }
+    EXPECT_NO_THROW(Game::Check(Settings(9, 9, 80)));
+    EXPECT_NO_THROW(Game::Check(Settings(4, 4, 7, {1, 1}, FirstClickRule::Zero)));
     try {
         Game(Settings(4, 4, 8, {1, 1}, FirstClickRule::Zero), 1);
         ADD_FAILURE() << "no failure";
