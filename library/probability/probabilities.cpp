@@ -129,13 +129,16 @@ std::vector<CellPosition> NumberedCellsOf(const CellModel& model, const Constrai
 
 // `model` gives up its cells once the constraints are built: what follows
 // needs only its shape.
+// What the cell model holds for every cell: its kind and its number.
+constexpr std::size_t kModelBytesPerCell = sizeof(CellKind) + sizeof(std::int16_t);
+// What the count holds besides for every cell of the board: the result's
+// share of it, the graph's group and, while it is built, constraint.
+constexpr std::size_t kCountBytesPerCell = 3 * sizeof(std::int32_t);
+
 void Compute(CellModel&& model, const ProbabilityOptions& options, MineProbabilities& result) {
     WorkGuard guard(options);
     guard.CheckNow();
-    // What the count holds for every cell of the board: the result's share
-    // of it, the graph's group and, while it is built, constraint.
-    constexpr std::size_t kBytesPerCell = 3 * sizeof(std::int32_t);
-    guard.Acquire(model.kinds.size() * kBytesPerCell);
+    guard.Acquire(model.kinds.size() * (kModelBytesPerCell + kCountBytesPerCell));
     ResultBuilder builder(model, result);
     const ConstraintGraph graph = BuildConstraintGraph(model, &guard);
     const std::size_t cells = model.kinds.size();
@@ -326,6 +329,16 @@ void Compute(CellModel&& model, const ProbabilityOptions& options, MineProbabili
     }
 }
 
+// Before the cell model of rows x columns cells is made: a MemoryError
+// when it and the count's tables of every cell would not fit the budget.
+void CheckCellsFitTheBudget(std::int64_t rows, std::int64_t columns, const ProbabilityOptions& options) {
+    if (!options.MemoryBudget) return;
+    ProbabilityOptions budgetOnly;
+    budgetOnly.MemoryBudget = options.MemoryBudget;
+    WorkGuard guard(budgetOnly);
+    guard.Acquire(static_cast<std::size_t>(rows * columns) * (kModelBytesPerCell + kCountBytesPerCell));
+}
+
 }  // namespace
 }  // namespace probability
 
@@ -417,6 +430,7 @@ std::vector<CellPosition> MineProbabilities::MineCells() const { return CertainC
 
 MineProbabilities ComputeMineProbabilities(const Board& board, const ProbabilityOptions& options) {
     try {
+        probability::CheckCellsFitTheBudget(board.RowCount(), board.ColumnCount(), options);
         probability::CellModel model = probability::ReadCellModel(board);
         MineProbabilities result;
         probability::Compute(std::move(model), options, result);
@@ -431,6 +445,7 @@ ProbabilityResult Probabilities(const Board& board, const ProbabilityOptions& op
 }
 
 MineProbabilities ComputeMineProbabilities(const BoardTexts& board, const ProbabilityOptions& options) {
+    probability::CheckCellsFitTheBudget(board.Rows(), board.Columns(), options);
     probability::CellModel model = probability::ReadCellModel(board);
     MineProbabilities result;
     probability::Compute(std::move(model), options, result);
