@@ -280,7 +280,7 @@ std::vector<ProbabilityJob> ProbabilityBatchJobs(const std::vector<std::string>&
     if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) {
         throw std::runtime_error(outputDir + ": the output folder is a file, not a folder");
     }
-    const std::vector<BatchFile> files = CollectBatchFiles(paths, folder, kProbabilityOutputSuffixes);
+    const std::vector<BatchFile> files = CollectBatchFiles(paths, folder, kBatchOutputSuffixes);
     std::filesystem::create_directories(folder);
     const auto outputs = OutputNames(files, folder, kProbabilityOutputSuffixes);
     std::vector<ProbabilityJob> jobs;
