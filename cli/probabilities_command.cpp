@@ -360,7 +360,7 @@ std::string FormatProbabilityTable(const std::vector<ProbabilityRecord>& records
     rows.push_back({"Board", "Safe", "Mines", "Placements"});
     for (const auto& record : records) {
         const std::string name = FileName(record.File);
-        const std::string shown = OneLine(name.empty() || nameCount[name] > 1 ? record.File : name);
+        const std::string shown = TableName(name.empty() || nameCount[name] > 1 ? record.File : name);
         if (record.Error) {
             rows.push_back({shown, "-", "-", "-"});
         } else if (!record.Consistent) {

@@ -34,16 +34,20 @@ void ForEachNeighbour(std::int32_t rows, std::int32_t columns, std::int32_t row,
     }
 }
 
+// "1 row and 2 columns": the counts with their words, singular for 1.
+std::string RowsAndColumns(std::int64_t rows, std::int64_t columns) {
+    return std::to_string(rows) + (rows == 1 ? " row and " : " rows and ") + std::to_string(columns) +
+           (columns == 1 ? " column" : " columns");
+}
+
 void CheckSettings(const GameSettings& settings) {
     if (settings.Rows < 1 || settings.Columns < 1) {
         throw std::invalid_argument("a game needs at least one row and one column, not " +
-                                    std::to_string(settings.Rows) + " rows and " +
-                                    std::to_string(settings.Columns) + " columns");
+                                    RowsAndColumns(settings.Rows, settings.Columns));
     }
     const std::int64_t cells = std::int64_t{settings.Rows} * settings.Columns;
     if (cells > Game::kMaxCells) {
-        throw std::invalid_argument("a game of " + std::to_string(settings.Rows) + " rows and " +
-                                    std::to_string(settings.Columns) + " columns has " +
+        throw std::invalid_argument("a game of " + RowsAndColumns(settings.Rows, settings.Columns) + " has " +
                                     std::to_string(cells) + " cells, more than the " +
                                     std::to_string(Game::kMaxCells) + " a game can hold");
     }

@@ -227,6 +227,18 @@ TEST(GamePlacement, RefusesSettingsNoGameCanHave) {
         }
         EXPECT_EQ(made, checked) << name;
     }
+    // The counts with their words, singular for 1.
+    for (const auto& [settings, words] :
+         std::vector<std::pair<GameSettings, std::string>>{{Settings(1, 0, 0), "not 1 row and 0 columns"},
+                                                           {Settings(0, 1, 0), "not 0 rows and 1 column"},
+                                                           {Settings(2, -1, 0), "not 2 rows and -1 columns"}}) {
+        try {
+            Game::Check(settings);
+            ADD_FAILURE() << words;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(words), std::string::npos) << e.what();
+        }
+    }
     EXPECT_NO_THROW(Game::Check(Settings(9, 9, 80)));
     EXPECT_NO_THROW(Game::Check(Settings(4, 4, 7, {1, 1}, FirstClickRule::Zero)));
     try {
