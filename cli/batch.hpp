@@ -47,6 +47,11 @@ std::vector<BatchFile> CollectBatchFiles(const std::vector<std::string>& paths,
                                          const std::vector<std::string>& outputSuffixes =
                                              kBatchOutputSuffixes);
 
+// Makes the output folder and the folders above it that are missing; a
+// brenlow3::FileError naming the folder when they cannot be made ("out:
+// cannot make the output folder: Read-only file system").
+void MakeOutputFolder(const std::filesystem::path& outputDir);
+
 // The output paths in `outputDir` of every file, one for each of `suffixes`:
 // "<name><suffix>", where <name> is the file's name. Files sharing a name
 // (compared without case, so that a case-insensitive file system is safe

@@ -281,7 +281,7 @@ std::vector<ProbabilityJob> ProbabilityBatchJobs(const std::vector<std::string>&
         throw std::runtime_error(outputDir + ": the output folder is a file, not a folder");
     }
     const std::vector<BatchFile> files = CollectBatchFiles(paths, folder, kBatchOutputSuffixes);
-    std::filesystem::create_directories(folder);
+    MakeOutputFolder(folder);
     const auto outputs = OutputNames(files, folder, kProbabilityOutputSuffixes);
     std::vector<ProbabilityJob> jobs;
     jobs.reserve(files.size());
