@@ -89,6 +89,24 @@ std::int32_t Normalise(py::ssize_t index, std::int32_t size) {
     return static_cast<std::int32_t>(index);
 }
 
+// The board's cell at the Python index (row, column). An index beyond what
+// the board's indices hold (2**40) is refused here, naming the cell asked
+// for, as the board names a cell outside it ("cell 1099511627777,1 is
+// outside the board"); one within them is left to the board.
+std::pair<std::int32_t, std::int32_t> CellAt(const PyBoard& board, const std::pair<py::ssize_t, py::ssize_t>& at) {
+    const auto normalised = [](py::ssize_t index, std::int32_t size) {
+        return index < 0 ? index + size : index;
+    };
+    const py::ssize_t row = normalised(at.first, board.Rows());
+    const py::ssize_t column = normalised(at.second, board.Columns());
+    if (row < INT32_MIN || row >= INT32_MAX || column < INT32_MIN || column >= INT32_MAX) {
+        throw brenlow3::SubscriptError("cell " + std::to_string(static_cast<long long>(row) + 1) + "," +
+                                       std::to_string(static_cast<long long>(column) + 1) +
+                                       " is outside the board");
+    }
+    return {Normalise(at.first, board.Rows()), Normalise(at.second, board.Columns())};
+}
+
 PyBoard FromRows(const py::iterable& rows) {
     std::string text;
     std::int32_t y = 0;
@@ -276,15 +294,14 @@ numbers 0-8 as themselves.
         .def(
             "__getitem__",
             [](const PyBoard& self, const std::pair<py::ssize_t, py::ssize_t>& at) {
-                return ToPython(self.board->Value(Normalise(at.first, self.Rows()),
-                                                  Normalise(at.second, self.Columns())));
+                const auto [y, x] = CellAt(self, at);
+                return ToPython(self.board->Value(y, x));
             },
             py::arg("index"), "board[row, column]: the text of a cell (from 0; negative from the end).")
         .def(
             "__setitem__",
             [](PyBoard& self, const std::pair<py::ssize_t, py::ssize_t>& at, const py::object& value) {
-                const std::int32_t y = Normalise(at.first, self.Rows());
-                const std::int32_t x = Normalise(at.second, self.Columns());
+                const auto [y, x] = CellAt(self, at);
                 std::string text = FromPython(value);
                 CheckCellText(text, y, x);
                 self.board->Value(y, x, std::move(text));
