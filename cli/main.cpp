@@ -50,10 +50,10 @@ int RunCommand(int argc, char** argv, brenlow3_cli::SignalWatcher& signals) {
 }
 
 // After SIGINT or SIGTERM: what was in flight has been undone.
-int Interrupted(const brenlow3_cli::SignalWatcher& signals) {
+int Interrupted(brenlow3_cli::SignalWatcher& signals) {
     std::cout.flush();
-    std::cerr << "brenlow3: interrupted by " << (signals.Caught() == SIGINT ? "SIGINT" : "SIGTERM")
-              << '\n';
+    std::cerr.flush();
+    signals.Report();
     return signals.ExitCode();
 }
 
