@@ -10,7 +10,7 @@
 #   BRENLOW3_NO_HUGE_PAGES=1 in the environment shows the program with its
 #   heap in ordinary pages.
 # play: a 16384x16384 game with 40 million mines, SIGINT sent after 1, 3 and
-#   7 s; each line gives the seconds from the signal to the exit, and the
+#   7 s (and 0.3 s); each line gives the seconds from the signal to the exit, and the
 #   elapsed time the report gave.
 # Each figure is the largest of three runs.
 set -euo pipefail
@@ -45,7 +45,7 @@ PY
     done
     ;;
 play)
-    for after in 1 3 7; do
+    for after in 0.3 1 3 7; do
         worst=-1
         report=""
         for run in 1 2 3; do

@@ -96,8 +96,8 @@ void ThrowIfStopped(const std::stop_token& stop, std::size_t step) {
 }
 
 // Sets `v` to `n` copies of `value` a stride at a time.
-void AssignStopping(std::vector<std::int8_t>& v, std::size_t n, std::int8_t value,
-                    const std::stop_token& stop) {
+template <typename T>
+void AssignStopping(std::vector<T>& v, std::size_t n, T value, const std::stop_token& stop) {
     v.clear();
     v.reserve(n);
     for (std::size_t done = 0; done < n; done += kStopStride) {
@@ -120,7 +120,7 @@ Game::Game(const GameSettings& settings, std::uint64_t seed, const std::stop_tok
     Check(settings_);
     const auto cells =
         static_cast<std::size_t>(settings_.Rows) * static_cast<std::size_t>(settings_.Columns);
-    AssignStopping(truth_, cells, 0, stop);
+    AssignStopping(truth_, cells, std::int8_t{0}, stop);
     AssignStopping(seen_, cells, kUnknownCell, stop);
     PlaceMines(stop);
     safeLeft_ = static_cast<std::int64_t>(cells) - settings_.Mines;
@@ -159,7 +159,8 @@ void Game::PlaceMines(const std::stop_token& stop) {
 
     // The cells a mine may take, in row-major order: all but the first click
     // and, under the rule Zero, its neighbours.
-    std::vector<std::uint8_t> barred(truth_.size(), 0);
+    std::vector<std::uint8_t> barred;
+    AssignStopping(barred, truth_.size(), std::uint8_t{0}, stop);
     barred[first] = 1;
     if (settings_.Rule == FirstClickRule::Zero) {
         ForEachNeighbour(rows, columns, settings_.FirstClick.Row, settings_.FirstClick.Column,
