@@ -9,9 +9,9 @@
 #   --mines 100000; each line gives the seconds from start to exit, less T.
 #   BRENLOW3_NO_HUGE_PAGES=1 in the environment shows the program with its
 #   heap in ordinary pages.
-# play: a 16384x16384 game with 40 million mines, SIGINT sent after 1, 3 and
-#   7 s (and 0.3 s); each line gives the seconds from the signal to the exit, and the
-#   elapsed time the report gave.
+# play: a 16384x16384 game with 40 million mines, SIGINT sent after 0.3, 1,
+#   3 and 7 s; each line gives the seconds from the signal to the exit, and
+#   the elapsed time the report gave.
 # Each figure is the largest of three runs.
 set -euo pipefail
 BUILD="${1:?usage: limit_overrun.sh BUILD [probabilities|play]}"
