@@ -62,6 +62,9 @@ bool HugePagesOnRequest() {
 }
 
 TEST(HeapHugePages, GamesRunWithTheirHeapInHugePages) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps no heap of the C library's";
+#endif
     if (!HugePagesOnRequest()) GTEST_SKIP() << "transparent huge pages are not granted on request here";
     const std::vector<TunableCase> cases = {
         {"no tunables", std::nullopt, false, true},
