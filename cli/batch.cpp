@@ -11,6 +11,7 @@
 #include <thread>
 #include <tuple>
 
+#include "brenlow3/errors.hpp"
 #include "text_util.hpp"
 
 namespace fs = std::filesystem;
@@ -52,6 +53,16 @@ bool IsBatchOutput(const std::string& name, const std::vector<std::string>& suff
 }
 
 }  // namespace
+
+void MakeOutputFolder(const fs::path& outputDir) {
+    std::error_code ec;
+    fs::create_directories(outputDir, ec);
+    if (ec) {
+        brenlow3::FileError failure("cannot make the output folder: " + ec.message());
+        failure.SetFile(outputDir.string());
+        throw failure;
+    }
+}
 
 std::vector<BatchFile> CollectBatchFiles(const std::vector<std::string>& paths,
                                          const fs::path& outputDir,

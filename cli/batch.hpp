@@ -26,6 +26,10 @@ struct BatchFile {
 inline const std::vector<std::string> kSolveOutputSuffixes = {".outboard.csv", ".outprob.csv"};
 // The name a probabilities batch gives each file's board of probabilities.
 inline const std::vector<std::string> kProbabilityOutputSuffixes = {".probabilities.csv"};
+// The names of both batches' outputs: a batch into a folder it reads takes
+// neither its own earlier outputs nor the other command's as boards.
+inline const std::vector<std::string> kBatchOutputSuffixes = {".outboard.csv", ".outprob.csv",
+                                                              ".probabilities.csv"};
 
 // The files named by `paths`: a folder stands for every regular file directly
 // in it (any extension, not recursive), anything else for itself (a missing
@@ -35,13 +39,18 @@ inline const std::vector<std::string> kProbabilityOutputSuffixes = {".probabilit
 // when a folder cannot be read.
 // A folder that is the output folder (`outputDir`, compared as canonical
 // paths) or lies inside it does not give the outputs of an earlier batch
-// (names ending in one of `outputSuffixes`, in any case: "*.outboard.csv"
-// and "*.outprob.csv" for a solve batch) as boards; such a file named by
-// itself does.
+// (names ending in one of `outputSuffixes`, in any case: "*.outboard.csv",
+// "*.outprob.csv" and "*.probabilities.csv", the outputs of either batch)
+// as boards; such a file named by itself does.
 std::vector<BatchFile> CollectBatchFiles(const std::vector<std::string>& paths,
                                          const std::filesystem::path& outputDir = {},
                                          const std::vector<std::string>& outputSuffixes =
-                                             kSolveOutputSuffixes);
+                                             kBatchOutputSuffixes);
+
+// Makes the output folder and the folders above it that are missing; a
+// brenlow3::FileError naming the folder when they cannot be made ("out:
+// cannot make the output folder: Read-only file system").
+void MakeOutputFolder(const std::filesystem::path& outputDir);
 
 // The output paths in `outputDir` of every file, one for each of `suffixes`:
 // "<name><suffix>", where <name> is the file's name. Files sharing a name

@@ -42,9 +42,11 @@ CLI::Validator WholeNumber(std::string what, std::int64_t largest) {
             const bool digits = std::all_of(text.begin(), text.end(),
                                             [](char c) { return c >= '0' && c <= '9'; });
             if (!digits) {
+                // "-0", "-00": a sign before zero is no negative number.
                 const bool negative = text.size() > 1 && text[0] == '-' &&
                                       std::all_of(text.begin() + 1, text.end(),
-                                                  [](char c) { return c >= '0' && c <= '9'; });
+                                                  [](char c) { return c >= '0' && c <= '9'; }) &&
+                                      text.find_first_not_of("-0") != std::string::npos;
                 return negative ? "the " + what + " cannot be negative"
                                 : "\"" + text + "\" is not a whole number (decimal digits only)";
             }
@@ -523,8 +525,8 @@ void CommandLine::ResolvePlay() {
     if (playCommand_->count("--rows") > 0) {
         play_.Level = "custom";
         if (playRows_ * playColumns_ > brenlow3::Game::kMaxCells) {
-            throw CLI::ValidationError("--rows", "a board of " + std::to_string(playRows_) + " rows and " +
-                                                     std::to_string(playColumns_) + " columns has more than " +
+            throw CLI::ValidationError("--rows", "a board of " + RowsAndColumns(playRows_, playColumns_) +
+                                                     " has more than " +
                                                      std::to_string(brenlow3::Game::kMaxCells) + " cells");
         }
         game.Rows = static_cast<std::int32_t>(playRows_);
@@ -542,8 +544,7 @@ void CommandLine::ResolvePlay() {
         game.FirstClick = *ParseCell(playFirst_);
         if (game.FirstClick.Row >= game.Rows || game.FirstClick.Column >= game.Columns) {
             throw CLI::ValidationError("--first", playFirst_ + " is outside the board of " +
-                                                      std::to_string(game.Rows) + " rows and " +
-                                                      std::to_string(game.Columns) + " columns");
+                                                      RowsAndColumns(game.Rows, game.Columns));
         }
     }
     game.Rule = playRule_ == "zero" ? brenlow3::FirstClickRule::Zero : brenlow3::FirstClickRule::Safe;

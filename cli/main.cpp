@@ -20,6 +20,7 @@
 
 #include "advise_command.hpp"
 #include "command_line.hpp"
+#include "heap_huge_pages.hpp"
 #include "play_command.hpp"
 #include "probabilities_command.hpp"
 #include "show_command.hpp"
@@ -53,10 +54,10 @@ int RunCommand(int argc, char** argv, brenlow3_cli::SignalWatcher& signals) {
 }
 
 // After SIGINT or SIGTERM: what was in flight has been undone.
-int Interrupted(const brenlow3_cli::SignalWatcher& signals) {
+int Interrupted(brenlow3_cli::SignalWatcher& signals) {
     std::cout.flush();
-    std::cerr << "brenlow3: interrupted by " << (signals.Caught() == SIGINT ? "SIGINT" : "SIGTERM")
-              << '\n';
+    std::cerr.flush();
+    signals.Report();
     return signals.ExitCode();
 }
 
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
         std::fputs("brenlow3: cannot write the version to standard output\n", stderr);
         return 1;
     }
+    // Before anything is held: a count's heap goes into huge pages, so that a
+    // time limit or an interrupt is not held up giving gigabytes back.
+    brenlow3_cli::RestartWithHugePageHeap(argc, argv);
     // First of all, before any thread starts: every thread then leaves the
     // two signals to the watcher.
     brenlow3_cli::SignalWatcher signals;

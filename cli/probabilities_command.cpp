@@ -210,8 +210,8 @@ std::vector<ProbabilityJob> ProbabilityBatchJobs(const std::vector<std::string>&
     if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) {
         throw std::runtime_error(outputDir + ": the output folder is a file, not a folder");
     }
-    const std::vector<BatchFile> files = CollectBatchFiles(paths, folder, kProbabilityOutputSuffixes);
-    std::filesystem::create_directories(folder);
+    const std::vector<BatchFile> files = CollectBatchFiles(paths, folder, kBatchOutputSuffixes);
+    MakeOutputFolder(folder);
     const auto outputs = OutputNames(files, folder, kProbabilityOutputSuffixes);
     std::vector<ProbabilityJob> jobs;
     jobs.reserve(files.size());
@@ -290,7 +290,7 @@ std::string FormatProbabilityTable(const std::vector<ProbabilityRecord>& records
     rows.push_back({"Board", "Safe", "Mines", "Placements"});
     for (const auto& record : records) {
         const std::string name = FileName(record.File);
-        const std::string shown = OneLine(name.empty() || nameCount[name] > 1 ? record.File : name);
+        const std::string shown = TableName(name.empty() || nameCount[name] > 1 ? record.File : name);
         if (record.Error) {
             rows.push_back({shown, "-", "-", "-"});
         } else if (!record.Consistent) {

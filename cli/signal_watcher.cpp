@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -58,8 +59,23 @@ void SignalWatcher::Watch() {
         const int second = sigtimedwait(&set, nullptr, &grace);
         if (second < 0 && errno == EINTR) continue;
         if (finishing_.load()) return;
-        // A second signal, or the work did not end in time.
+        // A second signal, or the work did not end in time (blocked, say, in
+        // opening a named pipe that has no reader): the line all the same.
+        Report();
         ::_exit(128 + caught_.load());
+    }
+}
+
+void SignalWatcher::Report() noexcept {
+    if (reported_.exchange(true)) return;
+    const char* line = caught_.load() == SIGINT ? "brenlow3: interrupted by SIGINT\n"
+                                                : "brenlow3: interrupted by SIGTERM\n";
+    for (std::size_t left = std::strlen(line); left > 0;) {
+        const ssize_t written = ::write(STDERR_FILENO, line, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        line += written;
+        left -= static_cast<std::size_t>(written);
     }
 }
 

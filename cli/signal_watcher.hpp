@@ -31,6 +31,10 @@ public:
     // For work that writes nothing (and so has nothing to undo): a signal
     // ends the program at once.
     void ExitAtOnce() noexcept { atOnce_.store(true); }
+    // Writes "brenlow3: interrupted by SIGINT" (or SIGTERM) on standard
+    // error, once whoever asks: the program at its end, or the watcher when
+    // it ends the program at once.
+    void Report() noexcept;
 
 private:
     void Watch();
@@ -39,6 +43,7 @@ private:
     std::atomic<int> caught_{0};
     std::atomic<bool> finishing_{false};
     std::atomic<bool> atOnce_{false};
+    std::atomic<bool> reported_{false};
     std::thread thread_;
 };
 

@@ -78,7 +78,7 @@ int RunBatch(const SolveOptions& options, const std::stop_token& stop) {
         return 1;
     }
     std::vector<BatchFile> files = CollectBatchFiles(options.Paths, outputDir);
-    std::filesystem::create_directories(outputDir);
+    MakeOutputFolder(outputDir);
     AssignOutputs(files, outputDir);
 
     std::vector<RunRecord> records;

@@ -72,7 +72,7 @@ std::string FormatStatsTable(const std::vector<RunRecord>& records) {
     for (const auto& record : records) {
         const std::string name = FileName(record.File);
         const bool byPath = name.empty() || nameCount[name] > 1;
-        rows.push_back(RowCells(record, OneLine(byPath ? record.File : name)));
+        rows.push_back(RowCells(record, TableName(byPath ? record.File : name)));
     }
 
     std::array<std::size_t, kColumns> widths{};

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "brenlow3/board.hpp"
+#include "brenlow3/errors.hpp"
 #include "brenlow3/export.hpp"
 
 namespace brenlow3 {
@@ -27,9 +28,33 @@ namespace brenlow3 {
 class BoardSource {
 public:
     explicit BoardSource(std::string path) : name_(std::move(path)) {}
-    BoardSource(int descriptor, std::string name) : name_(std::move(name)), descriptor_(descriptor) {}
+    // A negative descriptor is a FileError naming `name`.
+    BoardSource(int descriptor, std::string name) : name_(std::move(name)), descriptor_(descriptor) {
+        if (descriptor_ < 0) {
+            FileError failure(std::to_string(descriptor_) + " is not a file descriptor to read from (one is 0 or more)");
+            failure.SetFile(name_);
+            throw failure;
+        }
+    }
     // Standard input (descriptor 0), named "standard input".
     static BoardSource StandardInput() { return BoardSource(0, "standard input"); }
+
+    BoardSource(const BoardSource&) = default;
+    BoardSource& operator=(const BoardSource&) = default;
+    // A source moved from names nothing: no name, no descriptor.
+    BoardSource(BoardSource&& other) noexcept
+        : name_(std::move(other.name_)), descriptor_(std::exchange(other.descriptor_, -1)) {
+        other.name_.clear();
+    }
+    BoardSource& operator=(BoardSource&& other) noexcept {
+        if (this != &other) {
+            name_ = std::move(other.name_);
+            other.name_.clear();
+            descriptor_ = std::exchange(other.descriptor_, -1);
+        }
+        return *this;
+    }
+    ~BoardSource() = default;
 
     // The path, or the name of the descriptor.
     const std::string& Name() const noexcept { return name_; }

@@ -36,6 +36,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "brenlow3/export.hpp"
 
@@ -46,9 +47,28 @@ public:
     // The file of that name (relative to the current folder, or absolute).
     explicit OutputFile(std::string path);
     // An open file descriptor, named `name` in failures; never closed here.
+    // A negative descriptor is a FileError naming `name`.
     OutputFile(int descriptor, std::string name);
     // Standard output (descriptor 1), named "standard output".
     static OutputFile StandardOutput();
+
+    OutputFile(const OutputFile&) = default;
+    OutputFile& operator=(const OutputFile&) = default;
+    // An output moved from names nothing: no name, no descriptor, and
+    // writing it is a FileError.
+    OutputFile(OutputFile&& other) noexcept
+        : name_(std::move(other.name_)), descriptor_(std::exchange(other.descriptor_, -1)) {
+        other.name_.clear();
+    }
+    OutputFile& operator=(OutputFile&& other) noexcept {
+        if (this != &other) {
+            name_ = std::move(other.name_);
+            other.name_.clear();
+            descriptor_ = std::exchange(other.descriptor_, -1);
+        }
+        return *this;
+    }
+    ~OutputFile() = default;
 
     // The path, or the name of the descriptor.
     const std::string& Name() const noexcept { return name_; }

@@ -81,6 +81,20 @@ public:
     static constexpr std::int64_t kMaxCells = std::int64_t{1} << 28;
 
     Game(const GameSettings& settings, std::uint64_t seed);
+    // The same game, looking at `stop` as the mines are placed (a board of
+    // millions of cells takes seconds): once it is asked to stop, a
+    // brenlow3::CancelledError.
+    Game(const GameSettings& settings, std::uint64_t seed, const std::stop_token& stop);
+    // The std::invalid_argument the constructor gives for these settings,
+    // found without placing any mine; nothing for settings a game can have.
+    static void Check(const GameSettings& settings);
+    Game(const Game&) = default;
+    Game& operator=(const Game&) = default;
+    // A game moved from has no cells: settings of 0 rows, 0 columns and 0
+    // mines, an empty view, and every cell outside it.
+    Game(Game&& other) noexcept;
+    Game& operator=(Game&& other) noexcept;
+    ~Game() = default;
 
     const GameSettings& Settings() const noexcept { return settings_; }
     std::uint64_t Seed() const noexcept { return seed_; }
@@ -94,6 +108,10 @@ public:
     // (the flood). Opening an open cell changes nothing. Past the end of the
     // game, or outside the board: std::logic_error / std::out_of_range.
     GameStatus Open(CellPosition cell);
+    // The same, looking at `stop` through the flood: once it is asked to
+    // stop, a brenlow3::CancelledError, the game left part-way through the
+    // move (not to be played on).
+    GameStatus Open(CellPosition cell, const std::stop_token& stop);
     // The truth, for tests and records (not for the player); out of the
     // board: std::out_of_range.
     bool IsMine(CellPosition cell) const;
@@ -102,8 +120,10 @@ public:
 
 private:
     std::size_t IndexOf(CellPosition cell, const char* operation) const;
-    void PlaceMines();
-    void Flood(std::size_t start);
+    void PlaceMines(const std::stop_token& stop);
+    void Flood(std::size_t start, const std::stop_token& stop);
+    // Takes everything `other` holds and leaves it without cells.
+    void TakeFrom(Game& other) noexcept;
 
     // What a mine's cell holds in truth_.
     static constexpr std::int8_t kMine = -1;
@@ -192,8 +212,13 @@ public:
     Player(Player&&) noexcept;
     Player& operator=(Player&&) noexcept;
     // The next cell to open in the position (which must still be playing: a
-    // std::logic_error when no unknown cell is left).
+    // std::logic_error when no unknown cell is left). On a player moved
+    // from, Next and Reset are a std::logic_error.
     Move Next(const GameView& view);
+    // The same, looking at `stop` as it goes (a move on a board of millions
+    // of cells takes seconds): once it is asked to stop, a
+    // brenlow3::CancelledError, after which the player is to be Reset.
+    Move Next(const GameView& view, const std::stop_token& stop);
     void Reset();
 
 private:

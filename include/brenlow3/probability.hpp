@@ -68,6 +68,15 @@ struct ProbabilityStatistics {
 
 class MineProbabilities {
 public:
+    // No cells: Rows() and Columns() are 0, consistent, no placement counted.
+    MineProbabilities() = default;
+    MineProbabilities(const MineProbabilities&) = default;
+    MineProbabilities& operator=(const MineProbabilities&) = default;
+    // A result moved from is as a new one (0x0): every cell is outside it.
+    MineProbabilities(MineProbabilities&& other) noexcept;
+    MineProbabilities& operator=(MineProbabilities&& other) noexcept;
+    ~MineProbabilities() = default;
+
     std::int32_t Rows() const noexcept { return rows_; }
     std::int32_t Columns() const noexcept { return columns_; }
 
@@ -126,6 +135,8 @@ private:
     const Share& ShareOf(std::int32_t row, std::int32_t column) const;
     // The "?" cells whose probability is exactly 0 (`one` false) or 1.
     std::vector<CellPosition> CertainCells(bool one) const;
+    // Takes everything `other` holds and leaves it as a new result.
+    void TakeFrom(MineProbabilities& other) noexcept;
 
     std::int32_t rows_ = 0;
     std::int32_t columns_ = 0;

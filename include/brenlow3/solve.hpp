@@ -21,6 +21,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "brenlow3/board.hpp"
@@ -42,6 +43,25 @@ public:
     Grid(std::int32_t rows, std::int32_t columns, T fill = T{})
         : rows_(rows), columns_(columns),
           values_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), fill) {}
+    Grid(const Grid&) = default;
+    Grid& operator=(const Grid&) = default;
+    // A grid moved from is as a new one: 0x0, no values.
+    Grid(Grid&& other) noexcept
+        : rows_(std::exchange(other.rows_, 0)),
+          columns_(std::exchange(other.columns_, 0)),
+          values_(std::move(other.values_)) {
+        other.values_.clear();
+    }
+    Grid& operator=(Grid&& other) noexcept {
+        if (this != &other) {
+            rows_ = std::exchange(other.rows_, 0);
+            columns_ = std::exchange(other.columns_, 0);
+            values_ = std::move(other.values_);
+            other.values_.clear();
+        }
+        return *this;
+    }
+    ~Grid() = default;
 
     [[nodiscard]] std::int32_t Rows() const noexcept { return rows_; }
     [[nodiscard]] std::int32_t Columns() const noexcept { return columns_; }

@@ -28,8 +28,7 @@ std::vector<std::string> CellsFor(std::int32_t y, std::int32_t x) {
     try {
         return std::vector<std::string>(static_cast<std::size_t>(rows * columns));
     } catch (const std::bad_alloc&) {
-        throw MemoryError("out of memory for a board of " + std::to_string(rows) + " rows and " +
-                          std::to_string(columns) + " columns");
+        throw MemoryError("out of memory for a board of " + limits::RowsAndColumns(rows, columns));
     }
 }
 

@@ -27,9 +27,14 @@ constexpr bool TooManyCells(std::int64_t rows, std::int64_t columns) noexcept {
     return (rows + 2) * (columns + 2) > kMaxCells;
 }
 
+// "1 row and 2 columns": the counts with their words, singular for 1.
+inline std::string RowsAndColumns(std::int64_t rows, std::int64_t columns) {
+    return std::to_string(rows) + (rows == 1 ? " row and " : " rows and ") + std::to_string(columns) +
+           (columns == 1 ? " column" : " columns");
+}
+
 inline CapacityError CellsFailure(std::int64_t rows, std::int64_t columns) {
-    return CapacityError("a board of " + std::to_string(rows) + " rows and " +
-                         std::to_string(columns) + " columns has more than " +
+    return CapacityError("a board of " + RowsAndColumns(rows, columns) + " has more than " +
                          std::to_string(kMaxCells) + " cells");
 }
 

@@ -461,7 +461,13 @@ void WriteResolved(const Target& target, std::string_view content, const std::st
 OutputFile::OutputFile(std::string path) : name_(std::move(path)) {}
 
 OutputFile::OutputFile(int descriptor, std::string name)
-    : name_(std::move(name)), descriptor_(descriptor) {}
+    : name_(std::move(name)), descriptor_(descriptor) {
+    if (descriptor_ < 0) {
+        FileError failure(std::to_string(descriptor_) + " is not a file descriptor to write to (one is 0 or more)");
+        failure.SetFile(name_);
+        throw failure;
+    }
+}
 
 OutputFile OutputFile::StandardOutput() { return OutputFile(STDOUT_FILENO, "standard output"); }
 

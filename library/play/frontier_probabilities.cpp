@@ -450,6 +450,7 @@ void FrontierProbabilities::CountWithEngine(PositionKnowledge& knowledge, std::i
         }
         ProbabilityOptions options;
         options.TimeLimit = kEngineSeconds;
+        options.Cancellation = knowledge.Stop();
         const MineProbabilities result = ComputeMineProbabilities(board, options);
         if (!result.Consistent()) throw CancelledError("no placement");
         for (std::int32_t g = record.GroupBegin; g < record.GroupBegin + record.GroupCount; ++g) {
@@ -464,6 +465,7 @@ void FrontierProbabilities::CountWithEngine(PositionKnowledge& knowledge, std::i
         }
         record.Method = CountMethod::Engine;
     } catch (const Error&) {
+        if (knowledge.Stop().stop_requested()) throw;  // the game stops: no share is needed
         // Nothing exact in bounds: every cell takes the share of the mines
         // its numbers still miss.
         double missing = 0.0;

@@ -7,9 +7,12 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <thread>
 #include <vector>
+
+#include "brenlow3/errors.hpp"
 
 namespace brenlow3::play {
 
@@ -100,8 +103,17 @@ public:
         Clock::time_point lastProgress = Clock::now();
         std::int64_t reported = -1;
         for (;;) {
-            filed_.wait_for(lock, std::chrono::milliseconds(100),
-                            [&] { return working_ == 0 || done_.contains(handedOn_); });
+            // Awake at the time limit too: it halts a game whose mines are
+            // still being placed (between moves the workers see it themselves).
+            Clock::time_point wake = Clock::now() + std::chrono::milliseconds(100);
+            if (deadline_) wake = std::min(wake, *deadline_);
+            filed_.wait_until(lock, wake, [&] { return working_ == 0 || done_.contains(handedOn_); });
+            if (deadline_ && working_ > 0 && Clock::now() >= *deadline_ && !halt_.stop_requested()) {
+                timedOut_ = true;
+                lock.unlock();
+                halt_.request_stop();  // its callback takes the lock
+                lock.lock();
+            }
             while (done_.contains(handedOn_)) {
                 auto node = done_.extract(handedOn_);
                 ++handedOn_;
@@ -159,13 +171,27 @@ private:
         ChunkResult result;
         const std::int64_t first = chunk * chunkSize_;
         const std::int64_t last = std::min(first + chunkSize_, options_.Games);
-        const auto next = [&](const GameView& view) { return player.Next(view); };
+        const auto next = [&](const GameView& view) { return player.Next(view, halt); };
         const auto stop = [&] { return Stopping(halt); };
         for (std::int64_t i = first; i < last && !stop(); ++i) {
             const std::uint64_t seed = options_.Seed + static_cast<std::uint64_t>(i);
-            Game game(options_.Game, seed);
+            // A large board's mines take seconds to place: a halt cuts that short too.
+            std::optional<Game> made;
+            try {
+                made.emplace(options_.Game, seed, halt);
+            } catch (const CancelledError&) {
+                if (!halt.stop_requested()) throw;
+                break;
+            }
+            Game& game = *made;
             player.Reset();
-            const std::optional<GameOutcome> outcome = PlayOut(game, next, stop);
+            std::optional<GameOutcome> outcome;
+            try {
+                outcome = PlayOut(game, next, stop, halt);
+            } catch (const CancelledError&) {
+                if (!halt.stop_requested()) throw;
+                break;  // halted inside a move: the game does not count
+            }
             if (!outcome) break;
             ++result.Played;
             if (outcome->Won) {
@@ -245,8 +271,8 @@ void CheckOptions(const PlayOptions& options) {
         throw std::invalid_argument("a time limit cannot be " + std::to_string(*options.TimeLimit) +
                                     " seconds");
     }
-    // The settings: the game of the first seed says what is wrong with them.
-    (void)Game(options.Game, options.Seed);
+    // The settings, without placing the mines of a game (seconds on a large board).
+    Game::Check(options.Game);
 }
 
 }  // namespace
@@ -256,8 +282,8 @@ void CheckOptions(const PlayOptions& options) {
 namespace brenlow3 {
 
 PlayResult PlayGames(const PlayOptions& options) {
-    play::CheckOptions(options);
     const play::Clock::time_point start = play::Clock::now();
+    play::CheckOptions(options);
     PlayResult result;
     if (options.Games > 0 && !options.Cancellation.stop_requested()) {
         // Chunks small enough to share the games out evenly, large enough

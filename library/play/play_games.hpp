@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 
 #include "brenlow3/board.hpp"
@@ -24,9 +25,10 @@ struct GameOutcome {
 // `stop()` before each move; nothing when it said to stop (the game is cut
 // short and does not count). A lost game keeps its view of the position
 // before the fatal move. A move to an open cell is a std::logic_error (it
-// would change nothing, and the same choice again would never end).
+// would change nothing, and the same choice again would never end). The
+// flood of each move looks at `halt` (Game::Open).
 template <typename Next, typename Stop>
-std::optional<GameOutcome> PlayOut(Game& game, Next&& next, Stop&& stop) {
+std::optional<GameOutcome> PlayOut(Game& game, Next&& next, Stop&& stop, const std::stop_token& halt = {}) {
     GameOutcome outcome;
     while (game.Status() == GameStatus::Playing) {
         if (stop()) return std::nullopt;
@@ -41,7 +43,7 @@ std::optional<GameOutcome> PlayOut(Game& game, Next&& next, Stop&& stop) {
         const bool guess = move.Kind != MoveKind::Safe;
         ++outcome.Moves;
         if (guess) ++outcome.Guesses;
-        if (game.Open(cell) == GameStatus::Lost) {
+        if (game.Open(cell, halt) == GameStatus::Lost) {
             // The first guess of the game, whatever its kind; else a 50/50;
             // else anything else (a guess among others, or a "safe" move
             // that was not).

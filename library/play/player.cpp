@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -275,9 +276,32 @@ Player::~Player() = default;
 Player::Player(Player&&) noexcept = default;
 Player& Player::operator=(Player&&) noexcept = default;
 
-Move Player::Next(const GameView& view) { return state_->Next(view); }
+namespace {
+
+// A player moved from has no state left to play with.
+void RequireState(const void* state, const char* operation) {
+    if (state == nullptr) {
+        throw std::logic_error(std::string("cannot ") + operation + ": the player was moved from");
+    }
+}
+
+}  // namespace
+
+Move Player::Next(const GameView& view) { return Next(view, {}); }
+
+Move Player::Next(const GameView& view, const std::stop_token& stop) {
+    RequireState(state_.get(), "choose a move");
+    state_->knowledge.StopWith(stop);
+    // The stop is the move's alone: the next move comes with its own.
+    struct Forget {
+        play::PositionKnowledge& knowledge;
+        ~Forget() { knowledge.StopWith({}); }
+    } forget{state_->knowledge};
+    return state_->Next(view);
+}
 
 void Player::Reset() {
+    RequireState(state_.get(), "reset the player");
     state_->knowledge.Reset();
     state_->lastCell = -1;
 }

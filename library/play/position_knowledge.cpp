@@ -3,7 +3,28 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "brenlow3/errors.hpp"
+
 namespace brenlow3::play {
+
+void PositionKnowledge::Poll(std::size_t step) const {
+    if (step % (std::size_t{1} << 16) == 0 && stop_.stop_requested()) {
+        throw CancelledError("the game was stopped while the player read it");
+    }
+}
+
+template <typename T>
+void PositionKnowledge::Fill(std::vector<T>& v, std::size_t n, T value) const {
+    // A large board's tables are touched for the first time here, which
+    // takes a while: a stride at a time.
+    constexpr std::size_t kStride = std::size_t{1} << 16;
+    v.clear();
+    v.reserve(n);
+    for (std::size_t done = 0; done < n; done += kStride) {
+        Poll(0);
+        v.insert(v.end(), std::min(kStride, n - done), value);
+    }
+}
 
 void PositionKnowledge::Start(const GameView& view) {
     if (view.Rows <= 0 || view.Columns <= 0 || view.Cells == nullptr)
@@ -14,17 +35,18 @@ void PositionKnowledge::Start(const GameView& view) {
     knownMines_ = 0;
     const auto cells = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_);
     unknownCount_ = static_cast<std::int32_t>(cells);
-    state_.assign(cells, Knowledge::Unknown);
-    number_.assign(cells, 0);
-    minesAround_.assign(cells, 0);
-    unknownAround_.assign(cells, 0);
+    Fill(state_, cells, Knowledge::Unknown);
+    Fill(number_, cells, std::int8_t{0});
+    Fill(minesAround_, cells, std::int8_t{0});
+    Fill(unknownAround_, cells, std::int8_t{0});
     for (std::int32_t cell = 0; cell < CellCount(); ++cell) {
+        Poll(static_cast<std::size_t>(cell));
         std::int8_t around = 0;
         ForEachNeighbour(cell, [&](std::int32_t) { ++around; });
         unknownAround_[static_cast<std::size_t>(cell)] = around;
     }
-    pending_.assign(cells, 0);
-    onBoundary_.assign(cells, 0);
+    Fill(pending_, cells, std::uint8_t{0});
+    Fill(onBoundary_, cells, std::uint8_t{0});
     work_.clear();
     safeCells_.clear();
     boundary_.clear();
@@ -44,7 +66,8 @@ void PositionKnowledge::Update(const GameView& view, std::int32_t lastOpened) {
     // The opening uncovered the cell and, through its zeros, the flood.
     flood_.clear();
     flood_.push_back(lastOpened);
-    while (!flood_.empty()) {
+    for (std::size_t step = 1; !flood_.empty(); ++step) {
+        Poll(step);
         const std::int32_t cell = flood_.back();
         flood_.pop_back();
         const std::int8_t shown = view.Cells[cell];
@@ -59,6 +82,7 @@ void PositionKnowledge::Update(const GameView& view, std::int32_t lastOpened) {
 
 void PositionKnowledge::ReadAll(const GameView& view) {
     for (std::int32_t cell = 0; cell < CellCount(); ++cell) {
+        Poll(static_cast<std::size_t>(cell));
         const std::int8_t shown = view.Cells[cell];
         if (shown != kUnknownCell && state_[static_cast<std::size_t>(cell)] != Knowledge::Open)
             MarkOpen(cell, shown);
@@ -117,7 +141,8 @@ void PositionKnowledge::MarkSafe(std::int32_t cell) {
 }
 
 void PositionKnowledge::ApplySingleCellRules() {
-    while (!work_.empty()) {
+    for (std::size_t step = 1; !work_.empty(); ++step) {
+        Poll(step);
         const std::int32_t cell = work_.back();
         work_.pop_back();
         const auto at = static_cast<std::size_t>(cell);

@@ -4,7 +4,10 @@
 // cells the last opening uncovered (the cell and its flood of zeros) are read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <stop_token>
+#include <utility>
 #include <vector>
 
 #include "brenlow3/play.hpp"
@@ -21,6 +24,12 @@ enum class Knowledge : std::uint8_t {
 class PositionKnowledge {
 public:
     void Reset() noexcept { started_ = false; }
+
+    // The stop the work over the whole board looks at (every 2^16 cells):
+    // once it is asked to stop, that work ends with a CancelledError and
+    // the knowledge is to be Reset before the next game.
+    void StopWith(std::stop_token stop) noexcept { stop_ = std::move(stop); }
+    const std::stop_token& Stop() const noexcept { return stop_; }
 
     // Reads the view: every cell the first time (or when `lastOpened` is not
     // open in it), else the cells the opening of `lastOpened` uncovered.
@@ -89,6 +98,13 @@ private:
     void Leave(std::int32_t cell);  // an Unknown cell becomes known
     void Touch(std::int32_t cell);  // its open neighbours may deduce again
 
+    // CancelledError at every 2^16th step once the stop is asked.
+    void Poll(std::size_t step) const;
+    // Sets `v` to `n` copies of `value`, polling as it goes.
+    template <typename T>
+    void Fill(std::vector<T>& v, std::size_t n, T value) const;
+
+    std::stop_token stop_;
     bool started_ = false;
     std::int32_t rows_ = 0;
     std::int32_t columns_ = 0;

@@ -9,6 +9,7 @@
 #include <span>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "brenlow3/board.hpp"
 #include "brenlow3/board_file.hpp"
@@ -128,13 +129,16 @@ std::vector<CellPosition> NumberedCellsOf(const CellModel& model, const Constrai
 
 // `model` gives up its cells once the constraints are built: what follows
 // needs only its shape.
+// What the cell model holds for every cell: its kind and its number.
+constexpr std::size_t kModelBytesPerCell = sizeof(CellKind) + sizeof(std::int16_t);
+// What the count holds besides for every cell of the board: the result's
+// share of it, the graph's group and, while it is built, constraint.
+constexpr std::size_t kCountBytesPerCell = 3 * sizeof(std::int32_t);
+
 void Compute(CellModel&& model, const ProbabilityOptions& options, MineProbabilities& result) {
     WorkGuard guard(options);
     guard.CheckNow();
-    // What the count holds for every cell of the board: the result's share
-    // of it, the graph's group and, while it is built, constraint.
-    constexpr std::size_t kBytesPerCell = 3 * sizeof(std::int32_t);
-    guard.Acquire(model.kinds.size() * kBytesPerCell);
+    guard.Acquire(model.kinds.size() * (kModelBytesPerCell + kCountBytesPerCell));
     ResultBuilder builder(model, result);
     const ConstraintGraph graph = BuildConstraintGraph(model, &guard);
     const std::size_t cells = model.kinds.size();
@@ -325,8 +329,45 @@ void Compute(CellModel&& model, const ProbabilityOptions& options, MineProbabili
     }
 }
 
+// Before the cell model of rows x columns cells is made: a MemoryError
+// when it and the count's tables of every cell would not fit the budget.
+void CheckCellsFitTheBudget(std::int64_t rows, std::int64_t columns, const ProbabilityOptions& options) {
+    if (!options.MemoryBudget) return;
+    ProbabilityOptions budgetOnly;
+    budgetOnly.MemoryBudget = options.MemoryBudget;
+    WorkGuard guard(budgetOnly);
+    guard.Acquire(static_cast<std::size_t>(rows * columns) * (kModelBytesPerCell + kCountBytesPerCell));
+}
+
 }  // namespace
 }  // namespace probability
+
+MineProbabilities::MineProbabilities(MineProbabilities&& other) noexcept { TakeFrom(other); }
+
+MineProbabilities& MineProbabilities::operator=(MineProbabilities&& other) noexcept {
+    if (this != &other) TakeFrom(other);
+    return *this;
+}
+
+void MineProbabilities::TakeFrom(MineProbabilities& other) noexcept {
+    rows_ = std::exchange(other.rows_, 0);
+    columns_ = std::exchange(other.columns_, 0);
+    inconsistency_ = std::exchange(other.inconsistency_, Inconsistency::None);
+    reason_ = std::move(other.reason_);
+    other.reason_.clear();
+    conflict_ = std::move(other.conflict_);
+    other.conflict_.clear();
+    // A moved-to mpz_class swaps: give the source a fresh 0 (which holds no limbs).
+    placements_ = std::move(other.placements_);
+    other.placements_ = mpz_class();
+    shareOf_ = std::move(other.shareOf_);
+    other.shareOf_.clear();
+    shares_ = std::move(other.shares_);
+    other.shares_.clear();
+    denominators_ = std::move(other.denominators_);
+    other.denominators_.clear();
+    statistics_ = std::exchange(other.statistics_, ProbabilityStatistics{});
+}
 
 std::size_t MineProbabilities::Index(std::int32_t row, std::int32_t column) const {
     if (row < 0 || row >= rows_ || column < 0 || column >= columns_) {
@@ -393,6 +434,7 @@ std::vector<CellPosition> MineProbabilities::MineCells() const { return CertainC
 
 MineProbabilities ComputeMineProbabilities(const Board& board, const ProbabilityOptions& options) {
     try {
+        probability::CheckCellsFitTheBudget(board.RowCount(), board.ColumnCount(), options);
         probability::CellModel model = probability::ReadCellModel(board);
         MineProbabilities result;
         probability::Compute(std::move(model), options, result);
@@ -407,6 +449,7 @@ ProbabilityResult Probabilities(const Board& board, const ProbabilityOptions& op
 }
 
 MineProbabilities ComputeMineProbabilities(const BoardTexts& board, const ProbabilityOptions& options) {
+    probability::CheckCellsFitTheBudget(board.Rows(), board.Columns(), options);
     probability::CellModel model = probability::ReadCellModel(board);
     MineProbabilities result;
     probability::Compute(std::move(model), options, result);

@@ -159,7 +159,7 @@ void BindBatch(py::module_& m) {
             {
                 py::gil_scoped_release release;
                 files = brenlow3_cli::CollectBatchFiles(names, folder);
-                std::filesystem::create_directories(folder);
+                brenlow3_cli::MakeOutputFolder(folder);
                 brenlow3_cli::AssignOutputs(files, folder);
             }
             py::list out;

@@ -57,6 +57,19 @@ def test_cells_by_index():
             board[index]
 
 
+@pytest.mark.parametrize("index, named", [
+    ((2, 0), "cell 3,1"), ((0, 2), "cell 1,3"), ((-3, 0), "cell 0,1"),
+    ((2**40, 0), "cell 1099511627777,1"), ((0, 2**40), "cell 1,1099511627777"),
+    ((-2**40, 0), "cell -1099511627773,1"), ((2**31 - 1, 0), "cell 2147483648,1"),
+])
+def test_a_cell_outside_the_board_is_named_as_asked(index, named):
+    board = brenlow3.Board.from_csv("1,?\r\nM,\r\n")
+    with pytest.raises(brenlow3.SubscriptError, match=f"{named}[: ]"):
+        board[index]
+    with pytest.raises(brenlow3.SubscriptError, match=f"{named}[: ]"):
+        board[index] = "N"
+
+
 @pytest.mark.parametrize("cell", ["a,b", "x\ny", "\r"])
 def test_a_cell_a_file_cannot_hold_is_refused(cell):
     with pytest.raises(brenlow3.ConversionError, match=r"cell 2,1: "):

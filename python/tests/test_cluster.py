@@ -337,8 +337,8 @@ def test_rows_become_a_data_frame_where_pandas_is():
 
 def test_probabilities_take_no_earlier_outputs_as_boards(tmp):
     # The output folder is the folder of the boards: the boards of
-    # probabilities of an earlier run there are no boards, but the outputs of
-    # a solve batch are, as the command line counts them.
+    # probabilities of an earlier run there are no boards, nor are the
+    # outputs of a solve batch, as the command line counts them.
     def fresh():
         shutil.rmtree(tmp / "d", ignore_errors=True)
         (tmp / "d").mkdir()
@@ -356,10 +356,8 @@ def test_probabilities_take_no_earlier_outputs_as_boards(tmp):
     assert (ours.returncode, ours.stdout, ours.stderr) == (cli.returncode, cli.stdout, cli.stderr)
     assert cli.returncode == 0, cli.stderr
     assert our_files == cli_files
-    assert [json.loads(line)["file"] for line in ours.stdout.decode().splitlines()] == [
-        "d/a.csv", "d/a.csv.outboard.csv"]
-    assert sorted(our_files) == ["a.csv", "a.csv.outboard.csv", "a.csv.outboard.csv.probabilities.csv",
-                                 "a.csv.probabilities.csv"]
+    assert [json.loads(line)["file"] for line in ours.stdout.decode().splitlines()] == ["d/a.csv"]
+    assert sorted(our_files) == ["a.csv", "a.csv.outboard.csv", "a.csv.probabilities.csv"]
 
 
 # Games: chunks of consecutive seeds, whose figures summed are the command

@@ -130,6 +130,16 @@ bool RunningCli::Blocks(int signal) const {
     return false;
 }
 
+std::optional<std::string> RunningCli::HeapFlags() const {
+    std::ifstream maps("/proc/" + std::to_string(pid_) + "/smaps");
+    bool inHeap = false;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find(" [heap]") != std::string::npos) inHeap = true;
+        if (inHeap && line.rfind("VmFlags:", 0) == 0) return line.substr(8);
+    }
+    return std::nullopt;
+}
+
 CliResult RunningCli::Wait() {
     const pid_t pid = std::exchange(pid_, -1);
     return Finish(pid, capture_);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ public:
     // Whether the program runs and blocks `signal` in its main thread (it
     // does once it has set its signals up).
     bool Blocks(int signal) const;
+    // The flags of the program's heap as the kernel lists them ("rd wr mr
+    // mw me ac", "hg" among them when it may take huge pages); nullopt while
+    // it has no heap.
+    std::optional<std::string> HeapFlags() const;
     // Waits for the program to end.
     CliResult Wait();
 

@@ -400,6 +400,21 @@ TEST(BatchOutputFolder, ThatIsAFileIsSaidInOneLine) {
     EXPECT_EQ(Snapshot(dir.path()), before);
 }
 
+// An output folder that cannot be made fails the batch in one line of the
+// program's own words, naming the folder, before any board is counted.
+TEST(BatchOutputFolder, ThatCannotBeMadeIsSaidInOneLine) {
+    const std::string folder = "/proc/brenlow3-no-such-folder/out";
+    for (const std::string command : {"solve", "probabilities"}) {
+        SCOPED_TRACE(command);
+        TempDir dir;
+        WriteFile(dir.path() / "b.csv", kSimpleBoard);
+        const CliResult result = RunCli({command, "b.csv", "--output-dir", folder}, dir.path());
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "brenlow3: " + folder + ": cannot make the output folder: No such file or directory\n");
+        EXPECT_EQ(result.out, "");
+    }
+}
+
 // A batch run again into its own folder solves the same boards: its earlier
 // outputs (whatever the case of their names) are no boards of that folder,
 // whichever way the folder is named; named by itself, such a file counts.

@@ -4,9 +4,15 @@
 // an interrupt.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -59,6 +65,9 @@ const std::vector<PlayUsageCase> kPlayUsageCases = {
     {"RowsAlone", {"--games", "5", "--rows", "5"}, "--cols"},
     {"NoMines", {"--games", "5", "--rows", "5", "--cols", "5"}, "--mines"},
     {"ZeroRows", {"--games", "5", "--rows", "0", "--cols", "5", "--mines", "1"}, "--rows"},
+    {"FirstClickOutsideOneRow",
+     {"--games", "5", "--rows", "1", "--cols", "5", "--mines", "1", "--first", "2,1"},
+     "outside the board of 1 row and 5 columns"},
     {"TooManyCells",
      {"--games", "5", "--rows", "100000", "--cols", "100000", "--mines", "1"},
      "cells"},
@@ -292,6 +301,34 @@ TEST(PlayRecord, WritesEachLostGameAsABoardThatShowReads) {
             EXPECT_EQ(shown.exitCode, 0) << shown.err;
         }
     }
+}
+
+// A record naming a named pipe gets every position through it, one after
+// the other, and no file is made beside it.
+TEST(PlayRecord, APipeGetsEveryPositionAndNothingElseIsMade) {
+    TempDir dir;
+    const fs::path fifo = dir.path() / "positions";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    const nlohmann::json object = PlayJson(
+        {"--level", "beginner", "--games", "40", "--seed", "100", "--record", fifo.string()}, dir.path());
+    // A run that never opened the pipe leaves the reader waiting: end it.
+    if (const int end = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); end >= 0) ::close(end);
+    reader.join();
+    const nlohmann::json& losses = object["losses"];
+    const std::int64_t lost = losses["first_guess"].get<std::int64_t>() +
+                              losses["fifty_fifty"].get<std::int64_t>() +
+                              losses["elsewhere"].get<std::int64_t>();
+    ASSERT_GT(lost, 0);
+    EXPECT_TRUE(std::regex_match(received, std::regex(R"((([?0-8],){8}[?0-8]\r\n)+)"))) << received;
+    EXPECT_EQ(static_cast<std::int64_t>(Lines(received).size()), 9 * lost);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"positions"});
 }
 
 TEST(PlayRecord, AFileThatCannotBeWrittenFailsTheCommand) {

@@ -234,6 +234,33 @@ TEST_F(ProbabilitiesBatch, SameResultForAnyNumberOfJobs) {
     }
 }
 
+// Solve and probabilities batches taking turns into the folder they read:
+// neither takes the other's outputs as boards, so the files stay those of
+// the one board, whatever the order and however often.
+TEST(BatchIntoItsOwnFolder, NeitherCommandTakesTheOthersOutputsAsBoards) {
+    const std::vector<std::string> solve{"solve", "work", "--output-dir", "work"};
+    const std::vector<std::string> count{"probabilities", "work", "--output-dir", "work"};
+    const std::vector<std::vector<std::vector<std::string>>> orders = {
+        {solve, count, solve, count},
+        {count, solve, count, solve},
+    };
+    for (const auto& order : orders) {
+        TempDir dir;
+        WriteFile(dir.path() / "work/b.csv", kSimpleBoard);
+        for (const auto& run : order) {
+            const CliResult result = RunCli(run, dir.path());
+            ASSERT_EQ(result.exitCode, 0) << run[0] << ": " << result.err;
+            // The table's header and the one board.
+            const std::vector<std::string> lines = Lines(result.out);
+            ASSERT_EQ(lines.size(), 2u) << run[0] << ": " << result.out;
+            EXPECT_TRUE(lines[1].starts_with("b.csv ")) << run[0] << ": " << lines[1];
+        }
+        EXPECT_EQ(FolderEntries(dir.path() / "work"),
+                  (std::vector<std::string>{"b.csv", "b.csv.outboard.csv", "b.csv.outprob.csv",
+                                            "b.csv.probabilities.csv"}));
+    }
+}
+
 // A folder that is the output folder: its earlier files of probabilities are
 // not boards, so a second batch gives the same report and files again.
 TEST_F(ProbabilitiesBatch, EarlierOutputsInTheOutputFolderAreNotBoards) {

@@ -243,6 +243,33 @@ TEST(SolveBatchForms, ControlBytesInNamesAreEscapedOnTheTerminalOnly) {
     EXPECT_EQ(objects[2]["file"], "in/" + newline);
 }
 
+// Names that are not UTF-8 (a file named in another encoding) show their
+// odd bytes as \xNN in the tables of both batches, so that the columns stay
+// in line; a UTF-8 name stays as it is.
+TEST(SolveBatchForms, NamesThatAreNotUtf8AreEscapedInTheTable) {
+    // Characters on a terminal: every byte but UTF-8's continuation bytes.
+    const auto width = [](const std::string& line) {
+        return std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    };
+    for (const std::string command : {"solve", "probabilities"}) {
+        SCOPED_TRACE(command);
+        TempDir dir;
+        WriteFile(dir.path() / "in" / "caf\xc3\xa9.csv", kSimpleBoard);
+        WriteFile(dir.path() / "in" / "l\xe9gacy.csv", kSimpleBoard);
+        WriteFile(dir.path() / "in" / "z\xc3.csv", kSimpleBoard);
+        WriteFile(dir.path() / "in" / "y\xc2\x9b.csv", kSimpleBoard);  // a C1 control
+        const CliResult table = RunCli({command, "in", "--output-dir", "out"}, dir.path());
+        ASSERT_EQ(table.exitCode, 0) << table.err;
+        const std::vector<std::string> lines = Lines(table.out);
+        ASSERT_EQ(lines.size(), 5u) << table.out;
+        EXPECT_TRUE(lines[1].starts_with("caf\xc3\xa9.csv ")) << lines[1];
+        EXPECT_TRUE(lines[2].starts_with("l\\xE9gacy.csv ")) << lines[2];
+        EXPECT_TRUE(lines[3].starts_with("y\\xC2\\x9B.csv ")) << lines[3];
+        EXPECT_TRUE(lines[4].starts_with("z\\xC3.csv ")) << lines[4];
+        for (const std::string& line : lines) EXPECT_EQ(width(line), width(lines[0])) << line;
+    }
+}
+
 // A path without a file name fails, and its row names it by the whole path
 // rather than by an empty name.
 TEST(SolveBatchForms, PathWithoutAFileNameShowsAsItsPath) {

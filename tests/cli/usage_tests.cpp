@@ -53,6 +53,11 @@ const std::vector<UsageCase> kUsageCases = {
     {"SeveralBoardsWithoutOutputDir", {"solve", "a.csv", "b.csv"}, "--output-dir", "solve"},
     {"JobsWithoutOutputDir", {"solve", "a.csv", "--jobs", "2"}, "--output-dir", "solve"},
     {"ZeroJobs", {"solve", "a.csv", "--output-dir", "out", "--jobs", "0"}, "--jobs", "solve"},
+    // A sign before zero: no negative number, and no number of jobs either.
+    {"MinusZeroJobs",
+     {"solve", "a.csv", "--output-dir", "out", "--jobs", "-0"},
+     "\"-0\" is not a whole number",
+     "solve"},
     {"JobsNotANumber", {"solve", "a.csv", "--output-dir", "out", "--jobs", "many"}, "--jobs", "solve"},
     {"JobsWithABlank", {"solve", "a.csv", "--output-dir", "out", "--jobs", " 2"}, "\" 2\"", "solve"},
     {"JobsInHex", {"solve", "a.csv", "--output-dir", "out", "--jobs", "0x2"}, "\"0x2\"", "solve"},

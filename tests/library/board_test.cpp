@@ -271,7 +271,7 @@ TEST(Board, SizeBeyondTheLargestBoardIsACapacityError) {
              Bounds{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(),
                     "a board of 2147483648 rows and 2147483648 columns has more than 268435456 cells"},
              Bounds{32766, 8190, "a board of 32767 rows and 8191 columns has more than 268435456 cells"},
-             Bounds{0, 89478483, "a board of 1 rows and 89478484 columns has more than 268435456 cells"},
+             Bounds{0, 89478483, "a board of 1 row and 89478484 columns has more than 268435456 cells"},
              Bounds{20000, 20000, "a board of 20001 rows and 20001 columns has more than 268435456 cells"},
          }) {
         SCOPED_TRACE(b.text);

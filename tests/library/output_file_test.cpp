@@ -21,6 +21,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -311,6 +312,28 @@ TEST(OutputFile, DescriptorGetsTheContentAndStaysOpen) {
     ::close(readOnly);
     EXPECT_EQ(OutputFile::StandardOutput().Descriptor(), 1);
     EXPECT_EQ(OutputFile::StandardOutput().Name(), "standard output");
+}
+
+// A negative descriptor is refused where it is given, for an output and for
+// a board to read: it never falls back to the file called by the name (which
+// would be written, or read, in its place).
+TEST(OutputFile, NegativeDescriptorIsAFileErrorNamingTheName) {
+    ScratchDir dir;
+    const std::string board = dir.Write("board.csv", "1,?\r\n");
+    const std::string fresh = (dir.Path() / "out.csv").string();
+    for (const int descriptor : {-1, -2, std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(descriptor);
+        ExpectFileError([&] { OutputFile(descriptor, fresh).Write(kNew); }, fresh,
+                        std::to_string(descriptor) + " is not a file descriptor");
+        ExpectFileError([&] { OutputFile(descriptor, board).Write(kNew); }, board,
+                        std::to_string(descriptor) + " is not a file descriptor");
+        ExpectFileError([&] { static_cast<void>(BoardSource(descriptor, board)); }, board,
+                        std::to_string(descriptor) + " is not a file descriptor");
+        ExpectFileError([&] { static_cast<void>(ReadBoardFile(descriptor, board)); }, board, "");
+        ExpectFileError([&] { static_cast<void>(ReadBoardTexts(descriptor, board)); }, board, "");
+    }
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"board.csv"}));
+    EXPECT_EQ(ReadFile(board), "1,?\r\n");
 }
 
 // A cancel before the content is complete leaves the old file and no

@@ -212,7 +212,35 @@ TEST(GamePlacement, RefusesSettingsNoGameCanHave) {
     };
     for (const auto& [name, settings] : cases) {
         EXPECT_THROW(Game(settings, 1), std::invalid_argument) << name;
+        // The check alone, without placing any mine, says the same.
+        std::string made;
+        std::string checked;
+        try {
+            Game(settings, 1);
+        } catch (const std::invalid_argument& e) {
+            made = e.what();
+        }
+        try {
+            Game::Check(settings);
+        } catch (const std::invalid_argument& e) {
+            checked = e.what();
+        }
+        EXPECT_EQ(made, checked) << name;
     }
+    // The counts with their words, singular for 1.
+    for (const auto& [settings, words] :
+         std::vector<std::pair<GameSettings, std::string>>{{Settings(1, 0, 0), "not 1 row and 0 columns"},
+                                                           {Settings(0, 1, 0), "not 0 rows and 1 column"},
+                                                           {Settings(2, -1, 0), "not 2 rows and -1 columns"}}) {
+        try {
+            Game::Check(settings);
+            ADD_FAILURE() << words;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(words), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_NO_THROW(Game::Check(Settings(9, 9, 80)));
+    EXPECT_NO_THROW(Game::Check(Settings(4, 4, 7, {1, 1}, FirstClickRule::Zero)));
     try {
         Game(Settings(4, 4, 8, {1, 1}, FirstClickRule::Zero), 1);
         ADD_FAILURE() << "no failure";

@@ -222,6 +222,41 @@ TEST(MemoryBudget, ATinyBudgetFailsWithAMemoryError) {
     }
 }
 
+// The budget holds the cells of the board too (the engine's model of them
+// and its tables of every cell, 15 bytes a cell), and refuses a board whose
+// cells alone pass it before they are made: a file of a few kilobytes can
+// describe hundreds of millions of blank cells.
+TEST(MemoryBudget, HoldsTheCellsOfTheBoard) {
+    ScratchFolder folder;
+    // 1000 lines of 1000 blank cells, and one "?" beside a 1.
+    std::string text = "1,?" + std::string(998, ',') + "\r\n";
+    for (int line = 1; line < 1000; ++line) text += std::string(999, ',') + "\r\n";
+    const std::string path = folder.Write("blank.csv", text);
+    constexpr std::uint64_t kCells = 1000 * 1000;
+    struct Case {
+        std::uint64_t budget;
+        bool fits;
+    };
+    const std::vector<Case> cases = {
+        {kCells * 12 + (1 << 20), false},  // the tables alone would fit
+        {kCells * 15 - 1, false},
+        {kCells * 15 + (1 << 20), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        ProbabilityOptions options;
+        options.MemoryBudget = c.budget;
+        const Outcome outcome = Count(path, options);
+        if (c.fits) {
+            EXPECT_EQ(outcome.kind, std::nullopt) << outcome.text;
+        } else {
+            ASSERT_EQ(outcome.kind, ErrorKind::Memory) << outcome.text;
+            EXPECT_EQ(outcome.text, path + ": the count needs more than its memory budget of " +
+                                        std::to_string(c.budget) + " bytes");
+        }
+    }
+}
+
 // Limits that are not reached leave the result as it is.
 TEST(Limits, NotReachedChangeNothing) {
     ScratchFolder folder;

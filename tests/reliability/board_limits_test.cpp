@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"LineEnds", "\n", "overflow",
                   "row counter 32768 does not fit 16 bits: more than 32767 lines"},
         LimitCase{"Fields", "?,", "capacity",
-                  "a board of 1 rows and 89478484 columns has more than 268435456 cells"},
+                  "a board of 1 row and 89478484 columns has more than 268435456 cells"},
         // Many lines, then one that passes the limit.
         LimitCase{"LinesOfFields", std::string(8189, ',') + "\r\n", "capacity",
                   "a board of 32767 rows and 8190 columns has more than 268435456 cells"}),
@@ -309,7 +309,7 @@ TEST(ProgramLimits, EveryCommandFailsOnAnEndlessInputAtTheLimit) {
         const ChildOutcome outcome = RunProgram(command, dir.Path().string(), EndlessLimit());
         EXPECT_EQ(1, outcome.status);
         EXPECT_EQ(
-            "brenlow3: in.csv: a board of 1 rows and 89478484 columns has more than 268435456 "
+            "brenlow3: in.csv: a board of 1 row and 89478484 columns has more than 268435456 "
             "cells\n",
             outcome.report);
     }

@@ -286,22 +286,33 @@ TEST(Signals, EndASingleRunKeepingTheOldBoardFile) {
     }
 }
 
-// Work that cannot see the cancel (here a read of a pipe that never ends)
-// does not hold the program: a second signal ends it at once; `show`, which
-// writes nothing, ends at the first.
+// Work that cannot see the cancel (here a read of a pipe that never ends,
+// or the opening of an output that is a named pipe with no reader) does not
+// hold the program: a second signal ends it at once, with the one line that
+// says so; `show`, which writes nothing, ends at the first.
 TEST(Signals, WorkThatCannotSeeTheCancelDoesNotHoldTheProgram) {
     struct Case {
         std::vector<std::string> args;
         int signal;
         int times;
         int exitCode;
+        std::string err;  // what standard error holds; "*": not looked at
     };
-    for (const Case& c : {Case{{"solve", "-"}, SIGTERM, 2, 143}, Case{{"probabilities", "-"}, SIGINT, 2, 130},
-                          Case{{"show", "-"}, SIGINT, 1, 130}}) {
-        SCOPED_TRACE(c.args[0]);
+    const std::vector<Case> cases = {
+        {{"solve", "-"}, SIGTERM, 2, 143, "brenlow3: interrupted by SIGTERM\n"},
+        {{"probabilities", "-"}, SIGINT, 2, 130, "brenlow3: interrupted by SIGINT\n"},
+        {{"show", "-"}, SIGINT, 1, 130, "*"},
+        {{"solve", "b.csv", "--counts-out", "/dev/null", "--board-out", "unread"}, SIGTERM, 2, 143, "brenlow3: interrupted by SIGTERM\n"},
+        {{"probabilities", "b.csv", "--out", "unread"}, SIGTERM, 2, 143, "brenlow3: interrupted by SIGTERM\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         TempDir dir;
         const fs::path pipe = dir.path() / "pipe";
         ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        // An output that is a named pipe nobody reads: opening it waits.
+        ASSERT_EQ(::mkfifo((dir.path() / "unread").c_str(), 0600), 0);
+        brenlow3_cli_tests::WriteFile(dir.path() / "b.csv", "1,?\r\n?,M\r\n");
         // Held open for writing, never written: the program's read waits.
         const int writer = ::open(pipe.c_str(), O_RDWR);
         ASSERT_GE(writer, 0);
@@ -314,7 +325,10 @@ TEST(Signals, WorkThatCannotSeeTheCancelDoesNotHoldTheProgram) {
         const CliResult result = running.Wait();
         ::close(writer);
         EXPECT_EQ(result.exitCode, c.exitCode);
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+        if (c.err != "*") {
+            EXPECT_EQ(result.err, c.err);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
     }
 }
 
