@@ -34,9 +34,11 @@ its worker died counts once.
 from __future__ import annotations
 
 import argparse
+import concurrent.futures
 import contextlib
 import math
 import os
+import pickle
 import signal
 import sys
 import threading
@@ -82,8 +84,25 @@ class Rows(list):
         return [row for row in self if row.get("error") is not None]
 
 
-def _chunks(items: Sequence[Any], size: int) -> List[Sequence[Any]]:
-    return [items[i : i + size] for i in range(0, len(items), size)]
+class _Chunk:
+    """The jobs of one task. Dask walks a task's lists and tuples looking for
+    futures in them, a few microseconds a job; in an object of its own the
+    jobs travel as they are."""
+
+    __slots__ = ("jobs",)
+
+    def __init__(self, jobs: Sequence[Any]) -> None:
+        self.jobs = jobs
+
+    def __getstate__(self) -> Sequence[Any]:
+        return self.jobs
+
+    def __setstate__(self, jobs: Sequence[Any]) -> None:
+        self.jobs = jobs
+
+
+def _chunks(items: Sequence[Any], size: int) -> List[_Chunk]:
+    return [_Chunk(items[i : i + size]) for i in range(0, len(items), size)]
 
 
 def _chunk_size(count: int, workers: int, wanted: Optional[int]) -> int:
@@ -109,14 +128,71 @@ def _in_folder(folder: str, work: Callable[[], Any]) -> Any:
         os.chdir(here)
 
 
-def _solve_chunk(folder: str, jobs: Sequence[Tuple[str, str, str]], validate: bool,
-                 time_limit: Optional[float]) -> list:
-    return _in_folder(folder, lambda: _native.solve_chunk(jobs, validate, time_limit))
+def _packed(rows: list) -> bytes:
+    """A chunk's rows as one pickle. Dask takes a list of dicts apart to send
+    it, at about twice the cost of a 30x16 board's run; one bytes object it
+    sends as it is, and the pickle is read back here in a tenth of that."""
+    return pickle.dumps(rows, protocol=pickle.HIGHEST_PROTOCOL)
 
 
-def _probability_chunk(folder: str, jobs: Sequence[Tuple[str, str]], mines: Optional[int],
-                       time_limit: Optional[float], max_memory: Optional[int]) -> list:
-    return _in_folder(folder, lambda: _native.probability_chunk(jobs, mines, time_limit, max_memory))
+def _solve_chunk(folder: str, chunk: _Chunk, validate: bool, time_limit: Optional[float]) -> bytes:
+    return _packed(_in_folder(folder, lambda: _native.solve_chunk(chunk.jobs, validate, time_limit)))
+
+
+def _probability_chunk(folder: str, chunk: _Chunk, mines: Optional[int], time_limit: Optional[float],
+                       max_memory: Optional[int]) -> bytes:
+    return _packed(_in_folder(folder, lambda: _native.probability_chunk(chunk.jobs, mines, time_limit,
+                                                                         max_memory)))
+
+
+def _workers_on_this_machine(client: Any) -> bool:
+    """Whether every worker of `client` listens on a loopback address, as
+    those of a LocalCluster do: they share this machine's file system cache."""
+    try:
+        addresses = list(client.scheduler_info()["workers"])
+    except Exception:  # noqa: BLE001 - a client that cannot say: elsewhere
+        return False
+    hosts = [address.split("://")[-1].rsplit(":", 1)[0].strip("[]") for address in addresses]
+    return bool(hosts) and all(host in ("127.0.0.1", "localhost", "::1") for host in hosts)
+
+
+def _look_up_outputs(jobs: List[tuple], threads: int) -> None:
+    """As the command line's batch does before its threads start: every
+    output name (all but the first of a job's paths) looked up once, from
+    here, for workers on this machine. Without it the workers, each making
+    its files in the same output folder, look their names up under the
+    folder's lock that the others hold as they make theirs, and wait for one
+    another about half the time. On other machines (a shared file system)
+    this one's cache is of no use to them."""
+    _native.look_up_once([name for job in jobs for name in job[1:]], threads)
+
+
+def _batch(client: Any, workers: Optional[int], list_jobs: Callable[[], List[tuple]],
+           run: Callable[[Any, List[tuple]], Rows]) -> Rows:
+    """Lists the batch's jobs (and looks their outputs up, for workers on
+    this machine) and runs them on `client`. Without a client, the listing
+    goes on beside the start of the local cluster, both taking some tenths
+    of a second for a hundred thousand files; an error of the listing is
+    raised once the cluster is up (and closed again)."""
+    if client is not None:
+        jobs = list_jobs()
+        if _workers_on_this_machine(client):
+            _look_up_outputs(jobs, _worker_count(client))
+        return run(client, jobs)
+
+    def listed() -> List[tuple]:
+        jobs = list_jobs()
+        _look_up_outputs(jobs, workers or os.cpu_count() or 1)
+        return jobs
+
+    with concurrent.futures.ThreadPoolExecutor(1) as listing:
+        jobs_listed = listing.submit(listed)
+        own_client, cluster = _local_client(workers)
+        try:
+            return run(own_client, jobs_listed.result())
+        finally:
+            own_client.close()
+            cluster.close()
 
 
 def _worker_count(client: Any) -> int:
@@ -171,24 +247,24 @@ def _ctrl_c_deferred() -> Iterator[List[bool]]:
         signal.signal(signal.SIGINT, previous)
 
 
-def _run_chunks(client: Any, function: Callable[..., list], chunks: List[Sequence[Any]],
+def _run_chunks(client: Any, function: Callable[..., bytes], chunks: List[_Chunk],
                 arguments: Tuple[Any, ...], total: int, progress: Optional[bool]) -> List[list]:
-    """Runs every chunk on the cluster; the results in the chunks' order."""
+    """Runs every chunk on the cluster; the rows of each (unpacked as it
+    ends, while the others run), in the chunks' order."""
     from distributed import as_completed  # noqa: PLC0415
 
     if not chunks:
         return []
     folder = os.getcwd()
-    futures = [
-        client.submit(function, folder, chunk, *arguments, pure=False)
-        for chunk in chunks
-    ]
+    # One message to the scheduler for all of them, rather than one a chunk.
+    futures = client.map(function, [folder] * len(chunks), chunks,
+                         *[[argument] * len(chunks) for argument in arguments], pure=False)
     index = {future.key: i for i, future in enumerate(futures)}
     results: List[Optional[list]] = [None] * len(futures)
     bar = _progress_bar(progress, total, "board")
     try:
         for future in as_completed(futures):
-            chunk_result = future.result()
+            chunk_result = pickle.loads(future.result())
             results[index[future.key]] = chunk_result
             if bar is not None:
                 bar.update(len(chunk_result))
@@ -251,14 +327,13 @@ def solve_files(paths: Iterable[str], output_dir: str, client: Any = None, *, va
     paths = [os.fsdecode(p) for p in ([paths] if isinstance(paths, (str, bytes, os.PathLike)) else paths)]
     output_dir = os.fsdecode(output_dir)
     _check_output_dir(output_dir)
-    jobs = [tuple(job) for job in _native.batch_files(paths, output_dir)]
 
-    def work(c: Any) -> Rows:
+    def work(c: Any, jobs: List[tuple]) -> Rows:
         size = _chunk_size(len(jobs), _worker_count(c), chunk_size)
         parts = _run_chunks(c, _solve_chunk, _chunks(jobs, size), (validate, time_limit), len(jobs), progress)
         return Rows(row for part in parts for row in part)
 
-    return _with_client(client, workers, work)
+    return _batch(client, workers, lambda: [tuple(job) for job in _native.batch_files(paths, output_dir)], work)
 
 
 def probability_files(paths: Iterable[str], output_dir: str, client: Any = None, *,
@@ -294,15 +369,15 @@ def probability_files(paths: Iterable[str], output_dir: str, client: Any = None,
     paths = [os.fsdecode(p) for p in ([paths] if isinstance(paths, (str, bytes, os.PathLike)) else paths)]
     output_dir = os.fsdecode(output_dir)
     _check_output_dir(output_dir)
-    jobs = [tuple(job) for job in _native.probability_batch_files(paths, output_dir)]
 
-    def work(c: Any) -> Rows:
+    def work(c: Any, jobs: List[tuple]) -> Rows:
         size = _chunk_size(len(jobs), _worker_count(c), chunk_size)
         parts = _run_chunks(c, _probability_chunk, _chunks(jobs, size), (mines, time_limit, max_memory),
                             len(jobs), progress)
         return Rows(row for part in parts for row in part)
 
-    return _with_client(client, workers, work)
+    return _batch(client, workers,
+                  lambda: [tuple(job) for job in _native.probability_batch_files(paths, output_dir)], work)
 
 
 def _play_chunk(settings: dict, seed: int, games: int) -> dict:
@@ -406,7 +481,7 @@ def play_games(level: Optional[str] = "expert", *, rows: Optional[int] = None, c
 
 def _workers_ignore_ctrl_c() -> None:
     """Makes the worker processes of the local clusters started from now on
-    ignore SIGINT: Ctrl+C on a terminal goes to the whole process group, and
+    start with this module loaded, and ignore SIGINT: Ctrl+C on a terminal goes to the whole process group, and
     each worker would print its traceback; this process alone stops them.
     They are forked, one by one (a worker that died too), by multiprocessing's
     fork server, started here with SIGINT ignored, which its processes keep."""
@@ -416,7 +491,13 @@ def _workers_ignore_ctrl_c() -> None:
     from distributed.utils import get_mp_context  # noqa: PLC0415
 
     dask.config.set({"distributed.worker.multiprocessing-method": "forkserver"})
-    get_mp_context()  # the modules the fork server loads first
+    context = get_mp_context()  # the modules the fork server loads first
+    # And the package with the engine, so that a worker has it from its
+    # start instead of loading it when its first chunk comes. (Not this
+    # module: run as "-m brenlow3.cluster", it is what each worker runs as
+    # its main module, and running a module already loaded draws a warning.)
+    preloaded = list(getattr(multiprocessing.forkserver._forkserver, "_preload_modules", None) or ["distributed"])
+    context.set_forkserver_preload(preloaded + [__name__.rpartition(".")[0]])
     previous = signal.signal(signal.SIGINT, signal.SIG_IGN)
     try:
         multiprocessing.forkserver.ensure_running()
