@@ -228,6 +228,54 @@ def test_usage_errors(tmp):
     assert not (tmp / "d").exists()
 
 
+@pytest.mark.parametrize("command", ["solve", "probabilities"])
+def test_an_output_folder_that_cannot_be_made_fails_as_on_the_command_line(tmp, command):
+    # The files are listed (and the output folder made) while the local
+    # cluster starts: the failure comes once it is up, the same line.
+    (tmp / "file").write_text("x")
+    (tmp / "b.csv").write_text("1,?\r\n", newline="")
+    cli = run_cli([command, "b.csv", "--output-dir", "file/out"], tmp)
+    ours = cluster_cli([command, "b.csv", "--output-dir", "file/out", "--workers", "1"], tmp)
+    assert cli.returncode == 1 and cli.stderr.startswith(b"brenlow3: ")
+    assert (ours.returncode, ours.stdout, ours.stderr) == (cli.returncode, cli.stdout, cli.stderr)
+
+
+class _Workers:
+    """A client that says where its workers listen (or cannot say)."""
+
+    def __init__(self, addresses):
+        self.addresses = addresses
+
+    def scheduler_info(self):
+        if self.addresses is None:
+            raise OSError("no scheduler")
+        return {"workers": {address: {} for address in self.addresses}}
+
+
+@pytest.mark.parametrize("addresses, here", [
+    (["tcp://127.0.0.1:40001", "tcp://127.0.0.1:40002"], True),
+    (["tcp://localhost:40001"], True),
+    (["tcp://[::1]:40001"], True),
+    (["tcp://127.0.0.1:40001", "tcp://10.1.2.3:40001"], False),
+    (["tcp://10.1.2.3:40001"], False),
+    (["tls://[fe80::1]:40001"], False),
+    (["inproc://10.1.2.3/123/4"], False),
+    ([], False),
+    (None, False),
+])
+def test_outputs_are_looked_up_here_only_for_workers_on_this_machine(addresses, here):
+    assert brenlow3.cluster._workers_on_this_machine(_Workers(addresses)) is here
+
+
+@pytest.mark.parametrize("names, jobs", [([], 1), ([], 8), (["a"], 8), (["a", "b", "c"], 2), (["x"] * 10, 3),
+                                         (["a"] * 5, 0)])
+def test_looking_names_up_takes_any_number_of_names_and_threads(tmp, names, jobs):
+    (tmp / "there").write_text("x")
+    paths = [str(tmp / "missing" / name) for name in names] + [str(tmp / "there")]
+    brenlow3._native.look_up_once(paths, jobs)
+    assert sorted(os.listdir(tmp)) == ["there"]
+
+
 @pytest.mark.parametrize("wrong", [{"mines": -1}, {"max_memory": 0}], ids=["mines", "max-memory"])
 def test_probability_files_refuses_a_wrong_total_or_budget_before_any_file(tmp, wrong):
     with pytest.raises(ValueError):
