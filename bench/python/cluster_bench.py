@@ -51,8 +51,8 @@ def main() -> int:
     # The runs start in the temporary folder: the package's folder goes to
     # them as an absolute path.
     env = dict(os.environ)
-    env["PYTHONPATH"] = os.pathsep.join(
-        [str(Path(brenlow3.__file__).resolve().parents[1])] + [p for p in env.get("PYTHONPATH", "").split(os.pathsep) if p])
+    others = [p for p in env.get("PYTHONPATH", "").split(os.pathsep) if p]
+    env["PYTHONPATH"] = os.pathsep.join([str(Path(brenlow3.__file__).resolve().parents[1])] + others)
 
     with tempfile.TemporaryDirectory() as folder:
         boards = Path(folder) / "boards"

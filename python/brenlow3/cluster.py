@@ -36,6 +36,7 @@ from __future__ import annotations
 import argparse
 import concurrent.futures
 import contextlib
+import importlib.util
 import math
 import os
 import pickle
@@ -105,6 +106,26 @@ def _chunks(items: Sequence[Any], size: int) -> List[_Chunk]:
     return [_Chunk(items[i : i + size]) for i in range(0, len(items), size)]
 
 
+def _board_chunks(jobs: Sequence[Any], workers: int, wanted: Optional[int]) -> List[_Chunk]:
+    """The jobs of a batch in chunks of `wanted` boards, or by default
+    chunks of the usual size (about eight a worker) that shrink towards the
+    end, each a quarter of what is left for a worker, down to a sixteenth of
+    the usual size (or 32 boards): the workers end within a small chunk of
+    one another instead of a whole one."""
+    if wanted is not None:
+        return _chunks(jobs, _chunk_size(len(jobs), workers, wanted))
+    usual = _chunk_size(len(jobs), workers, None)
+    smallest = max(min(usual, 32), usual // 16)
+    workers = max(1, workers)
+    chunks = []
+    start = 0
+    while start < len(jobs):
+        size = min(usual, max(smallest, math.ceil((len(jobs) - start) / (4 * workers))))
+        chunks.append(_Chunk(jobs[start : start + size]))
+        start += size
+    return chunks
+
+
 def _chunk_size(count: int, workers: int, wanted: Optional[int]) -> int:
     if wanted is not None:
         if wanted < 1:
@@ -167,32 +188,55 @@ def _look_up_outputs(jobs: List[tuple], threads: int) -> None:
     _native.look_up_once([name for job in jobs for name in job[1:]], threads)
 
 
-def _batch(client: Any, workers: Optional[int], list_jobs: Callable[[], List[tuple]],
-           run: Callable[[Any, List[tuple]], Rows]) -> Rows:
-    """Lists the batch's jobs (and looks their outputs up, for workers on
-    this machine) and runs them on `client`. Without a client, the listing
-    goes on beside the start of the local cluster, both taking some tenths
-    of a second for a hundred thousand files; an error of the listing is
-    raised once the cluster is up (and closed again)."""
+class _Listing:
+    """The jobs of a batch (and the look-up of their outputs, with
+    `look_up_threads` threads, when given), made on a thread of their own
+    from the moment this is made: the listing holds no lock of Python's
+    while it reads the folders, and goes on beside what this process does
+    meanwhile (loading Dask, starting the local cluster), both some tenths of
+    a second for a hundred thousand files. An error of the listing is raised
+    by `jobs()`."""
+
+    def __init__(self, list_jobs: Callable[[], List[tuple]], look_up_threads: Optional[int]) -> None:
+        self.looked_up = look_up_threads is not None
+
+        def listed() -> List[tuple]:
+            jobs = list_jobs()
+            if look_up_threads is not None:
+                _look_up_outputs(jobs, look_up_threads)
+            return jobs
+
+        executor = concurrent.futures.ThreadPoolExecutor(1)
+        self._jobs = executor.submit(listed)
+        executor.shutdown(wait=False)
+
+    def jobs(self) -> List[tuple]:
+        return self._jobs.result()
+
+
+def _look_up_threads(client: Any, workers: Optional[int]) -> Optional[int]:
+    """The threads to look the outputs up with while the jobs are listed:
+    those of the local cluster to start (no client); None for a client,
+    whose workers may be elsewhere."""
+    return (workers or os.cpu_count() or 1) if client is None else None
+
+
+def _batch(client: Any, workers: Optional[int], listing: _Listing, run: Callable[[Any, List[tuple]], Rows]) -> Rows:
+    """Runs the jobs of `listing` on `client` (their outputs looked up first
+    when its workers are on this machine), or on a local cluster of
+    `workers` started for them while they are listed; an error of the
+    listing is then raised once the cluster is up (and closed again)."""
     if client is not None:
-        jobs = list_jobs()
-        if _workers_on_this_machine(client):
+        jobs = listing.jobs()
+        if not listing.looked_up and _workers_on_this_machine(client):
             _look_up_outputs(jobs, _worker_count(client))
         return run(client, jobs)
-
-    def listed() -> List[tuple]:
-        jobs = list_jobs()
-        _look_up_outputs(jobs, workers or os.cpu_count() or 1)
-        return jobs
-
-    with concurrent.futures.ThreadPoolExecutor(1) as listing:
-        jobs_listed = listing.submit(listed)
-        own_client, cluster = _local_client(workers)
-        try:
-            return run(own_client, jobs_listed.result())
-        finally:
-            own_client.close()
-            cluster.close()
+    own_client, cluster = _local_client(workers)
+    try:
+        return run(own_client, listing.jobs())
+    finally:
+        own_client.close()
+        cluster.close()
 
 
 def _worker_count(client: Any) -> int:
@@ -317,23 +361,34 @@ def solve_files(paths: Iterable[str], output_dir: str, client: Any = None, *, va
     `client` is a :class:`distributed.Client`; None starts a LocalCluster of
     `workers` worker processes (default: one a core) for this call.
     `chunk_size` boards go in one task (default: about eight tasks a worker,
-    at most 2000 boards each). `progress` shows a progress bar on stderr
+    at most 2000 boards each, and smaller ones towards the end, so that the
+    workers end together). `progress` shows a progress bar on stderr
     (None: when stderr is a terminal).
 
     Returns the :class:`Rows`, one per board in the batch's order; a board
     that failed has its failure in "error". Raises NotADirectoryError when
     `output_dir` is a file, OSError when a folder of `paths` cannot be read.
     """
+    return _solve_listed(_solve_listing(paths, output_dir, _look_up_threads(client, workers)), client,
+                         validate=validate, time_limit=time_limit, workers=workers, chunk_size=chunk_size,
+                         progress=progress)
+
+
+def _solve_listing(paths: Iterable[str], output_dir: str, look_up_threads: Optional[int]) -> _Listing:
     paths = [os.fsdecode(p) for p in ([paths] if isinstance(paths, (str, bytes, os.PathLike)) else paths)]
     output_dir = os.fsdecode(output_dir)
     _check_output_dir(output_dir)
+    return _Listing(lambda: [tuple(job) for job in _native.batch_files(paths, output_dir)], look_up_threads)
 
+
+def _solve_listed(listing: _Listing, client: Any, *, validate: bool, time_limit: Optional[float],
+                  workers: Optional[int], chunk_size: Optional[int], progress: Optional[bool]) -> Rows:
     def work(c: Any, jobs: List[tuple]) -> Rows:
-        size = _chunk_size(len(jobs), _worker_count(c), chunk_size)
-        parts = _run_chunks(c, _solve_chunk, _chunks(jobs, size), (validate, time_limit), len(jobs), progress)
+        chunks = _board_chunks(jobs, _worker_count(c), chunk_size)
+        parts = _run_chunks(c, _solve_chunk, chunks, (validate, time_limit), len(jobs), progress)
         return Rows(row for part in parts for row in part)
 
-    return _batch(client, workers, lambda: [tuple(job) for job in _native.batch_files(paths, output_dir)], work)
+    return _batch(client, workers, listing, work)
 
 
 def probability_files(paths: Iterable[str], output_dir: str, client: Any = None, *,
@@ -366,18 +421,29 @@ def probability_files(paths: Iterable[str], output_dir: str, client: Any = None,
         raise ValueError("the mine total cannot be negative")
     if max_memory is not None and max_memory < 1:
         raise ValueError("the memory budget is at least 1 byte")
+    return _probabilities_listed(_probability_listing(paths, output_dir, _look_up_threads(client, workers)),
+                                 client, mines=mines, time_limit=time_limit, max_memory=max_memory,
+                                 workers=workers, chunk_size=chunk_size, progress=progress)
+
+
+def _probability_listing(paths: Iterable[str], output_dir: str, look_up_threads: Optional[int]) -> _Listing:
     paths = [os.fsdecode(p) for p in ([paths] if isinstance(paths, (str, bytes, os.PathLike)) else paths)]
     output_dir = os.fsdecode(output_dir)
     _check_output_dir(output_dir)
+    return _Listing(lambda: [tuple(job) for job in _native.probability_batch_files(paths, output_dir)],
+                    look_up_threads)
 
+
+def _probabilities_listed(listing: _Listing, client: Any, *, mines: Optional[int], time_limit: Optional[float],
+                          max_memory: Optional[int], workers: Optional[int], chunk_size: Optional[int],
+                          progress: Optional[bool]) -> Rows:
     def work(c: Any, jobs: List[tuple]) -> Rows:
-        size = _chunk_size(len(jobs), _worker_count(c), chunk_size)
-        parts = _run_chunks(c, _probability_chunk, _chunks(jobs, size), (mines, time_limit, max_memory),
+        chunks = _board_chunks(jobs, _worker_count(c), chunk_size)
+        parts = _run_chunks(c, _probability_chunk, chunks, (mines, time_limit, max_memory),
                             len(jobs), progress)
         return Rows(row for part in parts for row in part)
 
-    return _batch(client, workers,
-                  lambda: [tuple(job) for job in _native.probability_batch_files(paths, output_dir)], work)
+    return _batch(client, workers, listing, work)
 
 
 def _play_chunk(settings: dict, seed: int, games: int) -> dict:
@@ -515,6 +581,14 @@ def _missing_distributed() -> Optional[str]:
                 "): install python3-distributed (Debian: apt-get install python3-distributed) or, "
                 "in a virtual environment, pip install distributed")
     return None
+
+
+def _findable(module: str) -> bool:
+    """Whether `module` can be found, without loading it."""
+    try:
+        return importlib.util.find_spec(module) is not None
+    except (ImportError, ValueError):
+        return False
 
 
 def _connect(scheduler: Optional[str]) -> Any:
@@ -669,7 +743,9 @@ def main(argv: Optional[List[str]] = None) -> int:
     after Ctrl+C)."""
     parser = _parser()
     options = parser.parse_args(argv)
-    missing = _missing_distributed()
+    # For a batch, Dask is loaded once its files are being listed, beside
+    # that; here only whether it is there at all.
+    missing = _missing_distributed() if options.command == "play" or not _findable("distributed") else None
     if missing is not None:
         sys.stderr.write(missing + "\n")
         return 1
@@ -685,22 +761,30 @@ def main(argv: Optional[List[str]] = None) -> int:
         parser.error("a batch reads board files, not standard input (\"-\")")
     client = None
     try:
+        look_up_threads = (options.workers or os.cpu_count() or 1) if options.scheduler is None else None
+        if options.command == "solve":
+            listing = _solve_listing(options.paths, options.output_dir, look_up_threads)
+        else:
+            listing = _probability_listing(options.paths, options.output_dir, look_up_threads)
+        missing = _missing_distributed()
+        if missing is not None:
+            sys.stderr.write(missing + "\n")
+            return 1
         if options.scheduler is None:
             _workers_ignore_ctrl_c()
         client = _connect(options.scheduler)
         progress = None  # a bar on a terminal
         if options.command == "solve":
-            rows = solve_files(options.paths, options.output_dir, client, validate=options.validate,
-                               time_limit=options.time_limit, workers=options.workers,
-                               chunk_size=options.chunk_size, progress=progress)
+            rows = _solve_listed(listing, client, validate=options.validate, time_limit=options.time_limit,
+                                 workers=options.workers, chunk_size=options.chunk_size, progress=progress)
             if options.json:
                 _write_stdout("".join(_native.json_line(row) + "\n" for row in rows))
             else:
                 _write_stdout(_native.stats_table(rows))
         else:
-            rows = probability_files(options.paths, options.output_dir, client, mines=options.mines,
-                                     time_limit=options.time_limit, max_memory=options.max_memory,
-                                     workers=options.workers, chunk_size=options.chunk_size, progress=progress)
+            rows = _probabilities_listed(listing, client, mines=options.mines, time_limit=options.time_limit,
+                                         max_memory=options.max_memory, workers=options.workers,
+                                         chunk_size=options.chunk_size, progress=progress)
             if options.json:
                 _write_stdout("".join(_native.probability_json_line(row) + "\n" for row in rows))
             else:

@@ -678,3 +678,21 @@ def test_the_many_machine_recipe_runs_from_a_virtual_environment(tmp, batch):
         assert tree(tmp / "py") == tree(tmp / "cli")
     finally:
         scheduler.close()
+
+
+@pytest.mark.parametrize("count, workers, wanted", [(0, 4, None), (1, 1, None), (10, 8, None), (5000, 15, None),
+                                                    (20_000, 4, None), (100_000, 8, None), (1_000_000, 2, None),
+                                                    (1000, 4, 7), (1000, 4, 5000)])
+def test_chunks_hold_every_board_once_in_order_and_shrink_towards_the_end(count, workers, wanted):
+    chunks = [list(chunk.jobs) for chunk in brenlow3.cluster._board_chunks(list(range(count)), workers, wanted)]
+    assert [job for chunk in chunks for job in chunk] == list(range(count))
+    sizes = [len(chunk) for chunk in chunks]
+    assert all(size >= 1 for size in sizes)
+    if wanted is not None:
+        assert all(size == wanted for size in sizes[:-1]) and sizes[-1] <= wanted
+        return
+    assert sizes == sorted(sizes, reverse=True) and all(size <= 2000 for size in sizes)
+    if count >= 100 * workers:
+        # The last chunk of every worker a small part of the first ones (or
+        # a few dozen boards, where the first ones are small already).
+        assert max(sizes[-workers:]) <= max(32, sizes[0] // 8)
