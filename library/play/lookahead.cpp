@@ -7,14 +7,20 @@ namespace brenlow3::play {
 Lookahead::Lookahead() = default;
 Lookahead::~Lookahead() = default;
 
-double Lookahead::SurvivesTwo(std::int32_t cell, double mineProbability, const std::array<double, 9>& numbers,
-                              const PositionKnowledge& knowledge, std::uint32_t proving, double toBeat) {
+// The chance to survive opening `cell` and then the move after each number
+// it can show: a number that proves a cell safe on its own counts whole, and
+// after any other the position is solved again and valued by `value` (the
+// chance of the move that follows). The likeliest numbers first; once even a
+// sure next move after every number left could not beat `toBeat`, the bound
+// is the answer.
+template <class Value>
+double Lookahead::Survives(std::int32_t cell, double mineProbability, const std::array<double, 9>& numbers,
+                           const PositionKnowledge& knowledge, std::uint32_t proving, double toBeat,
+                           Value&& value) {
     std::int32_t provenMines = 0;
     knowledge.ForEachNeighbour(cell, [&](std::int32_t other) {
         if (knowledge.State(other) == Knowledge::Mine) ++provenMines;
     });
-    // The likeliest numbers first; once even a sure next move after every
-    // number left could not beat `toBeat`, the bound is the answer.
     std::array<std::size_t, 9> order{};
     for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return numbers[a] > numbers[b]; });
@@ -35,62 +41,43 @@ double Lookahead::SurvivesTwo(std::int32_t cell, double mineProbability, const s
         double safe = 1.0;
         if (!after_.HasSafeCell() && after_.UnknownCount() > 0) {
             if (!probabilities_.Compute(after_)) continue;  // this number cannot show
-            double lowest = 1.0;
-            bool proven = false;
-            bool openable = false;  // else every cell left is a mine: the game is won
-            for (const FrontierGroup& group : probabilities_.Groups()) {
-                if (group.Certain == Certainty::Safe) proven = true;
-                if (group.Certain != Certainty::Mine) {
-                    openable = true;
-                    lowest = std::min(lowest, group.Probability);
-                }
-            }
-            if (probabilities_.OffFrontierCount() > 0) {
-                if (probabilities_.OffFrontierCertainty() == Certainty::Safe) proven = true;
-                if (probabilities_.OffFrontierCertainty() != Certainty::Mine) {
-                    openable = true;
-                    lowest = std::min(lowest, probabilities_.OffFrontierProbability());
-                }
-            }
-            safe = proven || !openable ? 1.0 : 1.0 - lowest;
+            safe = value();
         }
         next += numbers[j] * safe;
     }
     return (1.0 - mineProbability) * next;
 }
 
+double Lookahead::SurvivesTwo(std::int32_t cell, double mineProbability, const std::array<double, 9>& numbers,
+                              const PositionKnowledge& knowledge, std::uint32_t proving, double toBeat) {
+    // The move after is the safest cell left, or a sure one.
+    return Survives(cell, mineProbability, numbers, knowledge, proving, toBeat, [&] {
+        double lowest = 1.0;
+        bool proven = false;
+        bool openable = false;  // else every cell left is a mine: the game is won
+        for (const FrontierGroup& group : probabilities_.Groups()) {
+            if (group.Certain == Certainty::Safe) proven = true;
+            if (group.Certain != Certainty::Mine) {
+                openable = true;
+                lowest = std::min(lowest, group.Probability);
+            }
+        }
+        if (probabilities_.OffFrontierCount() > 0) {
+            if (probabilities_.OffFrontierCertainty() == Certainty::Safe) proven = true;
+            if (probabilities_.OffFrontierCertainty() != Certainty::Mine) {
+                openable = true;
+                lowest = std::min(lowest, probabilities_.OffFrontierProbability());
+            }
+        }
+        return proven || !openable ? 1.0 : 1.0 - lowest;
+    });
+}
+
 double Lookahead::SurvivesThree(std::int32_t cell, double mineProbability, const std::array<double, 9>& numbers,
                                 const PositionKnowledge& knowledge, std::uint32_t proving, double toBeat,
                                 std::int32_t cells, double tolerance) {
-    std::int32_t provenMines = 0;
-    knowledge.ForEachNeighbour(cell, [&](std::int32_t other) {
-        if (knowledge.State(other) == Knowledge::Mine) ++provenMines;
-    });
-    std::array<std::size_t, 9> order{};
-    for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return numbers[a] > numbers[b]; });
-    double left = 0.0;
-    for (const double chance : numbers) left += chance;
-    double next = 0.0;
-    for (const std::size_t j : order) {
-        if ((1.0 - mineProbability) * (next + left) < toBeat - kMargin) return (1.0 - mineProbability) * (next + left);
-        left -= numbers[j];
-        if (numbers[j] <= 1e-12) continue;
-        if (proving & (1u << j)) {
-            next += numbers[j];
-            continue;
-        }
-        after_ = knowledge;
-        after_.Reveal(cell, static_cast<std::int8_t>(static_cast<std::int32_t>(j) + provenMines));
-        after_.ApplySingleCellRules();
-        double value = 1.0;
-        if (!after_.HasSafeCell() && after_.UnknownCount() > 0) {
-            if (!probabilities_.Compute(after_)) continue;  // this number cannot show
-            value = BestNext(cells, tolerance);
-        }
-        next += numbers[j] * value;
-    }
-    return (1.0 - mineProbability) * next;
+    return Survives(cell, mineProbability, numbers, knowledge, proving, toBeat,
+                    [&] { return BestNext(cells, tolerance); });
 }
 
 double Lookahead::BestNext(std::int32_t cells, double tolerance) {

@@ -47,6 +47,10 @@ public:
     Lookahead& operator=(const Lookahead&) = delete;
 
 private:
+    template <class Value>
+    double Survives(std::int32_t cell, double mineProbability, const std::array<double, 9>& numbers,
+                    const PositionKnowledge& knowledge, std::uint32_t proving, double toBeat, Value&& value);
+
     // The value of the position after_ once solved (probabilities_): the best
     // SurvivesTwo of its safest cells.
     double BestNext(std::int32_t cells, double tolerance);

@@ -41,9 +41,12 @@ to install.
 from __future__ import annotations
 
 import argparse
+import concurrent.futures
 import contextlib
+import importlib.util
 import math
 import os
+import pickle
 import signal
 import sys
 import threading
@@ -89,8 +92,45 @@ class Rows(list):
         return [row for row in self if row.get("error") is not None]
 
 
-def _chunks(items: Sequence[Any], size: int) -> List[Sequence[Any]]:
-    return [items[i : i + size] for i in range(0, len(items), size)]
+class _Chunk:
+    """The jobs of one task. Dask walks a task's lists and tuples looking for
+    futures in them, a few microseconds a job; in an object of its own the
+    jobs travel as they are."""
+
+    __slots__ = ("jobs",)
+
+    def __init__(self, jobs: Sequence[Any]) -> None:
+        self.jobs = jobs
+
+    def __getstate__(self) -> Sequence[Any]:
+        return self.jobs
+
+    def __setstate__(self, jobs: Sequence[Any]) -> None:
+        self.jobs = jobs
+
+
+def _chunks(items: Sequence[Any], size: int) -> List[_Chunk]:
+    return [_Chunk(items[i : i + size]) for i in range(0, len(items), size)]
+
+
+def _board_chunks(jobs: Sequence[Any], workers: int, wanted: Optional[int]) -> List[_Chunk]:
+    """The jobs of a batch in chunks of `wanted` boards, or by default
+    chunks of the usual size (about eight a worker) that shrink towards the
+    end, each a quarter of what is left for a worker, down to a sixteenth of
+    the usual size (or 32 boards): the workers end within a small chunk of
+    one another instead of a whole one."""
+    if wanted is not None:
+        return _chunks(jobs, _chunk_size(len(jobs), workers, wanted))
+    usual = _chunk_size(len(jobs), workers, None)
+    smallest = max(min(usual, 32), usual // 16)
+    workers = max(1, workers)
+    chunks = []
+    start = 0
+    while start < len(jobs):
+        size = min(usual, max(smallest, math.ceil((len(jobs) - start) / (4 * workers))))
+        chunks.append(_Chunk(jobs[start : start + size]))
+        start += size
+    return chunks
 
 
 def _chunk_size(count: int, workers: int, wanted: Optional[int]) -> int:
@@ -116,14 +156,94 @@ def _in_folder(folder: str, work: Callable[[], Any]) -> Any:
         os.chdir(here)
 
 
-def _solve_chunk(folder: str, jobs: Sequence[Tuple[str, str, str]], validate: bool,
-                 time_limit: Optional[float]) -> list:
-    return _in_folder(folder, lambda: _native.solve_chunk(jobs, validate, time_limit))
+def _packed(rows: list) -> bytes:
+    """A chunk's rows as one pickle. Dask takes a list of dicts apart to send
+    it, at about twice the cost of a 30x16 board's run; one bytes object it
+    sends as it is, and the pickle is read back here in a tenth of that."""
+    return pickle.dumps(rows, protocol=pickle.HIGHEST_PROTOCOL)
 
 
-def _probability_chunk(folder: str, jobs: Sequence[Tuple[str, str]], mines: Optional[int],
-                       time_limit: Optional[float], max_memory: Optional[int]) -> list:
-    return _in_folder(folder, lambda: _native.probability_chunk(jobs, mines, time_limit, max_memory))
+def _solve_chunk(folder: str, chunk: _Chunk, validate: bool, time_limit: Optional[float]) -> bytes:
+    return _packed(_in_folder(folder, lambda: _native.solve_chunk(chunk.jobs, validate, time_limit)))
+
+
+def _probability_chunk(folder: str, chunk: _Chunk, mines: Optional[int], time_limit: Optional[float],
+                       max_memory: Optional[int]) -> bytes:
+    return _packed(_in_folder(folder, lambda: _native.probability_chunk(chunk.jobs, mines, time_limit,
+                                                                         max_memory)))
+
+
+def _workers_on_this_machine(client: Any) -> bool:
+    """Whether every worker of `client` listens on a loopback address, as
+    those of a LocalCluster do: they share this machine's file system cache."""
+    try:
+        addresses = list(client.scheduler_info()["workers"])
+    except Exception:  # noqa: BLE001 - a client that cannot say: elsewhere
+        return False
+    hosts = [address.split("://")[-1].rsplit(":", 1)[0].strip("[]") for address in addresses]
+    return bool(hosts) and all(host in ("127.0.0.1", "localhost", "::1") for host in hosts)
+
+
+def _look_up_outputs(jobs: List[tuple], threads: int) -> None:
+    """As the command line's batch does before its threads start: every
+    output name (all but the first of a job's paths) looked up once, from
+    here, for workers on this machine. Without it the workers, each making
+    its files in the same output folder, look their names up under the
+    folder's lock that the others hold as they make theirs, and wait for one
+    another about half the time. On other machines (a shared file system)
+    this one's cache is of no use to them."""
+    _native.look_up_once([name for job in jobs for name in job[1:]], threads)
+
+
+class _Listing:
+    """The jobs of a batch (and the look-up of their outputs, with
+    `look_up_threads` threads, when given), made on a thread of their own
+    from the moment this is made: the listing holds no lock of Python's
+    while it reads the folders, and goes on beside what this process does
+    meanwhile (loading Dask, starting the local cluster), both some tenths of
+    a second for a hundred thousand files. An error of the listing is raised
+    by `jobs()`."""
+
+    def __init__(self, list_jobs: Callable[[], List[tuple]], look_up_threads: Optional[int]) -> None:
+        self.looked_up = look_up_threads is not None
+
+        def listed() -> List[tuple]:
+            jobs = list_jobs()
+            if look_up_threads is not None:
+                _look_up_outputs(jobs, look_up_threads)
+            return jobs
+
+        executor = concurrent.futures.ThreadPoolExecutor(1)
+        self._jobs = executor.submit(listed)
+        executor.shutdown(wait=False)
+
+    def jobs(self) -> List[tuple]:
+        return self._jobs.result()
+
+
+def _look_up_threads(client: Any, workers: Optional[int]) -> Optional[int]:
+    """The threads to look the outputs up with while the jobs are listed:
+    those of the local cluster to start (no client); None for a client,
+    whose workers may be elsewhere."""
+    return (workers or os.cpu_count() or 1) if client is None else None
+
+
+def _batch(client: Any, workers: Optional[int], listing: _Listing, run: Callable[[Any, List[tuple]], Rows]) -> Rows:
+    """Runs the jobs of `listing` on `client` (their outputs looked up first
+    when its workers are on this machine), or on a local cluster of
+    `workers` started for them while they are listed; an error of the
+    listing is then raised once the cluster is up (and closed again)."""
+    if client is not None:
+        jobs = listing.jobs()
+        if not listing.looked_up and _workers_on_this_machine(client):
+            _look_up_outputs(jobs, _worker_count(client))
+        return run(client, jobs)
+    own_client, cluster = _local_client(workers)
+    try:
+        return run(own_client, listing.jobs())
+    finally:
+        own_client.close()
+        cluster.close()
 
 
 def _worker_count(client: Any) -> int:
@@ -178,24 +298,24 @@ def _ctrl_c_deferred() -> Iterator[List[bool]]:
         signal.signal(signal.SIGINT, previous)
 
 
-def _run_chunks(client: Any, function: Callable[..., list], chunks: List[Sequence[Any]],
+def _run_chunks(client: Any, function: Callable[..., bytes], chunks: List[_Chunk],
                 arguments: Tuple[Any, ...], total: int, progress: Optional[bool]) -> List[list]:
-    """Runs every chunk on the cluster; the results in the chunks' order."""
+    """Runs every chunk on the cluster; the rows of each (unpacked as it
+    ends, while the others run), in the chunks' order."""
     from distributed import as_completed  # noqa: PLC0415
 
     if not chunks:
         return []
     folder = os.getcwd()
-    futures = [
-        client.submit(function, folder, chunk, *arguments, pure=False)
-        for chunk in chunks
-    ]
+    # One message to the scheduler for all of them, rather than one a chunk.
+    futures = client.map(function, [folder] * len(chunks), chunks,
+                         *[[argument] * len(chunks) for argument in arguments], pure=False)
     index = {future.key: i for i, future in enumerate(futures)}
     results: List[Optional[list]] = [None] * len(futures)
     bar = _progress_bar(progress, total, "board")
     try:
         for future in as_completed(futures):
-            chunk_result = future.result()
+            chunk_result = pickle.loads(future.result())
             results[index[future.key]] = chunk_result
             if bar is not None:
                 bar.update(len(chunk_result))
@@ -254,7 +374,8 @@ def solve_files(paths: Iterable[str], output_dir: str, client: Any = None, *, va
     `client` is a :class:`distributed.Client`; None starts a LocalCluster of
     `workers` worker processes (default: one a core) for this call.
     `chunk_size` boards go in one task (default: about eight tasks a worker,
-    at most 2000 boards each). `progress` shows a progress bar on stderr
+    at most 2000 boards each, and smaller ones towards the end, so that the
+    workers end together). `progress` shows a progress bar on stderr
     (None: when stderr is a terminal).
 
     Returns the :class:`Rows`, one per board in the batch's order; a board
@@ -264,17 +385,26 @@ def solve_files(paths: Iterable[str], output_dir: str, client: Any = None, *, va
     `output_dir` is a file, OSError when a folder of `paths` cannot be read.
     """
     _check_time_limit(time_limit)
+    return _solve_listed(_solve_listing(paths, output_dir, _look_up_threads(client, workers)), client,
+                         validate=validate, time_limit=time_limit, workers=workers, chunk_size=chunk_size,
+                         progress=progress)
+
+
+def _solve_listing(paths: Iterable[str], output_dir: str, look_up_threads: Optional[int]) -> _Listing:
     paths = [os.fsdecode(p) for p in ([paths] if isinstance(paths, (str, bytes, os.PathLike)) else paths)]
     output_dir = os.fsdecode(output_dir)
     _check_output_dir(output_dir)
-    jobs = [tuple(job) for job in _native.batch_files(paths, output_dir)]
+    return _Listing(lambda: [tuple(job) for job in _native.batch_files(paths, output_dir)], look_up_threads)
 
-    def work(c: Any) -> Rows:
-        size = _chunk_size(len(jobs), _worker_count(c), chunk_size)
-        parts = _run_chunks(c, _solve_chunk, _chunks(jobs, size), (validate, time_limit), len(jobs), progress)
+
+def _solve_listed(listing: _Listing, client: Any, *, validate: bool, time_limit: Optional[float],
+                  workers: Optional[int], chunk_size: Optional[int], progress: Optional[bool]) -> Rows:
+    def work(c: Any, jobs: List[tuple]) -> Rows:
+        chunks = _board_chunks(jobs, _worker_count(c), chunk_size)
+        parts = _run_chunks(c, _solve_chunk, chunks, (validate, time_limit), len(jobs), progress)
         return Rows(row for part in parts for row in part)
 
-    return _with_client(client, workers, work)
+    return _batch(client, workers, listing, work)
 
 
 def probability_files(paths: Iterable[str], output_dir: str, client: Any = None, *,
@@ -308,18 +438,29 @@ def probability_files(paths: Iterable[str], output_dir: str, client: Any = None,
     if max_memory is not None and max_memory < 1:
         raise ValueError("the memory budget is at least 1 byte")
     _check_time_limit(time_limit)
+    return _probabilities_listed(_probability_listing(paths, output_dir, _look_up_threads(client, workers)),
+                                 client, mines=mines, time_limit=time_limit, max_memory=max_memory,
+                                 workers=workers, chunk_size=chunk_size, progress=progress)
+
+
+def _probability_listing(paths: Iterable[str], output_dir: str, look_up_threads: Optional[int]) -> _Listing:
     paths = [os.fsdecode(p) for p in ([paths] if isinstance(paths, (str, bytes, os.PathLike)) else paths)]
     output_dir = os.fsdecode(output_dir)
     _check_output_dir(output_dir)
-    jobs = [tuple(job) for job in _native.probability_batch_files(paths, output_dir)]
+    return _Listing(lambda: [tuple(job) for job in _native.probability_batch_files(paths, output_dir)],
+                    look_up_threads)
 
-    def work(c: Any) -> Rows:
-        size = _chunk_size(len(jobs), _worker_count(c), chunk_size)
-        parts = _run_chunks(c, _probability_chunk, _chunks(jobs, size), (mines, time_limit, max_memory),
+
+def _probabilities_listed(listing: _Listing, client: Any, *, mines: Optional[int], time_limit: Optional[float],
+                          max_memory: Optional[int], workers: Optional[int], chunk_size: Optional[int],
+                          progress: Optional[bool]) -> Rows:
+    def work(c: Any, jobs: List[tuple]) -> Rows:
+        chunks = _board_chunks(jobs, _worker_count(c), chunk_size)
+        parts = _run_chunks(c, _probability_chunk, chunks, (mines, time_limit, max_memory),
                             len(jobs), progress)
         return Rows(row for part in parts for row in part)
 
-    return _with_client(client, workers, work)
+    return _batch(client, workers, listing, work)
 
 
 def _play_chunk(settings: dict, seed: int, games: int) -> dict:
@@ -424,7 +565,7 @@ def play_games(level: Optional[str] = "expert", *, rows: Optional[int] = None, c
 
 def _workers_ignore_ctrl_c() -> None:
     """Makes the worker processes of the local clusters started from now on
-    ignore SIGINT: Ctrl+C on a terminal goes to the whole process group, and
+    start with this module loaded, and ignore SIGINT: Ctrl+C on a terminal goes to the whole process group, and
     each worker would print its traceback; this process alone stops them.
     They are forked, one by one (a worker that died too), by multiprocessing's
     fork server, started here with SIGINT ignored, which its processes keep."""
@@ -434,7 +575,13 @@ def _workers_ignore_ctrl_c() -> None:
     from distributed.utils import get_mp_context  # noqa: PLC0415
 
     dask.config.set({"distributed.worker.multiprocessing-method": "forkserver"})
-    get_mp_context()  # the modules the fork server loads first
+    context = get_mp_context()  # the modules the fork server loads first
+    # And the package with the engine, so that a worker has it from its
+    # start instead of loading it when its first chunk comes. (Not this
+    # module: run as "-m brenlow3.cluster", it is what each worker runs as
+    # its main module, and running a module already loaded draws a warning.)
+    preloaded = list(getattr(multiprocessing.forkserver._forkserver, "_preload_modules", None) or ["distributed"])
+    context.set_forkserver_preload(preloaded + [__name__.rpartition(".")[0]])
     previous = signal.signal(signal.SIGINT, signal.SIG_IGN)
     try:
         multiprocessing.forkserver.ensure_running()
@@ -452,6 +599,14 @@ def _missing_distributed() -> Optional[str]:
                 "): install python3-distributed (Debian: apt-get install python3-distributed) or, "
                 "in a virtual environment, pip install distributed")
     return None
+
+
+def _findable(module: str) -> bool:
+    """Whether `module` can be found, without loading it."""
+    try:
+        return importlib.util.find_spec(module) is not None
+    except (ImportError, ValueError):
+        return False
 
 
 def _connect(scheduler: Optional[str]) -> Any:
@@ -608,7 +763,9 @@ def main(argv: Optional[List[str]] = None) -> int:
     after Ctrl+C)."""
     parser = _parser()
     options = parser.parse_args(argv)
-    missing = _missing_distributed()
+    # For a batch, Dask is loaded once its files are being listed, beside
+    # that; here only whether it is there at all.
+    missing = _missing_distributed() if options.command == "play" or not _findable("distributed") else None
     if missing is not None:
         sys.stderr.write(missing + "\n")
         return 1
@@ -624,22 +781,30 @@ def main(argv: Optional[List[str]] = None) -> int:
         parser.error("a batch reads board files, not standard input (\"-\")")
     client = None
     try:
+        look_up_threads = (options.workers or os.cpu_count() or 1) if options.scheduler is None else None
+        if options.command == "solve":
+            listing = _solve_listing(options.paths, options.output_dir, look_up_threads)
+        else:
+            listing = _probability_listing(options.paths, options.output_dir, look_up_threads)
+        missing = _missing_distributed()
+        if missing is not None:
+            sys.stderr.write(missing + "\n")
+            return 1
         if options.scheduler is None:
             _workers_ignore_ctrl_c()
         client = _connect(options.scheduler)
         progress = None  # a bar on a terminal
         if options.command == "solve":
-            rows = solve_files(options.paths, options.output_dir, client, validate=options.validate,
-                               time_limit=options.time_limit, workers=options.workers,
-                               chunk_size=options.chunk_size, progress=progress)
+            rows = _solve_listed(listing, client, validate=options.validate, time_limit=options.time_limit,
+                                 workers=options.workers, chunk_size=options.chunk_size, progress=progress)
             if options.json:
                 _write_stdout("".join(_native.json_line(row) + "\n" for row in rows))
             else:
                 _write_stdout(_native.stats_table(rows))
         else:
-            rows = probability_files(options.paths, options.output_dir, client, mines=options.mines,
-                                     time_limit=options.time_limit, max_memory=options.max_memory,
-                                     workers=options.workers, chunk_size=options.chunk_size, progress=progress)
+            rows = _probabilities_listed(listing, client, mines=options.mines, time_limit=options.time_limit,
+                                         max_memory=options.max_memory, workers=options.workers,
+                                         chunk_size=options.chunk_size, progress=progress)
             if options.json:
                 _write_stdout("".join(_native.probability_json_line(row) + "\n" for row in rows))
             else:

@@ -4,6 +4,7 @@
 // solve runs and for probabilities alike.
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -172,6 +173,30 @@ void BindBatch(py::module_& m) {
         "The files of a batch in the batch's order, each as (input, solved board output, counts "
         "output), exactly as `brenlow3 solve PATHS --output-dir D` chooses them; makes the output "
         "folder.");
+
+    m.def(
+        "look_up_once",
+        [](const py::iterable& names, unsigned jobs) {
+            const std::vector<std::string> outputs = Paths(names);
+            py::gil_scoped_release release;
+            // Looking a name up takes its folder's lock shared: several
+            // threads look the names up side by side.
+            const std::size_t threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(outputs.size(), 1));
+            const std::size_t share = (outputs.size() + threads - 1) / threads;
+            std::vector<std::jthread> pool;
+            for (std::size_t begin = 0; begin < outputs.size(); begin += share) {
+                pool.emplace_back([&outputs, begin, share]() {
+                    const auto first = outputs.begin() + static_cast<std::ptrdiff_t>(begin);
+                    const auto last = outputs.begin() + static_cast<std::ptrdiff_t>(std::min(begin + share, outputs.size()));
+                    brenlow3_cli::LookUpOnce(std::vector<std::string>(first, last));
+                });
+            }
+        },
+        py::arg("names"), py::arg("jobs") = 1,
+        "Looks every name up once, on `jobs` threads, as the command line's batch does with its "
+        "outputs before its threads start: the processes of this machine that then make these "
+        "files find them (missing) in the system's cache instead of waiting for one another's "
+        "folder locks.");
 
     m.def(
         "solve_chunk",

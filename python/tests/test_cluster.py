@@ -228,6 +228,54 @@ def test_usage_errors(tmp):
     assert not (tmp / "d").exists()
 
 
+@pytest.mark.parametrize("command", ["solve", "probabilities"])
+def test_an_output_folder_that_cannot_be_made_fails_as_on_the_command_line(tmp, command):
+    # The files are listed (and the output folder made) while the local
+    # cluster starts: the failure comes once it is up, the same line.
+    (tmp / "file").write_text("x")
+    (tmp / "b.csv").write_text("1,?\r\n", newline="")
+    cli = run_cli([command, "b.csv", "--output-dir", "file/out"], tmp)
+    ours = cluster_cli([command, "b.csv", "--output-dir", "file/out", "--workers", "1"], tmp)
+    assert cli.returncode == 1 and cli.stderr.startswith(b"brenlow3: ")
+    assert (ours.returncode, ours.stdout, ours.stderr) == (cli.returncode, cli.stdout, cli.stderr)
+
+
+class _Workers:
+    """A client that says where its workers listen (or cannot say)."""
+
+    def __init__(self, addresses):
+        self.addresses = addresses
+
+    def scheduler_info(self):
+        if self.addresses is None:
+            raise OSError("no scheduler")
+        return {"workers": {address: {} for address in self.addresses}}
+
+
+@pytest.mark.parametrize("addresses, here", [
+    (["tcp://127.0.0.1:40001", "tcp://127.0.0.1:40002"], True),
+    (["tcp://localhost:40001"], True),
+    (["tcp://[::1]:40001"], True),
+    (["tcp://127.0.0.1:40001", "tcp://10.1.2.3:40001"], False),
+    (["tcp://10.1.2.3:40001"], False),
+    (["tls://[fe80::1]:40001"], False),
+    (["inproc://10.1.2.3/123/4"], False),
+    ([], False),
+    (None, False),
+])
+def test_outputs_are_looked_up_here_only_for_workers_on_this_machine(addresses, here):
+    assert brenlow3.cluster._workers_on_this_machine(_Workers(addresses)) is here
+
+
+@pytest.mark.parametrize("names, jobs", [([], 1), ([], 8), (["a"], 8), (["a", "b", "c"], 2), (["x"] * 10, 3),
+                                         (["a"] * 5, 0)])
+def test_looking_names_up_takes_any_number_of_names_and_threads(tmp, names, jobs):
+    (tmp / "there").write_text("x")
+    paths = [str(tmp / "missing" / name) for name in names] + [str(tmp / "there")]
+    brenlow3._native.look_up_once(paths, jobs)
+    assert sorted(os.listdir(tmp)) == ["there"]
+
+
 @pytest.mark.parametrize("wrong", [{"mines": -1}, {"max_memory": 0}], ids=["mines", "max-memory"])
 def test_probability_files_refuses_a_wrong_total_or_budget_before_any_file(tmp, wrong):
     with pytest.raises(ValueError):
@@ -642,3 +690,21 @@ def test_a_batch_refuses_a_time_limit_not_above_zero_before_touching_a_file(tmp,
         with pytest.raises(ValueError, match="time_limit is a number of seconds above 0"):
             run([tmp / "b.csv"], tmp / "out", time_limit=limit)
     assert not (tmp / "out").exists()
+
+
+@pytest.mark.parametrize("count, workers, wanted", [(0, 4, None), (1, 1, None), (10, 8, None), (5000, 15, None),
+                                                    (20_000, 4, None), (100_000, 8, None), (1_000_000, 2, None),
+                                                    (1000, 4, 7), (1000, 4, 5000)])
+def test_chunks_hold_every_board_once_in_order_and_shrink_towards_the_end(count, workers, wanted):
+    chunks = [list(chunk.jobs) for chunk in brenlow3.cluster._board_chunks(list(range(count)), workers, wanted)]
+    assert [job for chunk in chunks for job in chunk] == list(range(count))
+    sizes = [len(chunk) for chunk in chunks]
+    assert all(size >= 1 for size in sizes)
+    if wanted is not None:
+        assert all(size == wanted for size in sizes[:-1]) and sizes[-1] <= wanted
+        return
+    assert sizes == sorted(sizes, reverse=True) and all(size <= 2000 for size in sizes)
+    if count >= 100 * workers:
+        # The last chunk of every worker a small part of the first ones (or
+        # a few dozen boards, where the first ones are small already).
+        assert max(sizes[-workers:]) <= max(32, sizes[0] // 8)
