@@ -52,10 +52,10 @@ void detail::SolveRun::Run(Solver& solver, const std::string& name,
         }
         run.LoadBoard(open);
         outputs.Loaded(run);
-        solver.maxPCombos_ =
-            static_cast<double>(CheckedMul32(solver.totNumCount_, 70, "MaxPCombos"));
+        solver.stats_.MaxPCombos =
+            static_cast<double>(CheckedMul32(solver.stats_.TotNumCount, 70, "MaxPCombos"));
         // Beyond 1023 unknown cells this is +infinity, as double arithmetic gives.
-        solver.maxNPCombos_ = std::pow(2.0, static_cast<double>(solver.totQCount_));
+        solver.stats_.MaxNPCombos = std::pow(2.0, static_cast<double>(solver.stats_.TotQCount));
 
         // Elapsed time on a monotonic clock: never negative, whatever the time of day does.
         const auto start = std::chrono::steady_clock::now();
@@ -66,12 +66,12 @@ void detail::SolveRun::Run(Solver& solver, const std::string& name,
         std::vector<std::int32_t> keyPoints = run.FindKeyPoints();
         outputs.FirstListing(run);
 
-        solver.myMaxCombos_ = 0.0;
-        solver.cCounter_ = 0;
-        solver.kpCounter_ = 0;
-        solver.kpCycles_ = 0;
-        solver.kpCombosValidated_ = 0;
-        solver.kpCombosFailed_ = 0;
+        solver.stats_.MyMaxCombos = 0.0;
+        solver.stats_.CCounter = 0;
+        solver.stats_.KPCounter = 0;
+        solver.stats_.KPCycles = 0;
+        solver.stats_.KPCombosValidated = 0;
+        solver.stats_.KpCombosFailed = 0;
         if (solver.progress_ != nullptr) {
             solver.progress_->Start(settings.validate);
         }
@@ -88,7 +88,7 @@ void detail::SolveRun::Run(Solver& solver, const std::string& name,
         run.CheckCancelled();
         const auto elapsed = std::chrono::steady_clock::now() - start;
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
-        solver.runTime_ = CheckedAdd32(0, static_cast<std::int64_t>(seconds), "RunTime");
+        solver.stats_.RunTime = CheckedAdd32(0, static_cast<std::int64_t>(seconds), "RunTime");
         auto messages = std::make_shared<MessageList>();
         if (!settings.validate) {
             std::int32_t key = 0;
@@ -97,8 +97,8 @@ void detail::SolveRun::Run(Solver& solver, const std::string& name,
             }
         }
         solver.messages_ = std::move(messages);
-        solver.comboPercent_ = (solver.myMaxCombos_ > 0.0 && solver.maxNPCombos_ > 0.0)
-                                   ? 100.0 - (solver.myMaxCombos_ / solver.maxNPCombos_) * 100.0
+        solver.stats_.ComboPercent = (solver.stats_.MyMaxCombos > 0.0 && solver.stats_.MaxNPCombos > 0.0)
+                                   ? 100.0 - (solver.stats_.MyMaxCombos / solver.stats_.MaxNPCombos) * 100.0
                                    : 0.0;
         outputs.Finished(run);
     } catch (Error& error) {

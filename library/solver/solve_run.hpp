@@ -154,8 +154,8 @@ public:
     // has one, up to date; `depth` is the validation search's current path.
     void ShowProgress(std::size_t depth = 0) const noexcept {
         if (RunProgress* const progress = solver_.progress_) {
-            progress->Search(solver_.cCounter_, solver_.kpCounter_, solver_.kpCycles_);
-            progress->Validation(solver_.kpCombosValidated_, solver_.kpCombosFailed_,
+            progress->Search(solver_.stats_.CCounter, solver_.stats_.KPCounter, solver_.stats_.KPCycles);
+            progress->Validation(solver_.stats_.KPCombosValidated, solver_.stats_.KpCombosFailed,
                                  static_cast<std::int32_t>(depth));
         }
     }
