@@ -15,6 +15,7 @@
 #include "brenlow3/message_list.hpp"
 #include "brenlow3/output_file.hpp"
 #include "brenlow3/run_progress.hpp"
+#include "brenlow3/solve_options.hpp"
 #include "brenlow3/statistics.hpp"
 
 namespace brenlow3 {
@@ -74,6 +75,13 @@ public:
     //   CapacityError    a board beyond what a run holds: more than 2^28
     //                    cells with the frame, or a file over 4 GiB
     //   MemoryError      memory ran out
+    // The options say which search runs, how long the run may take (a run
+    // still going when the time is up ends with a CancelledError saying so)
+    // and which token cancels it; their BoardName is not used.
+    void SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
+                    const std::string& OutProbFile, const SolveOptions& options);
+    // The same run with the validation search when `ValidateFlag`, no time
+    // limit and the Cancellation token.
     void SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
                     const std::string& OutProbFile, bool ValidateFlag);
 
@@ -85,6 +93,8 @@ public:
     // Either way the outputs are written by OutputFile: a link is written
     // through, a device or pipe directly, and a regular file is replaced only
     // once its whole content is ready.
+    void SolveBoard(const BoardSource& InBoard, const OutputFile& OutBoard,
+                    const OutputFile& OutProb, const SolveOptions& options);
     void SolveBoard(const BoardSource& InBoard, const OutputFile& OutBoard,
                     const OutputFile& OutProb, bool ValidateFlag);
 

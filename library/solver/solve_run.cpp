@@ -15,8 +15,10 @@
 
 namespace brenlow3 {
 
+detail::SolveRun::SolveRun(Solver& solver) : solver_(solver), cancellation_(solver.cancellation_) {}
+
 void detail::SolveRun::CheckCancelled() const {
-    if (solver_.cancellation_.stop_requested()) {
+    if (cancellation_.stop_requested()) {
         throw CancelledError("the run was cancelled");
     }
     if (deadline_ && std::chrono::steady_clock::now() >= *deadline_) {
@@ -47,6 +49,9 @@ void detail::SolveRun::Run(Solver& solver, const std::string& name,
         solver.messages_ = std::make_shared<MessageList>();
         SolveRun run(solver);
         run.KeepLastListing(settings.keepLastListing);
+        if (settings.cancellation) {
+            run.cancellation_ = *settings.cancellation;
+        }
         if (settings.timeLimit) {
             run.SetTimeLimit(*settings.timeLimit);
         }
@@ -118,9 +123,15 @@ Solver::Solver() = default;
 Solver::~Solver() = default;
 
 void Solver::SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
+                        const std::string& OutProbFile, const SolveOptions& options) {
+    SolveBoard(BoardSource(InBoardFile), OutputFile(OutBoardFile), OutputFile(OutProbFile), options);
+}
+
+void Solver::SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
                         const std::string& OutProbFile, bool ValidateFlag) {
-    SolveBoard(BoardSource(InBoardFile), OutputFile(OutBoardFile), OutputFile(OutProbFile),
-               ValidateFlag);
+    SolveOptions options;
+    options.Validate = ValidateFlag;
+    SolveBoard(BoardSource(InBoardFile), OutputFile(OutBoardFile), OutputFile(OutProbFile), options);
 }
 
 namespace {
@@ -142,9 +153,25 @@ private:
 
 void Solver::SolveBoard(const BoardSource& InBoard, const OutputFile& OutBoard,
                         const OutputFile& OutProb, bool ValidateFlag) {
+    SolveOptions options;
+    options.Validate = ValidateFlag;
+    SolveBoard(InBoard, OutBoard, OutProb, options);
+}
+
+detail::RunSettings detail::RunSettingsOf(const SolveOptions& options) {
+    RunSettings settings;
+    settings.validate = options.Validate;
+    settings.timeLimit = options.TimeLimit;
+    if (options.Cancellation.stop_possible()) {
+        settings.cancellation = options.Cancellation;
+    }
+    return settings;
+}
+
+void Solver::SolveBoard(const BoardSource& InBoard, const OutputFile& OutBoard,
+                        const OutputFile& OutProb, const SolveOptions& options) {
     FileOutputs outputs(OutBoard, OutProb);
-    detail::RunSettings settings;
-    settings.validate = ValidateFlag;
+    const detail::RunSettings settings = detail::RunSettingsOf(options);
     detail::SolveRun::Run(
         *this, InBoard.Name(),
         [&InBoard] {

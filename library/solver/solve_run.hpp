@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,11 +104,17 @@ struct RunSettings {
     std::optional<double> timeLimit;
     // Keep the key points of the latest listing (LastListing).
     bool keepLastListing = false;
+    // The token that cancels the run; none: the Solver's Cancellation.
+    std::optional<std::stop_token> cancellation;
 };
+
+// The settings of a run on files from the options: the search, the time
+// limit, and the options' token when it can stop.
+RunSettings RunSettingsOf(const SolveOptions& options);
 
 class SolveRun {
 public:
-    explicit SolveRun(Solver& solver) : solver_(solver) {}
+    explicit SolveRun(Solver& solver);
 
     // One whole solve run of `solver` on the board that `open` reads (called
     // once the totals are reset), the statistics kept in the solver.
@@ -182,6 +189,7 @@ private:
     void Examine(std::int32_t cell, PassOutcome outcome);
 
     Solver& solver_;
+    std::stop_token cancellation_;  // the Solver's unless the run's settings give one
     CompactBoard board_;
     std::optional<std::chrono::steady_clock::time_point> deadline_;
     double limitSeconds_ = 0.0;
