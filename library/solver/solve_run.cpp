@@ -21,26 +21,14 @@ void detail::SolveRun::CheckCancelled() const {
     if (cancellation_.stop_requested()) {
         throw CancelledError("the run was cancelled");
     }
-    if (deadline_ && std::chrono::steady_clock::now() >= *deadline_) {
+    if (deadline_.Passed()) {
         std::ostringstream text;
-        text << "the run was cancelled: its time limit of " << limitSeconds_ << " s was up";
+        text << "the run was cancelled: its time limit of " << deadline_.Seconds() << " s was up";
         throw CancelledError(text.str());
     }
 }
 
-void detail::SolveRun::SetTimeLimit(double seconds) {
-    limitSeconds_ = seconds;
-    // A limit beyond some thirty years is never reached (and the clock's
-    // arithmetic would overflow on it): it is not armed at all.
-    constexpr double kLongestArmed = 1e9;
-    const auto now = std::chrono::steady_clock::now();
-    if (!(seconds > 0.0)) {
-        deadline_ = now;
-    } else if (seconds <= kLongestArmed) {
-        deadline_ = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(seconds));
-    }
-}
+void detail::SolveRun::SetTimeLimit(double seconds) { deadline_ = Deadline(seconds); }
 
 void detail::SolveRun::Run(Solver& solver, const std::string& name,
                            const std::function<BoardFileReader()>& open,

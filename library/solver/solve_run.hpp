@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "brenlow3/solver.hpp"
+#include "common/deadline.hpp"
 #include "solver/compact_board.hpp"
 
 namespace brenlow3 {
@@ -191,8 +192,7 @@ private:
     Solver& solver_;
     std::stop_token cancellation_;  // the Solver's unless the run's settings give one
     CompactBoard board_;
-    std::optional<std::chrono::steady_clock::time_point> deadline_;
-    double limitSeconds_ = 0.0;
+    Deadline deadline_;
     bool keepLastListing_ = false;
     std::vector<std::int32_t> lastListing_;
     mutable OutputBuffer outputBuffer_;  // what SaveProbBoard and SaveBoard format
