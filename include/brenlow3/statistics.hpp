@@ -12,7 +12,7 @@
 // unknown cells soon passes every integer type.
 //
 //   brenlow3::Solver solver;
-//   solver.SolveBoard("in.csv", "out.csv", "counts.csv", {});
+//   solver.SolveBoard("in.csv", "out.csv", "counts.csv", brenlow3::SolveOptions());
 //   std::cout << solver.Stats() << '\n';  // "CCounter=12 KPCounter=3 ..."
 #pragma once
 
