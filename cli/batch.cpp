@@ -195,10 +195,18 @@ std::vector<RunRecord> SolveBatch(const std::vector<BatchFile>& files, bool vali
         }
         LookUpOnce(outputs);
     }
+    brenlow3::SolveOptions options;
+    options.Validate = validate;
+    options.TimeLimit = timeLimit;
+    options.Cancellation = stop;
     std::vector<RunRecord> records(files.size());
     ForEachInBatch(files.size(), jobs, stop, progress, [&](std::size_t i) {
         const BatchFile& file = files[i];
-        records[i] = SolveOne(file.Input, file.BoardOut, file.CountsOut, validate, timeLimit, stop);
+        SolveJob job;
+        job.File = file.Input;
+        job.BoardOut = file.BoardOut;
+        job.CountsOut = file.CountsOut;
+        records[i] = SolveOne(job, options);
         return records[i].Failed();
     });
     return records;

@@ -20,7 +20,7 @@ class App;
 
 namespace brenlow3_cli {
 
-struct SolveOptions {
+struct SolveCommandOptions {
     std::vector<std::string> Paths;
     std::string BoardOut = "outboard.csv";
     std::string CountsOut = "outprob.csv";
@@ -94,7 +94,7 @@ public:
     std::optional<int> Parse(int argc, char** argv);
 
     Command Selected() const noexcept;
-    const SolveOptions& Solve() const noexcept { return solve_; }
+    const SolveCommandOptions& Solve() const noexcept { return solve_; }
     const ShowOptions& Show() const noexcept { return show_; }
     const ProbabilitiesOptions& Probabilities() const noexcept { return probabilities_; }
     const PlayCommandOptions& Play() const noexcept { return play_; }
@@ -117,7 +117,7 @@ private:
     CLI::App* solveCommand_ = nullptr;
     CLI::App* showCommand_ = nullptr;
     CLI::App* probabilitiesCommand_ = nullptr;
-    SolveOptions solve_;
+    SolveCommandOptions solve_;
     ShowOptions show_;
     ProbabilitiesOptions probabilities_;
     std::int64_t mines_ = 0;

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -33,19 +32,21 @@ struct RunRecord {
 // Copies the statistics and messages of `solver` into a record for `file`.
 RunRecord CaptureSolver(const std::string& file, const brenlow3::Solver& solver);
 
-// One solve run with a Solver of its own. Never throws for a failure of the
-// run: the failure text goes into the record's Error. "-" as `file` is
-// standard input (named "standard input" in failures, "-" in the record), as
-// an output standard output.
-// With a time limit, a run still going when it is up is cancelled; its
-// failure text says so. A stop asked of `stop` cancels the run as well.
-// With `marksOut`, the marks board of the run is written there after the
-// solved board. With `progress`, the run keeps it up to date as it searches.
-RunRecord SolveOne(const std::string& file, const std::string& boardOut,
-                   const std::string& countsOut, bool validate,
-                   std::optional<double> timeLimit = std::nullopt,
-                   const std::stop_token& stop = {},
-                   const std::optional<std::string>& marksOut = std::nullopt,
-                   brenlow3::RunProgress* progress = nullptr);
+// One board of a solve command: where it comes from and where its outputs
+// go. "-" as `File` is standard input (named "standard input" in failures,
+// "-" in the record), as an output standard output.
+struct SolveJob {
+    std::string File;
+    std::string BoardOut;
+    std::string CountsOut;
+    std::optional<std::string> MarksOut;  // the marks board, after the solved board
+    brenlow3::RunProgress* Progress = nullptr;  // kept up to date as the run searches
+};
+
+// One solve run with a Solver of its own, with the library's options (the
+// search, the time limit, the token that cancels it; the board is named by
+// the job). Never throws for a failure of the run: the failure text goes
+// into the record's Error.
+RunRecord SolveOne(const SolveJob& job, const brenlow3::SolveOptions& options);
 
 }  // namespace brenlow3_cli

@@ -27,7 +27,7 @@ void ReportFailure(const std::string& text) { std::cerr << "brenlow3: " << OneLi
 // Single run: the table row and the messages, or one JSON object. A failure
 // is reported on stderr; with --json the object carries it as well. With an
 // output on standard output the report goes to stderr.
-int RunSingle(const SolveOptions& options, const std::stop_token& stop) {
+int RunSingle(const SolveCommandOptions& options, const std::stop_token& stop) {
     RunRecord record;
     {
         // On a terminal, a run that goes on for a while shows on stderr how
@@ -44,8 +44,13 @@ int RunSingle(const SolveOptions& options, const std::stop_token& stop) {
                 },
                 STDERR_FILENO, kSingleRunQuietFor);
         }
-        record = SolveOne(options.Paths.front(), options.BoardOut, options.CountsOut,
-                          options.Validate, options.TimeLimit, stop, options.MarksOut, &progress);
+        const SolveJob job{options.Paths.front(), options.BoardOut, options.CountsOut,
+                           options.MarksOut, &progress};
+        brenlow3::SolveOptions settings;
+        settings.Validate = options.Validate;
+        settings.TimeLimit = options.TimeLimit;
+        settings.Cancellation = stop;
+        record = SolveOne(job, settings);
     }
     if (stop.stop_requested()) return 1;
 
@@ -70,7 +75,7 @@ int RunSingle(const SolveOptions& options, const std::stop_token& stop) {
 
 // Batch: every file is solved, failed or not; the report is in the batch's
 // sorted order, whatever the number of threads.
-int RunBatch(const SolveOptions& options, const std::stop_token& stop) {
+int RunBatch(const SolveCommandOptions& options, const std::stop_token& stop) {
     const std::filesystem::path outputDir(*options.OutputDir);
     std::error_code ec;
     if (std::filesystem::exists(outputDir, ec) && !std::filesystem::is_directory(outputDir, ec)) {
@@ -112,7 +117,7 @@ int RunBatch(const SolveOptions& options, const std::stop_token& stop) {
 
 }  // namespace
 
-int RunSolveCommand(const SolveOptions& options, const std::stop_token& stop) {
+int RunSolveCommand(const SolveCommandOptions& options, const std::stop_token& stop) {
     return options.Batch() ? RunBatch(options, stop) : RunSingle(options, stop);
 }
 

@@ -12,6 +12,6 @@ namespace brenlow3_cli {
 // an output on standard output ("-"), the report goes to standard error.
 // Once `stop` is asked to stop, the runs in flight are cancelled, no further
 // file starts and nothing is reported.
-int RunSolveCommand(const SolveOptions& options, const std::stop_token& stop = {});
+int RunSolveCommand(const SolveCommandOptions& options, const std::stop_token& stop = {});
 
 }  // namespace brenlow3_cli

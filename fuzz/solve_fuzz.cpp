@@ -65,18 +65,9 @@ Outcome Solve(const std::string& input, bool validate) {
         o.error = std::string(error.KindName()) + ": " + error.what();
     }
     std::string& s = o.statistics;
-    s += "CCounter " + std::to_string(solver.CCounter());
-    s += " KPCounter " + std::to_string(solver.KPCounter());
-    s += " KPCycles " + std::to_string(solver.KPCycles());
-    s += " MaxNPCombos " + std::to_string(solver.MaxNPCombos());
-    s += " MaxPCombos " + std::to_string(solver.MaxPCombos());
-    s += " MyMaxCombos " + std::to_string(solver.MyMaxCombos());
-    s += " ComboPercent " + std::to_string(solver.ComboPercent());
-    s += " TotNumCount " + std::to_string(solver.TotNumCount());
-    s += " TotMineCount " + std::to_string(solver.TotMineCount());
-    s += " TotQCount " + std::to_string(solver.TotQCount());
-    s += " KPCombosValidated " + std::to_string(solver.KPCombosValidated());
-    s += " KpCombosFailed " + std::to_string(solver.KpCombosFailed());
+    Statistics statistics = solver.Stats();
+    statistics.RunTime = 0;  // the seconds of two runs need not agree
+    s = ToString(statistics);
     s += " Messages [";
     if (solver.Messages()) {
         for (std::int32_t i = 1; i <= solver.Messages()->Count(); ++i) {

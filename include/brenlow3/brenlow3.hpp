@@ -19,4 +19,5 @@
 #include "brenlow3/queue.hpp"
 #include "brenlow3/solve.hpp"
 #include "brenlow3/solver.hpp"
+#include "brenlow3/statistics.hpp"
 #include "brenlow3/version.hpp"

@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "brenlow3/export.hpp"
+#include "brenlow3/statistics.hpp"
 
 namespace brenlow3::component {
 
@@ -173,32 +174,14 @@ public:
     virtual Status SetPFlag(Bool16 value) = 0;
     virtual Status GetKillOnFirstError(Bool16* value) = 0;
     virtual Status SetKillOnFirstError(Bool16 value) = 0;
-    virtual Status GetCCounter(std::int32_t* value) = 0;
-    virtual Status SetCCounter(std::int32_t value) = 0;
-    virtual Status GetKPCounter(std::int32_t* value) = 0;
-    virtual Status SetKPCounter(std::int32_t value) = 0;
-    virtual Status GetRunTime(std::int32_t* value) = 0;
-    virtual Status SetRunTime(std::int32_t value) = 0;
-    virtual Status GetKPCycles(std::int32_t* value) = 0;
-    virtual Status SetKPCycles(std::int32_t value) = 0;
-    virtual Status GetMaxNPCombos(double* value) = 0;
-    virtual Status SetMaxNPCombos(double value) = 0;
-    virtual Status GetMaxPCombos(double* value) = 0;
-    virtual Status SetMaxPCombos(double value) = 0;
-    virtual Status GetMyMaxCombos(double* value) = 0;
-    virtual Status SetMyMaxCombos(double value) = 0;
-    virtual Status GetComboPercent(double* value) = 0;
-    virtual Status SetComboPercent(double value) = 0;
-    virtual Status GetTotNumCount(std::int32_t* value) = 0;
-    virtual Status SetTotNumCount(std::int32_t value) = 0;
-    virtual Status GetTotMineCount(std::int32_t* value) = 0;
-    virtual Status SetTotMineCount(std::int32_t value) = 0;
-    virtual Status GetTotQCount(std::int32_t* value) = 0;
-    virtual Status SetTotQCount(std::int32_t value) = 0;
-    virtual Status GetKPCombosValidated(std::int32_t* value) = 0;
-    virtual Status SetKPCombosValidated(std::int32_t value) = 0;
-    virtual Status GetKpCombosFailed(std::int32_t* value) = 0;
-    virtual Status SetKpCombosFailed(std::int32_t value) = 0;
+    // The statistics of the last run: a Get and a Set for each field of
+    // brenlow3::Statistics, in the order of BRENLOW3_STATISTICS_FIELDS
+    // (GetCCounter, SetCCounter, GetKPCounter, ...).
+#define BRENLOW3_SOLVER_STATISTIC(type, name)      \
+    virtual Status Get##name(type* value) = 0; \
+    virtual Status Set##name(type value) = 0;
+    BRENLOW3_STATISTICS_FIELDS(BRENLOW3_SOLVER_STATISTIC)
+#undef BRENLOW3_SOLVER_STATISTIC
     // One solve run; on a failure the statistics stay as the run left them
     // and ErrorText names the file and what failed.
     virtual Status SolveBoard(const char* inBoardFile, const char* outBoardFile,
@@ -229,21 +212,7 @@ struct KeyPointCell {
 };
 
 // The statistics of one run, the _Solver properties of the same names.
-struct RunStatistics {
-    std::int32_t CCounter = 0;
-    std::int32_t KPCounter = 0;
-    std::int32_t KPCycles = 0;
-    std::int32_t RunTime = 0;
-    double MaxNPCombos = 0.0;
-    double MaxPCombos = 0.0;
-    double MyMaxCombos = 0.0;
-    double ComboPercent = 0.0;
-    std::int32_t TotNumCount = 0;
-    std::int32_t TotMineCount = 0;
-    std::int32_t TotQCount = 0;
-    std::int32_t KPCombosValidated = 0;
-    std::int32_t KpCombosFailed = 0;
-};
+using RunStatistics = brenlow3::Statistics;
 
 // A solve run on a board held in memory, and everything it found: the mark
 // of every cell (deduced apart from guessed), the combination counts of the

@@ -30,6 +30,8 @@
 #include "brenlow3/export.hpp"
 #include "brenlow3/message_list.hpp"
 #include "brenlow3/output_file.hpp"
+#include "brenlow3/solve_options.hpp"
+#include "brenlow3/statistics.hpp"
 
 namespace brenlow3 {
 
@@ -110,44 +112,9 @@ enum class CellMark : std::uint8_t {
 // A board of the marks' words, of the marks' shape.
 [[nodiscard]] BRENLOW3_API Board MarksBoard(const Grid<CellMark>& marks);
 
-// The statistics of one run, as the Solver's properties of the same names.
-struct Statistics {
-    std::int32_t CCounter = 0;
-    std::int32_t KPCounter = 0;
-    std::int32_t KPCycles = 0;
-    std::int32_t RunTime = 0;  // whole seconds
-    double MaxNPCombos = 0.0;
-    double MaxPCombos = 0.0;
-    double MyMaxCombos = 0.0;
-    double ComboPercent = 0.0;
-    std::int32_t TotNumCount = 0;
-    std::int32_t TotMineCount = 0;
-    std::int32_t TotQCount = 0;
-    std::int32_t KPCombosValidated = 0;
-    std::int32_t KpCombosFailed = 0;
-
-    friend bool operator==(const Statistics&, const Statistics&) = default;
-};
-
-// The statistics a Solver holds now (after its last run, or as a failure left them).
+// The statistics a Solver holds now (after its last run, or as a failure
+// left them): solver.Stats().
 [[nodiscard]] BRENLOW3_API Statistics StatisticsOf(const Solver& solver) noexcept;
-
-// One line "CCounter=0 KPCounter=0 ..." of every field, for test output and logs.
-[[nodiscard]] BRENLOW3_API std::string ToString(const Statistics& statistics);
-BRENLOW3_API std::ostream& operator<<(std::ostream& out, const Statistics& statistics);
-
-struct SolveOptions {
-    // The validation search in place of the key-point search.
-    bool Validate = false;
-    // Seconds the run may take; none: no limit. A run still going when the
-    // time is up ends with a CancelledError saying so.
-    std::optional<double> TimeLimit;
-    // A run whose token is asked to stop ends with a CancelledError.
-    std::stop_token Cancellation;
-    // The name failures give the board, as SolveBoard gives its file's;
-    // empty: failures name no file.
-    std::string BoardName;
-};
 
 // A key point of a listing: a numbered cell with the board's largest
 // combination count.
@@ -196,13 +163,13 @@ struct SolveResult {
 // holding ",", CR or LF is a ConversionError naming the cell.
 [[nodiscard]] BRENLOW3_API SolveResult Solve(const Board& board, const SolveOptions& options = {});
 
-// Solver::SolveBoard(in, board, counts, validate) to the byte, the same files
+// Solver::SolveBoard(in, board, counts, options) to the byte, the same files
 // written at the same points and the same statistics and failures, that also
 // writes the marks board of the run (MarksBoard of SolveResult::Marks) to
 // `marks` once the solved board is written. A failure before that leaves
 // the marks output as it was.
 BRENLOW3_API void SolveBoardWithMarks(Solver& solver, const BoardSource& in, const OutputFile& board,
                                       const OutputFile& counts, const OutputFile& marks,
-                                      bool validate);
+                                      const SolveOptions& options);
 
 }  // namespace brenlow3

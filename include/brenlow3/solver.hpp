@@ -15,6 +15,8 @@
 #include "brenlow3/message_list.hpp"
 #include "brenlow3/output_file.hpp"
 #include "brenlow3/run_progress.hpp"
+#include "brenlow3/solve_options.hpp"
+#include "brenlow3/statistics.hpp"
 
 namespace brenlow3 {
 
@@ -38,32 +40,15 @@ public:
     void PFlag(bool value) noexcept { pFlag_ = value; }
     [[nodiscard]] bool KillOnFirstError() const noexcept { return killOnFirstError_; }
     void KillOnFirstError(bool value) noexcept { killOnFirstError_ = value; }
-    [[nodiscard]] std::int32_t CCounter() const noexcept { return cCounter_; }
-    void CCounter(std::int32_t value) noexcept { cCounter_ = value; }
-    [[nodiscard]] std::int32_t KPCounter() const noexcept { return kpCounter_; }
-    void KPCounter(std::int32_t value) noexcept { kpCounter_ = value; }
-    [[nodiscard]] std::int32_t RunTime() const noexcept { return runTime_; }
-    void RunTime(std::int32_t value) noexcept { runTime_ = value; }
-    [[nodiscard]] std::int32_t KPCycles() const noexcept { return kpCycles_; }
-    void KPCycles(std::int32_t value) noexcept { kpCycles_ = value; }
-    [[nodiscard]] double MaxNPCombos() const noexcept { return maxNPCombos_; }
-    void MaxNPCombos(double value) noexcept { maxNPCombos_ = value; }
-    [[nodiscard]] double MaxPCombos() const noexcept { return maxPCombos_; }
-    void MaxPCombos(double value) noexcept { maxPCombos_ = value; }
-    [[nodiscard]] double MyMaxCombos() const noexcept { return myMaxCombos_; }
-    void MyMaxCombos(double value) noexcept { myMaxCombos_ = value; }
-    [[nodiscard]] double ComboPercent() const noexcept { return comboPercent_; }
-    void ComboPercent(double value) noexcept { comboPercent_ = value; }
-    [[nodiscard]] std::int32_t TotNumCount() const noexcept { return totNumCount_; }
-    void TotNumCount(std::int32_t value) noexcept { totNumCount_ = value; }
-    [[nodiscard]] std::int32_t TotMineCount() const noexcept { return totMineCount_; }
-    void TotMineCount(std::int32_t value) noexcept { totMineCount_ = value; }
-    [[nodiscard]] std::int32_t TotQCount() const noexcept { return totQCount_; }
-    void TotQCount(std::int32_t value) noexcept { totQCount_ = value; }
-    [[nodiscard]] std::int32_t KPCombosValidated() const noexcept { return kpCombosValidated_; }
-    void KPCombosValidated(std::int32_t value) noexcept { kpCombosValidated_ = value; }
-    [[nodiscard]] std::int32_t KpCombosFailed() const noexcept { return kpCombosFailed_; }
-    void KpCombosFailed(std::int32_t value) noexcept { kpCombosFailed_ = value; }
+    // The statistics of the last run, as one value and as one property for
+    // each field (see statistics.hpp for what each holds).
+    [[nodiscard]] const Statistics& Stats() const noexcept { return stats_; }
+    void Stats(const Statistics& value) noexcept { stats_ = value; }
+#define BRENLOW3_SOLVER_PROPERTY(type, name)                            \
+    [[nodiscard]] type name() const noexcept { return stats_.name; } \
+    void name(type value) noexcept { stats_.name = value; }
+    BRENLOW3_STATISTICS_FIELDS(BRENLOW3_SOLVER_PROPERTY)
+#undef BRENLOW3_SOLVER_PROPERTY
 
     // Cancelling from another thread: a run whose token is asked to stop ends
     // with a CancelledError, leaving the files as any failure at that point
@@ -90,6 +75,13 @@ public:
     //   CapacityError    a board beyond what a run holds: more than 2^28
     //                    cells with the frame, or a file over 4 GiB
     //   MemoryError      memory ran out
+    // The options say which search runs, how long the run may take (a run
+    // still going when the time is up ends with a CancelledError saying so)
+    // and which token cancels it; their BoardName is not used.
+    void SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
+                    const std::string& OutProbFile, const SolveOptions& options);
+    // The same run with the validation search when `ValidateFlag`, no time
+    // limit and the Cancellation token.
     void SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
                     const std::string& OutProbFile, bool ValidateFlag);
 
@@ -102,6 +94,8 @@ public:
     // through, a device or pipe directly, and a regular file is replaced only
     // once its whole content is ready.
     void SolveBoard(const BoardSource& InBoard, const OutputFile& OutBoard,
+                    const OutputFile& OutProb, const SolveOptions& options);
+    void SolveBoard(const BoardSource& InBoard, const OutputFile& OutBoard,
                     const OutputFile& OutProb, bool ValidateFlag);
 
 private:
@@ -111,19 +105,7 @@ private:
     std::shared_ptr<MessageList> messages_;
     bool pFlag_ = false;
     bool killOnFirstError_ = false;
-    std::int32_t cCounter_ = 0;
-    std::int32_t kpCounter_ = 0;
-    std::int32_t runTime_ = 0;
-    std::int32_t kpCycles_ = 0;
-    double maxNPCombos_ = 0.0;
-    double maxPCombos_ = 0.0;
-    double myMaxCombos_ = 0.0;
-    double comboPercent_ = 0.0;
-    std::int32_t totNumCount_ = 0;
-    std::int32_t totMineCount_ = 0;
-    std::int32_t totQCount_ = 0;
-    std::int32_t kpCombosValidated_ = 0;
-    std::int32_t kpCombosFailed_ = 0;
+    Statistics stats_;
     std::stop_token cancellation_;
     RunProgress* progress_ = nullptr;
 };

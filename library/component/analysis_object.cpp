@@ -121,24 +121,7 @@ Status AnalysisObject::SolvedBoard(char* buffer, std::int64_t capacity, std::int
 
 Status AnalysisObject::GetStatistics(RunStatistics* statistics) {
     if (!statistics) return Fail(kNullPointer, "null pointer for a result");
-    RunStatistics out;
-    {
-        const Statistics& s = result_.Stats;
-        out.CCounter = s.CCounter;
-        out.KPCounter = s.KPCounter;
-        out.KPCycles = s.KPCycles;
-        out.RunTime = s.RunTime;
-        out.MaxNPCombos = s.MaxNPCombos;
-        out.MaxPCombos = s.MaxPCombos;
-        out.MyMaxCombos = s.MyMaxCombos;
-        out.ComboPercent = s.ComboPercent;
-        out.TotNumCount = s.TotNumCount;
-        out.TotMineCount = s.TotMineCount;
-        out.TotQCount = s.TotQCount;
-        out.KPCombosValidated = s.KPCombosValidated;
-        out.KpCombosFailed = s.KpCombosFailed;
-    }
-    *statistics = out;
+    *statistics = result_.Stats;
     return kOk;
 }
 

@@ -93,32 +93,11 @@ public:
     Status SetPFlag(Bool16 value) override;
     Status GetKillOnFirstError(Bool16* value) override;
     Status SetKillOnFirstError(Bool16 value) override;
-    Status GetCCounter(std::int32_t* value) override;
-    Status SetCCounter(std::int32_t value) override;
-    Status GetKPCounter(std::int32_t* value) override;
-    Status SetKPCounter(std::int32_t value) override;
-    Status GetRunTime(std::int32_t* value) override;
-    Status SetRunTime(std::int32_t value) override;
-    Status GetKPCycles(std::int32_t* value) override;
-    Status SetKPCycles(std::int32_t value) override;
-    Status GetMaxNPCombos(double* value) override;
-    Status SetMaxNPCombos(double value) override;
-    Status GetMaxPCombos(double* value) override;
-    Status SetMaxPCombos(double value) override;
-    Status GetMyMaxCombos(double* value) override;
-    Status SetMyMaxCombos(double value) override;
-    Status GetComboPercent(double* value) override;
-    Status SetComboPercent(double value) override;
-    Status GetTotNumCount(std::int32_t* value) override;
-    Status SetTotNumCount(std::int32_t value) override;
-    Status GetTotMineCount(std::int32_t* value) override;
-    Status SetTotMineCount(std::int32_t value) override;
-    Status GetTotQCount(std::int32_t* value) override;
-    Status SetTotQCount(std::int32_t value) override;
-    Status GetKPCombosValidated(std::int32_t* value) override;
-    Status SetKPCombosValidated(std::int32_t value) override;
-    Status GetKpCombosFailed(std::int32_t* value) override;
-    Status SetKpCombosFailed(std::int32_t value) override;
+#define BRENLOW3_SOLVER_STATISTIC(type, name)  \
+    Status Get##name(type* value) override; \
+    Status Set##name(type value) override;
+    BRENLOW3_STATISTICS_FIELDS(BRENLOW3_SOLVER_STATISTIC)
+#undef BRENLOW3_SOLVER_STATISTIC
     Status SolveBoard(const char* inBoardFile, const char* outBoardFile, const char* outProbFile,
                       Bool16 validateFlag) override;
     Status Cancel() override;

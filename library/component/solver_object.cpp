@@ -43,104 +43,15 @@ Status SolverObject::SetKillOnFirstError(Bool16 value) {
     return kOk;
 }
 
-Status SolverObject::GetCCounter(std::int32_t* value) { return Out(value, solver_.CCounter()); }
-
-Status SolverObject::SetCCounter(std::int32_t value) {
-    solver_.CCounter(value);
-    return kOk;
-}
-
-Status SolverObject::GetKPCounter(std::int32_t* value) { return Out(value, solver_.KPCounter()); }
-
-Status SolverObject::SetKPCounter(std::int32_t value) {
-    solver_.KPCounter(value);
-    return kOk;
-}
-
-Status SolverObject::GetRunTime(std::int32_t* value) { return Out(value, solver_.RunTime()); }
-
-Status SolverObject::SetRunTime(std::int32_t value) {
-    solver_.RunTime(value);
-    return kOk;
-}
-
-Status SolverObject::GetKPCycles(std::int32_t* value) { return Out(value, solver_.KPCycles()); }
-
-Status SolverObject::SetKPCycles(std::int32_t value) {
-    solver_.KPCycles(value);
-    return kOk;
-}
-
-Status SolverObject::GetMaxNPCombos(double* value) { return Out(value, solver_.MaxNPCombos()); }
-
-Status SolverObject::SetMaxNPCombos(double value) {
-    solver_.MaxNPCombos(value);
-    return kOk;
-}
-
-Status SolverObject::GetMaxPCombos(double* value) { return Out(value, solver_.MaxPCombos()); }
-
-Status SolverObject::SetMaxPCombos(double value) {
-    solver_.MaxPCombos(value);
-    return kOk;
-}
-
-Status SolverObject::GetMyMaxCombos(double* value) { return Out(value, solver_.MyMaxCombos()); }
-
-Status SolverObject::SetMyMaxCombos(double value) {
-    solver_.MyMaxCombos(value);
-    return kOk;
-}
-
-Status SolverObject::GetComboPercent(double* value) { return Out(value, solver_.ComboPercent()); }
-
-Status SolverObject::SetComboPercent(double value) {
-    solver_.ComboPercent(value);
-    return kOk;
-}
-
-Status SolverObject::GetTotNumCount(std::int32_t* value) {
-    return Out(value, solver_.TotNumCount());
-}
-
-Status SolverObject::SetTotNumCount(std::int32_t value) {
-    solver_.TotNumCount(value);
-    return kOk;
-}
-
-Status SolverObject::GetTotMineCount(std::int32_t* value) {
-    return Out(value, solver_.TotMineCount());
-}
-
-Status SolverObject::SetTotMineCount(std::int32_t value) {
-    solver_.TotMineCount(value);
-    return kOk;
-}
-
-Status SolverObject::GetTotQCount(std::int32_t* value) { return Out(value, solver_.TotQCount()); }
-
-Status SolverObject::SetTotQCount(std::int32_t value) {
-    solver_.TotQCount(value);
-    return kOk;
-}
-
-Status SolverObject::GetKPCombosValidated(std::int32_t* value) {
-    return Out(value, solver_.KPCombosValidated());
-}
-
-Status SolverObject::SetKPCombosValidated(std::int32_t value) {
-    solver_.KPCombosValidated(value);
-    return kOk;
-}
-
-Status SolverObject::GetKpCombosFailed(std::int32_t* value) {
-    return Out(value, solver_.KpCombosFailed());
-}
-
-Status SolverObject::SetKpCombosFailed(std::int32_t value) {
-    solver_.KpCombosFailed(value);
-    return kOk;
-}
+// The statistics, each field a read and a write of the Solver's value.
+#define BRENLOW3_SOLVER_STATISTIC(type, name)                                    \
+    Status SolverObject::Get##name(type* value) { return Out(value, solver_.name()); } \
+    Status SolverObject::Set##name(type value) {                                \
+        solver_.name(value);                                                    \
+        return kOk;                                                             \
+    }
+BRENLOW3_STATISTICS_FIELDS(BRENLOW3_SOLVER_STATISTIC)
+#undef BRENLOW3_SOLVER_STATISTIC
 
 Status SolverObject::SolveBoard(const char* inBoardFile, const char* outBoardFile,
                                 const char* outProbFile, Bool16 validateFlag) {

@@ -25,6 +25,7 @@
 #include "brenlow3/errors.hpp"
 #include "brenlow3/play.hpp"
 #include "brenlow3/probability.hpp"
+#include "common/deadline.hpp"
 #include "end_game_search.hpp"
 #include "solver/number_reading.hpp"
 
@@ -53,20 +54,15 @@ constexpr std::size_t kProgressCandidates = 32;
 // The time limit and the stop token, shared by every count and the search.
 class Budget {
 public:
-    explicit Budget(const AdviceOptions& options) : stop_(options.Cancellation) {
-        if (options.TimeLimit) {
-            seconds_ = *options.TimeLimit;
-            deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(std::min(seconds_, 1e9)));
-        }
-    }
+    explicit Budget(const AdviceOptions& options)
+        : stop_(options.Cancellation), deadline_(options.TimeLimit) {}
 
     ProbabilityOptions Engine(std::optional<std::int64_t> total) const {
         Check();
         ProbabilityOptions engine;
         engine.MineTotal = total;
         engine.Cancellation = stop_;
-        if (deadline_) engine.TimeLimit = std::chrono::duration<double>(*deadline_ - Clock::now()).count();
+        engine.TimeLimit = deadline_.SecondsLeft();
         return engine;
     }
 
@@ -77,14 +73,14 @@ public:
         request.Limits.MaxPositions = kSearchPositions;
         request.Limits.MaxSteps = kSearchSteps;
         request.Cancellation = stop_;
-        request.Deadline = deadline_;
-        request.TimeLimit = seconds_;
+        request.Deadline = deadline_.At();
+        request.TimeLimit = deadline_.Seconds();
         return request;
     }
 
     void Check() const {
         if (stop_.stop_requested()) throw CancelledError("the run was cancelled");
-        if (deadline_ && Clock::now() >= *deadline_) throw TimeUp();
+        if (deadline_.Passed()) throw TimeUp();
     }
 
     // A count cut short by the time left is the whole advice's time limit.
@@ -100,13 +96,12 @@ public:
 private:
     CancelledError TimeUp() const {
         std::ostringstream text;
-        text << "the run was cancelled: its time limit of " << seconds_ << " s was up";
+        text << "the run was cancelled: its time limit of " << deadline_.Seconds() << " s was up";
         return CancelledError(text.str());
     }
 
     std::stop_token stop_;
-    std::optional<Clock::time_point> deadline_;
-    double seconds_ = 0.0;
+    detail::Deadline deadline_;
 };
 
 // The board read once: what each cell is, and its neighbours.

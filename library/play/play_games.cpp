@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "brenlow3/errors.hpp"
+#include "common/deadline.hpp"
 
 namespace brenlow3::play {
 
@@ -55,17 +56,12 @@ public:
           chunkSize_(chunkSize),
           chunks_((options.Games + chunkSize - 1) / chunkSize),
           ahead_(8 * static_cast<std::int64_t>(options.Jobs)),
+          deadline_(options.TimeLimit, start),
           wake_(halt_.get_token(), [this] {
               std::lock_guard lock(mutex_);
               filed_.notify_all();
               taken_.notify_all();
           }) {
-        // A limit of decades or more is none (it could pass the clock's range).
-        constexpr double kLongest = 1e9;
-        if (options_.TimeLimit && *options_.TimeLimit < kLongest) {
-            deadline_ = start + std::chrono::duration_cast<Clock::duration>(
-                                    std::chrono::duration<double>(*options_.TimeLimit));
-        }
     }
 
     // Stops the workers after the game each is playing (which does not count).
@@ -106,9 +102,9 @@ public:
             // Awake at the time limit too: it halts a game whose mines are
             // still being placed (between moves the workers see it themselves).
             Clock::time_point wake = Clock::now() + std::chrono::milliseconds(100);
-            if (deadline_) wake = std::min(wake, *deadline_);
+            if (deadline_.Armed()) wake = std::min(wake, *deadline_.At());
             filed_.wait_until(lock, wake, [&] { return working_ == 0 || done_.contains(handedOn_); });
-            if (deadline_ && working_ > 0 && Clock::now() >= *deadline_ && !halt_.stop_requested()) {
+            if (working_ > 0 && deadline_.Passed() && !halt_.stop_requested()) {
                 timedOut_ = true;
                 lock.unlock();
                 halt_.request_stop();  // its callback takes the lock
@@ -158,7 +154,7 @@ private:
     // halted, or its time is up (which halts it).
     bool Stopping(const std::stop_token& halt) {
         if (halt.stop_requested()) return true;
-        if (!deadline_ || Clock::now() < *deadline_) return false;
+        if (!deadline_.Passed()) return false;
         {
             std::lock_guard lock(mutex_);
             timedOut_ = true;
@@ -243,7 +239,7 @@ private:
     const std::int64_t chunkSize_;
     const std::int64_t chunks_;
     const std::int64_t ahead_;
-    std::optional<Clock::time_point> deadline_;
+    detail::Deadline deadline_;
 
     std::mutex mutex_;
     std::condition_variable filed_;  // a chunk's results filed, or a worker ended

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/deadline.hpp"
+
 namespace brenlow3 {
 struct ProbabilityOptions;
 }
@@ -54,8 +56,7 @@ private:
     static constexpr std::uint32_t kStride = 4096;
 
     std::stop_token stop_;
-    std::optional<std::chrono::steady_clock::time_point> deadline_;
-    double seconds_ = 0.0;  // the time limit, for the failure's text
+    detail::Deadline deadline_;
     std::optional<std::uint64_t> budget_;
     std::uint64_t held_ = 0;
     std::uint64_t peak_ = 0;

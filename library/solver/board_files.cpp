@@ -96,7 +96,7 @@ void SolveRun::SaveBoard(const OutputFile& target) const {
     // The texts kept aside, in reading order.
     std::size_t odd = 0;
     WriteRows(
-        board_, target, solver_.cancellation_, outputBuffer_, board_.NumberedTextBytes(),
+        board_, target, cancellation_, outputBuffer_, board_.NumberedTextBytes(),
         [this](std::int32_t cell, [[maybe_unused]] auto& chars) {
 #if defined(__SSE2__)
             const __m128i code = Load16(board_.Codes().data() + cell);
@@ -145,7 +145,7 @@ void SolveRun::SaveBoard(const OutputFile& target) const {
 
 void SolveRun::SaveProbBoard(const OutputFile& target) const {
     WriteRows(
-        board_, target, solver_.cancellation_, outputBuffer_, board_.CountTextBytes(),
+        board_, target, cancellation_, outputBuffer_, board_.CountTextBytes(),
         [this](std::int32_t cell, [[maybe_unused]] auto& chars) {
 #if defined(__SSE2__)
             const __m128i code = Load16(board_.Codes().data() + cell);

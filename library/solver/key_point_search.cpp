@@ -10,12 +10,12 @@ namespace brenlow3::detail {
 
 void SolveRun::KeyPointCycles(std::vector<std::int32_t> keyPoints) {
     while (!keyPoints.empty() && !Contradicted()) {
-        solver_.kpCycles_ = CheckedAdd32(solver_.kpCycles_, 1, "KPCycles");
+        solver_.stats_.KPCycles = CheckedAdd32(solver_.stats_.KPCycles, 1, "KPCycles");
         // Every key point of a list has the board's largest count.
         for (const std::int32_t cell : keyPoints) {
-            solver_.myMaxCombos_ += static_cast<double>(board_.ListingClass(cell));
+            solver_.stats_.MyMaxCombos += static_cast<double>(board_.ListingClass(cell));
         }
-        solver_.kpCounter_ = CheckedAdd32(solver_.kpCounter_,
+        solver_.stats_.KPCounter = CheckedAdd32(solver_.stats_.KPCounter,
                                           static_cast<std::int64_t>(keyPoints.size()), "KPCounter");
         for (std::size_t i = 0; i < keyPoints.size() && !Contradicted(); ++i) {
             SolveKeyPoint(keyPoints[i]);
@@ -42,7 +42,7 @@ void SolveRun::SolveKeyPoint(std::int32_t cell) {
     PlacementTrial trial;
     while (true) {
         CheckCancelled();
-        solver_.cCounter_ = CheckedAdd32(solver_.cCounter_, 1, "CCounter");
+        solver_.stats_.CCounter = CheckedAdd32(solver_.stats_.CCounter, 1, "CCounter");
         ShowProgress();
         // Tried around the key point first: a placement that fails there
         // leaves the board as it is, unless it is the last, whose attempt

@@ -111,9 +111,9 @@ void SolveRun::LoadBoard(const BoardSource& source) {
 }
 
 void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
-    solver_.totNumCount_ = 0;
-    solver_.totMineCount_ = 0;
-    solver_.totQCount_ = 0;
+    solver_.stats_.TotNumCount = 0;
+    solver_.stats_.TotMineCount = 0;
+    solver_.stats_.TotQCount = 0;
 
     CheckCancelled();
     // The reader fails on a file beyond the limits of a run (its size, its
@@ -190,9 +190,9 @@ void SolveRun::LoadBoard(const std::function<BoardFileReader()>& open) {
     auto keepTotals = [&] {
         board_.AddNumberedCount(tallies.digits);
         tallies.digits = 0;
-        solver_.totMineCount_ = CheckedAdd32(0, tallies.mines, "TotMineCount");
-        solver_.totQCount_ = CheckedAdd32(0, tallies.unknowns, "TotQCount");
-        solver_.totNumCount_ = board_.NumberedCount();
+        solver_.stats_.TotMineCount = CheckedAdd32(0, tallies.mines, "TotMineCount");
+        solver_.stats_.TotQCount = CheckedAdd32(0, tallies.unknowns, "TotQCount");
+        solver_.stats_.TotNumCount = board_.NumberedCount();
     };
     // Row r is set: the row above it has all its neighbours now.
     auto endRow = [&] {

@@ -7,32 +7,16 @@
 
 namespace brenlow3 {
 
-Statistics StatisticsOf(const Solver& solver) noexcept {
-    Statistics s;
-    s.CCounter = solver.CCounter();
-    s.KPCounter = solver.KPCounter();
-    s.KPCycles = solver.KPCycles();
-    s.RunTime = solver.RunTime();
-    s.MaxNPCombos = solver.MaxNPCombos();
-    s.MaxPCombos = solver.MaxPCombos();
-    s.MyMaxCombos = solver.MyMaxCombos();
-    s.ComboPercent = solver.ComboPercent();
-    s.TotNumCount = solver.TotNumCount();
-    s.TotMineCount = solver.TotMineCount();
-    s.TotQCount = solver.TotQCount();
-    s.KPCombosValidated = solver.KPCombosValidated();
-    s.KpCombosFailed = solver.KpCombosFailed();
-    return s;
-}
+Statistics StatisticsOf(const Solver& solver) noexcept { return solver.Stats(); }
 
 std::ostream& operator<<(std::ostream& out, const Statistics& s) {
-    return out << "CCounter=" << s.CCounter << " KPCounter=" << s.KPCounter
-               << " KPCycles=" << s.KPCycles << " RunTime=" << s.RunTime
-               << " MaxNPCombos=" << s.MaxNPCombos << " MaxPCombos=" << s.MaxPCombos
-               << " MyMaxCombos=" << s.MyMaxCombos << " ComboPercent=" << s.ComboPercent
-               << " TotNumCount=" << s.TotNumCount << " TotMineCount=" << s.TotMineCount
-               << " TotQCount=" << s.TotQCount << " KPCombosValidated=" << s.KPCombosValidated
-               << " KpCombosFailed=" << s.KpCombosFailed;
+    const char* separator = "";
+#define BRENLOW3_PRINT_FIELD(type, name)              \
+    out << separator << #name "=" << s.name; \
+    separator = " ";
+    BRENLOW3_STATISTICS_FIELDS(BRENLOW3_PRINT_FIELD)
+#undef BRENLOW3_PRINT_FIELD
+    return out;
 }
 
 std::string ToString(const Statistics& statistics) {

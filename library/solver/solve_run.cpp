@@ -15,30 +15,20 @@
 
 namespace brenlow3 {
 
+detail::SolveRun::SolveRun(Solver& solver) : solver_(solver), cancellation_(solver.cancellation_) {}
+
 void detail::SolveRun::CheckCancelled() const {
-    if (solver_.cancellation_.stop_requested()) {
+    if (cancellation_.stop_requested()) {
         throw CancelledError("the run was cancelled");
     }
-    if (deadline_ && std::chrono::steady_clock::now() >= *deadline_) {
+    if (deadline_.Passed()) {
         std::ostringstream text;
-        text << "the run was cancelled: its time limit of " << limitSeconds_ << " s was up";
+        text << "the run was cancelled: its time limit of " << deadline_.Seconds() << " s was up";
         throw CancelledError(text.str());
     }
 }
 
-void detail::SolveRun::SetTimeLimit(double seconds) {
-    limitSeconds_ = seconds;
-    // A limit beyond some thirty years is never reached (and the clock's
-    // arithmetic would overflow on it): it is not armed at all.
-    constexpr double kLongestArmed = 1e9;
-    const auto now = std::chrono::steady_clock::now();
-    if (!(seconds > 0.0)) {
-        deadline_ = now;
-    } else if (seconds <= kLongestArmed) {
-        deadline_ = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(seconds));
-    }
-}
+void detail::SolveRun::SetTimeLimit(double seconds) { deadline_ = Deadline(seconds); }
 
 void detail::SolveRun::Run(Solver& solver, const std::string& name,
                            const std::function<BoardFileReader()>& open,
@@ -47,15 +37,18 @@ void detail::SolveRun::Run(Solver& solver, const std::string& name,
         solver.messages_ = std::make_shared<MessageList>();
         SolveRun run(solver);
         run.KeepLastListing(settings.keepLastListing);
+        if (settings.cancellation) {
+            run.cancellation_ = *settings.cancellation;
+        }
         if (settings.timeLimit) {
             run.SetTimeLimit(*settings.timeLimit);
         }
         run.LoadBoard(open);
         outputs.Loaded(run);
-        solver.maxPCombos_ =
-            static_cast<double>(CheckedMul32(solver.totNumCount_, 70, "MaxPCombos"));
+        solver.stats_.MaxPCombos =
+            static_cast<double>(CheckedMul32(solver.stats_.TotNumCount, 70, "MaxPCombos"));
         // Beyond 1023 unknown cells this is +infinity, as double arithmetic gives.
-        solver.maxNPCombos_ = std::pow(2.0, static_cast<double>(solver.totQCount_));
+        solver.stats_.MaxNPCombos = std::pow(2.0, static_cast<double>(solver.stats_.TotQCount));
 
         // Elapsed time on a monotonic clock: never negative, whatever the time of day does.
         const auto start = std::chrono::steady_clock::now();
@@ -66,12 +59,12 @@ void detail::SolveRun::Run(Solver& solver, const std::string& name,
         std::vector<std::int32_t> keyPoints = run.FindKeyPoints();
         outputs.FirstListing(run);
 
-        solver.myMaxCombos_ = 0.0;
-        solver.cCounter_ = 0;
-        solver.kpCounter_ = 0;
-        solver.kpCycles_ = 0;
-        solver.kpCombosValidated_ = 0;
-        solver.kpCombosFailed_ = 0;
+        solver.stats_.MyMaxCombos = 0.0;
+        solver.stats_.CCounter = 0;
+        solver.stats_.KPCounter = 0;
+        solver.stats_.KPCycles = 0;
+        solver.stats_.KPCombosValidated = 0;
+        solver.stats_.KpCombosFailed = 0;
         if (solver.progress_ != nullptr) {
             solver.progress_->Start(settings.validate);
         }
@@ -88,7 +81,7 @@ void detail::SolveRun::Run(Solver& solver, const std::string& name,
         run.CheckCancelled();
         const auto elapsed = std::chrono::steady_clock::now() - start;
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
-        solver.runTime_ = CheckedAdd32(0, static_cast<std::int64_t>(seconds), "RunTime");
+        solver.stats_.RunTime = CheckedAdd32(0, static_cast<std::int64_t>(seconds), "RunTime");
         auto messages = std::make_shared<MessageList>();
         if (!settings.validate) {
             std::int32_t key = 0;
@@ -97,8 +90,8 @@ void detail::SolveRun::Run(Solver& solver, const std::string& name,
             }
         }
         solver.messages_ = std::move(messages);
-        solver.comboPercent_ = (solver.myMaxCombos_ > 0.0 && solver.maxNPCombos_ > 0.0)
-                                   ? 100.0 - (solver.myMaxCombos_ / solver.maxNPCombos_) * 100.0
+        solver.stats_.ComboPercent = (solver.stats_.MyMaxCombos > 0.0 && solver.stats_.MaxNPCombos > 0.0)
+                                   ? 100.0 - (solver.stats_.MyMaxCombos / solver.stats_.MaxNPCombos) * 100.0
                                    : 0.0;
         outputs.Finished(run);
     } catch (Error& error) {
@@ -118,9 +111,15 @@ Solver::Solver() = default;
 Solver::~Solver() = default;
 
 void Solver::SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
+                        const std::string& OutProbFile, const SolveOptions& options) {
+    SolveBoard(BoardSource(InBoardFile), OutputFile(OutBoardFile), OutputFile(OutProbFile), options);
+}
+
+void Solver::SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
                         const std::string& OutProbFile, bool ValidateFlag) {
-    SolveBoard(BoardSource(InBoardFile), OutputFile(OutBoardFile), OutputFile(OutProbFile),
-               ValidateFlag);
+    SolveOptions options;
+    options.Validate = ValidateFlag;
+    SolveBoard(BoardSource(InBoardFile), OutputFile(OutBoardFile), OutputFile(OutProbFile), options);
 }
 
 namespace {
@@ -142,9 +141,25 @@ private:
 
 void Solver::SolveBoard(const BoardSource& InBoard, const OutputFile& OutBoard,
                         const OutputFile& OutProb, bool ValidateFlag) {
+    SolveOptions options;
+    options.Validate = ValidateFlag;
+    SolveBoard(InBoard, OutBoard, OutProb, options);
+}
+
+detail::RunSettings detail::RunSettingsOf(const SolveOptions& options) {
+    RunSettings settings;
+    settings.validate = options.Validate;
+    settings.timeLimit = options.TimeLimit;
+    if (options.Cancellation.stop_possible()) {
+        settings.cancellation = options.Cancellation;
+    }
+    return settings;
+}
+
+void Solver::SolveBoard(const BoardSource& InBoard, const OutputFile& OutBoard,
+                        const OutputFile& OutProb, const SolveOptions& options) {
     FileOutputs outputs(OutBoard, OutProb);
-    detail::RunSettings settings;
-    settings.validate = ValidateFlag;
+    const detail::RunSettings settings = detail::RunSettingsOf(options);
     detail::SolveRun::Run(
         *this, InBoard.Name(),
         [&InBoard] {

@@ -10,11 +10,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "brenlow3/solver.hpp"
+#include "common/deadline.hpp"
 #include "solver/compact_board.hpp"
 
 namespace brenlow3 {
@@ -103,11 +105,17 @@ struct RunSettings {
     std::optional<double> timeLimit;
     // Keep the key points of the latest listing (LastListing).
     bool keepLastListing = false;
+    // The token that cancels the run; none: the Solver's Cancellation.
+    std::optional<std::stop_token> cancellation;
 };
+
+// The settings of a run on files from the options: the search, the time
+// limit, and the options' token when it can stop.
+RunSettings RunSettingsOf(const SolveOptions& options);
 
 class SolveRun {
 public:
-    explicit SolveRun(Solver& solver) : solver_(solver) {}
+    explicit SolveRun(Solver& solver);
 
     // One whole solve run of `solver` on the board that `open` reads (called
     // once the totals are reset), the statistics kept in the solver.
@@ -154,8 +162,8 @@ public:
     // has one, up to date; `depth` is the validation search's current path.
     void ShowProgress(std::size_t depth = 0) const noexcept {
         if (RunProgress* const progress = solver_.progress_) {
-            progress->Search(solver_.cCounter_, solver_.kpCounter_, solver_.kpCycles_);
-            progress->Validation(solver_.kpCombosValidated_, solver_.kpCombosFailed_,
+            progress->Search(solver_.stats_.CCounter, solver_.stats_.KPCounter, solver_.stats_.KPCycles);
+            progress->Validation(solver_.stats_.KPCombosValidated, solver_.stats_.KpCombosFailed,
                                  static_cast<std::int32_t>(depth));
         }
     }
@@ -182,9 +190,9 @@ private:
     void Examine(std::int32_t cell, PassOutcome outcome);
 
     Solver& solver_;
+    std::stop_token cancellation_;  // the Solver's unless the run's settings give one
     CompactBoard board_;
-    std::optional<std::chrono::steady_clock::time_point> deadline_;
-    double limitSeconds_ = 0.0;
+    Deadline deadline_;
     bool keepLastListing_ = false;
     std::vector<std::int32_t> lastListing_;
     mutable OutputBuffer outputBuffer_;  // what SaveProbBoard and SaveBoard format

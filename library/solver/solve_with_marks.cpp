@@ -42,11 +42,13 @@ private:
 }  // namespace
 
 void SolveBoardWithMarks(Solver& solver, const BoardSource& in, const OutputFile& board,
-                         const OutputFile& counts, const OutputFile& marks, bool validate) {
-    FileOutputsWithMarks outputs(board, counts, marks, validate, solver.Cancellation());
-    detail::RunSettings settings;
-    settings.validate = validate;
+                         const OutputFile& counts, const OutputFile& marks, const SolveOptions& options) {
+    detail::RunSettings settings = detail::RunSettingsOf(options);
     settings.keepLastListing = true;
+    // The marks are written under the token the run watches (held here, as
+    // the outputs keep a reference to it).
+    const std::stop_token cancel = settings.cancellation ? *settings.cancellation : solver.Cancellation();
+    FileOutputsWithMarks outputs(board, counts, marks, options.Validate, cancel);
     SolveRun::Run(
         solver, in.Name(),
         [&in] {

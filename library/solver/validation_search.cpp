@@ -54,11 +54,11 @@ void SolveRun::ValidateCombos(std::vector<std::int32_t> keyPoints) {
         stack.push_back(level);
     };
     auto validated = [&] {
-        solver_.kpCombosValidated_ =
-            CheckedAdd32(solver_.kpCombosValidated_, 1, "KPCombosValidated");
+        solver_.stats_.KPCombosValidated =
+            CheckedAdd32(solver_.stats_.KPCombosValidated, 1, "KPCombosValidated");
     };
     auto failed = [&] {
-        solver_.kpCombosFailed_ = CheckedAdd32(solver_.kpCombosFailed_, 1, "KpCombosFailed");
+        solver_.stats_.KpCombosFailed = CheckedAdd32(solver_.stats_.KpCombosFailed, 1, "KpCombosFailed");
     };
     // Where a level that has reached the end of its list goes: a new listing,
     // explored from its first entry when there is one.
@@ -95,7 +95,7 @@ void SolveRun::ValidateCombos(std::vector<std::int32_t> keyPoints) {
             }
             while (!level.combination.exhausted) {
                 CheckCancelled();
-                solver_.cCounter_ = CheckedAdd32(solver_.cCounter_, 1, "CCounter");
+                solver_.stats_.CCounter = CheckedAdd32(solver_.stats_.CCounter, 1, "CCounter");
                 ShowProgress(stack.size());
                 ApplyCombo(level.combination);
                 ProcessQueue();

@@ -210,8 +210,15 @@ void BindBatch(py::module_& m) {
             records.reserve(work.size());
             {
                 py::gil_scoped_release release;
+                brenlow3::SolveOptions options;
+                options.Validate = validate;
+                options.TimeLimit = timeLimit;
                 for (const auto& [input, boardOut, countsOut] : work) {
-                    records.push_back(brenlow3_cli::SolveOne(input, boardOut, countsOut, validate, timeLimit));
+                    brenlow3_cli::SolveJob one;
+                    one.File = input;
+                    one.BoardOut = boardOut;
+                    one.CountsOut = countsOut;
+                    records.push_back(brenlow3_cli::SolveOne(one, options));
                 }
             }
             py::list out;

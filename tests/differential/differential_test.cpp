@@ -38,22 +38,11 @@ struct Outcome {
     std::optional<std::string> counts;
 };
 
-// Every statistic but RunTime, and the messages (null: "none").
-template <typename AnySolver>
-std::string StatisticsText(const AnySolver& solver, const MessageList* messages) {
-    std::string s;
-    s += "CCounter " + std::to_string(solver.CCounter());
-    s += " KPCounter " + std::to_string(solver.KPCounter());
-    s += " KPCycles " + std::to_string(solver.KPCycles());
-    s += " MaxNPCombos " + std::to_string(solver.MaxNPCombos());
-    s += " MaxPCombos " + std::to_string(solver.MaxPCombos());
-    s += " MyMaxCombos " + std::to_string(solver.MyMaxCombos());
-    s += " ComboPercent " + std::to_string(solver.ComboPercent());
-    s += " TotNumCount " + std::to_string(solver.TotNumCount());
-    s += " TotMineCount " + std::to_string(solver.TotMineCount());
-    s += " TotQCount " + std::to_string(solver.TotQCount());
-    s += " KPCombosValidated " + std::to_string(solver.KPCombosValidated());
-    s += " KpCombosFailed " + std::to_string(solver.KpCombosFailed());
+// Every statistic but RunTime (the seconds of two runs need not agree), and
+// the messages (null: "none").
+std::string StatisticsText(Statistics statistics, const MessageList* messages) {
+    statistics.RunTime = 0;
+    std::string s = ToString(statistics);
     s += " Messages [";
     if (messages != nullptr) {
         for (const MessageList::Entry& entry : *messages) {
@@ -66,23 +55,6 @@ std::string StatisticsText(const AnySolver& solver, const MessageList* messages)
     return s;
 }
 
-// The statistics of a result read through the Solver's property names.
-struct StatisticsView {
-    const Statistics& s;
-    std::int32_t CCounter() const { return s.CCounter; }
-    std::int32_t KPCounter() const { return s.KPCounter; }
-    std::int32_t KPCycles() const { return s.KPCycles; }
-    double MaxNPCombos() const { return s.MaxNPCombos; }
-    double MaxPCombos() const { return s.MaxPCombos; }
-    double MyMaxCombos() const { return s.MyMaxCombos; }
-    double ComboPercent() const { return s.ComboPercent; }
-    std::int32_t TotNumCount() const { return s.TotNumCount; }
-    std::int32_t TotMineCount() const { return s.TotMineCount; }
-    std::int32_t TotQCount() const { return s.TotQCount; }
-    std::int32_t KPCombosValidated() const { return s.KPCombosValidated; }
-    std::int32_t KpCombosFailed() const { return s.KpCombosFailed; }
-};
-
 // The in-memory solve of the board file's bytes `text`, failures named as
 // SolveBoard names them (by `input`). A failure leaves no files and no
 // statistics to compare.
@@ -94,7 +66,7 @@ Outcome SolveInMemory(const std::string& input, const std::string& text, bool va
         options.Validate = validate;
         options.BoardName = input;
         const SolveResult result = Solve(board, options);
-        outcome.statistics = StatisticsText(StatisticsView{result.Stats}, &result.Messages);
+        outcome.statistics = StatisticsText(result.Stats, &result.Messages);
         outcome.board = result.SolvedBoard.ToCsv();
         outcome.counts = testing::CountsCsv(result.Counts);
     } catch (const Error& error) {
@@ -114,7 +86,7 @@ Outcome SolveWith(const ScratchDir& dir, const std::string& input, bool validate
     } catch (const Error& error) {
         outcome.error = std::string(error.KindName()) + ": " + error.what();
     }
-    outcome.statistics = StatisticsText(solver, solver.Messages().get());
+    outcome.statistics = StatisticsText(solver.Stats(), solver.Messages().get());
     if (Exists(boardOut)) {
         outcome.board = ReadFile(boardOut);
     }

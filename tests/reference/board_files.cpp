@@ -35,19 +35,19 @@ void ReferenceSolver::LoadBoard(const std::string& path, std::unique_ptr<Board>&
     workQueue_ = std::make_unique<Queue>();
     workBoard = std::make_unique<Board>();
     countBoard = std::make_unique<Board>();
-    totNumCount_ = 0;
-    totMineCount_ = 0;
-    totQCount_ = 0;
+    stats_.TotNumCount = 0;
+    stats_.TotMineCount = 0;
+    stats_.TotQCount = 0;
 
     BoardFileReader file(path);
     const std::int32_t n = CountLines(file);
     ReadBoardRows(file, n, *workBoard, [&](std::int32_t y, std::int32_t x, std::string_view f) {
         if (f == "M") {
-            totMineCount_ = detail::CheckedAdd32(totMineCount_, 1, "TotMineCount");
+            stats_.TotMineCount = detail::CheckedAdd32(stats_.TotMineCount, 1, "TotMineCount");
         } else if (f == "?") {
-            totQCount_ = detail::CheckedAdd32(totQCount_, 1, "TotQCount");
+            stats_.TotQCount = detail::CheckedAdd32(stats_.TotQCount, 1, "TotQCount");
         } else if (detail::IsNumberedText(f)) {
-            totNumCount_ = detail::CheckedAdd32(totNumCount_, 1, "TotNumCount");
+            stats_.TotNumCount = detail::CheckedAdd32(stats_.TotNumCount, 1, "TotNumCount");
             workQueue_->LoadQ(y, x);
         }
     });

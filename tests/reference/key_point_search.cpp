@@ -10,13 +10,13 @@ namespace brenlow3 {
 
 void ReferenceSolver::KeyPointCycles(std::string keyList) {
     while (!keyList.empty() && workBoard_->MessageCount() == 0) {
-        kpCycles_ = detail::CheckedAdd32(kpCycles_, 1, "KPCycles");
+        stats_.KPCycles = detail::CheckedAdd32(stats_.KPCycles, 1, "KPCycles");
         const std::vector<BoardCoord> entries = detail::SplitKeyList(keyList);
         const auto n = static_cast<std::int64_t>(entries.size());
         for (const BoardCoord& entry : entries) {
-            myMaxCombos_ += detail::WholeNumberDouble(probBoard_->Value(entry.Y, entry.X));
+            stats_.MyMaxCombos += detail::WholeNumberDouble(probBoard_->Value(entry.Y, entry.X));
         }
-        kpCounter_ = detail::CheckedAdd32(kpCounter_, n, "KPCounter");
+        stats_.KPCounter = detail::CheckedAdd32(stats_.KPCounter, n, "KPCounter");
         for (std::size_t i = 0; i < entries.size() && workBoard_->MessageCount() == 0; ++i) {
             Board kept = SolveKeyPoint(*workBoard_, entries[i].Y, entries[i].X);
             workBoard_->Import(kept);
@@ -44,7 +44,7 @@ Board ReferenceSolver::SolveKeyPoint(const Board& board, std::int32_t Y, std::in
         while (combos[1] != "X" && !kept) {
             Queue q;
             q.Import(*workQueue_);
-            cCounter_ = detail::CheckedAdd32(cCounter_, 1, "CCounter");
+            stats_.CCounter = detail::CheckedAdd32(stats_.CCounter, 1, "CCounter");
             r.Import(ApplyCombo(b0, combos, Y, X));
             r.Import(ProcessQueue(q, r));
             if (r.MessageCount() == 0) {

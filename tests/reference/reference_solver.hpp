@@ -15,6 +15,7 @@
 #include "brenlow3/export.hpp"
 #include "brenlow3/message_list.hpp"
 #include "brenlow3/queue.hpp"
+#include "brenlow3/statistics.hpp"
 
 namespace brenlow3 {
 
@@ -51,32 +52,13 @@ public:
     void PFlag(bool value) noexcept { pFlag_ = value; }
     bool KillOnFirstError() const noexcept { return killOnFirstError_; }
     void KillOnFirstError(bool value) noexcept { killOnFirstError_ = value; }
-    std::int32_t CCounter() const noexcept { return cCounter_; }
-    void CCounter(std::int32_t value) noexcept { cCounter_ = value; }
-    std::int32_t KPCounter() const noexcept { return kpCounter_; }
-    void KPCounter(std::int32_t value) noexcept { kpCounter_ = value; }
-    std::int32_t RunTime() const noexcept { return runTime_; }
-    void RunTime(std::int32_t value) noexcept { runTime_ = value; }
-    std::int32_t KPCycles() const noexcept { return kpCycles_; }
-    void KPCycles(std::int32_t value) noexcept { kpCycles_ = value; }
-    double MaxNPCombos() const noexcept { return maxNPCombos_; }
-    void MaxNPCombos(double value) noexcept { maxNPCombos_ = value; }
-    double MaxPCombos() const noexcept { return maxPCombos_; }
-    void MaxPCombos(double value) noexcept { maxPCombos_ = value; }
-    double MyMaxCombos() const noexcept { return myMaxCombos_; }
-    void MyMaxCombos(double value) noexcept { myMaxCombos_ = value; }
-    double ComboPercent() const noexcept { return comboPercent_; }
-    void ComboPercent(double value) noexcept { comboPercent_ = value; }
-    std::int32_t TotNumCount() const noexcept { return totNumCount_; }
-    void TotNumCount(std::int32_t value) noexcept { totNumCount_ = value; }
-    std::int32_t TotMineCount() const noexcept { return totMineCount_; }
-    void TotMineCount(std::int32_t value) noexcept { totMineCount_ = value; }
-    std::int32_t TotQCount() const noexcept { return totQCount_; }
-    void TotQCount(std::int32_t value) noexcept { totQCount_ = value; }
-    std::int32_t KPCombosValidated() const noexcept { return kpCombosValidated_; }
-    void KPCombosValidated(std::int32_t value) noexcept { kpCombosValidated_ = value; }
-    std::int32_t KpCombosFailed() const noexcept { return kpCombosFailed_; }
-    void KpCombosFailed(std::int32_t value) noexcept { kpCombosFailed_ = value; }
+    // The statistics of the last run, as the Solver holds them.
+    const Statistics& Stats() const noexcept { return stats_; }
+#define BRENLOW3_REFERENCE_PROPERTY(type, name)            \
+    type name() const noexcept { return stats_.name; } \
+    void name(type value) noexcept { stats_.name = value; }
+    BRENLOW3_STATISTICS_FIELDS(BRENLOW3_REFERENCE_PROPERTY)
+#undef BRENLOW3_REFERENCE_PROPERTY
 
     // One solve run. Throws an Error (FileError, OverflowError,
     // ConversionError, SubscriptError) when the run fails; the statistics are
@@ -118,19 +100,7 @@ private:
     std::shared_ptr<MessageList> messages_;
     bool pFlag_ = false;
     bool killOnFirstError_ = false;
-    std::int32_t cCounter_ = 0;
-    std::int32_t kpCounter_ = 0;
-    std::int32_t runTime_ = 0;
-    std::int32_t kpCycles_ = 0;
-    double maxNPCombos_ = 0.0;
-    double maxPCombos_ = 0.0;
-    double myMaxCombos_ = 0.0;
-    double comboPercent_ = 0.0;
-    std::int32_t totNumCount_ = 0;
-    std::int32_t totMineCount_ = 0;
-    std::int32_t totQCount_ = 0;
-    std::int32_t kpCombosValidated_ = 0;
-    std::int32_t kpCombosFailed_ = 0;
+    Statistics stats_;
 
     std::unique_ptr<Board> workBoard_;
     std::unique_ptr<Board> probBoard_;

@@ -17,9 +17,9 @@ void ReferenceSolver::SolveBoard(const std::string& InBoardFile, const std::stri
     try {
         messages_ = std::make_shared<MessageList>();
         LoadBoard(InBoardFile, workBoard_, probBoard_);
-        maxPCombos_ = static_cast<double>(detail::CheckedMul32(totNumCount_, 70, "MaxPCombos"));
+        stats_.MaxPCombos = static_cast<double>(detail::CheckedMul32(stats_.TotNumCount, 70, "MaxPCombos"));
         // Beyond 1023 unknown cells this is +infinity, as double arithmetic gives.
-        maxNPCombos_ = std::pow(2.0, static_cast<double>(totQCount_));
+        stats_.MaxNPCombos = std::pow(2.0, static_cast<double>(stats_.TotQCount));
 
         // Elapsed time on a monotonic clock: never negative, whatever the time of day does.
         const auto start = std::chrono::steady_clock::now();
@@ -27,12 +27,12 @@ void ReferenceSolver::SolveBoard(const std::string& InBoardFile, const std::stri
         std::string keyList = FindKeyPoints(*workBoard_, *probBoard_);
         SaveProbBoard(*probBoard_, OutProbFile);
 
-        myMaxCombos_ = 0.0;
-        cCounter_ = 0;
-        kpCounter_ = 0;
-        kpCycles_ = 0;
-        kpCombosValidated_ = 0;
-        kpCombosFailed_ = 0;
+        stats_.MyMaxCombos = 0.0;
+        stats_.CCounter = 0;
+        stats_.KPCounter = 0;
+        stats_.KPCycles = 0;
+        stats_.KPCombosValidated = 0;
+        stats_.KpCombosFailed = 0;
 
         if (ValidateFlag) {
             if (!keyList.empty() && workBoard_->MessageCount() == 0) {
@@ -45,10 +45,10 @@ void ReferenceSolver::SolveBoard(const std::string& InBoardFile, const std::stri
 
         const auto elapsed = std::chrono::steady_clock::now() - start;
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
-        runTime_ = detail::CheckedAdd32(0, static_cast<std::int64_t>(seconds), "RunTime");
+        stats_.RunTime = detail::CheckedAdd32(0, static_cast<std::int64_t>(seconds), "RunTime");
         messages_ = ValidateFlag ? std::make_shared<MessageList>() : workBoard_->Messages();
-        comboPercent_ = (myMaxCombos_ > 0.0 && maxNPCombos_ > 0.0)
-                            ? 100.0 - (myMaxCombos_ / maxNPCombos_) * 100.0
+        stats_.ComboPercent = (stats_.MyMaxCombos > 0.0 && stats_.MaxNPCombos > 0.0)
+                            ? 100.0 - (stats_.MyMaxCombos / stats_.MaxNPCombos) * 100.0
                             : 0.0;
         SaveBoard(*workBoard_, OutBoardFile);
     } catch (Error& error) {

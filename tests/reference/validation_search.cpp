@@ -73,7 +73,7 @@ Board ReferenceSolver::ValidateCombos(const Board& board, std::int32_t index, co
                 NextCombo(level.combos, level.k);
             }
             while (level.combos[1] != "X") {
-                cCounter_ = detail::CheckedAdd32(cCounter_, 1, "CCounter");
+                stats_.CCounter = detail::CheckedAdd32(stats_.CCounter, 1, "CCounter");
                 Board attempt;
                 attempt.Import(ApplyCombo(level.b0, level.combos, level.y, level.x));
                 level.r = ProcessQueue(*workQueue_, attempt);
@@ -88,14 +88,14 @@ Board ReferenceSolver::ValidateCombos(const Board& board, std::int32_t index, co
                         descend = true;
                         break;
                     }
-                    kpCombosValidated_ = detail::CheckedAdd32(kpCombosValidated_, 1,
+                    stats_.KPCombosValidated = detail::CheckedAdd32(stats_.KPCombosValidated, 1,
                                                               "KPCombosValidated");
                 }
                 NextCombo(level.combos, level.k);
             }
             if (!descend && level.survivors == 0) {
                 level.r.FailFlag(true);
-                kpCombosFailed_ = detail::CheckedAdd32(kpCombosFailed_, 1, "KpCombosFailed");
+                stats_.KpCombosFailed = detail::CheckedAdd32(stats_.KpCombosFailed, 1, "KpCombosFailed");
             }
         } else if (backFromBelow) {
             // Back from below a key point with nothing to try.
@@ -103,14 +103,14 @@ Board ReferenceSolver::ValidateCombos(const Board& board, std::int32_t index, co
         } else {
             level.r.Import(level.b0);
             if (level.r.MessageCount() > 0) {
-                kpCombosFailed_ = detail::CheckedAdd32(kpCombosFailed_, 1, "KpCombosFailed");
+                stats_.KpCombosFailed = detail::CheckedAdd32(stats_.KpCombosFailed, 1, "KpCombosFailed");
                 level.r.FailFlag(true);
             } else if (level.index < level.last) {
                 descend = true;
             } else {
                 level.newList = FindKeyPoints(level.r, *probBoard_);
                 if (level.newList.empty()) {
-                    kpCombosValidated_ = detail::CheckedAdd32(kpCombosValidated_, 1,
+                    stats_.KPCombosValidated = detail::CheckedAdd32(stats_.KPCombosValidated, 1,
                                                               "KPCombosValidated");
                 } else {
                     descend = true;

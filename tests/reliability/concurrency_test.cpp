@@ -48,19 +48,9 @@ void PrintTo(const Outcome& o, std::ostream* os) {
 }
 
 std::string StatisticsTextOf(const Solver& solver) {
-    std::string s;
-    s += "CCounter " + std::to_string(solver.CCounter());
-    s += " KPCounter " + std::to_string(solver.KPCounter());
-    s += " KPCycles " + std::to_string(solver.KPCycles());
-    s += " MaxNPCombos " + std::to_string(solver.MaxNPCombos());
-    s += " MaxPCombos " + std::to_string(solver.MaxPCombos());
-    s += " MyMaxCombos " + std::to_string(solver.MyMaxCombos());
-    s += " ComboPercent " + std::to_string(solver.ComboPercent());
-    s += " TotNumCount " + std::to_string(solver.TotNumCount());
-    s += " TotMineCount " + std::to_string(solver.TotMineCount());
-    s += " TotQCount " + std::to_string(solver.TotQCount());
-    s += " KPCombosValidated " + std::to_string(solver.KPCombosValidated());
-    s += " KpCombosFailed " + std::to_string(solver.KpCombosFailed());
+    Statistics statistics = solver.Stats();
+    statistics.RunTime = 0;  // the seconds of two runs need not agree
+    std::string s = ToString(statistics);
     s += " Messages [";
     for (const std::string& text : testing::TextsOf(solver.Messages())) {
         s += text + "|";
