@@ -111,19 +111,10 @@ void CheckFlatSize(std::size_t size) {
     if (size > UINT32_MAX) throw CapacityError("the board has too many numbered cells to count");
 }
 
-}  // namespace
-
-ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
-    WorkGuard unlimited;
-    WorkGuard& work = guard != nullptr ? *guard : unlimited;
-    ConstraintGraph graph;
-    graph.columns = model.columns;
-    const std::size_t cells = model.kinds.size();
-    graph.groupOfCell.assign(cells, kNotUnknown);
-    const KindGrid grid(model);
-
-    // Groups: a cell joins the group of an earlier cell with the same
-    // numbered neighbours. Such a cell is a neighbour of the first of them.
+// Groups: a cell joins the group of an earlier cell with the same numbered
+// neighbours. Such a cell is a neighbour of the first of them. The free
+// cells, the unknown and the marked ones are counted on the way.
+void FormGroups(const CellModel& model, const KindGrid& grid, ConstraintGraph& graph, WorkGuard& work) {
     for (std::int32_t y = 0; y < model.rows; ++y) {
         for (std::int32_t x = 0; x < model.columns; ++x) {
             work.Tick();
@@ -167,8 +158,11 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
             ++graph.groups[static_cast<std::size_t>(found)].size;
         }
     }
+}
 
-    // Constraints, in reading order.
+// Constraints, in reading order: every numbered cell not met already, with
+// its number less its marked neighbours and its groups, each once.
+void AddConstraints(const CellModel& model, const KindGrid& grid, ConstraintGraph& graph, WorkGuard& work) {
     for (std::int32_t y = 0; y < model.rows; ++y) {
         for (std::int32_t x = 0; x < model.columns; ++x) {
             work.Tick();
@@ -197,29 +191,27 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
             graph.constraints.push_back(constraint);
         }
     }
-    // Every group's constraints, ascending: counted, then placed.
-    {
-        std::vector<std::uint32_t> next(graph.groups.size() + 1, 0);
-        for (const std::int32_t g : graph.constraintGroups) ++next[static_cast<std::size_t>(g) + 1];
-        for (std::size_t g = 0; g < graph.groups.size(); ++g) {
-            next[g + 1] += next[g];
-            graph.groups[g].firstConstraint = next[g];
-        }
-        graph.groupConstraints.resize(graph.constraintGroups.size());
-        for (std::size_t k = 0; k < graph.constraints.size(); ++k) {
-            for (const std::int32_t g : graph.GroupsOf(k)) {
-                graph.groupConstraints[next[static_cast<std::size_t>(g)]++] = static_cast<std::int32_t>(k);
-            }
+}
+
+// Every group's constraints, ascending: counted, then placed.
+void IndexGroupConstraints(ConstraintGraph& graph) {
+    std::vector<std::uint32_t> next(graph.groups.size() + 1, 0);
+    for (const std::int32_t g : graph.constraintGroups) ++next[static_cast<std::size_t>(g) + 1];
+    for (std::size_t g = 0; g < graph.groups.size(); ++g) {
+        next[g + 1] += next[g];
+        graph.groups[g].firstConstraint = next[g];
+    }
+    graph.groupConstraints.resize(graph.constraintGroups.size());
+    for (std::size_t k = 0; k < graph.constraints.size(); ++k) {
+        for (const std::int32_t g : graph.GroupsOf(k)) {
+            graph.groupConstraints[next[static_cast<std::size_t>(g)]++] = static_cast<std::int32_t>(k);
         }
     }
+}
 
-    // The lists grew by doubling: what they did not fill is given back.
-    graph.groups.shrink_to_fit();
-    graph.constraints.shrink_to_fit();
-    graph.constraintGroups.shrink_to_fit();
-
-    // Components, numbered in the order of their first constraint, which is
-    // the root of its set.
+// Components, numbered in the order of their first constraint, which is
+// the root of its set.
+void JoinComponents(ConstraintGraph& graph, WorkGuard& work) {
     CheckFlatSize(graph.constraints.size());
     UnionFind sets(graph.constraints.size());
     for (std::size_t g = 0; g < graph.groups.size(); ++g) {
@@ -247,6 +239,25 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
         graph.componentConstraints[static_cast<std::size_t>(next[static_cast<std::size_t>(componentOf[k])]++)] =
             static_cast<std::int32_t>(k);
     }
+}
+
+}  // namespace
+
+ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
+    WorkGuard unlimited;
+    WorkGuard& work = guard != nullptr ? *guard : unlimited;
+    ConstraintGraph graph;
+    graph.columns = model.columns;
+    graph.groupOfCell.assign(model.kinds.size(), kNotUnknown);
+    const KindGrid grid(model);
+    FormGroups(model, grid, graph, work);
+    AddConstraints(model, grid, graph, work);
+    IndexGroupConstraints(graph);
+    // The lists grew by doubling: what they did not fill is given back.
+    graph.groups.shrink_to_fit();
+    graph.constraints.shrink_to_fit();
+    graph.constraintGroups.shrink_to_fit();
+    JoinComponents(graph, work);
     return graph;
 }
 
