@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "brenlow3/errors.hpp"
+#include "single_cell_rule.hpp"
 
 namespace brenlow3::play {
 
@@ -253,10 +254,9 @@ private:
     std::array<std::ptrdiff_t, 8> around_;
 };
 
-// What the single-cell rules settle of a view's unknown cells: a number
-// whose unknown neighbours not yet settled are exactly the mines it still
-// lacks makes them all mines; one that lacks none makes them all safe. Each
-// change looks again at the numbers around the cell. The mines found are
+// What the single-cell rule (single_cell_rule.hpp) settles of a view's
+// unknown cells, counting as unknown those not yet settled. Each change
+// looks again at the numbers around the cell. The mines found are
 // mines in every placement: the search leaves them out, so that they do not
 // count against its limit of cells.
 class SingleCellRules {
@@ -308,16 +308,15 @@ private:
     }
 
     void Apply(std::size_t at) {
-        const int unsettled = unsettled_[at];
-        const int lacking = grid_.Number(at) - mines_[at];
-        if (lacking < 0 || lacking > unsettled) {
+        const RuleOutcome outcome = SingleCellRule(grid_.Number(at) - mines_[at], unsettled_[at]);
+        if (outcome == RuleOutcome::Unmeetable) {
             contradicted_ = true;
             return;
         }
-        if (unsettled == 0 || (lacking != 0 && lacking != unsettled)) {
+        if (outcome == RuleOutcome::Nothing) {
             return;
         }
-        const std::int8_t settled = lacking == 0 ? PaddedGrid::kSafe : PaddedGrid::kMine;
+        const std::int8_t settled = outcome == RuleOutcome::AllSafe ? PaddedGrid::kSafe : PaddedGrid::kMine;
         const std::int8_t mine = settled == PaddedGrid::kMine ? 1 : 0;
         grid_.ForEachNeighbour(at, [&](std::size_t cell) {
             if (grid_.State(cell) != PaddedGrid::kUnknown) {

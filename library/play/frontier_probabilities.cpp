@@ -549,34 +549,10 @@ bool FrontierProbabilities::Combine(PositionKnowledge& knowledge) {
     return true;
 }
 
-bool FrontierProbabilities::CombineExactly(std::int64_t minesLeft) {
+void FrontierProbabilities::ConvolveCounts() {
     // Prefix and suffix convolutions of the enumerated components' counts,
-    // each over its own range of mine numbers lo..hi.
-    work_.clear();  // the enumerated components
-    for (std::size_t c = 0; c < components_.size(); ++c)
-        if (components_[c].Method == CountMethod::Enumerated) work_.push_back(static_cast<std::int32_t>(c));
+    // each over its own range of mine numbers lo..hi (signature_).
     const std::size_t n = work_.size();
-    auto low = [&](std::size_t i) {
-        const FrontierComponent& record = components_[At(work_[i])];
-        std::int32_t k = 0;
-        while (totals_[At(record.CountBegin + k)] == 0) ++k;
-        return k;
-    };
-    auto high = [&](std::size_t i) {
-        const FrontierComponent& record = components_[At(work_[i])];
-        std::int32_t k = record.MaxMines;
-        while (totals_[At(record.CountBegin + k)] == 0) --k;
-        return k;
-    };
-    signature_.resize(2 * n);  // lo, hi of each
-    std::int64_t sumLow = 0;
-    std::int64_t sumHigh = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        signature_[2 * i] = low(i);
-        signature_[2 * i + 1] = high(i);
-        sumLow += signature_[2 * i];
-        sumHigh += signature_[2 * i + 1];
-    }
     auto counts = [&](std::size_t i) {
         return normal_.data() + components_[At(work_[i])].CountBegin + signature_[2 * i];
     };
@@ -604,6 +580,38 @@ bool FrontierProbabilities::CombineExactly(std::int64_t minesLeft) {
         Convolve(counts(i), length(i), scratch_.data(), scratch_.size(), suffix_);
         suffixSize[i] = suffix_.size() - At(suffixAt[i]);
     }
+}
+
+void FrontierProbabilities::CollectEnumerated() {
+    work_.clear();
+    for (std::size_t c = 0; c < components_.size(); ++c)
+        if (components_[c].Method == CountMethod::Enumerated) work_.push_back(static_cast<std::int32_t>(c));
+}
+
+std::pair<std::int32_t, std::int32_t> FrontierProbabilities::MineRange(const FrontierComponent& record) const {
+    std::int32_t lo = 0;
+    while (totals_[At(record.CountBegin + lo)] == 0) ++lo;
+    std::int32_t hi = record.MaxMines;
+    while (totals_[At(record.CountBegin + hi)] == 0) --hi;
+    return {lo, hi};
+}
+
+bool FrontierProbabilities::CombineExactly(std::int64_t minesLeft) {
+    CollectEnumerated();
+    const std::size_t n = work_.size();
+    signature_.resize(2 * n);  // lo, hi of each
+    std::int64_t sumLow = 0;
+    std::int64_t sumHigh = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [lo, hi] = MineRange(components_[At(work_[i])]);
+        signature_[2 * i] = lo;
+        signature_[2 * i + 1] = hi;
+        sumLow += lo;
+        sumHigh += hi;
+    }
+    ConvolveCounts();
+    const std::vector<std::int32_t>& suffixAt = suffixBegin_;
+    const std::vector<std::size_t>& suffixSize = suffixSize_;
 
     // The binomial weights of the mines left off the frontier, r = minesLeft - s.
     const std::int64_t off = offCount_;
@@ -702,19 +710,13 @@ void FrontierProbabilities::SettleCertainties(std::int64_t minesLeft) {
     // Which mine numbers of each enumerated component the total allows: some
     // mine numbers of the others, and a number of mines left off the frontier
     // between 0 and the cells there.
-    work_.clear();
-    for (std::size_t c = 0; c < components_.size(); ++c)
-        if (components_[c].Method == CountMethod::Enumerated) work_.push_back(static_cast<std::int32_t>(c));
-    const std::size_t n = work_.size();
+    CollectEnumerated();
     const std::int64_t off = offCount_;
     std::int64_t sumLow = 0;
     std::int64_t sumHigh = 0;
     for (std::int32_t c : work_) {
         const FrontierComponent& record = components_[At(c)];
-        std::int32_t lo = 0;
-        while (totals_[At(record.CountBegin + lo)] == 0) ++lo;
-        std::int32_t hi = record.MaxMines;
-        while (totals_[At(record.CountBegin + hi)] == 0) --hi;
+        const auto [lo, hi] = MineRange(record);
         sumLow += lo;
         sumHigh += hi;
         for (std::int32_t k = 0; k <= record.MaxMines; ++k)
@@ -726,76 +728,85 @@ void FrontierProbabilities::SettleCertainties(std::int64_t minesLeft) {
         if (off > 0 && minesLeft == sumLow) offCertain_ = Certainty::Safe;
         else if (off > 0 && minesLeft - sumHigh == off) offCertain_ = Certainty::Mine;
     } else if (!approximate_) {
-        // Supports: prefix p[i] of components 0..i-1, suffix of i..n-1, over
-        // the sums from 0 (each component's support from k = 0).
-        supportPrefix_.assign(1, 1);
-        prefixBegin_.assign(1, 0);
-        std::vector<std::uint8_t>& own = ownSupport_;
-        for (std::size_t i = 0; i < n; ++i) {
-            const FrontierComponent& record = components_[At(work_[i])];
-            own.assign(allowed_.begin() + record.CountBegin, allowed_.begin() + record.CountBegin + record.MaxMines + 1);
-            const std::size_t begin = At(prefixBegin_.back());
-            const std::size_t size = supportPrefix_.size() - begin;
-            prefixBegin_.push_back(static_cast<std::int32_t>(supportPrefix_.size()));
-            std::vector<std::uint8_t>& previous = copySupport_;
-            previous.assign(supportPrefix_.begin() + static_cast<std::ptrdiff_t>(begin),
-                            supportPrefix_.begin() + static_cast<std::ptrdiff_t>(begin + size));
-            ConvolveSupport(previous.data(), previous.size(), own.data(), own.size(), supportPrefix_);
-        }
-        prefixBegin_.push_back(static_cast<std::int32_t>(supportPrefix_.size()));
-        std::vector<std::int32_t>& suffixAt = suffixBegin_;
-        suffixAt.assign(n + 1, 0);
-        std::vector<std::size_t>& suffixSize = suffixSize_;
-        suffixSize.assign(n + 1, 1);
-        supportSuffix_.assign(1, 1);
-        for (std::size_t i = n; i-- > 0;) {
-            const FrontierComponent& record = components_[At(work_[i])];
-            own.assign(allowed_.begin() + record.CountBegin, allowed_.begin() + record.CountBegin + record.MaxMines + 1);
-            std::vector<std::uint8_t>& next = copySupport_;
-            next.assign(supportSuffix_.begin() + suffixAt[i + 1],
-                        supportSuffix_.begin() + suffixAt[i + 1] + static_cast<std::ptrdiff_t>(suffixSize[i + 1]));
-            suffixAt[i] = static_cast<std::int32_t>(supportSuffix_.size());
-            ConvolveSupport(own.data(), own.size(), next.data(), next.size(), supportSuffix_);
-            suffixSize[i] = supportSuffix_.size() - At(suffixAt[i]);
-        }
-        // The cells off the frontier.
-        {
-            const std::uint8_t* whole = supportPrefix_.data() + prefixBegin_[n];
-            const std::size_t size = supportPrefix_.size() - At(prefixBegin_[n]);
-            bool someMine = false;
-            bool someFree = false;
-            for (std::size_t s = 0; s < size; ++s) {
-                if (!whole[s]) continue;
-                const std::int64_t r = minesLeft - static_cast<std::int64_t>(s);
-                if (r < 0 || r > off) continue;
-                if (r > 0) someMine = true;
-                if (r < off) someFree = true;
-            }
-            if (off > 0 && !someMine) offCertain_ = Certainty::Safe;
-            else if (off > 0 && !someFree) offCertain_ = Certainty::Mine;
-        }
-        std::vector<std::uint8_t>& others = othersSupport_;
-        for (std::size_t i = 0; i < n; ++i) {
-            const FrontierComponent& record = components_[At(work_[i])];
-            others.clear();
-            const std::uint8_t* before = supportPrefix_.data() + prefixBegin_[i];
-            const std::size_t beforeSize = At(prefixBegin_[i + 1] - prefixBegin_[i]);
-            ConvolveSupport(before, beforeSize, supportSuffix_.data() + suffixAt[i + 1], suffixSize[i + 1], others);
-            for (std::int32_t k = 0; k <= record.MaxMines; ++k) {
-                std::uint8_t& allowed = allowed_[At(record.CountBegin + k)];
-                if (!allowed) continue;
-                bool fits = false;
-                for (std::size_t s = 0; s < others.size() && !fits; ++s) {
-                    const std::int64_t r = minesLeft - k - static_cast<std::int64_t>(s);
-                    fits = others[s] && r >= 0 && r <= off;
-                }
-                allowed = fits;
-            }
-        }
+        NarrowByTotal(minesLeft);
     }
     if (offCertain_ == Certainty::Safe) offProbability_ = 0.0;
     if (offCertain_ == Certainty::Mine) offProbability_ = 1.0;
+    SettleGroups();
+}
 
+void FrontierProbabilities::NarrowByTotal(std::int64_t minesLeft) {
+    const std::size_t n = work_.size();
+    const std::int64_t off = offCount_;
+    // Supports: prefix p[i] of components 0..i-1, suffix of i..n-1, over
+    // the sums from 0 (each component's support from k = 0).
+    supportPrefix_.assign(1, 1);
+    prefixBegin_.assign(1, 0);
+    std::vector<std::uint8_t>& own = ownSupport_;
+    for (std::size_t i = 0; i < n; ++i) {
+        const FrontierComponent& record = components_[At(work_[i])];
+        own.assign(allowed_.begin() + record.CountBegin, allowed_.begin() + record.CountBegin + record.MaxMines + 1);
+        const std::size_t begin = At(prefixBegin_.back());
+        const std::size_t size = supportPrefix_.size() - begin;
+        prefixBegin_.push_back(static_cast<std::int32_t>(supportPrefix_.size()));
+        std::vector<std::uint8_t>& previous = copySupport_;
+        previous.assign(supportPrefix_.begin() + static_cast<std::ptrdiff_t>(begin),
+                        supportPrefix_.begin() + static_cast<std::ptrdiff_t>(begin + size));
+        ConvolveSupport(previous.data(), previous.size(), own.data(), own.size(), supportPrefix_);
+    }
+    prefixBegin_.push_back(static_cast<std::int32_t>(supportPrefix_.size()));
+    std::vector<std::int32_t>& suffixAt = suffixBegin_;
+    suffixAt.assign(n + 1, 0);
+    std::vector<std::size_t>& suffixSize = suffixSize_;
+    suffixSize.assign(n + 1, 1);
+    supportSuffix_.assign(1, 1);
+    for (std::size_t i = n; i-- > 0;) {
+        const FrontierComponent& record = components_[At(work_[i])];
+        own.assign(allowed_.begin() + record.CountBegin, allowed_.begin() + record.CountBegin + record.MaxMines + 1);
+        std::vector<std::uint8_t>& next = copySupport_;
+        next.assign(supportSuffix_.begin() + suffixAt[i + 1],
+                    supportSuffix_.begin() + suffixAt[i + 1] + static_cast<std::ptrdiff_t>(suffixSize[i + 1]));
+        suffixAt[i] = static_cast<std::int32_t>(supportSuffix_.size());
+        ConvolveSupport(own.data(), own.size(), next.data(), next.size(), supportSuffix_);
+        suffixSize[i] = supportSuffix_.size() - At(suffixAt[i]);
+    }
+    // The cells off the frontier.
+    {
+        const std::uint8_t* whole = supportPrefix_.data() + prefixBegin_[n];
+        const std::size_t size = supportPrefix_.size() - At(prefixBegin_[n]);
+        bool someMine = false;
+        bool someFree = false;
+        for (std::size_t s = 0; s < size; ++s) {
+            if (!whole[s]) continue;
+            const std::int64_t r = minesLeft - static_cast<std::int64_t>(s);
+            if (r < 0 || r > off) continue;
+            if (r > 0) someMine = true;
+            if (r < off) someFree = true;
+        }
+        if (off > 0 && !someMine) offCertain_ = Certainty::Safe;
+        else if (off > 0 && !someFree) offCertain_ = Certainty::Mine;
+    }
+    std::vector<std::uint8_t>& others = othersSupport_;
+    for (std::size_t i = 0; i < n; ++i) {
+        const FrontierComponent& record = components_[At(work_[i])];
+        others.clear();
+        const std::uint8_t* before = supportPrefix_.data() + prefixBegin_[i];
+        const std::size_t beforeSize = At(prefixBegin_[i + 1] - prefixBegin_[i]);
+        ConvolveSupport(before, beforeSize, supportSuffix_.data() + suffixAt[i + 1], suffixSize[i + 1], others);
+        for (std::int32_t k = 0; k <= record.MaxMines; ++k) {
+            std::uint8_t& allowed = allowed_[At(record.CountBegin + k)];
+            if (!allowed) continue;
+            bool fits = false;
+            for (std::size_t s = 0; s < others.size() && !fits; ++s) {
+                const std::int64_t r = minesLeft - k - static_cast<std::int64_t>(s);
+                fits = others[s] && r >= 0 && r <= off;
+            }
+            allowed = fits;
+        }
+    }
+}
+
+void FrontierProbabilities::SettleGroups() {
     for (std::int32_t c : work_) {
         const FrontierComponent& record = components_[At(c)];
         for (std::int32_t g = record.GroupBegin; g < record.GroupBegin + record.GroupCount; ++g) {

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "component_cache.hpp"
@@ -134,9 +135,22 @@ private:
     bool Descend(std::int32_t depth, std::uint64_t weight, std::int32_t mines);
     void CountWithEngine(PositionKnowledge& knowledge, std::int32_t component);
     bool Combine(PositionKnowledge& knowledge);
+    // The enumerated components, into work_.
+    void CollectEnumerated();
+    // The fewest and the most mines of a component that some placement has.
+    std::pair<std::int32_t, std::int32_t> MineRange(const FrontierComponent& record) const;
     bool CombineExactly(std::int64_t minesLeft);
+    // The prefix and suffix convolutions of the counts of work_'s
+    // components over their ranges in signature_, for CombineExactly.
+    void ConvolveCounts();
     void CombineByDensity(std::int64_t minesLeft);
     void SettleCertainties(std::int64_t minesLeft);
+    // Where the mine total binds: the mine numbers of each component that
+    // the others and the cells off the frontier still allow, and whether
+    // those cells are certain.
+    void NarrowByTotal(std::int64_t minesLeft);
+    // Each enumerated group's certainty from the mine numbers allowed.
+    void SettleGroups();
 
     const PositionKnowledge* knowledge_ = nullptr;  // of the last Compute
     std::uint32_t stamp_ = 0;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "brenlow3/errors.hpp"
+#include "single_cell_rule.hpp"
 
 namespace brenlow3::play {
 
@@ -148,13 +149,13 @@ void PositionKnowledge::ApplySingleCellRules() {
         const auto at = static_cast<std::size_t>(cell);
         pending_[at] = 0;
         if (state_[at] != Knowledge::Open) continue;
-        const std::int32_t unknown = unknownAround_[at];
-        if (unknown == 0) continue;
-        const std::int32_t missing = MissingMines(cell);
-        if (missing != 0 && missing != unknown) continue;
+        // The numbers of a game are always met: an unmeetable one is left
+        // as it stands, as one that settles nothing.
+        const RuleOutcome outcome = SingleCellRule(MissingMines(cell), unknownAround_[at]);
+        if (outcome != RuleOutcome::AllSafe && outcome != RuleOutcome::AllMines) continue;
         ForEachNeighbour(cell, [&](std::int32_t next) {
             if (state_[static_cast<std::size_t>(next)] != Knowledge::Unknown) return;
-            if (missing == 0)
+            if (outcome == RuleOutcome::AllSafe)
                 MarkSafe(next);
             else
                 MarkMine(next);

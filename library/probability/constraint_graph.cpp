@@ -111,19 +111,10 @@ void CheckFlatSize(std::size_t size) {
     if (size > UINT32_MAX) throw CapacityError("the board has too many numbered cells to count");
 }
 
-}  // namespace
-
-ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
-    WorkGuard unlimited;
-    WorkGuard& work = guard != nullptr ? *guard : unlimited;
-    ConstraintGraph graph;
-    graph.columns = model.columns;
-    const std::size_t cells = model.kinds.size();
-    graph.groupOfCell.assign(cells, kNotUnknown);
-    const KindGrid grid(model);
-
-    // Groups: a cell joins the group of an earlier cell with the same
-    // numbered neighbours. Such a cell is a neighbour of the first of them.
+// Groups: a cell joins the group of an earlier cell with the same numbered
+// neighbours. Such a cell is a neighbour of the first of them. The free
+// cells, the unknown and the marked ones are counted on the way.
+void FormGroups(const CellModel& model, const KindGrid& grid, ConstraintGraph& graph, WorkGuard& work) {
     for (std::int32_t y = 0; y < model.rows; ++y) {
         for (std::int32_t x = 0; x < model.columns; ++x) {
             work.Tick();
@@ -167,8 +158,11 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
             ++graph.groups[static_cast<std::size_t>(found)].size;
         }
     }
+}
 
-    // Constraints, in reading order.
+// Constraints, in reading order: every numbered cell not met already, with
+// its number less its marked neighbours and its groups, each once.
+void AddConstraints(const CellModel& model, const KindGrid& grid, ConstraintGraph& graph, WorkGuard& work) {
     for (std::int32_t y = 0; y < model.rows; ++y) {
         for (std::int32_t x = 0; x < model.columns; ++x) {
             work.Tick();
@@ -197,29 +191,27 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
             graph.constraints.push_back(constraint);
         }
     }
-    // Every group's constraints, ascending: counted, then placed.
-    {
-        std::vector<std::uint32_t> next(graph.groups.size() + 1, 0);
-        for (const std::int32_t g : graph.constraintGroups) ++next[static_cast<std::size_t>(g) + 1];
-        for (std::size_t g = 0; g < graph.groups.size(); ++g) {
-            next[g + 1] += next[g];
-            graph.groups[g].firstConstraint = next[g];
-        }
-        graph.groupConstraints.resize(graph.constraintGroups.size());
-        for (std::size_t k = 0; k < graph.constraints.size(); ++k) {
-            for (const std::int32_t g : graph.GroupsOf(k)) {
-                graph.groupConstraints[next[static_cast<std::size_t>(g)]++] = static_cast<std::int32_t>(k);
-            }
+}
+
+// Every group's constraints, ascending: counted, then placed.
+void IndexGroupConstraints(ConstraintGraph& graph) {
+    std::vector<std::uint32_t> next(graph.groups.size() + 1, 0);
+    for (const std::int32_t g : graph.constraintGroups) ++next[static_cast<std::size_t>(g) + 1];
+    for (std::size_t g = 0; g < graph.groups.size(); ++g) {
+        next[g + 1] += next[g];
+        graph.groups[g].firstConstraint = next[g];
+    }
+    graph.groupConstraints.resize(graph.constraintGroups.size());
+    for (std::size_t k = 0; k < graph.constraints.size(); ++k) {
+        for (const std::int32_t g : graph.GroupsOf(k)) {
+            graph.groupConstraints[next[static_cast<std::size_t>(g)]++] = static_cast<std::int32_t>(k);
         }
     }
+}
 
-    // The lists grew by doubling: what they did not fill is given back.
-    graph.groups.shrink_to_fit();
-    graph.constraints.shrink_to_fit();
-    graph.constraintGroups.shrink_to_fit();
-
-    // Components, numbered in the order of their first constraint, which is
-    // the root of its set.
+// Components, numbered in the order of their first constraint, which is
+// the root of its set.
+void JoinComponents(ConstraintGraph& graph, WorkGuard& work) {
     CheckFlatSize(graph.constraints.size());
     UnionFind sets(graph.constraints.size());
     for (std::size_t g = 0; g < graph.groups.size(); ++g) {
@@ -247,33 +239,92 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
         graph.componentConstraints[static_cast<std::size_t>(next[static_cast<std::size_t>(componentOf[k])]++)] =
             static_cast<std::int32_t>(k);
     }
+}
+
+}  // namespace
+
+ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
+    WorkGuard unlimited;
+    WorkGuard& work = guard != nullptr ? *guard : unlimited;
+    ConstraintGraph graph;
+    graph.columns = model.columns;
+    graph.groupOfCell.assign(model.kinds.size(), kNotUnknown);
+    const KindGrid grid(model);
+    FormGroups(model, grid, graph, work);
+    AddConstraints(model, grid, graph, work);
+    IndexGroupConstraints(graph);
+    // The lists grew by doubling: what they did not fill is given back.
+    graph.groups.shrink_to_fit();
+    graph.constraints.shrink_to_fit();
+    graph.constraintGroups.shrink_to_fit();
+    JoinComponents(graph, work);
     return graph;
 }
 
-ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const std::int32_t> component,
-                                 ReduceScratch& scratch, WorkGuard* guard) {
-    WorkGuard unlimited;
-    WorkGuard& work = guard != nullptr ? *guard : unlimited;
-    const std::size_t columns = static_cast<std::size_t>(std::max<std::int32_t>(graph.columns, 1));
-    ReducedComponent result;
-    struct TrimOnExit {
-        ReduceScratch& scratch;
-        ~TrimOnExit() { scratch.TrimLarge(); }
-    } trimOnExit{scratch};
-    std::vector<std::int32_t>& lo = scratch.lo;
-    std::vector<std::int32_t>& hi = scratch.hi;
+namespace {
+
+// An element of a list indexed by a 32-bit number (a group's, a constraint's,
+// a place's), without a cast at every use.
+template <typename List>
+auto& At(List& list, std::int32_t i) {
+    return list[static_cast<std::size_t>(i)];
+}
+
+// The sums ReduceComponent propagates: the component's constraints, and for
+// every constraint whose groups all belong to another's, the rest of the
+// other's groups, which hold the difference of the two numbers. A sum is
+// named by its constraint's number when it is one of the component's
+// constraints, and by ~r (below 0) when it is the r-th rest.
+class Sums {
+public:
+    // A rest's groups are spelled out in a room (a constraint has at most 8).
+    using Room = std::array<std::int32_t, 8>;
+
+    Sums(const ConstraintGraph& graph, const ReduceScratch& scratch) : graph_(graph), scratch_(scratch) {}
+
+    std::size_t Rests() const { return scratch_.restPairs.size() / 2; }
+
+    std::span<const std::int32_t> GroupsOf(std::int32_t s, Room& room) const {
+        if (s >= 0) return graph_.GroupsOf(static_cast<std::size_t>(s));
+        const auto r = static_cast<std::size_t>(~s);
+        const std::span<const std::int32_t> outer = graph_.GroupsOf(static_cast<std::size_t>(scratch_.restPairs[2 * r + 1]));
+        std::size_t count = 0;
+        for (std::uint32_t keep = scratch_.restKeep[r]; keep != 0; keep &= keep - 1) {
+            room[count++] = outer[static_cast<std::size_t>(std::countr_zero(keep))];
+        }
+        return std::span<const std::int32_t>(room.data(), count);
+    }
+
+    std::int32_t Residual(std::int32_t s) const {
+        if (s >= 0) return At(graph_.constraints, s).residual;
+        const auto r = static_cast<std::size_t>(~s);
+        return At(graph_.constraints, scratch_.restPairs[2 * r + 1]).residual -
+               At(graph_.constraints, scratch_.restPairs[2 * r]).residual;
+    }
+
+private:
+    const ConstraintGraph& graph_;
+    const ReduceScratch& scratch_;
+};
+
+// The place of group g among the component's groups.
+std::size_t Place(const ReduceScratch& scratch, std::int32_t g) {
+    return static_cast<std::size_t>(At(scratch.position, g));
+}
+
+// The component's groups, each once (`position` marks those taken),
+// ascending: picked out of their span when they fill much of it, sorted
+// otherwise. Each starts with every count it can hold.
+void GatherGroups(const ConstraintGraph& graph, std::span<const std::int32_t> component, ReduceScratch& scratch) {
     std::vector<std::int32_t>& position = scratch.position;
     std::vector<std::int32_t>& groups = scratch.groups;
-    // The component's groups, each once (`position` marks those taken),
-    // ascending: picked out of their span when they fill much of it, sorted
-    // otherwise.
     groups.clear();
     groups.reserve(std::min(graph.groups.size(), 8 * component.size()));
     std::int32_t least = INT32_MAX;
     std::int32_t most = INT32_MIN;
     for (const std::int32_t k : component) {
         for (const std::int32_t g : graph.GroupsOf(static_cast<std::size_t>(k))) {
-            std::int32_t& mark = position[static_cast<std::size_t>(g)];
+            std::int32_t& mark = At(position, g);
             if (mark == kTaken) continue;
             mark = kTaken;
             groups.push_back(g);
@@ -284,24 +335,24 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
     if (!groups.empty() && static_cast<std::size_t>(most - least) < 4 * groups.size()) {
         groups.clear();
         for (std::int32_t g = least; g <= most; ++g) {
-            if (position[static_cast<std::size_t>(g)] == kTaken) groups.push_back(g);
+            if (At(position, g) == kTaken) groups.push_back(g);
         }
     } else {
         std::sort(groups.begin(), groups.end());
     }
     for (std::size_t p = 0; p < groups.size(); ++p) {
-        const auto g = static_cast<std::size_t>(groups[p]);
-        lo[g] = 0;
-        hi[g] = graph.groups[g].size;
-        position[g] = static_cast<std::int32_t>(p);
+        const std::int32_t g = groups[p];
+        At(scratch.lo, g) = 0;
+        At(scratch.hi, g) = At(graph.groups, g).size;
+        At(position, g) = static_cast<std::int32_t>(p);
     }
-    auto place = [&](std::int32_t g) { return static_cast<std::size_t>(position[static_cast<std::size_t>(g)]); };
+}
 
-    // The sums to propagate: the component's constraints, and for every
-    // constraint whose groups all belong to another's, the rest of the
-    // other's groups, which hold the difference of the two numbers.
-    // A rest is kept as its two constraints, inner and outer, and a mask of
-    // its groups among the outer one's: those the inner one does not hold.
+// The rests of the component: for every constraint whose groups all belong
+// to another's, the pair of the two, inner and outer, and a mask of the
+// groups among the outer one's that the inner one does not hold.
+void CollectRests(const ConstraintGraph& graph, std::span<const std::int32_t> component, ReduceScratch& scratch,
+                  WorkGuard& work) {
     std::vector<std::int32_t>& restPairs = scratch.restPairs;
     std::vector<std::uint8_t>& restKeep = scratch.restKeep;
     restPairs.clear();
@@ -313,76 +364,65 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
         if (innerGroups.empty()) continue;
         // The inner constraint's groups are marked with its number: the
         // outer one holds them all when as many of its own are marked.
-        for (const std::int32_t g : innerGroups) mark[static_cast<std::size_t>(g)] = a;
+        for (const std::int32_t g : innerGroups) At(mark, g) = a;
         // A group's constraints are listed once each.
         for (const std::int32_t b : graph.ConstraintsOf(static_cast<std::size_t>(innerGroups.front()))) {
             if (b == a) continue;
             const std::span<const std::int32_t> outerGroups = graph.GroupsOf(static_cast<std::size_t>(b));
             if (outerGroups.size() <= innerGroups.size()) continue;
             std::size_t shared = 0;
-            for (const std::int32_t g : outerGroups) shared += mark[static_cast<std::size_t>(g)] == a ? 1 : 0;
+            for (const std::int32_t g : outerGroups) shared += At(mark, g) == a ? 1 : 0;
             if (shared != innerGroups.size()) continue;
             std::uint32_t keep = 0;
             for (std::size_t i = 0; i < outerGroups.size(); ++i) {
-                if (mark[static_cast<std::size_t>(outerGroups[i])] != a) keep |= 1U << i;
+                if (At(mark, outerGroups[i]) != a) keep |= 1U << i;
             }
             restPairs.push_back(a);
             restPairs.push_back(b);
             restKeep.push_back(static_cast<std::uint8_t>(keep));
         }
     }
-    // A sum is named by its constraint's number when it is one of the
-    // component's constraints, and by ~r (below 0) when it is the r-th rest.
-    // A rest's groups are spelled out in `room` (a constraint has at most 8).
-    const std::size_t rests = restPairs.size() / 2;
-    using Room = std::array<std::int32_t, 8>;
-    auto groupsOfSum = [&](std::int32_t s, Room& room) {
-        if (s >= 0) return graph.GroupsOf(static_cast<std::size_t>(s));
-        const auto r = static_cast<std::size_t>(~s);
-        const std::span<const std::int32_t> outer = graph.GroupsOf(static_cast<std::size_t>(restPairs[2 * r + 1]));
-        std::size_t count = 0;
-        for (std::uint32_t keep = restKeep[r]; keep != 0; keep &= keep - 1) {
-            room[count++] = outer[static_cast<std::size_t>(std::countr_zero(keep))];
-        }
-        return std::span<const std::int32_t>(room.data(), count);
-    };
-    auto residualOf = [&](std::int32_t s) {
-        if (s >= 0) return graph.constraints[static_cast<std::size_t>(s)].residual;
-        const auto r = static_cast<std::size_t>(~s);
-        return graph.constraints[static_cast<std::size_t>(restPairs[2 * r + 1])].residual -
-               graph.constraints[static_cast<std::size_t>(restPairs[2 * r])].residual;
-    };
-    // Every group's rests, ascending: counted, then placed.
+}
+
+// Every group's rests, ascending: counted, then placed.
+void IndexRests(const Sums& sums, ReduceScratch& scratch) {
     std::vector<std::uint32_t>& sumsStart = scratch.sumsStart;
     std::vector<std::int32_t>& sumsOfGroup = scratch.sumsOfGroup;
-    sumsStart.assign(groups.size() + 1, 0);
-    Room room{};
+    const std::size_t places = scratch.groups.size();
+    const std::size_t rests = sums.Rests();
+    sumsStart.assign(places + 1, 0);
+    Sums::Room room{};
     for (std::size_t r = 0; r < rests; ++r) {
-        for (const std::int32_t g : groupsOfSum(~static_cast<std::int32_t>(r), room)) ++sumsStart[place(g) + 1];
+        for (const std::int32_t g : sums.GroupsOf(~static_cast<std::int32_t>(r), room)) ++sumsStart[Place(scratch, g) + 1];
     }
-    for (std::size_t p = 0; p < groups.size(); ++p) sumsStart[p + 1] += sumsStart[p];
+    for (std::size_t p = 0; p < places; ++p) sumsStart[p + 1] += sumsStart[p];
     sumsOfGroup.resize(sumsStart.back());
-    {
-        std::vector<std::int32_t>& next = scratch.openIndex;  // for now: where each group's next rest goes
-        next.assign(sumsStart.begin(), sumsStart.end() - 1);
-        for (std::size_t r = 0; r < rests; ++r) {
-            for (const std::int32_t g : groupsOfSum(~static_cast<std::int32_t>(r), room)) {
-                sumsOfGroup[static_cast<std::size_t>(next[place(g)]++)] = static_cast<std::int32_t>(r);
-            }
+    std::vector<std::int32_t>& next = scratch.openIndex;  // for now: where each group's next rest goes
+    next.assign(sumsStart.begin(), sumsStart.end() - 1);
+    for (std::size_t r = 0; r < rests; ++r) {
+        for (const std::int32_t g : sums.GroupsOf(~static_cast<std::int32_t>(r), room)) {
+            sumsOfGroup[static_cast<std::size_t>(next[Place(scratch, g)]++)] = static_cast<std::int32_t>(r);
         }
     }
+}
 
-    // Bounds propagation: each sum narrows each of its groups to what the
-    // other groups' bounds leave, until a fixed point. The sums are taken
-    // first in order (the constraints, then the rests), then those on a
-    // group that narrowed again, first in first out, each waiting at most
-    // once (a group's constraints before its rests).
+// Bounds propagation: each sum narrows each of its groups to what the
+// other groups' bounds leave, until a fixed point. The sums are taken
+// first in order (the constraints, then the rests), then those on a
+// group that narrowed again, first in first out, each waiting at most
+// once (a group's constraints before its rests). False when a sum can no
+// longer be met; the waiting flags are cleared either way.
+bool PropagateBounds(const ConstraintGraph& graph, std::span<const std::int32_t> component, const Sums& sums,
+                     ReduceScratch& scratch, WorkGuard& work) {
+    std::vector<std::int32_t>& lo = scratch.lo;
+    std::vector<std::int32_t>& hi = scratch.hi;
     std::vector<char>& queuedConstraint = scratch.queuedConstraint;  // by constraint
     std::vector<char>& queuedRest = scratch.queued;
     std::vector<std::int32_t>& queue = scratch.queue;
     const std::size_t own = component.size();
-    const std::size_t sums = own + rests;
-    for (const std::int32_t k : component) queuedConstraint[static_cast<std::size_t>(k)] = 1;
+    const std::size_t rests = sums.Rests();
+    const std::size_t total = own + rests;
+    for (const std::int32_t k : component) At(queuedConstraint, k) = 1;
     queuedRest.assign(rests, 1);
     queue.clear();
     std::size_t cursor = 0;  // the next sum taken in order
@@ -391,7 +431,7 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
         return i < own ? component[i] : ~static_cast<std::int32_t>(i - own);
     };
     auto queued = [&](std::int32_t s) -> char& {
-        return s >= 0 ? queuedConstraint[static_cast<std::size_t>(s)] : queuedRest[static_cast<std::size_t>(~s)];
+        return s >= 0 ? At(queuedConstraint, s) : At(queuedRest, ~s);
     };
     auto push = [&](std::int32_t s, std::int32_t current) {
         if (s == current) return;
@@ -400,9 +440,10 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
         flag = 1;
         queue.push_back(s);
     };
+    Sums::Room room{};
     for (;;) {
         std::int32_t k = 0;
-        if (cursor < sums) {
+        if (cursor < total) {
             k = inOrder(cursor++);
         } else if (head < queue.size()) {
             k = queue[head++];
@@ -411,25 +452,24 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
                 head = 0;
             }
         } else {
-            break;
+            return true;
         }
         queued(k) = 0;
-        const std::span<const std::int32_t> sumOf = groupsOfSum(k, room);
+        const std::span<const std::int32_t> sumOf = sums.GroupsOf(k, room);
         work.Tick(static_cast<std::uint32_t>(sumOf.size()) + 1);
-        const std::int32_t residual = residualOf(k);
+        const std::int32_t residual = sums.Residual(k);
         for (bool changed = true; changed;) {
             changed = false;
             std::int32_t sumLo = 0;
             std::int32_t sumHi = 0;
             for (const std::int32_t g : sumOf) {
-                sumLo += lo[static_cast<std::size_t>(g)];
-                sumHi += hi[static_cast<std::size_t>(g)];
+                sumLo += At(lo, g);
+                sumHi += At(hi, g);
             }
             if (residual < sumLo || residual > sumHi) {
-                for (std::size_t i = cursor; i < sums; ++i) queued(inOrder(i)) = 0;
+                for (std::size_t i = cursor; i < total; ++i) queued(inOrder(i)) = 0;
                 for (std::size_t i = head; i < queue.size(); ++i) queued(queue[i]) = 0;
-                result.consistent = false;
-                return result;
+                return false;
             }
             for (const std::int32_t g : sumOf) {
                 const auto gi = static_cast<std::size_t>(g);
@@ -442,87 +482,99 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
                 hi[gi] = newHi;
                 changed = true;
                 for (const std::int32_t other : graph.ConstraintsOf(gi)) push(other, k);
-                const std::size_t p = place(g);
-                for (std::uint32_t i = sumsStart[p]; i < sumsStart[p + 1]; ++i) push(~sumsOfGroup[i], k);
+                const std::size_t p = Place(scratch, g);
+                for (std::uint32_t i = scratch.sumsStart[p]; i < scratch.sumsStart[p + 1]; ++i) {
+                    push(~scratch.sumsOfGroup[i], k);
+                }
             }
         }
     }
+}
 
-    scratch.TrimLargePropagation();
-
-    // What is open: groups with more than one possible count, and the
-    // constraints on them, split into connected parts.
-    std::vector<std::int32_t>& openGroups = scratch.openGroups;
+// The groups left with one possible count go to `fixed`; the others, those
+// still open, to scratch.openGroups.
+void SettleFixedGroups(const ReduceScratch& scratch, std::vector<FixedGroup>& fixed,
+                       std::vector<std::int32_t>& openGroups) {
+    const std::vector<std::int32_t>& groups = scratch.groups;
     openGroups.clear();
-    result.fixed.reserve(static_cast<std::size_t>(std::count_if(groups.begin(), groups.end(), [&](std::int32_t g) {
-        return lo[static_cast<std::size_t>(g)] == hi[static_cast<std::size_t>(g)];
+    fixed.reserve(static_cast<std::size_t>(std::count_if(groups.begin(), groups.end(), [&](std::int32_t g) {
+        return At(scratch.lo, g) == At(scratch.hi, g);
     })));
     for (const std::int32_t g : groups) {
-        if (lo[static_cast<std::size_t>(g)] == hi[static_cast<std::size_t>(g)]) {
-            result.fixed.push_back({g, lo[static_cast<std::size_t>(g)]});
+        if (At(scratch.lo, g) == At(scratch.hi, g)) {
+            fixed.push_back({g, At(scratch.lo, g)});
         } else {
             openGroups.push_back(g);
         }
     }
-    if (openGroups.empty()) return result;
+}
 
-    // Union-find over the open groups through their constraints.
+// The open groups and the constraints on them, split into connected parts
+// by a union-find over the open groups through their constraints.
+void SplitOpenParts(const ConstraintGraph& graph, std::span<const std::int32_t> component, ReduceScratch& scratch,
+                    std::vector<SubProblem>& parts) {
+    const std::size_t columns = static_cast<std::size_t>(std::max<std::int32_t>(graph.columns, 1));
+    const std::vector<std::int32_t>& openGroups = scratch.openGroups;
+    const std::vector<std::int32_t>& lo = scratch.lo;
+    const std::vector<std::int32_t>& hi = scratch.hi;
     std::vector<std::int32_t>& parent = scratch.parent;
     parent.resize(openGroups.size());
     std::iota(parent.begin(), parent.end(), 0);
     auto find = [&](std::int32_t a) {
-        while (parent[static_cast<std::size_t>(a)] != a) {
-            parent[static_cast<std::size_t>(a)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(a)])];
-            a = parent[static_cast<std::size_t>(a)];
+        while (At(parent, a) != a) {
+            At(parent, a) = At(parent, At(parent, a));
+            a = At(parent, a);
         }
         return a;
     };
     std::vector<std::int32_t>& openIndex = scratch.openIndex;  // by place
-    openIndex.assign(groups.size(), -1);
-    for (std::size_t i = 0; i < openGroups.size(); ++i) openIndex[place(openGroups[i])] = static_cast<std::int32_t>(i);
+    openIndex.assign(scratch.groups.size(), -1);
+    for (std::size_t i = 0; i < openGroups.size(); ++i) {
+        openIndex[Place(scratch, openGroups[i])] = static_cast<std::int32_t>(i);
+    }
     for (const std::int32_t k : component) {
         std::int32_t first = -1;
         for (const std::int32_t g : graph.GroupsOf(static_cast<std::size_t>(k))) {
-            const std::int32_t o = openIndex[place(g)];
+            const std::int32_t o = openIndex[Place(scratch, g)];
             if (o < 0) continue;
             if (first < 0) {
                 first = o;
             } else {
                 const std::int32_t a = find(first);
                 const std::int32_t b = find(o);
-                if (a != b) parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+                if (a != b) At(parent, std::max(a, b)) = std::min(a, b);
             }
         }
     }
     std::vector<std::int32_t>& partOfRoot = scratch.partOfRoot;
     partOfRoot.assign(openGroups.size(), -1);
     std::vector<std::int32_t>& localOfGroup = scratch.localOfGroup;  // by place
-    localOfGroup.assign(groups.size(), -1);
+    localOfGroup.assign(scratch.groups.size(), -1);
     for (std::size_t i = 0; i < openGroups.size(); ++i) {
-        const auto root = static_cast<std::size_t>(find(static_cast<std::int32_t>(i)));
-        if (partOfRoot[root] < 0) {
-            partOfRoot[root] = static_cast<std::int32_t>(result.parts.size());
-            result.parts.emplace_back();
+        const std::int32_t root = find(static_cast<std::int32_t>(i));
+        if (At(partOfRoot, root) < 0) {
+            At(partOfRoot, root) = static_cast<std::int32_t>(parts.size());
+            parts.emplace_back();
         }
-        SubProblem& part = result.parts[static_cast<std::size_t>(partOfRoot[root])];
+        SubProblem& part = At(parts, At(partOfRoot, root));
         const std::int32_t g = openGroups[i];
-        const Group& group = graph.groups[static_cast<std::size_t>(g)];
-        localOfGroup[place(g)] = static_cast<std::int32_t>(part.vars.size());
+        const Group& group = At(graph.groups, g);
+        localOfGroup[Place(scratch, g)] = static_cast<std::int32_t>(part.vars.size());
         SubProblem::Var var;
         var.cons.reserve(graph.ConstraintsOf(static_cast<std::size_t>(g)).size());  // at most its constraints
         var.group = g;
         var.row = static_cast<std::int32_t>(group.firstCell / columns);
         var.column = static_cast<std::int32_t>(group.firstCell % columns);
         var.size = group.size;
-        var.lo = lo[static_cast<std::size_t>(g)];
-        var.hi = hi[static_cast<std::size_t>(g)];
+        var.lo = At(lo, g);
+        var.hi = At(hi, g);
         part.vars.push_back(std::move(var));
     }
     for (const std::int32_t k : component) {
-        const Constraint& constraint = graph.constraints[static_cast<std::size_t>(k)];
+        const Constraint& constraint = At(graph.constraints, k);
         const std::span<const std::int32_t> itsGroups = graph.GroupsOf(static_cast<std::size_t>(k));
         const auto open = static_cast<std::size_t>(std::count_if(
-            itsGroups.begin(), itsGroups.end(), [&](std::int32_t g) { return openIndex[place(g)] >= 0; }));
+            itsGroups.begin(), itsGroups.end(), [&](std::int32_t g) { return openIndex[Place(scratch, g)] >= 0; }));
         if (open == 0) continue;  // met by the fixed groups
         SubProblem::Con con;
         con.residual = constraint.residual;
@@ -530,19 +582,43 @@ ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const s
         con.vars.reserve(open);
         std::int32_t partNumber = -1;
         for (const std::int32_t g : itsGroups) {
-            const std::size_t p = place(g);
+            const std::size_t p = Place(scratch, g);
             if (openIndex[p] < 0) {
-                con.residual -= lo[static_cast<std::size_t>(g)];
+                con.residual -= At(lo, g);
                 continue;
             }
-            partNumber = partOfRoot[static_cast<std::size_t>(find(openIndex[p]))];
+            partNumber = At(partOfRoot, find(openIndex[p]));
             con.vars.push_back(localOfGroup[p]);
         }
-        SubProblem& part = result.parts[static_cast<std::size_t>(partNumber)];
+        SubProblem& part = At(parts, partNumber);
         const auto c = static_cast<std::int32_t>(part.cons.size());
-        for (const std::int32_t v : con.vars) part.vars[static_cast<std::size_t>(v)].cons.push_back(c);
+        for (const std::int32_t v : con.vars) At(part.vars, v).cons.push_back(c);
         part.cons.push_back(std::move(con));
     }
+}
+
+}  // namespace
+
+ReducedComponent ReduceComponent(const ConstraintGraph& graph, std::span<const std::int32_t> component,
+                                 ReduceScratch& scratch, WorkGuard* guard) {
+    WorkGuard unlimited;
+    WorkGuard& work = guard != nullptr ? *guard : unlimited;
+    ReducedComponent result;
+    struct TrimOnExit {
+        ReduceScratch& scratch;
+        ~TrimOnExit() { scratch.TrimLarge(); }
+    } trimOnExit{scratch};
+    GatherGroups(graph, component, scratch);
+    CollectRests(graph, component, scratch, work);
+    const Sums sums(graph, scratch);
+    IndexRests(sums, scratch);
+    if (!PropagateBounds(graph, component, sums, scratch, work)) {
+        result.consistent = false;
+        return result;
+    }
+    scratch.TrimLargePropagation();
+    SettleFixedGroups(scratch, result.fixed, scratch.openGroups);
+    if (!scratch.openGroups.empty()) SplitOpenParts(graph, component, scratch, result.parts);
     return result;
 }
 

@@ -135,6 +135,237 @@ constexpr std::size_t kModelBytesPerCell = sizeof(CellKind) + sizeof(std::int16_
 // share of it, the graph's group and, while it is built, constraint.
 constexpr std::size_t kCountBytesPerCell = 3 * sizeof(std::int32_t);
 
+// The shares of one board, phase by phase: the components, each reduced and
+// its parts counted; then the shares of the parts and the free cells,
+// without or with a mine total; then each cell's share.
+//
+// Each component gives its settled groups and its counted parts. The first
+// component without a placement ends the work. Settled groups take their
+// shares at once: m mines among s cells, C(s, m) ways, m/s a cell. Without a
+// total so do the parts, which are independent: a cell's share is its part's
+// mined count over its part's total, the placements multiply, and a part
+// keeps only its total. With a total the parts are kept whole for the
+// combination.
+class ShareCount {
+public:
+    ShareCount(const CellModel& model, const ConstraintGraph& graph, const ProbabilityOptions& options,
+               WorkGuard& guard, ResultBuilder& builder)
+        : model_(model),
+          graph_(graph),
+          options_(options),
+          guard_(guard),
+          builder_(builder),
+          statistics_(builder.Statistics()),
+          tally_(options.MineTotal ? Tally::ByMines : Tally::Total),
+          shareOfGroup_(graph.groups.size(), -1) {
+        denominatorOfSize_.fill(-1);
+        for (auto& row : settledShare_) row.fill(-1);
+    }
+
+    // Every component; false when one has no placement (the result says so).
+    bool TakeComponents() {
+        ReduceScratch scratch(graph_);
+        for (std::size_t c = 0; c < graph_.ComponentCount(); ++c) {
+            const std::span<const std::int32_t> component = graph_.Component(c);
+            guard_.Tick(static_cast<std::uint32_t>(component.size()));
+            ReducedComponent reduced = ReduceComponent(graph_, component, scratch, &guard_);
+            if (!reduced.consistent || !TakeParts(reduced.parts)) {
+                RefuseComponent(component);
+                return false;
+            }
+            for (const FixedGroup& f : reduced.fixed) TakeSettled(f);
+        }
+        statistics_.settledGroups = settledGroups_;
+        statistics_.parts = partCount_;
+        return true;
+    }
+
+    // Without a total: the placements multiply, and a free cell is a mine in
+    // half of them.
+    void ShareWithoutTotal() {
+        std::vector<mpz_class> factors;
+        factors.reserve(partTotals_.size() + 2);
+        factors.push_back(settledWays_.Product());
+        mpz_class freeWays;
+        mpz_ui_pow_ui(freeWays.get_mpz_t(), 2, static_cast<unsigned long>(graph_.freeCells));
+        factors.push_back(freeWays);
+        for (mpz_class& total : partTotals_) factors.push_back(std::move(total));
+        FreeMemory(partTotals_);
+        guard_.CheckNow();
+        builder_.Placements(ProductOf(std::move(factors)));
+        guard_.CheckNow();
+        if (graph_.freeCells > 0) freeShare_ = builder_.Share(mpz_class(1), builder_.Denominator(mpz_class(2)));
+    }
+
+    // With a total: the parts and the free cells combined to that many mines
+    // in all; false when no placement has it (the result says so).
+    bool ShareWithTotal(std::int64_t total) {
+        const std::int64_t marked = graph_.markedMines;
+        if (total < marked) {
+            builder_.Inconsistent(Inconsistency::MineTotal,
+                                  "the mine total " + std::to_string(total) + " is less than the " +
+                                      std::to_string(marked) + " mines marked on the board",
+                                  {});
+            return false;
+        }
+        if (total > marked + graph_.unknownCells) {
+            builder_.Inconsistent(Inconsistency::MineTotal,
+                                  "the mine total " + std::to_string(total) + " is more than the " +
+                                      std::to_string(marked) + " marked mines and " +
+                                      std::to_string(graph_.unknownCells) + " unknown cells together",
+                                  {});
+            return false;
+        }
+        const mpz_class settled = settledWays_.Product();
+        std::vector<const MinePoly*> polys;
+        std::int64_t fewest = marked + settledMines_;
+        std::int64_t most = marked + settledMines_ + graph_.freeCells;
+        for (const CountedPart& counted : parts_) {
+            polys.push_back(&counted.counts.total);
+            fewest += counted.counts.total.offset;
+            most += counted.counts.total.offset + static_cast<std::int64_t>(counted.counts.total.coef.size()) - 1;
+        }
+        CombineOptions combine;
+        combine.commonFactorOut = true;
+        // Before each product: the stop and the time limit, and room for the
+        // product on top of what the count holds (it is let go again as the
+        // tree goes on, so it is not kept charged).
+        combine.check = [this](std::uint64_t bytes) {
+            guard_.CheckNow();
+            guard_.Acquire(static_cast<std::size_t>(bytes));
+            guard_.Release(static_cast<std::size_t>(bytes));
+        };
+        Combined combined = CombineWithTotal(polys, graph_.freeCells, total - marked - settledMines_, combine);
+        if (sgn(combined.total) == 0) {
+            const std::string range = fewest == most ? "exactly " + std::to_string(fewest)
+                                                     : "from " + std::to_string(fewest) + " to " + std::to_string(most);
+            const bool within = total >= fewest && total <= most;
+            builder_.Inconsistent(Inconsistency::MineTotal,
+                                  "no placement that satisfies the numbers has " +
+                                      std::string(within ? "exactly " : "") + std::to_string(total) +
+                                      " mines in all; they have " + range,
+                                  {});
+            return false;
+        }
+        const std::int32_t denominator = builder_.Denominator(combined.denominator);
+        for (std::size_t p = 0; p < parts_.size(); ++p) SharePart(parts_[p], std::move(combined.weights[p]), denominator);
+        if (graph_.freeCells > 0) {
+            freeShare_ = builder_.Share(combined.freeMined, combined.denominator == combined.total
+                                                                ? denominator
+                                                                : builder_.Denominator(combined.total));
+        }
+        builder_.Placements(settled * combined.total);
+        return true;
+    }
+
+    // Each unknown cell takes the share of its group, or the free cells'.
+    void AssignCells(std::size_t cells) {
+        for (std::size_t cell = 0; cell < cells; ++cell) {
+            guard_.Tick();
+            const std::int32_t group = graph_.groupOfCell[cell];
+            if (group == kNotUnknown) continue;
+            builder_.Assign(cell, group == kFreeCell ? freeShare_ : shareOfGroup_[static_cast<std::size_t>(group)]);
+        }
+    }
+
+private:
+    // The parts of a component, counted; false when one has no placement.
+    bool TakeParts(std::vector<SubProblem>& parts) {
+        for (SubProblem& part : parts) {
+            CountInfo info;
+            PartCounts counts;
+            try {
+                counts = CountPart(part, tally_, &info, &guard_);
+            } catch (const TooWideError& error) {
+                RefuseWidePart(model_, graph_, part, error);
+            }
+            statistics_.backtracked += info.backtracked ? 1 : 0;
+            statistics_.bigParts += info.big ? 1 : 0;
+            statistics_.maxWidth = std::max(statistics_.maxWidth, info.width);
+            statistics_.maxStates = std::max(statistics_.maxStates, info.maxStates);
+            statistics_.largestPart = std::max(statistics_.largestPart, static_cast<std::int64_t>(part.vars.size()));
+            if (counts.total.Empty()) return false;
+            ++partCount_;
+            if (options_.MineTotal) {
+                parts_.push_back({std::move(part), std::move(counts)});
+                continue;
+            }
+            guard_.Tick(static_cast<std::uint32_t>(part.vars.size()));
+            const std::int32_t denominator = builder_.Denominator(counts.total.coef.front());
+            for (std::size_t v = 0; v < part.vars.size(); ++v) {
+                MinePoly& mined = counts.mined[v];
+                shareOfGroup_[static_cast<std::size_t>(part.vars[v].group)] =
+                    builder_.Share(mined.Empty() ? mpz_class(0) : std::move(mined.coef.front()), denominator);
+            }
+            partTotals_.push_back(std::move(counts.total.coef.front()));
+            part = SubProblem{};  // its lists are let go
+        }
+        return true;
+    }
+
+    // A group with one possible count: m mines among s cells, one share for
+    // every group of the same s and m.
+    void TakeSettled(const FixedGroup& f) {
+        guard_.Tick();
+        const auto size = static_cast<std::size_t>(graph_.groups[static_cast<std::size_t>(f.group)].size);
+        const auto mines = static_cast<std::size_t>(f.mines);
+        settledWays_.Multiply(probability::kGroupWays[size][mines]);
+        settledMines_ += f.mines;
+        ++settledGroups_;
+        std::int32_t& share = settledShare_[size][mines];
+        if (share < 0) {
+            std::int32_t& denominator = denominatorOfSize_[size];
+            if (denominator < 0) denominator = builder_.Denominator(mpz_class(static_cast<unsigned long>(size)));
+            share = builder_.Share(mpz_class(f.mines), denominator);
+        }
+        shareOfGroup_[static_cast<std::size_t>(f.group)] = share;
+    }
+
+    // The shares of a part's groups under a mine total: each group's mined
+    // counts weighed by what the rest of the board allows.
+    void SharePart(const CountedPart& counted, std::vector<mpz_class> weights, std::int32_t denominator) {
+        const std::int32_t offset = counted.counts.total.offset;
+        for (std::size_t v = 0; v < counted.part.vars.size(); ++v) {
+            const MinePoly& mined = counted.counts.mined[v];
+            guard_.Tick(static_cast<std::uint32_t>(mined.coef.size()) + 1);
+            mpz_class numerator;
+            for (std::size_t j = 0; j < mined.coef.size(); ++j) {
+                const auto at = static_cast<std::size_t>(mined.offset - offset) + j;
+                mpz_addmul(numerator.get_mpz_t(), mined.coef[j].get_mpz_t(), weights[at].get_mpz_t());
+            }
+            shareOfGroup_[static_cast<std::size_t>(counted.part.vars[v].group)] =
+                builder_.Share(std::move(numerator), denominator);
+        }
+    }
+
+    // A component without a placement: the result names its numbers.
+    void RefuseComponent(std::span<const std::int32_t> component) {
+        std::vector<CellPosition> conflict = NumberedCells(model_, graph_, component);
+        std::string reason = (conflict.size() == 1 ? "no placement satisfies the number at "
+                                                   : "no placement satisfies the numbers at ") +
+                             CellList(conflict);
+        builder_.Inconsistent(Inconsistency::Numbers, std::move(reason), std::move(conflict));
+    }
+
+    const CellModel& model_;  // its shape alone: the cells are let go
+    const ConstraintGraph& graph_;
+    const ProbabilityOptions& options_;
+    WorkGuard& guard_;
+    ResultBuilder& builder_;
+    ProbabilityStatistics& statistics_;
+    const Tally tally_;
+    std::vector<std::int32_t> shareOfGroup_;
+    SmallFactors settledWays_;
+    std::int64_t settledMines_ = 0;
+    std::int64_t settledGroups_ = 0;
+    std::array<std::int32_t, 9> denominatorOfSize_{};
+    std::array<std::array<std::int32_t, 9>, 9> settledShare_{};
+    std::vector<CountedPart> parts_;     // with a total
+    std::vector<mpz_class> partTotals_;  // without one
+    std::int64_t partCount_ = 0;
+    std::int32_t freeShare_ = -1;
+};
+
 void Compute(CellModel&& model, const ProbabilityOptions& options, MineProbabilities& result) {
     WorkGuard guard(options);
     guard.CheckNow();
@@ -148,185 +379,14 @@ void Compute(CellModel&& model, const ProbabilityOptions& options, MineProbabili
     ProbabilityStatistics& statistics = builder.Statistics();
     statistics.groups = static_cast<std::int64_t>(graph.groups.size());
     statistics.components = static_cast<std::int64_t>(graph.ComponentCount());
-    const Tally tally = options.MineTotal ? Tally::ByMines : Tally::Total;
-
-    // Each component: its settled groups and its counted parts. The first
-    // component without a placement ends the work. Settled groups take their
-    // shares at once: m mines among s cells, C(s, m) ways, m/s a cell.
-    // Without a total so do the parts, which are independent: a cell's share
-    // is its part's mined count over its part's total, the placements
-    // multiply, and a part keeps only its total. With a total the parts are
-    // kept whole for the combination below.
-    ReduceScratch scratch(graph);
-    std::vector<std::int32_t> shareOfGroup(graph.groups.size(), -1);
-    SmallFactors settledWays;
-    std::int64_t settledMines = 0;
-    std::int64_t settledGroups = 0;
-    std::array<std::int32_t, 9> denominatorOfSize{};
-    denominatorOfSize.fill(-1);
-    std::array<std::array<std::int32_t, 9>, 9> settledShare{};
-    for (auto& row : settledShare) row.fill(-1);
-    std::vector<CountedPart> parts;     // with a total
-    std::vector<mpz_class> partTotals;  // without one
-    std::int64_t partCount = 0;
-    for (std::size_t c = 0; c < graph.ComponentCount(); ++c) {
-        const std::span<const std::int32_t> component = graph.Component(c);
-        guard.Tick(static_cast<std::uint32_t>(component.size()));
-        ReducedComponent reduced = ReduceComponent(graph, component, scratch, &guard);
-        bool consistent = reduced.consistent;
-        if (consistent) {
-            for (SubProblem& part : reduced.parts) {
-                CountInfo info;
-                PartCounts counts;
-                try {
-                    counts = CountPart(part, tally, &info, &guard);
-                } catch (const TooWideError& error) {
-                    RefuseWidePart(model, graph, part, error);
-                }
-                statistics.backtracked += info.backtracked ? 1 : 0;
-                statistics.bigParts += info.big ? 1 : 0;
-                statistics.maxWidth = std::max(statistics.maxWidth, info.width);
-                statistics.maxStates = std::max(statistics.maxStates, info.maxStates);
-                statistics.largestPart = std::max(statistics.largestPart, static_cast<std::int64_t>(part.vars.size()));
-                if (counts.total.Empty()) {
-                    consistent = false;
-                    break;
-                }
-                ++partCount;
-                if (options.MineTotal) {
-                    parts.push_back({std::move(part), std::move(counts)});
-                    continue;
-                }
-                guard.Tick(static_cast<std::uint32_t>(part.vars.size()));
-                const std::int32_t denominator = builder.Denominator(counts.total.coef.front());
-                for (std::size_t v = 0; v < part.vars.size(); ++v) {
-                    MinePoly& mined = counts.mined[v];
-                    shareOfGroup[static_cast<std::size_t>(part.vars[v].group)] =
-                        builder.Share(mined.Empty() ? mpz_class(0) : std::move(mined.coef.front()), denominator);
-                }
-                partTotals.push_back(std::move(counts.total.coef.front()));
-                part = SubProblem{};  // its lists are let go
-            }
-        }
-        if (!consistent) {
-            std::vector<CellPosition> conflict = NumberedCells(model, graph, component);
-            std::string reason = (conflict.size() == 1 ? "no placement satisfies the number at "
-                                                       : "no placement satisfies the numbers at ") +
-                                 CellList(conflict);
-            builder.Inconsistent(Inconsistency::Numbers, std::move(reason), std::move(conflict));
-            return;
-        }
-        for (const FixedGroup& f : reduced.fixed) {
-            guard.Tick();
-            const std::int32_t size = graph.groups[static_cast<std::size_t>(f.group)].size;
-            settledWays.Multiply(probability::kGroupWays[static_cast<std::size_t>(size)][static_cast<std::size_t>(f.mines)]);
-            settledMines += f.mines;
-            ++settledGroups;
-            auto& share = settledShare[static_cast<std::size_t>(size)][static_cast<std::size_t>(f.mines)];
-            if (share < 0) {
-                auto& denominator = denominatorOfSize[static_cast<std::size_t>(size)];
-                if (denominator < 0) denominator = builder.Denominator(mpz_class(size));
-                share = builder.Share(mpz_class(f.mines), denominator);
-            }
-            shareOfGroup[static_cast<std::size_t>(f.group)] = share;
-        }
-    }
-    statistics.settledGroups = settledGroups;
-    statistics.parts = partCount;
-    mpz_class settled = settledWays.Product();
-
-    std::int32_t freeShare = -1;
+    ShareCount count(model, graph, options, guard, builder);
+    if (!count.TakeComponents()) return;
     if (!options.MineTotal) {
-        std::vector<mpz_class> factors;
-        factors.reserve(partTotals.size() + 2);
-        factors.push_back(settled);
-        mpz_class freeWays;
-        mpz_ui_pow_ui(freeWays.get_mpz_t(), 2, static_cast<unsigned long>(graph.freeCells));
-        factors.push_back(freeWays);
-        for (mpz_class& total : partTotals) factors.push_back(std::move(total));
-        FreeMemory(partTotals);
-        guard.CheckNow();
-        builder.Placements(ProductOf(std::move(factors)));
-        guard.CheckNow();
-        if (graph.freeCells > 0) freeShare = builder.Share(mpz_class(1), builder.Denominator(mpz_class(2)));
-    } else {
-        const std::int64_t total = *options.MineTotal;
-        const std::int64_t marked = graph.markedMines;
-        if (total < marked) {
-            builder.Inconsistent(Inconsistency::MineTotal,
-                                 "the mine total " + std::to_string(total) + " is less than the " +
-                                     std::to_string(marked) + " mines marked on the board",
-                                 {});
-            return;
-        }
-        if (total > marked + graph.unknownCells) {
-            builder.Inconsistent(Inconsistency::MineTotal,
-                                 "the mine total " + std::to_string(total) + " is more than the " +
-                                     std::to_string(marked) + " marked mines and " +
-                                     std::to_string(graph.unknownCells) + " unknown cells together",
-                                 {});
-            return;
-        }
-        std::vector<const MinePoly*> polys;
-        std::int64_t fewest = marked + settledMines;
-        std::int64_t most = marked + settledMines + graph.freeCells;
-        for (const CountedPart& counted : parts) {
-            polys.push_back(&counted.counts.total);
-            fewest += counted.counts.total.offset;
-            most += counted.counts.total.offset + static_cast<std::int64_t>(counted.counts.total.coef.size()) - 1;
-        }
-        CombineOptions combine;
-        combine.commonFactorOut = true;
-        // Before each product: the stop and the time limit, and room for the
-        // product on top of what the count holds (it is let go again as the
-        // tree goes on, so it is not kept charged).
-        combine.check = [&guard](std::uint64_t bytes) {
-            guard.CheckNow();
-            guard.Acquire(static_cast<std::size_t>(bytes));
-            guard.Release(static_cast<std::size_t>(bytes));
-        };
-        Combined combined = CombineWithTotal(polys, graph.freeCells, total - marked - settledMines, combine);
-        if (sgn(combined.total) == 0) {
-            const std::string range = fewest == most ? "exactly " + std::to_string(fewest)
-                                                     : "from " + std::to_string(fewest) + " to " + std::to_string(most);
-            const bool within = total >= fewest && total <= most;
-            builder.Inconsistent(Inconsistency::MineTotal,
-                                 "no placement that satisfies the numbers has " + std::string(within ? "exactly " : "") +
-                                     std::to_string(total) + " mines in all; they have " + range,
-                                 {});
-            return;
-        }
-        const std::int32_t denominator = builder.Denominator(combined.denominator);
-        for (std::size_t p = 0; p < parts.size(); ++p) {
-            const CountedPart& counted = parts[p];
-            std::vector<mpz_class> weights = std::move(combined.weights[p]);  // let go after its groups
-            const std::int32_t offset = counted.counts.total.offset;
-            for (std::size_t v = 0; v < counted.part.vars.size(); ++v) {
-                const MinePoly& mined = counted.counts.mined[v];
-                guard.Tick(static_cast<std::uint32_t>(mined.coef.size()) + 1);
-                mpz_class numerator;
-                for (std::size_t j = 0; j < mined.coef.size(); ++j) {
-                    const auto at = static_cast<std::size_t>(mined.offset - offset) + j;
-                    mpz_addmul(numerator.get_mpz_t(), mined.coef[j].get_mpz_t(), weights[at].get_mpz_t());
-                }
-                shareOfGroup[static_cast<std::size_t>(counted.part.vars[v].group)] =
-                    builder.Share(std::move(numerator), denominator);
-            }
-        }
-        if (graph.freeCells > 0) {
-            freeShare = builder.Share(combined.freeMined, combined.denominator == combined.total
-                                                              ? denominator
-                                                              : builder.Denominator(combined.total));
-        }
-        builder.Placements(settled * combined.total);
+        count.ShareWithoutTotal();
+    } else if (!count.ShareWithTotal(*options.MineTotal)) {
+        return;
     }
-
-    for (std::size_t cell = 0; cell < cells; ++cell) {
-        guard.Tick();
-        const std::int32_t group = graph.groupOfCell[cell];
-        if (group == kNotUnknown) continue;
-        builder.Assign(cell, group == kFreeCell ? freeShare : shareOfGroup[static_cast<std::size_t>(group)]);
-    }
+    count.AssignCells(cells);
 }
 
 // Before the cell model of rows x columns cells is made: a MemoryError

@@ -1,16 +1,18 @@
 """Shared by the package's tests: where the command line and the example and
-conformance boards are, running the command line, and game states made up
-for the tests."""
+conformance boards are, running the command line, game states made up for
+the tests, and Ctrl+C pressed on a script in a process of its own."""
 
 from __future__ import annotations
 
 import json
 import os
 import random
+import signal
 import subprocess
 import sys
+import time
 from pathlib import Path
-from typing import List, Optional, Sequence
+from typing import Callable, Iterator, List, Optional, Sequence
 
 import pytest
 
@@ -99,3 +101,35 @@ def python_env(extra_path: Optional[str] = None) -> dict:
     old = env.get("PYTHONPATH")
     env["PYTHONPATH"] = os.pathsep.join(paths + ([old] if old else []))
     return env
+
+
+CtrlC = Callable[..., subprocess.CompletedProcess]
+
+
+@pytest.fixture
+def ctrl_c() -> Iterator[CtrlC]:
+    """Runs a Python script (with `args` as its sys.argv[1:]) in a process
+    of its own and presses Ctrl+C on it: once the script has printed its
+    first line, which must begin with the word `ready`, and `delay` seconds
+    more, SIGINT goes to the process, or to the one whose number follows the
+    word on that line. Gives what the process printed and its exit code;
+    a process still running when the test ends is killed."""
+    processes: List[subprocess.Popen] = []
+
+    def run(script: str, *args: str, ready: str, delay: float = 0.0,
+            timeout: float = 120) -> subprocess.CompletedProcess:
+        process = subprocess.Popen([sys.executable, "-c", script, *args], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=python_env(), text=True)
+        processes.append(process)
+        first = process.stdout.readline().split()
+        assert first[:1] == [ready], first
+        time.sleep(delay)
+        os.kill(int(first[1]) if len(first) > 1 else process.pid, signal.SIGINT)
+        out, err = process.communicate(timeout=timeout)
+        return subprocess.CompletedProcess(process.args, process.returncode, out, err)
+
+    yield run
+    for process in processes:
+        if process.poll() is None:
+            process.kill()
+            process.wait()

@@ -4,15 +4,11 @@ arguments it refuses, Ctrl+C and the time limit."""
 from __future__ import annotations
 
 import json
-import os
-import signal
-import subprocess
-import sys
 
 import pytest
 
 import brenlow3
-from conftest import python_env, run_cli
+from conftest import run_cli
 
 KEYS = ["rows", "columns", "mines", "first", "rule", "seed", "games", "wins", "win_rate", "interval", "seconds",
         "games_per_second", "losses", "player"]
@@ -168,17 +164,8 @@ print("finished", flush=True)
 """
 
 
-def test_ctrl_c_stops_the_games():
-    process = subprocess.Popen([sys.executable, "-c", INTERRUPTED], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               env=python_env(), text=True)
-    try:
-        assert process.stdout.readline() == "playing\n"
-        # However soon the signal comes, the games stop with a KeyboardInterrupt.
-        process.send_signal(signal.SIGINT)
-        out, err = process.communicate(timeout=120)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-    assert process.returncode == 3, err
-    assert out == "interrupted\n"
+def test_ctrl_c_stops_the_games(ctrl_c):
+    # However soon the signal comes, the games stop with a KeyboardInterrupt.
+    result = ctrl_c(INTERRUPTED, ready="playing")
+    assert result.returncode == 3, result.stderr
+    assert result.stdout == "interrupted\n"

@@ -4,9 +4,6 @@ from __future__ import annotations
 
 import json
 import os
-import signal
-import subprocess
-import sys
 import threading
 import time
 
@@ -14,7 +11,7 @@ import numpy as np
 import pytest
 
 import brenlow3
-from conftest import CONFORMANCE, EXAMPLES, conformance_args, game_state, python_env, run_cli
+from conftest import CONFORMANCE, EXAMPLES, conformance_args, game_state, run_cli
 
 STATISTIC_KEYS = ["CCounter", "KPCounter", "KPCycles", "RunTime", "MaxNPCombos", "MaxPCombos", "MyMaxCombos",
                   "ComboPercent", "TotNumCount", "TotMineCount", "TotQCount", "KPCombosValidated",
@@ -204,20 +201,10 @@ print("finished", flush=True)
 """
 
 
-def test_ctrl_c_cancels_a_long_run():
-    process = subprocess.Popen([sys.executable, "-c", INTERRUPTED, os.path.dirname(__file__)],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=python_env(), text=True)
-    try:
-        assert process.stdout.readline() == "solving\n"
-        time.sleep(0.5)
-        process.send_signal(signal.SIGINT)
-        out, err = process.communicate(timeout=120)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-    assert process.returncode == 3, err
-    assert out == "interrupted\n"
+def test_ctrl_c_cancels_a_long_run(ctrl_c):
+    result = ctrl_c(INTERRUPTED, os.path.dirname(__file__), ready="solving", delay=0.5)
+    assert result.returncode == 3, result.stderr
+    assert result.stdout == "interrupted\n"
 
 
 # Each script solves short boards on the main thread, then a long one that
@@ -257,21 +244,10 @@ print("finished", flush=True)
 
 
 @pytest.mark.parametrize("case", ["plain", "handler", "fork"])
-def test_ctrl_c_stops_a_long_run_after_short_ones(case):
-    process = subprocess.Popen([sys.executable, "-c", AFTER_SHORT_RUNS, os.path.dirname(__file__), case],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=python_env(), text=True)
-    try:
-        word, pid = process.stdout.readline().split()
-        assert word == "solving"
-        time.sleep(0.5)
-        os.kill(int(pid), signal.SIGINT)
-        out, err = process.communicate(timeout=120)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-    assert process.returncode == 3, err
-    assert out == "interrupted\n"
+def test_ctrl_c_stops_a_long_run_after_short_ones(case, ctrl_c):
+    result = ctrl_c(AFTER_SHORT_RUNS, os.path.dirname(__file__), case, ready="solving", delay=0.5)
+    assert result.returncode == 3, result.stderr
+    assert result.stdout == "interrupted\n"
 
 
 def test_solve_many_gives_what_solve_gives_for_each():

@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "mines_around.hpp"
+
 namespace brenlow3::testing {
 
 namespace {
@@ -30,18 +32,7 @@ std::vector<std::vector<std::string>> GameCells(std::int32_t rows, std::int32_t 
         }
     }
     auto around = [&](std::int32_t y, std::int32_t x) {
-        int n = 0;
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
-                const std::int32_t ny = y + dy;
-                const std::int32_t nx = x + dx;
-                if ((dy || dx) && ny >= 0 && ny < rows && nx >= 0 && nx < columns &&
-                    mine[ny][nx]) {
-                    ++n;
-                }
-            }
-        }
-        return n;
+        return MinesAround(rows, columns, y, x, [&](int ny, int nx) { return static_cast<bool>(mine[ny][nx]); });
     };
     std::vector<std::vector<bool>> open(rows, std::vector<bool>(columns, false));
     std::int32_t safe = 0;

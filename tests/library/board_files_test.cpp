@@ -11,10 +11,14 @@
 #include <utility>
 
 #include "board/board_file_io.hpp"
+#include "expect_error.hpp"
 #include "support/test_support.hpp"
 
 namespace brenlow3 {
 namespace {
+
+using testing::CaughtError;
+using testing::ExpectError;
 
 using testing::EntriesOf;
 using testing::FilesIn;
@@ -136,14 +140,8 @@ TEST_P(BoardFileReadFailure, FailsNamingTheFile) {
     ScratchDir dir;
     const std::string path =
         GetParam().create ? dir.Write("in.csv", GetParam().content) : dir.File("missing.csv");
-    try {
-        static_cast<void>(ReadBoardFile(path));
-        FAIL() << "no failure";
-    } catch (const Error& error) {
-        EXPECT_EQ(GetParam().kind, error.Kind()) << error.what();
-        EXPECT_EQ(path, error.File());
-        EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
-    }
+    const CaughtError error = ExpectError(GetParam().kind, path, [&] { static_cast<void>(ReadBoardFile(path)); });
+    EXPECT_EQ(path, error.file);
 }
 
 // The bytes in memory fail as the file fails, naming the name given, or
@@ -159,20 +157,13 @@ TEST_P(BoardBytesReadFailure, FromCsvFailsAsTheFileFails) {
     } catch (const Error& error) {
         fileFailure = error.what();
     }
-    try {
-        static_cast<void>(Board::FromCsv(GetParam().content, path));
-        FAIL() << "no failure";
-    } catch (const Error& error) {
-        EXPECT_EQ(GetParam().kind, error.Kind());
-        EXPECT_EQ(fileFailure, error.what());
-    }
-    try {
-        static_cast<void>(Board::FromCsv(GetParam().content));
-        FAIL() << "no failure";
-    } catch (const Error& error) {
-        EXPECT_EQ("", error.File());
-        EXPECT_EQ(fileFailure, path + ": " + error.what());
-    }
+    EXPECT_EQ(fileFailure, ExpectError(GetParam().kind, "", [&] {
+                               static_cast<void>(Board::FromCsv(GetParam().content, path));
+                           }).text);
+    const CaughtError unnamed =
+        ExpectError(GetParam().kind, "", [&] { static_cast<void>(Board::FromCsv(GetParam().content)); });
+    EXPECT_EQ("", unnamed.file);
+    EXPECT_EQ(fileFailure, path + ": " + unnamed.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,12 +237,7 @@ TEST(BoardTexts, FailLikeReadBoardFile) {
     EXPECT_THROW(static_cast<void>(ReadBoardTexts(dir.File("missing.csv"))), FileError);
     EXPECT_THROW(static_cast<void>(ReadBoardTexts(dir.Path().string())), FileError);
     const std::string lines = dir.Write("lines.csv", Lines(32768, "1,?"));
-    try {
-        static_cast<void>(ReadBoardTexts(lines));
-        FAIL() << "no failure";
-    } catch (const OverflowError& error) {
-        EXPECT_EQ(lines, error.File());
-    }
+    EXPECT_EQ(lines, ExpectError(ErrorKind::Overflow, "", [&] { static_cast<void>(ReadBoardTexts(lines)); }).file);
     // The 32767 lines before it are a board.
     EXPECT_EQ(32767, ReadBoardTexts(dir.Write("most.csv", Lines(32767, "1,?"))).Rows());
 }
@@ -312,12 +298,8 @@ TEST(BoardFileDescriptorRead, FailuresNameTheInput) {
     ScratchDir dir;
     const int folder = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(folder, 0);
-    try {
-        BoardFileReader reader(folder, "standard input");
-        FAIL() << "no failure";
-    } catch (const FileError& error) {
-        EXPECT_EQ("standard input", error.File());
-    }
+    EXPECT_EQ("standard input",
+              ExpectError(ErrorKind::File, "", [&] { BoardFileReader reader(folder, "standard input"); }).file);
     ::close(folder);
     // A descriptor that is not open.
     EXPECT_THROW(BoardFileReader(folder, "-"), FileError);

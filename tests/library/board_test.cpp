@@ -4,10 +4,14 @@
 
 #include <limits>
 
+#include "expect_error.hpp"
 #include "support/test_support.hpp"
 
 namespace brenlow3 {
 namespace {
+
+using testing::CaughtError;
+using testing::ExpectError;
 
 using testing::BoardOf;
 using testing::MessagesOf;
@@ -122,14 +126,10 @@ TEST(Board, CellsOutsideTheBoundsFailAndLeaveTheBoardAlone) {
 
 TEST(Board, OutOfRangeFailureNamesTheCellFromOne) {
     Board board = BoardOf({"1,?", "N,2"});
-    try {
-        static_cast<void>(board.Value(4, 6));
-        FAIL() << "no failure";
-    } catch (const SubscriptError& error) {
-        EXPECT_EQ(5, error.Row());
-        EXPECT_EQ(7, error.Column());
-        EXPECT_NE(std::string(error.what()).find("cell 5,7"), std::string::npos) << error.what();
-    }
+    const CaughtError error =
+        ExpectError(ErrorKind::Subscript, "cell 5,7", [&] { static_cast<void>(board.Value(4, 6)); });
+    EXPECT_EQ(5, error.row);
+    EXPECT_EQ(7, error.column);
 }
 
 TEST(Board, MessagesAreKeyedByTheirPositionFromOne) {

@@ -3,11 +3,15 @@
 // factorial and binomial helpers.
 #include <gtest/gtest.h>
 
+#include "expect_error.hpp"
 #include "solver/public_domain.hpp"
 #include "support/test_support.hpp"
 
 namespace brenlow3 {
 namespace {
+
+using testing::CaughtError;
+using testing::ExpectError;
 
 using testing::BoardOf;
 using testing::MessagesOf;
@@ -111,14 +115,10 @@ TEST(CellCombos, NumberOutsideSixteenBitsFailsNamingTheCell) {
     const ReferenceSolver solver;
     Board work = BoardOf({"?,?,?", "?,?,-32769"});
     Board counts = CountsFor(work);
-    try {
-        ReferenceInternals::CalcCellCombos(solver, work, counts, 1, 2);
-        FAIL() << "no failure";
-    } catch (const OverflowError& error) {
-        EXPECT_EQ(2, error.Row());
-        EXPECT_EQ(3, error.Column());
-        EXPECT_NE(std::string(error.what()).find("\"-32769\""), std::string::npos) << error.what();
-    }
+    const CaughtError error = ExpectError(ErrorKind::Overflow, "\"-32769\"",
+                                          [&] { ReferenceInternals::CalcCellCombos(solver, work, counts, 1, 2); });
+    EXPECT_EQ(2, error.row);
+    EXPECT_EQ(3, error.column);
 }
 
 struct KeyListCase {

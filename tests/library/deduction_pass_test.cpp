@@ -3,10 +3,14 @@
 // the caller's queue and board as they were.
 #include <gtest/gtest.h>
 
+#include "expect_error.hpp"
 #include "support/test_support.hpp"
 
 namespace brenlow3 {
 namespace {
+
+using testing::CaughtError;
+using testing::ExpectError;
 
 using testing::BoardOf;
 using testing::EntriesOf;
@@ -195,14 +199,10 @@ TEST(DeductionPass, ResultKeepsTheFlagsOfTheGivenBoard) {
 
 TEST(DeductionPass, NumberOutsideSixteenBitsFailsNamingTheCell) {
     const Board board = BoardOf({"1,?,N", "?,N,40000"});
-    try {
-        Pass(QueueOfNumbered(board), board);
-        FAIL() << "no failure";
-    } catch (const OverflowError& error) {
-        EXPECT_EQ(2, error.Row());
-        EXPECT_EQ(3, error.Column());
-        EXPECT_NE(std::string(error.what()).find("\"40000\""), std::string::npos) << error.what();
-    }
+    const CaughtError error =
+        ExpectError(ErrorKind::Overflow, "\"40000\"", [&] { Pass(QueueOfNumbered(board), board); });
+    EXPECT_EQ(2, error.row);
+    EXPECT_EQ(3, error.column);
     EXPECT_EQ((std::vector<std::string>{"1,?,N", "?,N,40000"}), RowsOf(board));
 }
 

@@ -2,10 +2,14 @@
 // the cell (from 1) and the text at fault.
 #include <gtest/gtest.h>
 
+#include "expect_error.hpp"
 #include "support/test_support.hpp"
 
 namespace brenlow3 {
 namespace {
+
+using testing::CaughtError;
+using testing::ExpectError;
 
 using testing::ScratchDir;
 
@@ -27,23 +31,18 @@ TEST_P(RunFailureText, NamesTheFileTheCellAndTheText) {
     ScratchDir dir;
     const std::string in = c.content ? dir.Write("in.csv", c.content) : dir.File("in.csv");
     Solver s;
-    try {
-        s.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), c.validate);
-        FAIL() << "no failure";
-    } catch (const Error& error) {
-        const std::string text = error.what();
-        EXPECT_EQ(c.kind, error.Kind()) << text;
-        EXPECT_EQ(in, error.File());
-        EXPECT_NE(text.find(in), std::string::npos) << text;
-        EXPECT_EQ(c.row, error.Row()) << text;
-        EXPECT_EQ(c.column, error.Column()) << text;
-        if (c.row != 0) {
-            const std::string cell = "cell " + std::to_string(c.row) + "," + std::to_string(c.column);
-            EXPECT_NE(text.find(cell), std::string::npos) << text;
-        }
-        for (const std::string& m : c.mentions) {
-            EXPECT_NE(text.find(m), std::string::npos) << m << " not in " << text;
-        }
+    const CaughtError error =
+        ExpectError(c.kind, in, [&] { s.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), c.validate); });
+    const std::string& text = error.text;
+    EXPECT_EQ(in, error.file);
+    EXPECT_EQ(c.row, error.row) << text;
+    EXPECT_EQ(c.column, error.column) << text;
+    if (c.row != 0) {
+        const std::string cell = "cell " + std::to_string(c.row) + "," + std::to_string(c.column);
+        EXPECT_NE(text.find(cell), std::string::npos) << text;
+    }
+    for (const std::string& m : c.mentions) {
+        EXPECT_NE(text.find(m), std::string::npos) << m << " not in " << text;
     }
 }
 
@@ -77,12 +76,8 @@ TEST(RunFailureText, TooManyLinesNamesTheFile) {
     }
     const std::string in = dir.Write("in.csv", content);
     Solver s;
-    try {
-        s.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), false);
-        FAIL() << "no failure";
-    } catch (const OverflowError& error) {
-        EXPECT_NE(std::string(error.what()).find(in), std::string::npos) << error.what();
-    }
+    ExpectError(ErrorKind::Overflow, in,
+                [&] { s.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), false); });
 }
 
 TEST(RunFailureText, UnwritableOutputNamesTheOutputFile) {
@@ -90,13 +85,8 @@ TEST(RunFailureText, UnwritableOutputNamesTheOutputFile) {
     const std::string in = dir.Write("in.csv", "?,1,?\r\n");
     const std::string out = dir.File("missing/board.csv");
     Solver s;
-    try {
-        s.SolveBoard(in, out, dir.File("counts.csv"), false);
-        FAIL() << "no failure";
-    } catch (const FileError& error) {
-        EXPECT_EQ(out, error.File());
-        EXPECT_NE(std::string(error.what()).find(out), std::string::npos) << error.what();
-    }
+    EXPECT_EQ(out,
+              ExpectError(ErrorKind::File, out, [&] { s.SolveBoard(in, out, dir.File("counts.csv"), false); }).file);
 }
 
 TEST(ErrorText, KeepsTheFirstPlaceItIsGiven) {

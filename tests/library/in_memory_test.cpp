@@ -9,10 +9,14 @@
 #include <sstream>
 #include <stop_token>
 
+#include "expect_error.hpp"
 #include "support/test_support.hpp"
 
 namespace brenlow3 {
 namespace {
+
+using testing::CaughtError;
+using testing::ExpectError;
 
 using testing::RowsOf;
 
@@ -54,12 +58,8 @@ TEST(BoardFromRows, ATextABoardFileCannotHoldIsAConversionErrorNamingTheCell) {
 }
 
 TEST(BoardFromRows, NoRowsIsTheEmptyBoardFile) {
-    try {
-        static_cast<void>(Board::FromRows({}));
-        FAIL() << "no failure";
-    } catch (const FileError& error) {
-        EXPECT_EQ("the board file is empty (input past end of file)", std::string(error.what()));
-    }
+    EXPECT_EQ("the board file is empty (input past end of file)",
+              ExpectError(ErrorKind::File, "", [] { static_cast<void>(Board::FromRows({})); }).text);
 }
 
 // The limits of a board file hold for the bytes in memory: one line of 8190
@@ -67,13 +67,10 @@ TEST(BoardFromRows, NoRowsIsTheEmptyBoardFile) {
 // what a run holds; it fails before a cell is made.
 TEST(BoardFromCsv, ABoardBeyondTheCellsOfARunIsACapacityError) {
     const std::string wide(8189, ',');
-    try {
-        static_cast<void>(Board::FromCsv(wide + std::string(32767, '\n'), "wide"));
-        FAIL() << "no failure";
-    } catch (const CapacityError& error) {
-        EXPECT_EQ("wide: a board of 32767 rows and 8190 columns has more than 268435456 cells",
-                  std::string(error.what()));
-    }
+    EXPECT_EQ("wide: a board of 32767 rows and 8190 columns has more than 268435456 cells",
+              ExpectError(ErrorKind::Capacity, "", [&] {
+                  static_cast<void>(Board::FromCsv(wide + std::string(32767, '\n'), "wide"));
+              }).text);
 }
 
 TEST(BoardToCsv, WritesEveryTextAsItStandsWithCrLfLines) {
@@ -286,33 +283,21 @@ TEST(Solve, ABoardOfOneColumnSolvesAsItsFileWithTwo) {
 
 TEST(Solve, FailuresNameTheBoardNameGivenOrNoFile) {
     Board board = Board::FromCsv("40000,?\r\n");
-    try {
-        static_cast<void>(Solve(board));
-        FAIL() << "no failure";
-    } catch (const OverflowError& error) {
-        EXPECT_EQ("", error.File());
-        EXPECT_EQ(1, error.Row());
-        EXPECT_EQ(1, error.Column());
-    }
+    const CaughtError unnamed = ExpectError(ErrorKind::Overflow, "", [&] { static_cast<void>(Solve(board)); });
+    EXPECT_EQ("", unnamed.file);
+    EXPECT_EQ(1, unnamed.row);
+    EXPECT_EQ(1, unnamed.column);
     SolveOptions options;
     options.BoardName = "game 7";
-    try {
-        static_cast<void>(Solve(board, options));
-        FAIL() << "no failure";
-    } catch (const OverflowError& error) {
-        EXPECT_EQ("game 7", error.File());
-        EXPECT_EQ(0u, std::string(error.what()).find("game 7: cell 1,1: "));
-    }
+    const CaughtError named = ExpectError(ErrorKind::Overflow, "", [&] { static_cast<void>(Solve(board, options)); });
+    EXPECT_EQ("game 7", named.file);
+    EXPECT_EQ(0u, named.text.find("game 7: cell 1,1: "));
     // A text holding a comma cannot be a cell of the board's file.
     board.Value(0, 1, "?,?");
-    try {
-        static_cast<void>(Solve(board, options));
-        FAIL() << "no failure";
-    } catch (const ConversionError& error) {
-        EXPECT_EQ("game 7", error.File());
-        EXPECT_EQ(1, error.Row());
-        EXPECT_EQ(2, error.Column());
-    }
+    const CaughtError comma = ExpectError(ErrorKind::Conversion, "", [&] { static_cast<void>(Solve(board, options)); });
+    EXPECT_EQ("game 7", comma.file);
+    EXPECT_EQ(1, comma.row);
+    EXPECT_EQ(2, comma.column);
     // A board never sized is the empty board file.
     EXPECT_THROW(static_cast<void>(Solve(Board())), FileError);
 }
@@ -324,23 +309,15 @@ TEST(Solve, AStoppedTokenOrATimeLimitOfNothingCancelsTheRun) {
     SolveOptions stopped;
     stopped.Cancellation = stop.get_token();
     stopped.BoardName = "b";
-    try {
-        static_cast<void>(Solve(board, stopped));
-        FAIL() << "no failure";
-    } catch (const CancelledError& error) {
-        EXPECT_EQ("b: the run was cancelled", std::string(error.what()));
-    }
+    EXPECT_EQ("b: the run was cancelled",
+              ExpectError(ErrorKind::Cancelled, "", [&] { static_cast<void>(Solve(board, stopped)); }).text);
     for (const double seconds : {0.0, -1.0}) {
         SolveOptions limited;
         limited.TimeLimit = seconds;
-        try {
-            static_cast<void>(Solve(board, limited));
-            FAIL() << "no failure";
-        } catch (const CancelledError& error) {
-            std::ostringstream text;
-            text << "the run was cancelled: its time limit of " << seconds << " s was up";
-            EXPECT_EQ(text.str(), std::string(error.what()));
-        }
+        std::ostringstream text;
+        text << "the run was cancelled: its time limit of " << seconds << " s was up";
+        EXPECT_EQ(text.str(),
+                  ExpectError(ErrorKind::Cancelled, "", [&] { static_cast<void>(Solve(board, limited)); }).text);
     }
     SolveOptions ample;
     ample.TimeLimit = 1e12;  // never reached

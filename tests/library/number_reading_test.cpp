@@ -2,13 +2,18 @@
 // text begins with, 0 when there is none) and the whole-text reading (the
 // text must be a number, blanks around it allowed). Both round halves to
 // even and must fit 16 bits.
+#include "solver/number_reading.hpp"
+
 #include <gtest/gtest.h>
 
-#include "solver/number_reading.hpp"
+#include "expect_error.hpp"
 #include "support/test_support.hpp"
 
 namespace brenlow3 {
 namespace {
+
+using testing::CaughtError;
+using testing::ExpectError;
 
 using detail::LeadingNumber16;
 using detail::WholeNumber16;
@@ -55,14 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 class LeadingOverflow : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LeadingOverflow, FailsWhenTheRoundedNumberDoesNotFit) {
-    try {
-        LeadingNumber16(GetParam());
-        FAIL() << "no failure for " << GetParam();
-    } catch (const OverflowError& error) {
-        EXPECT_NE(std::string(error.what()).find(std::string("\"") + GetParam() + "\""),
-                  std::string::npos)
-            << error.what();
-    }
+    ExpectError(ErrorKind::Overflow, std::string("\"") + GetParam() + "\"", [&] { LeadingNumber16(GetParam()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LeadingOverflow,
@@ -93,14 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 class WholeConversionFailure : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(WholeConversionFailure, FailsOnATextThatIsNotWhollyANumber) {
-    try {
-        WholeNumber16(GetParam());
-        FAIL() << "no failure for " << GetParam();
-    } catch (const ConversionError& error) {
-        EXPECT_NE(std::string(error.what()).find(std::string("\"") + GetParam() + "\""),
-                  std::string::npos)
-            << error.what();
-    }
+    ExpectError(ErrorKind::Conversion, std::string("\"") + GetParam() + "\"", [&] { WholeNumber16(GetParam()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WholeConversionFailure,

@@ -9,10 +9,14 @@
 #include <optional>
 #include <ostream>
 
+#include "expect_error.hpp"
 #include "support/test_support.hpp"
 
 namespace brenlow3 {
 namespace {
+
+using testing::CaughtError;
+using testing::ExpectError;
 
 using testing::FilesIn;
 using testing::ReadFile;
@@ -326,12 +330,7 @@ TEST_P(SolveRunFailure, LeavesStatisticsAndFilesAsTheStepsBeforeLeftThem) {
     Solver s;
     Preload(s);
     s.KillFlag(true);
-    try {
-        s.SolveBoard(in, board, counts, c.validate);
-        FAIL() << "no failure";
-    } catch (const Error& error) {
-        EXPECT_EQ(c.kind, error.Kind()) << error.what();
-    }
+    ExpectError(c.kind, "", [&] { s.SolveBoard(in, board, counts, c.validate); });
     EXPECT_EQ(c.stats, StatsOf(s));
     EXPECT_TRUE(s.KillFlag());
     EXPECT_NE(nullptr, s.Messages());

@@ -15,6 +15,7 @@
 #include "brenlow3/errors.hpp"
 #include "brenlow3/probability.hpp"
 #include "brute_force.hpp"
+#include "expect_error.hpp"
 
 namespace brenlow3_probability_tests {
 namespace {
@@ -203,15 +204,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadingFailures, NameTheFileAndTheCell) {
     ScratchFolder folder;
     const std::string path = folder.Write("big.csv", "1,?\r\n?,?,40000\r\n");
-    try {
-        static_cast<void>(brenlow3::ComputeMineProbabilities(path));
-        FAIL() << "no failure";
-    } catch (const brenlow3::OverflowError& e) {
-        EXPECT_EQ(e.File(), path);
-        EXPECT_EQ(e.Row(), 2);
-        EXPECT_EQ(e.Column(), 3);
-        EXPECT_EQ(std::string(e.what()), path + ": cell 2,3: \"40000\" does not fit a 16-bit number");
-    }
+    const brenlow3::testing::CaughtError e = brenlow3::testing::ExpectError(
+        brenlow3::ErrorKind::Overflow, "", [&] { static_cast<void>(brenlow3::ComputeMineProbabilities(path)); });
+    EXPECT_EQ(e.file, path);
+    EXPECT_EQ(e.row, 2);
+    EXPECT_EQ(e.column, 3);
+    EXPECT_EQ(e.text, path + ": cell 2,3: \"40000\" does not fit a 16-bit number");
     EXPECT_THROW(brenlow3::ComputeMineProbabilities(folder.Path() + "/missing.csv"), brenlow3::FileError);
     EXPECT_THROW(brenlow3::ComputeMineProbabilities(folder.Write("empty.csv", "")), brenlow3::FileError);
     // The edges of the 16-bit range read; a number that big is just unmet.

@@ -12,9 +12,18 @@
 
 #include "brenlow3/probability.hpp"
 #include "brute_force.hpp"
+#include "mines_around.hpp"
 
 namespace brenlow3_probability_tests {
 namespace {
+
+// The number of the cell at (y, x) of a layout of mines.
+int MinesAround(const std::vector<std::vector<bool>>& mine, std::uint32_t y, std::uint32_t x) {
+    return brenlow3::testing::MinesAround(
+        static_cast<int>(mine.size()), static_cast<int>(mine.front().size()), static_cast<int>(y),
+        static_cast<int>(x),
+        [&](int ny, int nx) { return static_cast<bool>(mine[static_cast<std::size_t>(ny)][static_cast<std::size_t>(nx)]); });
+}
 
 using brenlow3::CellPosition;
 using brenlow3::Inconsistency;
@@ -111,18 +120,7 @@ private:
                 } else if (hide) {
                     texts[y][x] = "?";
                 } else {
-                    int n = 0;
-                    for (int dy = -1; dy <= 1; ++dy) {
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            const int ny = static_cast<int>(y) + dy;
-                            const int nx = static_cast<int>(x) + dx;
-                            if ((dy || dx) && ny >= 0 && ny < static_cast<int>(rows) && nx >= 0 &&
-                                nx < static_cast<int>(columns) && mine[static_cast<std::size_t>(ny)][static_cast<std::size_t>(nx)]) {
-                                ++n;
-                            }
-                        }
-                    }
-                    texts[y][x] = Below(8) == 0 ? "N" : std::to_string(n);
+                    texts[y][x] = Below(8) == 0 ? "N" : std::to_string(MinesAround(mine, y, x));
                 }
                 unknown += texts[y][x] == "?";
             }
@@ -161,18 +159,7 @@ private:
         for (std::uint32_t y = 0; y < rows; ++y) {
             for (std::uint32_t x = 0; x < columns; ++x) {
                 if (texts[y][x] != "#") continue;
-                int n = 0;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int ny = static_cast<int>(y) + dy;
-                        const int nx = static_cast<int>(x) + dx;
-                        if ((dy || dx) && ny >= 0 && ny < static_cast<int>(rows) && nx >= 0 &&
-                            nx < static_cast<int>(columns) && mine[static_cast<std::size_t>(ny)][static_cast<std::size_t>(nx)]) {
-                            ++n;
-                        }
-                    }
-                }
-                texts[y][x] = std::to_string(n);
+                texts[y][x] = std::to_string(MinesAround(mine, y, x));
             }
         }
         return texts;

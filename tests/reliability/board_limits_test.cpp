@@ -211,13 +211,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "a board of 32767 rows and 8190 columns has more than 268435456 cells"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file of 4.5 GB that holds nothing: sparse, it takes no room on the disk
+// and no time to make. Empty when it could not be made.
+std::string SparseFile(const ScratchDir& dir, const std::string& name) {
+    const std::string path = dir.File(name);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return "";
+    const bool sized = ::ftruncate(fd, off_t{4500} * 1000 * 1000) == 0;
+    ::close(fd);
+    return sized ? path : "";
+}
+
 TEST(SparseFile, EveryReaderFailsBeforeReadingIt) {
     ScratchDir dir;
-    const std::string path = dir.File("sparse.csv");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(0, ::ftruncate(fd, off_t{4500} * 1000 * 1000));
-    ::close(fd);
+    const std::string path = SparseFile(dir, "sparse.csv");
+    ASSERT_NE("", path);
     // Without the sanitizers, in 256 MiB of address space: the file is never read.
     const std::optional<rlim_t> limit =
         kSanitized ? std::nullopt : std::optional<rlim_t>(256 * kMiB);
@@ -317,11 +325,7 @@ TEST(ProgramLimits, EveryCommandFailsOnAnEndlessInputAtTheLimit) {
 
 TEST(ProgramLimits, EveryCommandFailsOnASparseFileAtOnce) {
     ScratchDir dir;
-    const std::string path = dir.File("in.csv");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(0, ::ftruncate(fd, off_t{4500} * 1000 * 1000));
-    ::close(fd);
+    ASSERT_NE("", SparseFile(dir, "in.csv"));
     const std::optional<rlim_t> limit =
         kSanitized ? std::nullopt : std::optional<rlim_t>(256 * kMiB);
     for (const auto& command : kCommands) {

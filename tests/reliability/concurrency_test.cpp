@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "mines_around.hpp"
 #include "support/test_support.hpp"
 
 namespace brenlow3 {
@@ -186,13 +187,7 @@ std::string GameState(int rows, int columns, double density, double openShare, s
                 text += '?';
                 continue;
             }
-            int around = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    around += (dy != 0 || dx != 0) && isMine(y + dy, x + dx);
-                }
-            }
-            text += std::to_string(around);
+            text += std::to_string(testing::MinesAround(rows, columns, y, x, isMine));
         }
         text += "\r\n";
     }

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_runner.hpp"
+#include "mines_around.hpp"
 
 namespace brenlow3_reliability {
 namespace {
@@ -54,10 +55,7 @@ std::string GameState(int rows, int columns, std::uint32_t seed) {
         }
     }
     const auto count = [&](int y, int x) {
-        int n = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) n += inside(y + dy, x + dx) && mine[at(y + dy, x + dx)];
-        return n;
+        return brenlow3::testing::MinesAround(rows, columns, y, x, [&](int ny, int nx) { return mine[at(ny, nx)] != 0; });
     };
     int opened = 0;
     const auto flood = [&](int y0, int x0) {
