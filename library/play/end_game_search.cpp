@@ -736,19 +736,32 @@ public:
           table_(keyWords_, maxPositions),
           request_(request) {}
 
-    // Every cell of the search valued on its own (each chance exact, not a
-    // bound), with its safety, progress and whether its number is known.
-    // Nothing when a limit of the search is reached.
-    std::optional<std::vector<EndGameCellValue>> Analyse() {
+    // The set of every placement, pushed on the stack: where a search starts.
+    WideSet EveryPlacement() {
         const int size = static_cast<int>(tables_.placements.size());
         WideSet all{stack_.size(), 0, tables_.words, size};
         stack_.insert(stack_.end(), tables_.words, ~std::uint64_t{0});
         if (size % 64 != 0) {
             stack_.back() = Bit(size % 64) - 1;
         }
+        return all;
+    }
+
+    // No cell settled yet: every cell unsettled, every number unknown.
+    Settled NothingSettled() const {
         Settled settled;
         settled.unsettled = FirstCells<Cells>(cells_);
         settled.key.fill(~std::uint64_t{0});
+        return settled;
+    }
+
+    // Every cell of the search valued on its own (each chance exact, not a
+    // bound), with its safety, progress and whether its number is known.
+    // Nothing when a limit of the search is reached.
+    std::optional<std::vector<EndGameCellValue>> Analyse() {
+        const int size = static_cast<int>(tables_.placements.size());
+        const WideSet all = EveryPlacement();
+        const Settled settled = NothingSettled();
         std::vector<EndGameCellValue> values = Describe();
         std::vector<double> win;
         if (size <= 64) {
@@ -772,14 +785,8 @@ public:
     std::optional<EndGameChoice> Choose() {
         std::optional<EndGameChoice> choice;
         const int size = static_cast<int>(tables_.placements.size());
-        WideSet all{stack_.size(), 0, tables_.words, size};
-        stack_.insert(stack_.end(), tables_.words, ~std::uint64_t{0});
-        if (size % 64 != 0) {
-            stack_.back() = Bit(size % 64) - 1;
-        }
-        Settled settled;
-        settled.unsettled = FirstCells<Cells>(cells_);
-        settled.key.fill(~std::uint64_t{0});
+        const WideSet all = EveryPlacement();
+        const Settled settled = NothingSettled();
         if (size <= 64) {
             choice = ChooseIn(Narrow(all, settled.unsettled), settled);
         } else {
