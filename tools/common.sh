@@ -4,6 +4,9 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${BRENLOW3_BUILD_DIR:-$ROOT/build}"
+# How many jobs the builds and the test runs use: BRENLOW3_JOBS, or every
+# core of the machine.
+JOBS="${BRENLOW3_JOBS:-$(nproc)}"
 
 # Debian packages the build and the tests need.
 PACKAGES=(cmake ninja-build g++ pkg-config bc libgtest-dev libgmock-dev libbenchmark-dev
@@ -41,7 +44,7 @@ ensure_packages() {
 
 build_project() {
     cmake -S "$ROOT" -B "$BUILD" -G Ninja "$@"
-    cmake --build "$BUILD"
+    cmake --build "$BUILD" -j "$JOBS"
 }
 
 # The web page into $BUILD/web/site: GMP for WebAssembly built once into
@@ -59,7 +62,7 @@ build_web() {
             -DBRENLOW3_BUILD_BENCH=OFF -DBRENLOW3_BUILD_PYTHON=OFF \
             -DCMAKE_EXE_LINKER_FLAGS="-L$BUILD/web-gmp/lib"
     fi
-    cmake --build "$BUILD/web" ${BRENLOW3_JOBS:+-j "$BRENLOW3_JOBS"}
+    cmake --build "$BUILD/web" -j "$JOBS"
     # The page tests' tools from npm, as locked, outside the source tree;
     # playwright-core drives Debian's Chromium and downloads no browser.
     local tools="$BUILD/web-tools"
