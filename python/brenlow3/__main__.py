@@ -2,7 +2,7 @@
 
 import sys
 
-from .cluster import main
+from .cluster import _program, main  # noqa: F401 - main: this module's entry for Python callers
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(_program())

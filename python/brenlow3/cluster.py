@@ -32,10 +32,13 @@ its worker died counts once.
 
 Ctrl+C ends a batch as it ends the command line's: nothing on stdout,
 "brenlow3: interrupted by SIGINT" on stderr, status 130 (``play`` prints the
-figures of the chunks ended first). The workers of a local cluster ignore
-it, so that Ctrl+C on the terminal, which reaches them too, prints nothing
-of theirs. Without Dask's ``distributed`` the command says in one line what
-to install.
+figures of the chunks ended first). It is noted, not raised where it
+strikes (see ``_ctrl_c``), and the batch stops by one path: its chunks
+cancelled, the local cluster closed, whose workers first stop the chunks
+they run at the board in flight, so that every output is complete or
+absent. The workers of a local cluster never see SIGINT, so that Ctrl+C
+on the terminal, which reaches them too, prints nothing of theirs. Without
+Dask's ``distributed`` the command says in one line what to install.
 """
 
 from __future__ import annotations
@@ -44,16 +47,17 @@ import argparse
 import concurrent.futures
 import contextlib
 import importlib.util
+import logging
 import math
 import os
-import pickle
+import queue
 import signal
 import sys
 import threading
 import time
 from typing import Any, Callable, Dict, Iterable, Iterator, List, Optional, Sequence, Tuple
 
-from . import _native
+from . import _ctrl_c, _native
 from .play_result import PlayResult
 
 __all__ = ["Rows", "solve_files", "probability_files", "play_games", "PlayInterrupted", "main"]
@@ -156,21 +160,73 @@ def _in_folder(folder: str, work: Callable[[], Any]) -> Any:
         os.chdir(here)
 
 
-def _packed(rows: list) -> bytes:
-    """A chunk's rows as one pickle. Dask takes a list of dicts apart to send
-    it, at about twice the cost of a 30x16 board's run; one bytes object it
-    sends as it is, and the pickle is read back here in a tenth of that."""
-    return pickle.dumps(rows, protocol=pickle.HIGHEST_PROTOCOL)
+class _ChunkStops:
+    """A plugin of the workers of a local cluster: the stops of the chunks a
+    worker runs, all asked to stop when the worker closes (Dask calls a
+    plugin's teardown before it waits for the tasks in flight). A chunk then
+    ends at its board in flight, whose outputs are not written, rather than
+    going on until the worker is killed, perhaps in the middle of a file; it
+    asks to be run again (Dask's Reschedule), so that a worker that closes
+    while the batch goes on loses no board."""
+
+    name = "brenlow3-chunk-stops"
+
+    def setup(self, worker: Any) -> None:
+        self._lock = threading.Lock()
+        self._running: set = set()
+        self._closing = False
+
+    def teardown(self, worker: Any) -> None:
+        with self._lock:
+            self._closing = True
+            for stop in self._running:
+                stop.request()
+
+    def run(self, chunk: Callable[[Any], bytes]) -> bytes:
+        """`chunk(stop)` with a stop of its own, asked to stop when the worker closes."""
+        stop = _native.ChunkStop()
+        with self._lock:
+            if self._closing:
+                stop.request()
+            self._running.add(stop)
+        try:
+            return chunk(stop)
+        except _native.CancelledError:
+            if not stop.requested:
+                raise
+            from distributed import Reschedule  # noqa: PLC0415
+
+            raise Reschedule() from None
+        finally:
+            with self._lock:
+                self._running.discard(stop)
+
+
+def _with_chunk_stop(folder: str, chunk: Callable[[Any], bytes]) -> bytes:
+    """Runs `chunk(stop)` in `folder` with the stop of the worker's
+    _ChunkStops, or with none on a worker without them (a scheduler's)."""
+    try:
+        from distributed import get_worker  # noqa: PLC0415
+
+        stops: Any = get_worker().plugins.get(_ChunkStops.name)
+    except (ImportError, ValueError):  # not on a worker
+        stops = None
+    if stops is None:
+        return _in_folder(folder, lambda: chunk(None))
+    return _in_folder(folder, lambda: stops.run(chunk))
 
 
 def _solve_chunk(folder: str, chunk: _Chunk, validate: bool, time_limit: Optional[float]) -> bytes:
-    return _packed(_in_folder(folder, lambda: _native.solve_chunk(chunk.jobs, validate, time_limit)))
+    """The records of a chunk of solve runs, packed (a bytes object, which
+    Dask sends as it is, where a list of dicts it takes apart)."""
+    return _with_chunk_stop(folder, lambda stop: _native.solve_chunk(chunk.jobs, validate, time_limit, stop))
 
 
 def _probability_chunk(folder: str, chunk: _Chunk, mines: Optional[int], time_limit: Optional[float],
                        max_memory: Optional[int]) -> bytes:
-    return _packed(_in_folder(folder, lambda: _native.probability_chunk(chunk.jobs, mines, time_limit,
-                                                                         max_memory)))
+    """The records of a chunk of counts, packed as those of _solve_chunk."""
+    return _with_chunk_stop(folder, lambda stop: _native.probability_chunk(chunk.jobs, mines, time_limit,
+                                                                           max_memory, stop))
 
 
 def _workers_on_this_machine(client: Any) -> bool:
@@ -228,22 +284,27 @@ def _look_up_threads(client: Any, workers: Optional[int]) -> Optional[int]:
     return (workers or os.cpu_count() or 1) if client is None else None
 
 
-def _batch(client: Any, workers: Optional[int], listing: _Listing, run: Callable[[Any, List[tuple]], Rows]) -> Rows:
+def _batch(client: Any, workers: Optional[int], listing: _Listing, run: Callable[[Any, List[tuple]], Any],
+           ctrl_c: _ctrl_c.CtrlC) -> Any:
     """Runs the jobs of `listing` on `client` (their outputs looked up first
     when its workers are on this machine), or on a local cluster of
     `workers` started for them while they are listed; an error of the
     listing is then raised once the cluster is up (and closed again)."""
     if client is not None:
         jobs = listing.jobs()
+        ctrl_c.check()
         if not listing.looked_up and _workers_on_this_machine(client):
             _look_up_outputs(jobs, _worker_count(client))
         return run(client, jobs)
-    own_client, cluster = _local_client(workers)
-    try:
+    with _local_cluster(workers, ctrl_c) as own_client:
         return run(own_client, listing.jobs())
-    finally:
-        own_client.close()
-        cluster.close()
+
+
+def _with_client(client: Any, workers: Optional[int], work: Callable[[Any], Any], ctrl_c: _ctrl_c.CtrlC) -> Any:
+    if client is not None:
+        return work(client)
+    with _local_cluster(workers, ctrl_c) as own_client:
+        return work(own_client)
 
 
 def _worker_count(client: Any) -> int:
@@ -253,22 +314,25 @@ def _worker_count(client: Any) -> int:
         return 1
 
 
-def _local_client(workers: Optional[int]) -> Tuple[Any, Any]:
+@contextlib.contextmanager
+def _local_cluster(workers: Optional[int], ctrl_c: _ctrl_c.CtrlC) -> Iterator[Any]:
+    """A client of a local cluster of `workers` worker processes (one thread
+    each; default one a core), started unless Ctrl+C came already, and
+    closed when the block ends. A Ctrl+C while it starts (a cluster half
+    made would leave workers behind) raises once it is up."""
     from distributed import Client, LocalCluster  # noqa: PLC0415
 
+    ctrl_c.check()
     # The workers are new processes: they find this package where this
     # process found it.
     package_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     path = os.environ.get("PYTHONPATH", "")
     if package_root not in path.split(os.pathsep):
         os.environ["PYTHONPATH"] = package_root + (os.pathsep + path if path else "")
-    # The scheduler serves a few web pages even without its dashboard, by
-    # default on port 8787; when that is taken (another cluster) it says so
-    # on stderr. Any free port, then.
-    # A Ctrl+C while the cluster starts would leave it half made (and its
-    # workers half started): it waits until the cluster is up, which is then
-    # closed again.
-    with _ctrl_c_deferred() as interrupted:
+    with contextlib.ExitStack() as closing:
+        # The scheduler serves a few web pages even without its dashboard, by
+        # default on port 8787; when that is taken (another cluster) it says
+        # so on stderr. Any free port, then.
         cluster = LocalCluster(
             n_workers=workers or os.cpu_count() or 1,
             threads_per_worker=1,
@@ -276,34 +340,54 @@ def _local_client(workers: Optional[int]) -> Tuple[Any, Any]:
             dashboard_address=None,
             scheduler_kwargs={"dashboard": False, "dashboard_address": "127.0.0.1:0"},
             host="127.0.0.1",
+            plugins={_ChunkStops()},
         )
-    if interrupted:
-        cluster.close()
-        raise KeyboardInterrupt
-    return Client(cluster), cluster
+        closing.push(_closed_quietly_on_failure(cluster))
+        client = Client(cluster)
+        closing.push(_closed_quietly_on_failure(client))
+        ctrl_c.check()
+        yield client
 
 
-@contextlib.contextmanager
-def _ctrl_c_deferred() -> Iterator[List[bool]]:
-    """While the block runs, SIGINT is noted instead of raised (on the main
-    thread, where Python handles signals); the list yielded then holds True."""
-    noted: List[bool] = []
-    if threading.current_thread() is not threading.main_thread():
-        yield noted
-        return
-    previous = signal.signal(signal.SIGINT, lambda number, frame: noted.append(True))
-    try:
-        yield noted
-    finally:
-        signal.signal(signal.SIGINT, previous)
+def _closed_quietly_on_failure(closable: Any) -> Callable[..., None]:
+    """The exit of a block that closes `closable` (a Dask client or
+    cluster): after a failure of the block (Ctrl+C among them) with Dask's
+    log lines silenced, since what it says of the tasks and workers it
+    drops then is no news."""
+
+    def close(kind: Any, value: Any, traceback: Any) -> None:
+        if kind is None:
+            closable.close()
+            return
+        from distributed.utils import silence_logging  # noqa: PLC0415
+
+        before = silence_logging(logging.CRITICAL + 1)
+        try:
+            closable.close()
+        finally:
+            if before is not None:
+                silence_logging(before)
+
+    return close
+
+
+def _next_ended(ended: "queue.SimpleQueue[Any]", ctrl_c: _ctrl_c.CtrlC) -> Any:
+    """The next future to end (as its done-callback puts it in `ended`),
+    looking at Ctrl+C a few times a second meanwhile."""
+    while True:
+        ctrl_c.check()
+        try:
+            return ended.get(timeout=ctrl_c.POLL_SECONDS)
+        except queue.Empty:
+            pass
 
 
 def _run_chunks(client: Any, function: Callable[..., bytes], chunks: List[_Chunk],
-                arguments: Tuple[Any, ...], total: int, progress: Optional[bool]) -> List[list]:
-    """Runs every chunk on the cluster; the rows of each (unpacked as it
-    ends, while the others run), in the chunks' order."""
-    from distributed import as_completed  # noqa: PLC0415
-
+                arguments: Tuple[Any, ...], total: int, progress: Optional[bool],
+                ctrl_c: _ctrl_c.CtrlC) -> List[bytes]:
+    """Runs every chunk on the cluster; the packed records of each, in the
+    chunks' order. On Ctrl+C (or any failure) the chunks not ended are
+    cancelled."""
     if not chunks:
         return []
     folder = os.getcwd()
@@ -311,18 +395,25 @@ def _run_chunks(client: Any, function: Callable[..., bytes], chunks: List[_Chunk
     futures = client.map(function, [folder] * len(chunks), chunks,
                          *[[argument] * len(chunks) for argument in arguments], pure=False)
     index = {future.key: i for i, future in enumerate(futures)}
-    results: List[Optional[list]] = [None] * len(futures)
+    ended: "queue.SimpleQueue[Any]" = queue.SimpleQueue()
+    for future in futures:
+        future.add_done_callback(ended.put)
+    results: List[bytes] = [b""] * len(futures)
     bar = _progress_bar(progress, total, "board")
     try:
-        for future in as_completed(futures):
-            chunk_result = pickle.loads(future.result())
-            results[index[future.key]] = chunk_result
+        for _ in futures:
+            future = _next_ended(ended, ctrl_c)
+            i = index[future.key]
+            results[i] = future.result()
             if bar is not None:
-                bar.update(len(chunk_result))
+                bar.update(len(chunks[i].jobs))
+    except BaseException:
+        client.cancel(futures)
+        raise
     finally:
         if bar is not None:
             bar.close()
-    return [r if r is not None else [] for r in results]
+    return results
 
 
 def _progress_bar(progress: Optional[bool], total: int, unit: str) -> Any:
@@ -338,17 +429,6 @@ def _progress_bar(progress: Optional[bool], total: int, unit: str) -> Any:
             raise
         return None  # a terminal, and no tqdm: no bar
     return tqdm(total=total, unit=unit, file=sys.stderr, leave=False)
-
-
-def _with_client(client: Any, workers: Optional[int], work: Callable[[Any], Any]) -> Any:
-    if client is not None:
-        return work(client)
-    own_client, cluster = _local_client(workers)
-    try:
-        return work(own_client)
-    finally:
-        own_client.close()
-        cluster.close()
 
 
 def _check_time_limit(time_limit: Optional[float]) -> None:
@@ -385,26 +465,34 @@ def solve_files(paths: Iterable[str], output_dir: str, client: Any = None, *, va
     `output_dir` is a file, OSError when a folder of `paths` cannot be read.
     """
     _check_time_limit(time_limit)
-    return _solve_listed(_solve_listing(paths, output_dir, _look_up_threads(client, workers)), client,
-                         validate=validate, time_limit=time_limit, workers=workers, chunk_size=chunk_size,
-                         progress=progress)
+    with _ctrl_c.noted() as ctrl_c:
+        listing = _listing(_native.batch_files, paths, output_dir, _look_up_threads(client, workers))
+        chunks = _listed(listing, client, _solve_chunk, (validate, time_limit), workers=workers,
+                         chunk_size=chunk_size, progress=progress, ctrl_c=ctrl_c)
+    ctrl_c.check()
+    return Rows(_native.solve_rows(chunks))
 
 
-def _solve_listing(paths: Iterable[str], output_dir: str, look_up_threads: Optional[int]) -> _Listing:
+def _listing(list_files: Callable[..., List[Any]], paths: Iterable[str], output_dir: str,
+             look_up_threads: Optional[int]) -> _Listing:
+    """The jobs of a batch over `paths` into `output_dir`, as `list_files`
+    (the module's batch_files or probability_batch_files) lists them."""
     paths = [os.fsdecode(p) for p in ([paths] if isinstance(paths, (str, bytes, os.PathLike)) else paths)]
     output_dir = os.fsdecode(output_dir)
     _check_output_dir(output_dir)
-    return _Listing(lambda: [tuple(job) for job in _native.batch_files(paths, output_dir)], look_up_threads)
+    return _Listing(lambda: list_files(paths, output_dir), look_up_threads)
 
 
-def _solve_listed(listing: _Listing, client: Any, *, validate: bool, time_limit: Optional[float],
-                  workers: Optional[int], chunk_size: Optional[int], progress: Optional[bool]) -> Rows:
-    def work(c: Any, jobs: List[tuple]) -> Rows:
+def _listed(listing: _Listing, client: Any, function: Callable[..., bytes], arguments: Tuple[Any, ...], *,
+            workers: Optional[int], chunk_size: Optional[int], progress: Optional[bool],
+            ctrl_c: _ctrl_c.CtrlC) -> List[bytes]:
+    """The packed records of the jobs of `listing`, run in chunks by
+    `function` (_solve_chunk or _probability_chunk) with `arguments`."""
+    def work(c: Any, jobs: List[tuple]) -> List[bytes]:
         chunks = _board_chunks(jobs, _worker_count(c), chunk_size)
-        parts = _run_chunks(c, _solve_chunk, chunks, (validate, time_limit), len(jobs), progress)
-        return Rows(row for part in parts for row in part)
+        return _run_chunks(c, function, chunks, arguments, len(jobs), progress, ctrl_c)
 
-    return _batch(client, workers, listing, work)
+    return _batch(client, workers, listing, work, ctrl_c)
 
 
 def probability_files(paths: Iterable[str], output_dir: str, client: Any = None, *,
@@ -438,29 +526,12 @@ def probability_files(paths: Iterable[str], output_dir: str, client: Any = None,
     if max_memory is not None and max_memory < 1:
         raise ValueError("the memory budget is at least 1 byte")
     _check_time_limit(time_limit)
-    return _probabilities_listed(_probability_listing(paths, output_dir, _look_up_threads(client, workers)),
-                                 client, mines=mines, time_limit=time_limit, max_memory=max_memory,
-                                 workers=workers, chunk_size=chunk_size, progress=progress)
-
-
-def _probability_listing(paths: Iterable[str], output_dir: str, look_up_threads: Optional[int]) -> _Listing:
-    paths = [os.fsdecode(p) for p in ([paths] if isinstance(paths, (str, bytes, os.PathLike)) else paths)]
-    output_dir = os.fsdecode(output_dir)
-    _check_output_dir(output_dir)
-    return _Listing(lambda: [tuple(job) for job in _native.probability_batch_files(paths, output_dir)],
-                    look_up_threads)
-
-
-def _probabilities_listed(listing: _Listing, client: Any, *, mines: Optional[int], time_limit: Optional[float],
-                          max_memory: Optional[int], workers: Optional[int], chunk_size: Optional[int],
-                          progress: Optional[bool]) -> Rows:
-    def work(c: Any, jobs: List[tuple]) -> Rows:
-        chunks = _board_chunks(jobs, _worker_count(c), chunk_size)
-        parts = _run_chunks(c, _probability_chunk, chunks, (mines, time_limit, max_memory),
-                            len(jobs), progress)
-        return Rows(row for part in parts for row in part)
-
-    return _batch(client, workers, listing, work)
+    with _ctrl_c.noted() as ctrl_c:
+        listing = _listing(_native.probability_batch_files, paths, output_dir, _look_up_threads(client, workers))
+        chunks = _listed(listing, client, _probability_chunk, (mines, time_limit, max_memory), workers=workers,
+                         chunk_size=chunk_size, progress=progress, ctrl_c=ctrl_c)
+    ctrl_c.check()
+    return Rows(_native.probability_rows(chunks))
 
 
 def _play_chunk(settings: dict, seed: int, games: int) -> dict:
@@ -469,26 +540,27 @@ def _play_chunk(settings: dict, seed: int, games: int) -> dict:
 
 
 def _play_chunks(client: Any, settings: dict, seed: int, games: int, size: int, in_flight: int,
-                 progress: Optional[bool], parts: List[dict]) -> None:
+                 progress: Optional[bool], parts: List[dict], ctrl_c: _ctrl_c.CtrlC) -> None:
     """Plays the games in chunks of `size` consecutive seeds, appending each
     chunk's figures to `parts` as it ends. At most `in_flight` chunks are
     out at once, new ones sent as others end, so that a billion games are
     not a million tasks waiting at the scheduler; on an exception (Ctrl+C)
     the chunks still out are cancelled and `parts` holds those that ended."""
-    from distributed import as_completed  # noqa: PLC0415
-
     starts = iter(range(0, games, size))
     out = set()  # the chunks sent and not ended
+    ended: "queue.SimpleQueue[Any]" = queue.SimpleQueue()
 
-    def submit(a: int) -> Any:
+    def submit(a: int) -> None:
         future = client.submit(_play_chunk, settings, (seed + a) % _SEEDS, min(size, games - a), pure=False)
         out.add(future)
-        return future
+        future.add_done_callback(ended.put)
 
-    ended = as_completed([submit(a) for _, a in zip(range(max(1, in_flight)), starts)])
+    for _, a in zip(range(max(1, in_flight)), starts):
+        submit(a)
     bar = _progress_bar(progress, games, "game")
     try:
-        for future in ended:
+        while out:
+            future = _next_ended(ended, ctrl_c)
             figures = future.result()
             out.discard(future)
             parts.append(figures)
@@ -496,7 +568,7 @@ def _play_chunks(client: Any, settings: dict, seed: int, games: int, size: int, 
                 bar.update(figures["games"])
             following = next(starts, None)
             if following is not None:
-                ended.add(submit(following))
+                submit(following)
     except BaseException:
         client.cancel(list(out))
         raise
@@ -546,30 +618,45 @@ def play_games(level: Optional[str] = "expert", *, rows: Optional[int] = None, c
             raise TypeError("the chunk size is a whole number of games")
         _chunk_size(games, 1, chunk_size)
 
-    def work(c: Any) -> dict:
+    with _ctrl_c.noted() as ctrl_c:
+        figures = _played(settings, games, seed, client, workers, chunk_size, progress, ctrl_c)
+    if ctrl_c.noted:
+        raise PlayInterrupted(figures)
+    return figures
+
+
+def _played(settings: dict, games: int, seed: int, client: Any, workers: Optional[int], chunk_size: Optional[int],
+            progress: Optional[bool], ctrl_c: _ctrl_c.CtrlC) -> PlayResult:
+    """The figures of play_games's games; PlayInterrupted after Ctrl+C."""
+    start_time = time.monotonic()
+    parts: List[dict] = []
+
+    def work(c: Any) -> None:
         count = _worker_count(c)
         size = _chunk_size(games, count, chunk_size)
-        start_time = time.monotonic()
-        parts: List[dict] = []
-        try:
-            _play_chunks(c, settings, seed, games, size, count * _CHUNKS_PER_WORKER, progress, parts)
-        except KeyboardInterrupt:
-            seconds = time.monotonic() - start_time
-            raise PlayInterrupted(_native.play_totals(parts, seconds, **settings, games=games,
-                                                      seed=seed)) from None
-        seconds = time.monotonic() - start_time
-        return PlayResult(_native.play_totals(parts, seconds, **settings, games=games, seed=seed))
+        _play_chunks(c, settings, seed, games, size, count * _CHUNKS_PER_WORKER, progress, parts, ctrl_c)
 
-    return _with_client(client, workers, work)
+    try:
+        _with_client(client, workers, work, ctrl_c)
+        ctrl_c.check()
+    except KeyboardInterrupt:
+        seconds = time.monotonic() - start_time
+        raise PlayInterrupted(_native.play_totals(parts, seconds, **settings, games=games, seed=seed)) from None
+    seconds = time.monotonic() - start_time
+    return PlayResult(_native.play_totals(parts, seconds, **settings, games=games, seed=seed))
 
 
 def _workers_ignore_ctrl_c() -> None:
     """Makes the worker processes of the local clusters started from now on
-    start with this module loaded, and ignore SIGINT: Ctrl+C on a terminal goes to the whole process group, and
-    each worker would print its traceback; this process alone stops them.
-    They are forked, one by one (a worker that died too), by multiprocessing's
-    fork server, started here with SIGINT ignored, which its processes keep."""
+    start with this module loaded, and deaf to SIGINT: Ctrl+C on a terminal
+    goes to the whole process group, and each worker would print its
+    traceback; this process alone stops them. They are forked, one by one (a
+    worker that died too), by multiprocessing's fork server, started here
+    with SIGINT blocked, which it and the processes it forks keep. Blocked
+    rather than ignored: a Ctrl+C that comes meanwhile waits for this
+    process's handler instead of being thrown away."""
     import multiprocessing.forkserver  # noqa: PLC0415
+    import multiprocessing.resource_tracker  # noqa: PLC0415
 
     import dask  # noqa: PLC0415
     from distributed.utils import get_mp_context  # noqa: PLC0415
@@ -582,11 +669,15 @@ def _workers_ignore_ctrl_c() -> None:
     # its main module, and running a module already loaded draws a warning.)
     preloaded = list(getattr(multiprocessing.forkserver._forkserver, "_preload_modules", None) or ["distributed"])
     context.set_forkserver_preload(preloaded + [__name__.rpartition(".")[0]])
-    previous = signal.signal(signal.SIGINT, signal.SIG_IGN)
+    # The fork server's start starts multiprocessing's resource tracker
+    # first, which blocks SIGINT for its own start and then unblocks it:
+    # started before, so that the block below holds throughout.
+    multiprocessing.resource_tracker.ensure_running()
+    blocked = signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})
     try:
         multiprocessing.forkserver.ensure_running()
     finally:
-        signal.signal(signal.SIGINT, previous)
+        signal.pthread_sigmask(signal.SIG_SETMASK, blocked)
 
 
 def _missing_distributed() -> Optional[str]:
@@ -609,22 +700,22 @@ def _findable(module: str) -> bool:
         return False
 
 
-def _connect(scheduler: Optional[str]) -> Any:
+def _connect(scheduler: Optional[str], ctrl_c: _ctrl_c.CtrlC) -> Any:
+    """A client of the scheduler at `scheduler` (None: none). Ctrl+C stops
+    the connecting at once: nothing of the batch runs yet."""
     if scheduler is None:
         return None
     from distributed import Client  # noqa: PLC0415
 
-    return Client(scheduler)
+    with ctrl_c.raising():
+        return Client(scheduler)
 
 
-def _report_failures(rows: Iterable[dict]) -> bool:
-    failed = False
-    for row in rows:
-        if row.get("error") is not None:
-            sys.stderr.write("brenlow3: " + _native.one_line(row["error"]) + "\n")
-            failed = True
-    sys.stderr.flush()
-    return failed
+_INTERRUPTED = "brenlow3: interrupted by SIGINT\n"
+
+
+def _write_failure(error: BaseException) -> None:
+    sys.stderr.write("brenlow3: " + _native.one_line(str(error)) + "\n")
 
 
 def _write_stdout(text: str) -> None:
@@ -715,7 +806,7 @@ def _bytes(text: str) -> int:
     return value
 
 
-def _play_main(parser: argparse.ArgumentParser, options: argparse.Namespace) -> int:
+def _play_main(parser: argparse.ArgumentParser, options: argparse.Namespace, ctrl_c: _ctrl_c.CtrlC) -> int:
     """`play`: the figures on stdout, as `brenlow3 play` prints them; after
     Ctrl+C those of the chunks ended, marked as interrupted, and status 130."""
     sized = [options.rows, options.cols, options.mines]
@@ -728,15 +819,18 @@ def _play_main(parser: argparse.ArgumentParser, options: argparse.Namespace) -> 
         _native.play_totals([], 0.0, **settings, games=options.games, seed=options.seed)
     except (ValueError, TypeError) as error:
         parser.error(str(error))
-    client = None
     status = 0
     figures: Dict[str, Any]
     try:
-        if options.scheduler is None:
-            _workers_ignore_ctrl_c()
-        client = _connect(options.scheduler)
-        figures = play_games(**settings, games=options.games, seed=options.seed, client=client,
-                             workers=options.workers, chunk_size=options.chunk_size, progress=None)
+        with contextlib.ExitStack() as closing:
+            ctrl_c.check()
+            if options.scheduler is None:
+                _workers_ignore_ctrl_c()
+            client = _connect(options.scheduler, ctrl_c)
+            if client is not None:
+                closing.push(_closed_quietly_on_failure(client))
+            figures = _played(settings, options.games, options.seed, client, options.workers, options.chunk_size,
+                              None, ctrl_c)
     except PlayInterrupted as interrupt:
         figures = interrupt.figures
         status = 130
@@ -745,22 +839,83 @@ def _play_main(parser: argparse.ArgumentParser, options: argparse.Namespace) -> 
         figures = _native.play_totals([], 0.0, **settings, games=options.games, seed=options.seed)
         status = 130
     except (OSError, RuntimeError, _native.Error) as error:
-        sys.stderr.write("brenlow3: " + _native.one_line(str(error)) + "\n")
+        _write_failure(error)
         return 1
-    finally:
-        if client is not None:
-            client.close()
     level = options.level or ("custom" if options.rows is not None else "expert")
     _write_stdout(_native.play_report(figures, level, without, options.json, interrupted=status != 0))
     if status != 0:
-        sys.stderr.write("brenlow3: interrupted by SIGINT\n")
+        sys.stderr.write(_INTERRUPTED)
     return status
+
+
+def _batch_main(options: argparse.Namespace, ctrl_c: _ctrl_c.CtrlC) -> int:
+    """`solve` and `probabilities`: the report on stdout and the failure
+    lines on stderr, as the command line's batch prints them; after Ctrl+C
+    no report, its line, and status 130."""
+    solve = options.command == "solve"
+    try:
+        with contextlib.ExitStack() as closing:
+            look_up_threads = (options.workers or os.cpu_count() or 1) if options.scheduler is None else None
+            listing = _listing(_native.batch_files, options.paths, options.output_dir, look_up_threads) if solve \
+                else _listing(_native.probability_batch_files, options.paths, options.output_dir, look_up_threads)
+            missing = _missing_distributed()
+            if missing is not None:
+                sys.stderr.write(missing + "\n")
+                return 1
+            ctrl_c.check()
+            if options.scheduler is None:
+                _workers_ignore_ctrl_c()
+            client = _connect(options.scheduler, ctrl_c)
+            if client is not None:
+                closing.push(_closed_quietly_on_failure(client))
+            batch = dict(workers=options.workers, chunk_size=options.chunk_size, progress=None, ctrl_c=ctrl_c)
+            if solve:
+                chunks = _listed(listing, client, _solve_chunk, (options.validate, options.time_limit), **batch)
+                report, failures = _native.solve_report(chunks, options.json)
+            else:
+                chunks = _listed(listing, client, _probability_chunk,
+                                 (options.mines, options.time_limit, options.max_memory), **batch)
+                report, failures = _native.probability_report(chunks, options.json)
+            ctrl_c.check()
+    except KeyboardInterrupt:
+        # As the command line's batch ends on Ctrl+C: no report, its line.
+        sys.stderr.write(_INTERRUPTED)
+        return 130
+    except (OSError, RuntimeError, _native.Error) as error:
+        _write_failure(error)
+        return 1
+    _write_stdout(report)
+    sys.stderr.write(failures)
+    sys.stderr.flush()
+    return 1 if failures else 0
 
 
 def main(argv: Optional[List[str]] = None) -> int:
     """The command line; returns the exit status (0 when every board
-    succeeded, 1 when one failed, 2 for a usage error; for play 0, or 130
-    after Ctrl+C)."""
+    succeeded, 1 when one failed, 2 for a usage error; 130 after Ctrl+C)."""
+    return _main(argv, signal.default_int_handler)
+
+
+def _program() -> int:
+    """The command line as the program ``python3 -m brenlow3.cluster`` (or
+    ``python3 -m brenlow3``): its status, SIGINT ignored from then on. What
+    is left is the interpreter's end (Dask's last threads and the fork
+    server stopped), which a Ctrl+C would only turn into a death by the
+    signal; the command line's own program blocks the signal then too."""
+    return _main(None, signal.SIG_IGN)
+
+
+def _main(argv: Optional[List[str]], then: Any) -> int:
+    with _ctrl_c.noted(then=then) as ctrl_c:
+        status = _command(argv, ctrl_c)
+    if ctrl_c.noted and status != 130:
+        # Ctrl+C once the report was out: the status of an interrupted run all the same.
+        sys.stderr.write(_INTERRUPTED)
+        status = 130
+    return status
+
+
+def _command(argv: Optional[List[str]], ctrl_c: _ctrl_c.CtrlC) -> int:
     parser = _parser()
     options = parser.parse_args(argv)
     # For a batch, Dask is loaded once its files are being listed, beside
@@ -774,58 +929,21 @@ def main(argv: Optional[List[str]] = None) -> int:
     if options.chunk_size is not None and options.chunk_size < 1:
         parser.error("--chunk-size is at least 1")
     if options.command == "play":
-        return _play_main(options.command_parser, options)
+        return _play_main(options.command_parser, options, ctrl_c)
     if options.time_limit is not None and not options.time_limit > 0:
         parser.error("--time-limit is a number of seconds above 0")
     if "-" in options.paths:
         parser.error("a batch reads board files, not standard input (\"-\")")
-    client = None
-    try:
-        look_up_threads = (options.workers or os.cpu_count() or 1) if options.scheduler is None else None
-        if options.command == "solve":
-            listing = _solve_listing(options.paths, options.output_dir, look_up_threads)
-        else:
-            listing = _probability_listing(options.paths, options.output_dir, look_up_threads)
-        missing = _missing_distributed()
-        if missing is not None:
-            sys.stderr.write(missing + "\n")
-            return 1
-        if options.scheduler is None:
-            _workers_ignore_ctrl_c()
-        client = _connect(options.scheduler)
-        progress = None  # a bar on a terminal
-        if options.command == "solve":
-            rows = _solve_listed(listing, client, validate=options.validate, time_limit=options.time_limit,
-                                 workers=options.workers, chunk_size=options.chunk_size, progress=progress)
-            if options.json:
-                _write_stdout("".join(_native.json_line(row) + "\n" for row in rows))
-            else:
-                _write_stdout(_native.stats_table(rows))
-        else:
-            rows = _probabilities_listed(listing, client, mines=options.mines, time_limit=options.time_limit,
-                                         max_memory=options.max_memory, workers=options.workers,
-                                         chunk_size=options.chunk_size, progress=progress)
-            if options.json:
-                _write_stdout("".join(_native.probability_json_line(row) + "\n" for row in rows))
-            else:
-                _write_stdout(_native.probability_table(rows))
-    except KeyboardInterrupt:
-        # As the command line's batch ends on Ctrl+C: no report, its line.
-        sys.stderr.write("brenlow3: interrupted by SIGINT\n")
-        return 130
-    except (OSError, RuntimeError, _native.Error) as error:
-        sys.stderr.write("brenlow3: " + _native.one_line(str(error)) + "\n")
-        return 1
-    finally:
-        if client is not None:
-            client.close()
-    return 1 if _report_failures(rows) else 0
+    return _batch_main(options, ctrl_c)
 
 
 if __name__ == "__main__":
     # Run as "python3 -m brenlow3.cluster", this file is __main__: the tasks
     # are to name the functions of the importable module, which the workers
     # import, rather than carry copies of this one's.
-    from brenlow3.cluster import main as _main
-
-    sys.exit(_main())
+    try:
+        from brenlow3.cluster import _program
+    except KeyboardInterrupt:  # while this module is loaded again, before main runs
+        sys.stderr.write(_INTERRUPTED)
+        sys.exit(130)
+    sys.exit(_program())

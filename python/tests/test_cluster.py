@@ -602,26 +602,36 @@ def test_the_module_s_functions_run_on_dask_workers_and_their_results_come_back(
     assert [r.board for r in many] == [r.board for r in solved]
 
 
-# Known to race: Ctrl+C while the local cluster starts or runs its chunks
-# sometimes ends the process by the signal itself, lets the batch finish, or
-# leaves Dask's shutdown log lines on stderr. Kept as an expected failure
-# (not strict) until the shutdown is made deterministic.
-@pytest.mark.xfail(strict=False, reason="Ctrl+C races with Dask's shutdown of the local cluster")
-@pytest.mark.parametrize("outputs", [0, 10], ids=["starting", "running"])
-@pytest.mark.parametrize("command", ["solve", "probabilities"])
-def test_ctrl_c_on_the_terminal_ends_a_batch_as_the_command_line_s(tmp, command, outputs):
-    # Ctrl+C on a terminal reaches the whole process group: the workers too.
-    (tmp / "b").mkdir()
+@pytest.fixture(scope="module")
+def ctrl_c_batch(tmp_path_factory):
+    """3000 game states in a folder "b", and the command line's outputs of
+    them for either command in "solve" and "probabilities"."""
+    folder = tmp_path_factory.mktemp("ctrl-c")
+    (folder / "b").mkdir()
     for n in range(3000):
-        (tmp / "b" / f"s{n:04}.csv").write_text(game_state(16, 30, n % 50), newline="")
+        (folder / "b" / f"s{n:04}.csv").write_text(game_state(16, 30, n % 50), newline="")
+    for command in ("solve", "probabilities"):
+        assert run_cli([command, "b", "--output-dir", command], folder, timeout=TIMEOUT).returncode == 0
+    return folder
+
+
+@pytest.mark.parametrize("moment", ["starting", "running", "ending"])
+@pytest.mark.parametrize("command", ["solve", "probabilities"])
+def test_ctrl_c_on_the_terminal_ends_a_batch_as_the_command_line_s(tmp, ctrl_c_batch, command, moment):
+    # Ctrl+C on a terminal reaches the whole process group: the workers too.
+    # The output folder is made just before the local cluster starts:
+    # Ctrl+C then, once 10 files are written, or once all of them are (the
+    # last chunks gathered, the cluster closing, the report to come).
+    expected = tree(ctrl_c_batch / command)
+    outputs = {"starting": 0, "running": 10, "ending": len(expected)}[moment]
+    os.symlink(ctrl_c_batch / "b", tmp / "b")
     process = subprocess.Popen([sys.executable, "-m", "brenlow3.cluster", command, "b", "--output-dir", "out",
                                 "--workers", "2", "--chunk-size", "1"], cwd=tmp, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, env=python_env(), start_new_session=True)
     try:
-        # The output folder is made just before the local cluster starts:
-        # Ctrl+C then, or once `outputs` files are written.
         deadline = time.monotonic() + TIMEOUT
-        while not (tmp / "out").is_dir() or len(os.listdir(tmp / "out")) < outputs:
+        while not (tmp / "out").is_dir() or len([name for name in os.listdir(tmp / "out")
+                                                 if not name.endswith(".tmp")]) < outputs:
             assert process.poll() is None and time.monotonic() < deadline
             time.sleep(0.01)
         os.killpg(process.pid, signal.SIGINT)
@@ -640,6 +650,10 @@ def test_ctrl_c_on_the_terminal_ends_a_batch_as_the_command_line_s(tmp, command,
             break
         assert time.monotonic() < deadline, "a process of the batch is left"
         time.sleep(0.2)
+    # Every output complete (the command line's) or absent, none half-written.
+    written = tree(tmp / "out")
+    assert len(written) >= outputs
+    assert written == {name: expected[name] for name in written}
 
 
 def test_without_distributed_one_line_says_what_to_install(tmp):
