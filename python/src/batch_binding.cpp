@@ -11,10 +11,10 @@
 
 #include "batch.hpp"
 #include "common.hpp"
-#include "command_line.hpp"
 #include "json_output.hpp"
+#include "memory_budget.hpp"
 #include "packed_records.hpp"
-#include "probabilities_command.hpp"
+#include "probability_batch.hpp"
 #include "run_record.hpp"
 #include "stats_table.hpp"
 #include "statistics_fields.hpp"
@@ -201,7 +201,7 @@ py::bytes ProbabilityChunk(const py::iterable& jobs, std::optional<std::int64_t>
     if (mines && *mines < 0) throw py::value_error("the mine total cannot be negative");
     if (maxMemory && *maxMemory == 0) throw py::value_error("the memory budget is above 0 bytes");
     const std::vector<brenlow3_cli::ProbabilityJob> work = ProbabilityJobs(jobs);
-    brenlow3_cli::ProbabilitiesOptions options;
+    brenlow3_cli::ProbabilityCountOptions options;
     options.Mines = mines;
     options.TimeLimit = timeLimit;
     // By default each count has the share of this machine's memory that the

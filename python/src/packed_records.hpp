@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "probabilities_command.hpp"
+#include "probability_batch.hpp"
 #include "run_record.hpp"
 
 namespace brenlow3_python {
