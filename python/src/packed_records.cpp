@@ -2,8 +2,10 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 #include "statistics_fields.hpp"
 
@@ -16,6 +18,12 @@ using brenlow3_cli::RunRecord;
 // The first byte of a chunk: which records follow.
 constexpr char kRunTag = 'S';
 constexpr char kProbabilityTag = 'P';
+
+// On a little-endian machine (all that run the cluster in practice) the
+// numbers, and the cells as pairs of them, are copied as they lie in memory;
+// elsewhere assembled byte by byte.
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+static_assert(sizeof(brenlow3::CellPosition) == 8 && std::is_trivially_copyable_v<brenlow3::CellPosition>);
 
 class Packer {
 public:
@@ -47,9 +55,13 @@ public:
     }
     void Cells(const std::vector<brenlow3::CellPosition>& cells) {
         Count(cells.size());
-        for (const auto& cell : cells) {
-            Int(cell.Row);
-            Int(cell.Column);
+        if constexpr (kLittleEndian) {
+            out_.append(reinterpret_cast<const char*>(cells.data()), cells.size() * sizeof(brenlow3::CellPosition));
+        } else {
+            for (const auto& cell : cells) {
+                Int(cell.Row);
+                Int(cell.Column);
+            }
         }
     }
 
@@ -57,7 +69,11 @@ public:
 
 private:
     void Bits(std::uint64_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out_.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        if constexpr (kLittleEndian) {
+            out_.append(reinterpret_cast<const char*>(&value), static_cast<std::size_t>(bytes));
+        } else {
+            for (int i = 0; i < bytes; ++i) out_.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        }
     }
 
     std::string out_;
@@ -101,9 +117,14 @@ public:
         const std::size_t count = Count();
         Need(count * 8);  // before the room is taken: a count cannot ask for more than is there
         std::vector<brenlow3::CellPosition> cells(count);
-        for (auto& cell : cells) {
-            cell.Row = Int();
-            cell.Column = Int();
+        if constexpr (kLittleEndian) {
+            std::memcpy(cells.data(), bytes_.data() + at_, count * sizeof(brenlow3::CellPosition));
+            at_ += count * sizeof(brenlow3::CellPosition);
+        } else {
+            for (auto& cell : cells) {
+                cell.Row = Int();
+                cell.Column = Int();
+            }
         }
         return cells;
     }
@@ -116,8 +137,12 @@ private:
     std::uint64_t Bits(int bytes) {
         Need(static_cast<std::size_t>(bytes));
         std::uint64_t value = 0;
-        for (int i = 0; i < bytes; ++i) {
-            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes_[at_ + i])) << (8 * i);
+        if constexpr (kLittleEndian) {
+            std::memcpy(&value, bytes_.data() + at_, static_cast<std::size_t>(bytes));
+        } else {
+            for (int i = 0; i < bytes; ++i) {
+                value |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes_[at_ + i])) << (8 * i);
+            }
         }
         at_ += static_cast<std::size_t>(bytes);
         return value;
