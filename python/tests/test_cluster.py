@@ -656,6 +656,171 @@ def test_ctrl_c_on_the_terminal_ends_a_batch_as_the_command_line_s(tmp, ctrl_c_b
     assert written == {name: expected[name] for name in written}
 
 
+def _outputs_complete_or_absent(folder, expected):
+    """The files in `folder`: none half-written (no temporary file), each
+    the command line's; how many."""
+    written = tree(folder) if folder.exists() else {}
+    assert not [name for name in written if name.endswith(".tmp")]
+    assert written == {name: expected[name] for name in written}
+    return len(written)
+
+
+CHUNK_COMMANDS = {
+    "solve": (brenlow3._native.batch_files, brenlow3.cluster._solve_chunk, (False, None)),
+    "probabilities": (brenlow3._native.probability_batch_files, brenlow3.cluster._probability_chunk,
+                      (None, None, None)),
+}
+
+
+def _when_written(folder, then):
+    """A thread that calls `then()` once a first output is in `folder`."""
+    import threading
+
+    def watch():
+        deadline = time.monotonic() + TIMEOUT
+        while not (folder.is_dir() and os.listdir(folder)) and time.monotonic() < deadline:
+            time.sleep(0.001)
+        then()
+
+    thread = threading.Thread(target=watch)
+    thread.start()
+    return thread
+
+
+@pytest.mark.parametrize("command", ["solve", "probabilities"])
+@pytest.mark.parametrize("when", ["before", "while"])
+def test_a_chunk_asked_to_stop_ends_at_its_board_in_flight(tmp, ctrl_c_batch, command, when):
+    # Asked before it starts, it writes nothing; asked while it runs, from
+    # another thread, it ends well before its last board, and what it wrote
+    # is whole and the command line's.
+    list_files, _, _ = CHUNK_COMMANDS[command]
+    jobs = list_files([str(ctrl_c_batch / "b")], str(tmp / "out"))
+    stop = brenlow3._native.ChunkStop()
+    run = {"solve": lambda: brenlow3._native.solve_chunk(jobs, stop=stop),
+           "probabilities": lambda: brenlow3._native.probability_chunk(jobs, stop=stop)}[command]
+    if when == "before":
+        stop.request()
+        watcher = None
+    else:
+        watcher = _when_written(tmp / "out", stop.request)
+    with pytest.raises(brenlow3.CancelledError, match="stopped before its end"):
+        run()
+    if watcher is not None:
+        watcher.join()
+    assert stop.requested
+    expected = tree(ctrl_c_batch / command)
+    written = _outputs_complete_or_absent(tmp / "out", expected)
+    if when == "before":
+        assert written == 0
+    else:
+        assert 0 < written < len(expected)
+
+
+@pytest.mark.parametrize("command", ["solve", "probabilities"])
+def test_a_local_worker_that_closes_stops_its_chunk_whole_files_left(tmp, ctrl_c_batch, command):
+    # The cluster closed while a worker runs one chunk of every board: the
+    # worker stops it at its board in flight rather than running it out (or
+    # being killed in the middle of a file).
+    from distributed import Client, LocalCluster
+
+    list_files, chunk_function, arguments = CHUNK_COMMANDS[command]
+    jobs = list_files([str(ctrl_c_batch / "b")], str(tmp / "out"))
+    cluster = LocalCluster(n_workers=1, threads_per_worker=1, processes=True, dashboard_address=None,
+                           host="127.0.0.1", plugins={brenlow3.cluster._ChunkStops()})
+    client = Client(cluster)
+    try:
+        client.submit(chunk_function, os.getcwd(), brenlow3.cluster._Chunk(jobs), *arguments, pure=False)
+        deadline = time.monotonic() + TIMEOUT
+        while not ((tmp / "out").is_dir() and os.listdir(tmp / "out")):
+            assert time.monotonic() < deadline
+            time.sleep(0.001)
+    finally:
+        client.close()
+        cluster.close()
+    expected = tree(ctrl_c_batch / command)
+    assert 0 < _outputs_complete_or_absent(tmp / "out", expected) < len(expected)
+
+
+def _packed(tmp):
+    (tmp / "b.csv").write_text("1,?\r\n?,?\r\n", newline="")
+    board = str(tmp / "b.csv")
+    return {"solve": brenlow3._native.solve_chunk([(board, str(tmp / "b.board"), str(tmp / "b.counts"))]),
+            "probabilities": brenlow3._native.probability_chunk([(board, str(tmp / "b.probabilities"))])}
+
+
+def _probability_record_claiming_cells(count):
+    """The packed chunk of one counted board whose list of safe cells says
+    it holds `count` cells, and holds none."""
+    import struct
+
+    def text(value):
+        return struct.pack("<I", len(value)) + value
+
+    return (b"P" + struct.pack("<I", 1) + text(b"b.csv") + text(b"b.out") + b"\0" + b"\1" + text(b"2") +
+            text(b"") + struct.pack("<I", 0) + struct.pack("<I", count))
+
+
+@pytest.mark.parametrize("damage", [
+    lambda packed, other: b"",
+    lambda packed, other: packed[:1],
+    lambda packed, other: packed[:5],
+    lambda packed, other: packed[: len(packed) // 2],
+    lambda packed, other: packed[:-1],
+    lambda packed, other: packed + b"\0",
+    lambda packed, other: other,
+    lambda packed, other: packed[:1] + b"\xff\xff\xff\xff" + packed[5:],
+], ids=["empty", "tag alone", "count alone", "half", "last byte cut", "a byte after", "the other kind",
+        "more records than there are"])
+@pytest.mark.parametrize("command", ["solve", "probabilities"])
+def test_bytes_that_are_not_a_packed_chunk_are_a_value_error(tmp, command, damage):
+    packed = _packed(tmp)
+    other = packed["probabilities" if command == "solve" else "solve"]
+    rows = {"solve": brenlow3._native.solve_rows, "probabilities": brenlow3._native.probability_rows}[command]
+    report = {"solve": brenlow3._native.solve_report,
+              "probabilities": brenlow3._native.probability_report}[command]
+    assert len(rows([packed[command]] * 2)) == 2  # whole, they are read
+    for read in (rows, report):
+        with pytest.raises(ValueError, match="packed records of a batch chunk"):
+            read([packed[command], damage(packed[command], other)])
+
+
+@pytest.mark.parametrize("count", [1, 2**20, 2**32 - 1])
+def test_a_packed_cell_list_longer_than_its_bytes_is_refused_before_any_room_is_taken(count):
+    for read in (brenlow3._native.probability_rows, brenlow3._native.probability_report):
+        with pytest.raises(ValueError, match="cut short"):
+            read([_probability_record_claiming_cells(count)])
+
+
+BATCH_INTERRUPTED = r"""
+import os, sys, threading, time
+import brenlow3.cluster
+os.chdir(sys.argv[1])
+
+def running():
+    while not (os.path.isdir("out") and len(os.listdir("out")) >= 10):
+        time.sleep(0.01)
+    print("running", flush=True)
+
+threading.Thread(target=running, daemon=True).start()
+try:
+    brenlow3.cluster.solve_files(["b"], "out", workers=2, chunk_size=1)
+except KeyboardInterrupt:
+    print("interrupted", flush=True)
+    sys.exit(3)
+print("finished", flush=True)
+"""
+
+
+def test_ctrl_c_on_solve_files_closes_its_cluster_and_raises_keyboard_interrupt(tmp, ctrl_c_batch, ctrl_c):
+    # SIGINT to the calling process alone (a program's own Ctrl+C handling,
+    # say): the workers see none, and stop as their cluster closes.
+    os.symlink(ctrl_c_batch / "b", tmp / "b")
+    result = ctrl_c(BATCH_INTERRUPTED, str(tmp), ready="running", timeout=TIMEOUT)
+    assert (result.returncode, result.stdout, result.stderr) == (3, "interrupted\n", "")
+    written = _outputs_complete_or_absent(tmp / "out", tree(ctrl_c_batch / "solve"))
+    assert 0 < written < 6000
+
+
 def test_without_distributed_one_line_says_what_to_install(tmp):
     script = ("import sys; sys.modules['distributed'] = None\n"
               "from brenlow3.cluster import main\n"
