@@ -11,6 +11,7 @@
 
 #include "expect_error.hpp"
 #include "support/test_support.hpp"
+#include "search_options.hpp"
 
 namespace brenlow3 {
 namespace {
@@ -102,7 +103,7 @@ struct Outcome {
 Outcome Solve(const std::string& content, bool validate, Solver& solver) {
     ScratchDir dir;
     solver.SolveBoard(dir.Write("in.csv", content), dir.File("board.csv"), dir.File("counts.csv"),
-                      validate);
+                      brenlow3::testing::SearchOptions(validate));
     return Outcome{StatsOf(solver), ReadFile(dir.File("board.csv")), ReadFile(dir.File("counts.csv"))};
 }
 
@@ -330,7 +331,7 @@ TEST_P(SolveRunFailure, LeavesStatisticsAndFilesAsTheStepsBeforeLeftThem) {
     Solver s;
     Preload(s);
     s.KillFlag(true);
-    ExpectError(c.kind, "", [&] { s.SolveBoard(in, board, counts, c.validate); });
+    ExpectError(c.kind, "", [&] { s.SolveBoard(in, board, counts, brenlow3::testing::SearchOptions(c.validate)); });
     EXPECT_EQ(c.stats, StatsOf(s));
     EXPECT_TRUE(s.KillFlag());
     EXPECT_NE(nullptr, s.Messages());
