@@ -8,6 +8,10 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+#include <vector>
 
 #include "expect_error.hpp"
 #include "support/test_support.hpp"
@@ -280,6 +284,23 @@ INSTANTIATE_TEST_SUITE_P(
                                  kSolvedByDeduction, false},
                       TwoRunCase{"CyclesThenNothingToDo", kTwoCycles, false, "N,N\r\n", false}),
     [](const auto& info) { return info.param.name; });
+
+// The reference model cannot stop a run: options that would have it stop
+// are refused before the run, never run without the limit they ask for.
+TEST(ReferenceModel, RefusesOptionsItCannotHonour) {
+    std::stop_source stop;
+    SolveOptions limited;
+    limited.TimeLimit = 1.0;
+    SolveOptions stoppable;
+    stoppable.Cancellation = stop.get_token();
+    for (const SolveOptions& options : {limited, stoppable}) {
+        ScratchDir dir;
+        ReferenceSolver s;
+        EXPECT_THROW(s.SolveBoard(dir.Write("in.csv", kTriangle), dir.File("b.csv"), dir.File("p.csv"), options),
+                     std::invalid_argument);
+        EXPECT_EQ((std::vector<std::string>{"in.csv"}), FilesIn(dir.Path()));
+    }
+}
 
 TEST(SolveRun, PublishesTheSolvedBoardsOwnMessageList) {
     ScratchDir dir;
