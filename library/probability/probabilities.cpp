@@ -19,6 +19,7 @@
 #include "combine.hpp"
 #include "constraint_graph.hpp"
 #include "exact_text.hpp"
+#include "mine_total_check.hpp"
 #include "part_count.hpp"
 #include "work_guard.hpp"
 #include "group_ways.hpp"
@@ -494,6 +495,7 @@ std::vector<CellPosition> MineProbabilities::MineCells() const { return CertainC
 
 MineProbabilities ComputeMineProbabilities(const Board& board, const ProbabilityOptions& options) {
     try {
+        probability::CheckMineTotal(options.MineTotal, board.RowCount(), board.ColumnCount());
         probability::CheckCellsFitTheBudget(board.RowCount(), board.ColumnCount(), options);
         probability::CellModel model = probability::ReadCellModel(board);
         MineProbabilities result;
@@ -509,6 +511,7 @@ ProbabilityResult Probabilities(const Board& board, const ProbabilityOptions& op
 }
 
 MineProbabilities ComputeMineProbabilities(const BoardTexts& board, const ProbabilityOptions& options) {
+    probability::CheckMineTotal(options.MineTotal, board.Rows(), board.Columns());
     probability::CheckCellsFitTheBudget(board.Rows(), board.Columns(), options);
     probability::CellModel model = probability::ReadCellModel(board);
     MineProbabilities result;
