@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "exact_text.hpp"
@@ -171,6 +172,28 @@ std::vector<Scaled> Powers(std::uint64_t num, std::uint64_t den, std::size_t n) 
     return powers;
 }
 
+// x times num / den (x a kPowerBits-bit mantissa), floored after 64 more
+// bits and brought back to kPowerBits bits: within 2^-(kPowerBits - 2) of
+// the exact product, relatively. A num of 0 gives 0.
+void MultiplyScaled(Scaled& x, std::uint64_t num, std::uint64_t den) {
+    if (num == 0 || sgn(x.mantissa) == 0) {
+        x.mantissa = 0;
+        return;
+    }
+    x.mantissa *= MpzOf(num);
+    mpz_mul_2exp(x.mantissa.get_mpz_t(), x.mantissa.get_mpz_t(), 64);
+    x.exponent -= 64;
+    mpz_fdiv_q(x.mantissa.get_mpz_t(), x.mantissa.get_mpz_t(), MpzOf(den).get_mpz_t());
+    const std::size_t bits = mpz_sizeinbase(x.mantissa.get_mpz_t(), 2);
+    if (bits > kPowerBits) {
+        mpz_fdiv_q_2exp(x.mantissa.get_mpz_t(), x.mantissa.get_mpz_t(), bits - kPowerBits);
+        x.exponent += static_cast<std::int64_t>(bits - kPowerBits);
+    } else if (bits < kPowerBits) {
+        mpz_mul_2exp(x.mantissa.get_mpz_t(), x.mantissa.get_mpz_t(), kPowerBits - bits);
+        x.exponent -= static_cast<std::int64_t>(kPowerBits - bits);
+    }
+}
+
 // The relative error of Powers' i-th power, bounded.
 double PowerError(std::size_t i) { return std::ldexp(static_cast<double>(i + 1), -static_cast<int>(kPowerBits - 2)); }
 
@@ -333,6 +356,78 @@ std::vector<BoundedShare> SharesOfPart(const PartCounts& part, const Fixed& weig
     return shares;
 }
 
+// The sums over k of coef[k] C(F, m) and of coef[k] C(F, m) m, m = first - k
+// (terms with m outside 0..F are 0), added to `sum` and `minedSum`; the k
+// of the largest term (roughly: by its logarithm). In blocks of
+// consecutive m the binomial coefficients are those of the block's first
+// times small ratios: each block makes one product of large numbers and
+// the rest by numbers of a few limbs.
+std::size_t SumWithBinomials(const std::vector<mpz_class>& coef, std::int64_t freeCells, std::int64_t first,
+                             mpz_class& sum, mpz_class& minedSum, const ProductCheck& check) {
+    constexpr std::size_t kBlock = 64;
+    const auto n = static_cast<std::int64_t>(coef.size());
+    const std::int64_t from = std::max<std::int64_t>(0, first - freeCells);  // m <= F
+    const std::int64_t to = std::min<std::int64_t>(n, first + 1);           // m >= 0
+    std::size_t largest = static_cast<std::size_t>(std::clamp<std::int64_t>(from, 0, n - 1));
+    if (from >= to) return largest;
+    FallingBinomials binomial(freeCells, first - from);
+    double bestLog = -std::numeric_limits<double>::infinity();
+    std::vector<mpz_class> multiplier(kBlock);
+    std::vector<mpz_class> suffix(kBlock + 1);
+    mpz_class blockSum;
+    mpz_class blockMined;
+    mpz_class term;
+    for (std::int64_t k0 = from; k0 < to; k0 += static_cast<std::int64_t>(kBlock)) {
+        if (check) check(0);
+        const auto length = static_cast<std::size_t>(std::min<std::int64_t>(kBlock, to - k0));
+        // C(F, m0 - i) = C(F, m0) P_i / Q_i, P_i the product of m0 - t and
+        // Q_i of F - m0 + t + 1 for t < i; over the common Q_(length-1):
+        // multiplier i = P_i * (Q_(length-1) / Q_i).
+        const std::int64_t m0 = first - k0;
+        suffix[length - 1] = 1;
+        for (std::size_t i = length - 1; i-- > 0;) {
+            suffix[i] = suffix[i + 1] * MpzOf(static_cast<std::uint64_t>(freeCells - (m0 - static_cast<std::int64_t>(i)) + 1));
+        }
+        mpz_class prefix(1);
+        blockSum = 0;
+        blockMined = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            const std::int64_t m = m0 - static_cast<std::int64_t>(i);
+            multiplier[i] = prefix * suffix[i];
+            mpz_mul(term.get_mpz_t(), coef[static_cast<std::size_t>(k0) + i].get_mpz_t(), multiplier[i].get_mpz_t());
+            blockSum += term;
+            mpz_addmul_ui(blockMined.get_mpz_t(), term.get_mpz_t(), static_cast<unsigned long>(m));
+            prefix *= MpzOf(static_cast<std::uint64_t>(m));
+        }
+        const mpz_class& start = binomial.Value();
+        mpz_mul(blockSum.get_mpz_t(), blockSum.get_mpz_t(), start.get_mpz_t());
+        mpz_divexact(blockSum.get_mpz_t(), blockSum.get_mpz_t(), suffix[0].get_mpz_t());
+        mpz_mul(blockMined.get_mpz_t(), blockMined.get_mpz_t(), start.get_mpz_t());
+        mpz_divexact(blockMined.get_mpz_t(), blockMined.get_mpz_t(), suffix[0].get_mpz_t());
+        sum += blockSum;
+        minedSum += blockMined;
+        // The largest term, by logarithms: log C(F, m) from the block's
+        // first and the ratios.
+        long startExponent = 0;
+        double logWays = std::log2(mpz_get_d_2exp(&startExponent, start.get_mpz_t())) + static_cast<double>(startExponent);
+        for (std::size_t i = 0; i < length; ++i) {
+            const std::int64_t m = m0 - static_cast<std::int64_t>(i);
+            const mpz_class& c = coef[static_cast<std::size_t>(k0) + i];
+            if (sgn(c) != 0) {
+                long e = 0;
+                const double log = std::log2(mpz_get_d_2exp(&e, c.get_mpz_t())) + static_cast<double>(e) + logWays;
+                if (log > bestLog) {
+                    bestLog = log;
+                    largest = static_cast<std::size_t>(k0) + i;
+                }
+            }
+            if (m > 0) logWays += std::log2(static_cast<double>(m) / static_cast<double>(freeCells - m + 1));
+        }
+        for (std::size_t i = 0; i < length; ++i) binomial.Next();
+    }
+    return largest;
+}
+
 }  // namespace
 
 double ExactWeightBits(const std::vector<const PartCounts*>& parts, std::int64_t freeCells, std::int64_t) {
@@ -352,11 +447,22 @@ BoundedCombined CombineWithBounds(const std::vector<const PartCounts*>& parts, s
     std::int64_t least = 0;
     std::int64_t most = freeCells;
     std::vector<Poly> level;
+    std::vector<mpz_class> contents;
     level.reserve(parts.size());
     for (const PartCounts* part : parts) {
         least += part->total.offset;
         most += part->total.offset + static_cast<std::int64_t>(part->total.coef.size()) - 1;
-        level.push_back({part->total.offset, part->total.coef});
+        // Each part's counts divided by the factor they share (the weights
+        // of the others only change by a factor; the count is multiplied
+        // back): smaller numbers all the way up.
+        Poly node{part->total.offset, part->total.coef};
+        mpz_class content;
+        for (const mpz_class& x : node.coef) mpz_gcd(content.get_mpz_t(), content.get_mpz_t(), x.get_mpz_t());
+        if (content > 1) {
+            for (mpz_class& x : node.coef) mpz_divexact(x.get_mpz_t(), x.get_mpz_t(), content.get_mpz_t());
+            contents.push_back(std::move(content));
+        }
+        level.push_back(std::move(node));
     }
     if (mines < least || mines > most) return combined;
     if (level.empty()) level.push_back({0, {mpz_class(1)}});
@@ -377,23 +483,12 @@ BoundedCombined CombineWithBounds(const std::vector<const PartCounts*>& parts, s
     // m / freeCells of them. The largest term marks where the placements lie.
     const std::int64_t first = mines - root.low;
     mpz_class minedTimesFree;
-    std::size_t largest = 0;
+    const std::size_t largest = SumWithBinomials(root.coef, freeCells, first, combined.total, minedTimesFree,
+                                                 options.check);
     {
-        FallingBinomials binomial(freeCells, first);
-        mpz_class term;
-        mpz_class top;
-        for (std::size_t k = 0; k < root.coef.size(); ++k, binomial.Next()) {
-            if (k % 64 == 0 && options.check) options.check(0);
-            const mpz_class& ways = binomial.Value();
-            if (sgn(ways) == 0) continue;
-            mpz_mul(term.get_mpz_t(), root.coef[k].get_mpz_t(), ways.get_mpz_t());
-            combined.total += term;
-            mpz_addmul_ui(minedTimesFree.get_mpz_t(), term.get_mpz_t(), static_cast<unsigned long>(binomial.M()));
-            if (term > top) {
-                top = term;
-                largest = k;
-            }
-        }
+        const mpz_class shared = ProductOf(std::move(contents));
+        combined.total *= shared;
+        minedTimesFree *= shared;
     }
     if (freeCells > 0) {
         mpz_divexact_ui(combined.freeMined.get_mpz_t(), minedTimesFree.get_mpz_t(), static_cast<unsigned long>(freeCells));
@@ -410,16 +505,31 @@ BoundedCombined CombineWithBounds(const std::vector<const PartCounts*>& parts, s
     const auto up = static_cast<std::uint64_t>(at);
     const auto down = static_cast<std::uint64_t>(std::max<std::int64_t>(1, freeCells - at + 1));
     const std::vector<Scaled> powers = Powers(up, down, root.coef.size());
+    // The root's weights C(F, m_k) r^-k, up to a factor: 1 at the largest
+    // term, each next one by the ratio of the binomial coefficients over r.
     Fixed rootWeights;
     {
-        const std::vector<Scaled> inverse = Powers(down, up, root.coef.size());
-        TiltedVector tilted(kept);
-        FallingBinomials binomial(freeCells, first);
-        for (std::size_t k = 0; k < root.coef.size(); ++k, binomial.Next()) {
-            if (k % 64 == 0 && options.check) options.check(0);
-            tilted.Add(binomial.Value(), inverse[k]);
+        std::vector<Scaled> tilted(root.coef.size());
+        Scaled one;
+        mpz_setbit(one.mantissa.get_mpz_t(), kPowerBits - 1);
+        one.exponent = -static_cast<std::int64_t>(kPowerBits - 1);
+        tilted[largest] = one;
+        for (std::size_t k = largest; k + 1 < root.coef.size(); ++k) {
+            const std::int64_t m = first - static_cast<std::int64_t>(k);  // C(F, m - 1) / C(F, m) = m / (F - m + 1)
+            tilted[k + 1] = tilted[k];
+            MultiplyScaled(tilted[k + 1], static_cast<std::uint64_t>(std::max<std::int64_t>(m, 0)) * down,
+                           static_cast<std::uint64_t>(freeCells - m + 1) * up);
         }
-        rootWeights = tilted.Take(PowerError(root.coef.size()));
+        for (std::size_t k = largest; k-- > 0;) {
+            const std::int64_t m = first - static_cast<std::int64_t>(k);  // C(F, m) / C(F, m - 1) = (F - m + 1) / m
+            tilted[k] = tilted[k + 1];
+            MultiplyScaled(tilted[k], static_cast<std::uint64_t>(std::max<std::int64_t>(freeCells - m + 1, 0)) * up,
+                           static_cast<std::uint64_t>(m) * down);
+        }
+        TiltedVector vector(kept);
+        const mpz_class unit(1);
+        for (const Scaled& x : tilted) vector.Add(unit, x);
+        rootWeights = vector.Take(PowerError(root.coef.size()));
     }
     std::vector<std::vector<Fixed>> cutLevels;
     for (std::vector<Poly>& nodes : levels) {
