@@ -204,11 +204,13 @@ class TiltedVector {
 public:
     explicit TiltedVector(std::size_t kept) : kept_(kept) {}
 
-    void Add(const mpz_class& c, const Scaled& power) {
+    void Add(const mpz_class& c, const Scaled& power) { Add(Scaled{c, 0}, power); }
+
+    void Add(const Scaled& c, const Scaled& power) {
         Scaled product;
-        if (sgn(c) != 0) {
-            product.mantissa = c * power.mantissa;
-            product.exponent = power.exponent;
+        if (sgn(c.mantissa) != 0) {
+            product.mantissa = c.mantissa * power.mantissa;
+            product.exponent = c.exponent + power.exponent;
             const std::size_t bits = mpz_sizeinbase(product.mantissa.get_mpz_t(), 2);
             if (bits > kept_ + 64) {
                 mpz_fdiv_q_2exp(product.mantissa.get_mpz_t(), product.mantissa.get_mpz_t(), bits - kept_ - 64);
@@ -248,6 +250,22 @@ private:
     std::int64_t top_ = 0;
     bool any_ = false;
 };
+
+// Each number of `coef` cut to its own top `bits` bits (value = mantissa *
+// 2^exponent, within 2^-(bits - 1) of the exact one, relatively).
+std::vector<Scaled> Rounded(std::vector<mpz_class> coef, std::size_t bits) {
+    std::vector<Scaled> rounded(coef.size());
+    for (std::size_t i = 0; i < coef.size(); ++i) {
+        mpz_class& x = coef[i];
+        const std::size_t size = sgn(x) == 0 ? 0 : mpz_sizeinbase(x.get_mpz_t(), 2);
+        if (size > bits) {
+            mpz_fdiv_q_2exp(x.get_mpz_t(), x.get_mpz_t(), size - bits);
+            rounded[i].exponent = static_cast<std::int64_t>(size - bits);
+        }
+        rounded[i].mantissa = std::move(x);
+    }
+    return rounded;
+}
 
 // The weights of a child from its parent's and its sibling's: weight x is
 // the sum over j of parent[x + j] times sibling[j], for the child's
@@ -467,11 +485,16 @@ BoundedCombined CombineWithBounds(const std::vector<const PartCounts*>& parts, s
     if (mines < least || mines > most) return combined;
     if (level.empty()) level.push_back({0, {mpz_class(1)}});
 
-    // The way up, exact (the levels kept for the way down).
-    std::vector<std::vector<Poly>> levels;
+    // The way up, exact; each level is kept for the way down only with its
+    // numbers rounded to kept + 64 bits each.
+    const std::size_t roundedBits = kept + 64;
+    std::vector<std::vector<std::vector<Scaled>>> levels;
     while (level.size() > 1) {
         std::vector<Poly> next = Above(level, options.check);
-        levels.push_back(std::move(level));
+        std::vector<std::vector<Scaled>> rounded;
+        rounded.reserve(level.size());
+        for (Poly& node : level) rounded.push_back(Rounded(std::move(node.coef), roundedBits));
+        levels.push_back(std::move(rounded));
         level = std::move(next);
     }
     const Poly root = std::move(level.front());
@@ -532,15 +555,15 @@ BoundedCombined CombineWithBounds(const std::vector<const PartCounts*>& parts, s
         rootWeights = vector.Take(PowerError(root.coef.size()));
     }
     std::vector<std::vector<Fixed>> cutLevels;
-    for (std::vector<Poly>& nodes : levels) {
+    for (std::vector<std::vector<Scaled>>& nodes : levels) {
         std::vector<Fixed> cut;
         cut.reserve(nodes.size());
-        for (Poly& node : nodes) {
+        for (std::vector<Scaled>& node : nodes) {
             if (options.check) options.check(0);
             TiltedVector tilted(kept);
-            for (std::size_t i = 0; i < node.coef.size(); ++i) tilted.Add(node.coef[i], powers[i]);
-            cut.push_back(tilted.Take(PowerError(node.coef.size())));
-            std::vector<mpz_class>().swap(node.coef);
+            for (std::size_t i = 0; i < node.size(); ++i) tilted.Add(node[i], powers[i]);
+            cut.push_back(tilted.Take(PowerError(node.size()) + std::ldexp(1.0, -static_cast<int>(roundedBits - 1))));
+            std::vector<Scaled>().swap(node);
         }
         cutLevels.push_back(std::move(cut));
     }
