@@ -261,8 +261,24 @@ public:
             std::vector<const PartCounts*> counts;
             counts.reserve(parts_.size());
             for (const CountedPart& counted : parts_) counts.push_back(&counted.counts);
-            if (ExactWeightBits(counts, graph_.freeCells, mines) >= tuning_.boundedFromBits) {
-                return ShareWithBounds(total, settled, mines, fewest, most, check);
+            // The tilt of the bounds comes from the free cells: without
+            // them, the exact way.
+            if (graph_.freeCells > 0 && ExactWeightBits(counts, graph_.freeCells, mines) >= tuning_.boundedFromBits) {
+                BoundedOptions bounded;
+                bounded.check = check;
+                bounded.keptBits = tuning_.keptBits;
+                BoundedCombined combined = CombineWithBounds(counts, graph_.freeCells, mines, bounded);
+                if (sgn(combined.total) == 0) return TotalOutOfReach(total, fewest, most);
+                // Each part the bounds leave open is counted exactly
+                // against all the others: past a few, the exact way down
+                // the tree costs less.
+                std::size_t open = 0;
+                for (const std::vector<BoundedShare>& shares : combined.shares) {
+                    open += std::any_of(shares.begin(), shares.end(), [](const BoundedShare& share) {
+                        return share.kind == BoundedShare::Kind::Undecided;
+                    });
+                }
+                if (open <= tuning_.mostExactParts) return ShareWithBounds(settled, mines, std::move(combined), check);
             }
         }
         CombineOptions combine;
@@ -304,12 +320,12 @@ private:
         return false;
     }
 
-    // The large-board path: the exact count, the shares by bounds, the
-    // exact fraction only of those that the bounds leave open (part by
-    // part); the parts' counts stay with the result, for the exact
-    // fractions asked for later.
-    bool ShareWithBounds(std::int64_t total, const mpz_class& settled, std::int64_t mines, std::int64_t fewest,
-                         std::int64_t most, const ProductCheck& check) {
+    // The large-board path: the exact count and the shares by bounds
+    // (`combined`), the exact fraction only of those that the bounds leave
+    // open (part by part); the parts' counts stay with the result, for the
+    // exact fractions asked for later.
+    bool ShareWithBounds(const mpz_class& settled, std::int64_t mines, BoundedCombined combined,
+                         const ProductCheck& check) {
         auto model = std::make_shared<TotalModel>();
         model->freeCells = graph_.freeCells;
         model->mines = mines;
@@ -323,10 +339,6 @@ private:
         std::vector<const PartCounts*> counts;
         counts.reserve(model->parts.size());
         for (const PartCounts& part : model->parts) counts.push_back(&part);
-        BoundedOptions options;
-        options.check = check;
-        const BoundedCombined combined = CombineWithBounds(counts, graph_.freeCells, mines, options);
-        if (sgn(combined.total) == 0) return TotalOutOfReach(total, fewest, most);
         const std::int32_t whole = builder_.Denominator(combined.total);
         std::int32_t one = -1;
         for (std::size_t p = 0; p < counts.size(); ++p) {

@@ -28,11 +28,13 @@ using brenlow3::probability::EngineTuning;
 using brenlow3::probability::MinePoly;
 using brenlow3::probability::PartCounts;
 
-MineProbabilities Count(const Board& board, std::int64_t total, double boundedFromBits) {
+MineProbabilities Count(const Board& board, std::int64_t total, double boundedFromBits, std::size_t keptBits = 256) {
     ProbabilityOptions options;
     options.MineTotal = total;
     EngineTuning tuning;
     tuning.boundedFromBits = boundedFromBits;
+    tuning.keptBits = keptBits;
+    tuning.mostExactParts = 1000000;
     return ComputeMineProbabilitiesTuned(board, options, tuning);
 }
 
@@ -91,8 +93,11 @@ TEST(BoundedShares, EqualTheExactPathOnRandomBoards) {
             const Board board = Board::FromCsv(csv);
             const std::string name = std::string(kind.name) + " " + std::to_string(kind.size) + " seed " +
                                      std::to_string(seed);
-            ExpectSameResults(Count(board, total, 0.0), Count(board, total, std::numeric_limits<double>::infinity()),
-                              name);
+            const MineProbabilities exact = Count(board, total, std::numeric_limits<double>::infinity());
+            ExpectSameResults(Count(board, total, 0.0), exact, name);
+            // With few bits kept, many shares are left open and made
+            // exactly, part by part.
+            ExpectSameResults(Count(board, total, 0.0, 64), exact, name + ", 64 bits kept");
         }
     }
 }
