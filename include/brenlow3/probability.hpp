@@ -112,6 +112,11 @@ public:
     // class's figures once.
     std::int32_t ShareCount() const noexcept { return static_cast<std::int32_t>(shares_.size()); }
     std::int32_t ShareIndex(std::int32_t row, std::int32_t column) const;
+    // The exact fraction of every class (by ShareIndex), made at once; on a
+    // large board with a mine total, where Exact makes a cell's fraction
+    // when asked (counting its part against all the others), far cheaper
+    // than asking Exact of every class. Empty when inconsistent.
+    std::vector<mpq_class> ShareFractions() const;
 
     // The "?" cells whose probability is exactly 0 (safe) or exactly 1 (mine),
     // in reading order; both empty when inconsistent.

@@ -637,4 +637,28 @@ ExactPartShares TotalModel::ExactShares(std::size_t p) const {
     return ExactSharesOfPart(pointers, p, freeCells, mines);
 }
 
+std::vector<ExactPartShares> TotalModel::AllExactShares() const {
+    std::vector<const MinePoly*> totals;
+    totals.reserve(parts.size());
+    for (const PartCounts& part : parts) totals.push_back(&part.total);
+    CombineOptions options;
+    options.commonFactorOut = true;
+    Combined combined = CombineWithTotal(totals, freeCells, mines, options);
+    std::vector<ExactPartShares> all(parts.size());
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const PartCounts& part = parts[p];
+        all[p].denominator = combined.denominator;
+        all[p].numerators.resize(part.mined.size());
+        for (std::size_t v = 0; v < part.mined.size(); ++v) {
+            const MinePoly& mined = part.mined[v];
+            const auto shift = static_cast<std::size_t>(mined.offset - part.total.offset);
+            for (std::size_t j = 0; j < mined.coef.size(); ++j) {
+                mpz_addmul(all[p].numerators[v].get_mpz_t(), mined.coef[j].get_mpz_t(),
+                           combined.weights[p][shift + j].get_mpz_t());
+            }
+        }
+    }
+    return all;
+}
+
 }  // namespace brenlow3::probability

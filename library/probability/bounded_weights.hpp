@@ -76,6 +76,9 @@ struct TotalModel {
     std::int64_t mines = 0;
 
     ExactPartShares ExactShares(std::size_t p) const;
+    // Every part's at once, by the exact way down the product tree: the
+    // cheaper way to have all of them.
+    std::vector<ExactPartShares> AllExactShares() const;
 };
 
 // A rough size of the exact way down the tree (bits it carries a level):

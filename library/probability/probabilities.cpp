@@ -584,6 +584,25 @@ mpq_class MineProbabilities::ExactOf(const Share& share) const {
     return exact;
 }
 
+std::vector<mpq_class> MineProbabilities::ShareFractions() const {
+    std::vector<mpq_class> fractions;
+    if (!Consistent()) return fractions;
+    fractions.reserve(shares_.size());
+    std::vector<probability::ExactPartShares> all;
+    for (const Share& share : shares_) {
+        if (share.denominator != kBounded) {
+            fractions.push_back(ExactOf(share));
+            continue;
+        }
+        if (all.empty()) all = model_->AllExactShares();
+        const probability::ExactPartShares& part = all[static_cast<std::size_t>(share.part)];
+        mpq_class exact(part.numerators[static_cast<std::size_t>(share.variable)], part.denominator);
+        exact.canonicalize();
+        fractions.push_back(std::move(exact));
+    }
+    return fractions;
+}
+
 mpq_class MineProbabilities::Exact(std::int32_t row, std::int32_t column) const {
     return ExactOf(ShareOf(row, column));
 }

@@ -1,6 +1,7 @@
 // The large-board path of a mine total: the shares made by bounds give, cell
 // for cell, what the exact way down the product tree gives (texts of every
-// length, doubles, exact fractions, certain cells, the count), and a share
+// length, doubles, exact fractions one by one and all at once, certain
+// cells, the count), and a share
 // whose value sits on a rounding boundary is left to the exact path.
 #include <gtest/gtest.h>
 
@@ -44,6 +45,8 @@ void ExpectSameResults(const MineProbabilities& bounded, const MineProbabilities
     EXPECT_EQ(bounded.SafeCells(), exact.SafeCells()) << name;
     EXPECT_EQ(bounded.MineCells(), exact.MineCells()) << name;
     if (!exact.Consistent()) return;
+    const std::vector<mpq_class> fractions = bounded.ShareFractions();
+    ASSERT_EQ(fractions.size(), static_cast<std::size_t>(bounded.ShareCount())) << name;
     for (std::int32_t y = 0; y < exact.Rows(); ++y) {
         for (std::int32_t x = 0; x < exact.Columns(); ++x) {
             if (!exact.IsUnknown(y, x)) continue;
@@ -53,6 +56,7 @@ void ExpectSameResults(const MineProbabilities& bounded, const MineProbabilities
             ASSERT_EQ(bounded.Decimal(y, x, 25), exact.Decimal(y, x, 25)) << at;
             ASSERT_EQ(bounded.Probability(y, x), exact.Probability(y, x)) << at;
             ASSERT_EQ(bounded.Exact(y, x), exact.Exact(y, x)) << at;
+            ASSERT_EQ(fractions[static_cast<std::size_t>(bounded.ShareIndex(y, x))], exact.Exact(y, x)) << at;
         }
     }
 }
