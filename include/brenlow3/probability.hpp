@@ -101,6 +101,10 @@ public:
     // `digits` digits after the point. The text is rounded to nearest (halves
     // to even), except that a probability that is not exactly 0 never reads
     // as 0.000... and one that is not exactly 1 never reads as 1.000...
+    // On a large board with a mine total most cells' exact fraction is made
+    // when Exact asks for it (the cell's part counted against every other:
+    // up to seconds on a million cells); the double and the six-digit text
+    // are always at hand, other digits nearly always.
     mpq_class Exact(std::int32_t row, std::int32_t column) const;
     double Probability(std::int32_t row, std::int32_t column) const;
     std::string Decimal(std::int32_t row, std::int32_t column, int digits = 6) const;
