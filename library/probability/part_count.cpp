@@ -494,6 +494,10 @@ std::optional<PartCounts> Sweep(const Plan& plan, bool tallied, CountInfo* info,
     const GuardedAllocator<Transition> transitionMemory(guard);
     const GuardedAllocator<Sums::Range> rangeMemory(guard);
 
+    // The lists of every step (their tables are charged as they grow).
+    const HeldBytes perStep(guard, 3 * HeapBytes(n * sizeof(std::size_t)) +
+                                       HeapBytes(n * sizeof(GuardedVector<Transition>)) +
+                                       HeapBytes(n * sizeof(Sums)));
     std::vector<GuardedVector<Transition>> transitions(n, GuardedVector<Transition>(transitionMemory));
     std::vector<std::size_t> statesBefore(n);
     std::vector<Sums> minedForward(n, Sums(guard));  // after step i: sums with one cell of step i's variable mined
@@ -566,8 +570,9 @@ std::optional<PartCounts> Sweep(const Plan& plan, bool tallied, CountInfo* info,
         poly.offset = sums.off[s] + first;
         poly.coef.reserve(static_cast<std::size_t>(last - first));
         for (std::int32_t k = first; k < last; ++k) poly.coef.push_back(ToMpz(sums.At(s, sums.off[s] + k), sums.width));
-        // The counts are kept until the whole board is done.
-        guard.Acquire(BytesOf(poly));
+        // The counts are kept until the whole board is done (their numbers
+        // are charged as GMP takes their memory).
+        guard.Acquire(sizeof(MinePoly) + poly.coef.capacity() * sizeof(mpz_class));
         return poly;
     };
 
@@ -638,6 +643,10 @@ std::optional<PartCounts> SweepOneWord(const Plan& plan, CountInfo* info, WorkGu
     const std::size_t n = plan.steps.size();
     const GuardedAllocator<Transition> transitionMemory(guard);
     const GuardedAllocator<std::uint64_t> wordMemory(guard);
+    // The lists of every step (their tables are charged as they grow).
+    const HeldBytes perStep(guard, HeapBytes(n * sizeof(std::size_t)) +
+                                       HeapBytes(n * sizeof(GuardedVector<Transition>)) +
+                                       HeapBytes(n * sizeof(GuardedVector<std::uint64_t>)));
     std::vector<GuardedVector<Transition>> transitions(n, GuardedVector<Transition>(transitionMemory));
     std::vector<GuardedVector<std::uint64_t>> minedForward(n, GuardedVector<std::uint64_t>(wordMemory));
     std::vector<std::size_t> statesBefore(n);
@@ -676,7 +685,7 @@ std::optional<PartCounts> SweepOneWord(const Plan& plan, CountInfo* info, WorkGu
     auto toPoly = [&guard](std::uint64_t count) {
         MinePoly poly;
         if (count != 0) poly.coef.push_back(MpzOf(count));
-        guard.Acquire(BytesOf(poly));
+        guard.Acquire(sizeof(MinePoly) + poly.coef.capacity() * sizeof(mpz_class));
         return poly;
     };
     PartCounts counts;
@@ -864,16 +873,6 @@ std::int32_t NarrowestWidth(const std::vector<Plan>& plans, bool fitting) {
     return width;
 }
 
-}  // namespace
-
-std::size_t BytesOf(const std::vector<mpz_class>& coef) {
-    std::size_t bytes = coef.capacity() * sizeof(mpz_class);
-    for (const mpz_class& c : coef) bytes += mpz_size(c.get_mpz_t()) * sizeof(mp_limb_t);
-    return bytes;
-}
-
-namespace {
-
 // The order of SweepOrder, and its plan.
 struct Chosen {
     std::vector<std::int32_t> order;
@@ -978,9 +977,18 @@ Chosen ChooseOrder(const SubProblem& part, WorkGuard& work, std::int64_t maxStat
     return ChooseAmongOrders(part, std::move(greedy), work, maxStatesInAll);
 }
 
+// What a plan holds: its steps, each with its list of touches.
+std::size_t BytesOf(const Plan& plan) {
+    std::size_t bytes = HeapBytes(plan.steps.capacity() * sizeof(Step));
+    for (const Step& step : plan.steps) bytes += HeapBytes(step.touches.capacity() * sizeof(Touch));
+    return bytes;
+}
+
 // The sweep along `plan`; nothing when it reaches `budget` states first.
+// The plan is charged while the sweep runs.
 std::optional<PartCounts> SweepAlong(const Plan& plan, Tally tally, CountInfo* info, WorkGuard& work,
                                      std::int64_t budget) {
+    const HeldBytes held(work, BytesOf(plan));
     if (plan.tooWide) {
         throw TooWideError("a part keeps " + std::to_string(plan.width) + " numbers open at once", plan.width, false);
     }
