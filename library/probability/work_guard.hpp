@@ -151,6 +151,12 @@ using GuardedVector = std::vector<T, GuardedAllocator<T>>;
 template <typename T, typename A>
 void AssignGuarded(std::vector<T, A>& v, std::size_t n, const T& value, WorkGuard& guard) {
     constexpr std::size_t kChunk = std::size_t{1} << 14;
+    if (n <= kChunk) {
+        // Most tables are small: one step.
+        v.assign(n, value);
+        guard.Tick(static_cast<std::uint32_t>(n / 16 + 1));
+        return;
+    }
     v.clear();
     v.reserve(n);
     while (v.size() < n) {
