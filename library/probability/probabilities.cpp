@@ -25,6 +25,7 @@
 #include "exact_text.hpp"
 #include "part_count.hpp"
 #include "work_guard.hpp"
+#include "gmp_memory.hpp"
 #include "group_ways.hpp"
 
 namespace brenlow3 {
@@ -192,6 +193,12 @@ public:
             const std::span<const std::int32_t> component = graph_.Component(c);
             guard_.Tick(static_cast<std::uint32_t>(component.size()));
             ReducedComponent reduced = ReduceComponent(graph_, component, scratch, &guard_);
+            std::size_t partBytes = 0;
+            for (const SubProblem& part : reduced.parts) partBytes += BytesOf(part);
+            // The parts are held while they are counted; with a total they
+            // are kept to the end.
+            if (options_.MineTotal) guard_.Acquire(partBytes);
+            const HeldBytes held(guard_, options_.MineTotal ? 0 : partBytes);
             if (!reduced.consistent || !TakeParts(reduced.parts)) {
                 RefuseComponent(component);
                 return false;
@@ -468,13 +475,27 @@ private:
     std::int32_t freeShare_ = -1;
 };
 
+// The count itself. GMP's numbers and temporaries are charged to the
+// guard while it runs (GmpMemoryScope), and a count that went past its
+// budget fails at its end if it has not failed before.
+void Count(CellModel&& model, const ProbabilityOptions& options, const EngineTuning& tuning, WorkGuard& guard,
+           MineProbabilities& result);
+
 void Compute(CellModel&& model, const ProbabilityOptions& options, const EngineTuning& tuning,
              MineProbabilities& result) {
     WorkGuard guard(options);
+    const GmpMemoryScope charged(guard);
+    Count(std::move(model), options, tuning, guard, result);
+    guard.CheckMemory();
+}
+
+void Count(CellModel&& model, const ProbabilityOptions& options, const EngineTuning& tuning, WorkGuard& guard,
+           MineProbabilities& result) {
     guard.CheckNow();
     guard.Acquire(model.kinds.size() * (kModelBytesPerCell + kCountBytesPerCell));
     ResultBuilder builder(model, result);
     const ConstraintGraph graph = BuildConstraintGraph(model, &guard);
+    guard.Acquire(ListBytesOf(graph));  // kept to the end of the count
     const std::size_t cells = model.kinds.size();
     FreeMemory(model.kinds);
     FreeMemory(model.numbers);
