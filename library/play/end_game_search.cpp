@@ -19,8 +19,6 @@ namespace brenlow3::play {
 
 namespace {
 
-// Chances closer than this count as equal when choosing the move.
-constexpr double kTie = 1e-12;
 // The numbers a cell can show.
 constexpr int kNumbers = 9;
 // A placement is a set of cells: bit i set for a mine on unknown cell i; one
@@ -163,6 +161,11 @@ struct Position {
     std::vector<Constraint<Cells>> constraints;
     std::int64_t mines = 0;
     bool contradicted = false;  // an open number no placement can meet
+    // The mirror images and turns that map the view onto itself (every cell
+    // to a cell of the same content), but the identity: each as where it
+    // takes the cells of the search (0 to n - 1) and then the constraints
+    // (n onwards).
+    std::vector<std::vector<int>> symmetries;
 };
 
 // Checks the view; gives its number of unknown cells. kOutsideCell is
@@ -343,6 +346,54 @@ private:
     bool contradicted_ = false;
 };
 
+// The mirror images and turns of the view (rows reversed, columns reversed,
+// and on a square view rows and columns swapped, in each combination) under
+// which every cell has the content of its image, but the identity; each as
+// where it takes the cells `left` and then the numbers `numbers` (grid
+// indices, `index` numbering the cells left).
+std::vector<std::vector<int>> Symmetries(const GameView& view, const PaddedGrid& grid,
+                                         const std::vector<int>& index,
+                                         const std::vector<std::size_t>& left,
+                                         const std::vector<std::size_t>& numbers) {
+    std::vector<std::vector<int>> symmetries;
+    const std::int32_t rows = view.Rows;
+    const std::int32_t columns = view.Columns;
+    for (int how = 1; how < 8; ++how) {
+        const bool swap = (how & 4) != 0;
+        if (swap && rows != columns) continue;
+        const auto image = [&](CellPosition cell) {
+            CellPosition to = swap ? CellPosition{cell.Column, cell.Row} : cell;
+            if ((how & 1) != 0) to.Row = rows - 1 - to.Row;
+            if ((how & 2) != 0) to.Column = columns - 1 - to.Column;
+            return to;
+        };
+        bool same = true;
+        for (std::int32_t row = 0; row < rows && same; ++row) {
+            for (std::int32_t column = 0; column < columns && same; ++column) {
+                const CellPosition to = image({row, column});
+                same = view.At(row, column) == view.At(to.Row, to.Column);
+            }
+        }
+        if (!same) continue;
+        // The same view, so the same cells proven mines: the cells left and
+        // the numbers beside them map onto themselves.
+        std::vector<int> map;
+        for (const std::size_t at : left) {
+            const CellPosition to = image(grid.PositionOf(at));
+            map.push_back(index[grid.At(to.Row, to.Column)]);
+            same = same && map.back() >= 0;
+        }
+        for (const std::size_t at : numbers) {
+            const CellPosition to = image(grid.PositionOf(at));
+            const auto found = std::lower_bound(numbers.begin(), numbers.end(), grid.At(to.Row, to.Column));
+            same = same && found != numbers.end() && *found == grid.At(to.Row, to.Column);
+            map.push_back(static_cast<int>(left.size()) + static_cast<int>(found - numbers.begin()));
+        }
+        if (same) symmetries.push_back(std::move(map));
+    }
+    return symmetries;
+}
+
 // The unknown cells of a view that are not proven mines, and the open
 // numbers over them, or nothing when there are more than `maxCells`.
 template <class Cells>
@@ -400,6 +451,7 @@ std::optional<Position<Cells>> ReadPosition(const GameView& view, std::int32_t m
         position.constraints.push_back(
             {cellsLeftAround(at), grid.Number(at) - rules.MinesAround(at)});
     }
+    position.symmetries = Symmetries(view, grid, index, left, numbers);
     return position;
 }
 
@@ -558,9 +610,9 @@ private:
 
 // ------------------------------------------------------------ the table of positions
 
-// Valued positions by their key: per unknown cell four bits, its number when
-// it is open, 0xF when it is not. Open addressing, linear probing; a slot
-// whose value is negative is empty.
+// Valued positions by their key (see PositionKeys), each with the number of
+// its placements that best play wins. Open addressing, linear probing; a
+// slot whose value is negative is empty.
 class PositionTable {
 public:
     PositionTable(int keyWords, std::int64_t limit) : keyWords_(keyWords), limit_(limit) {
@@ -569,7 +621,7 @@ public:
 
     std::int64_t Size() const { return size_; }
 
-    const double* Find(const std::uint64_t* key, std::uint64_t hash) const {
+    const std::int64_t* Find(const std::uint64_t* key, std::uint64_t hash) const {
         for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
             if (values_[slot] < 0) {
                 return nullptr;
@@ -582,7 +634,7 @@ public:
     }
 
     // False when the table is full (the limit reached).
-    bool Insert(const std::uint64_t* key, std::uint64_t hash, double value) {
+    bool Insert(const std::uint64_t* key, std::uint64_t hash, std::int64_t value) {
         if (size_ >= limit_) {
             return false;
         }
@@ -597,11 +649,11 @@ public:
 private:
     void Allocate(std::size_t slots) {
         keys_.assign(slots * static_cast<std::size_t>(keyWords_), 0);
-        values_.assign(slots, -1.0);
+        values_.assign(slots, -1);
         mask_ = slots - 1;
     }
 
-    void Place(const std::uint64_t* key, std::uint64_t hash, double value) {
+    void Place(const std::uint64_t* key, std::uint64_t hash, std::int64_t value) {
         std::size_t slot = hash & mask_;
         while (values_[slot] >= 0) {
             slot = (slot + 1) & mask_;
@@ -612,7 +664,7 @@ private:
 
     void Grow() {
         std::vector<std::uint64_t> keys = std::move(keys_);
-        std::vector<double> values = std::move(values_);
+        std::vector<std::int64_t> values = std::move(values_);
         Allocate(values.size() * 2);
         for (std::size_t slot = 0; slot < values.size(); ++slot) {
             if (values[slot] >= 0) {
@@ -637,9 +689,94 @@ private:
     int keyWords_;
     std::int64_t limit_;
     std::vector<std::uint64_t> keys_;
-    std::vector<double> values_;
+    std::vector<std::int64_t> values_;
     std::size_t mask_ = 0;
     std::int64_t size_ = 0;
+};
+
+// The name of a position in the table of positions. The play left from a
+// position depends only on its cells still in question, on how many mines
+// they hold, and on what each number beside them (a number of the view, or
+// a cell of the search opened since) says of them: how many of those
+// around it are mines. The placements left, cut down to those cells, are
+// exactly the ways to meet these counts, and every later move splits them
+// by its count of mines among them alone (the settled cells around it add
+// the same to its number in each). So the numbers shown elsewhere, and
+// which settled cells are mines, are not in the key: positions that differ
+// only there are one entry. Where the view is its own mirror image or turn,
+// a position and its image are the same play: the key is the least of
+// their keys.
+//
+// The key, in words: a bit for each cell in question, then 16 bits of
+// their mines; then four bits for each source of a count (the cells of the
+// search, then the constraints of the view), the count, or 0xF where there
+// is none (not an open cell, or nothing in question around it).
+template <class Cells>
+class PositionKeys {
+public:
+    explicit PositionKeys(const Position<Cells>& position)
+        : position_(position),
+          cells_(static_cast<int>(position.cells.size())),
+          sources_(cells_ + static_cast<int>(position.constraints.size())),
+          headWords_((cells_ + 16 + 63) / 64),
+          words_(headWords_ + (sources_ + 15) / 16),
+          counts_(static_cast<std::size_t>(sources_)),
+          image_(static_cast<std::size_t>(words_)) {}
+
+    int Words() const { return words_; }
+
+    // The key of the position whose cells in question are `unsettled`, one of
+    // its placements `placement`, into `key` (Words() words).
+    void Make(const Cells& unsettled, const Cells& placement, std::uint64_t* key) {
+        for (int s = 0; s < cells_; ++s) {
+            std::uint8_t count = 0xF;
+            if ((unsettled & CellBit<Cells>(s)) == 0 && (placement & CellBit<Cells>(s)) == 0) {
+                const Cells around = position_.neighbours[static_cast<std::size_t>(s)] & unsettled;
+                if (!(around == 0)) count = static_cast<std::uint8_t>(Count(around & placement));
+            }
+            counts_[static_cast<std::size_t>(s)] = count;
+        }
+        for (int j = cells_; j < sources_; ++j) {
+            const Cells around = position_.constraints[static_cast<std::size_t>(j - cells_)].cells & unsettled;
+            counts_[static_cast<std::size_t>(j)] =
+                around == 0 ? std::uint8_t{0xF} : static_cast<std::uint8_t>(Count(around & placement));
+        }
+        const auto mines = static_cast<std::uint64_t>(Count(placement & unsettled));
+        Write(unsettled, mines, nullptr, key);
+        for (const std::vector<int>& map : position_.symmetries) {
+            Write(unsettled, mines, &map, image_.data());
+            if (std::lexicographical_compare(image_.begin(), image_.end(), key, key + words_)) {
+                std::copy(image_.begin(), image_.end(), key);
+            }
+        }
+    }
+
+private:
+    void Write(const Cells& unsettled, std::uint64_t mines, const std::vector<int>* map,
+               std::uint64_t* key) const {
+        std::fill(key, key + words_, 0);
+        const auto to = [&](int source) { return map ? (*map)[static_cast<std::size_t>(source)] : source; };
+        ForEachCell(unsettled, [&](int c) {
+            const int at = to(c);
+            key[at / 64] |= Bit(at % 64);
+            return false;
+        });
+        key[cells_ / 64] |= mines << (cells_ % 64);
+        if (cells_ % 64 > 48) key[cells_ / 64 + 1] |= mines >> (64 - cells_ % 64);
+        std::uint64_t* counts = key + headWords_;
+        for (int s = 0; s < sources_; ++s) {
+            const int at = to(s);
+            counts[at / 16] |= static_cast<std::uint64_t>(counts_[static_cast<std::size_t>(s)]) << (4 * (at % 16));
+        }
+    }
+
+    const Position<Cells>& position_;
+    int cells_;
+    int sources_;
+    int headWords_;
+    int words_;
+    std::vector<std::uint8_t> counts_;   // per source: its count, or 0xF
+    std::vector<std::uint64_t> image_;   // the key of an image being compared
 };
 
 // ------------------------------------------------------------ sets of placements
@@ -705,21 +842,12 @@ struct NarrowTables {
 
 // What a position inherits from the one it came from: the cells still
 // open to question (settled cells, a mine in every placement or safe with
-// the same number in all, stay settled in every later position), and the
-// key of the settled safe cells so far.
+// the same number in all, stay settled in every later position).
 template <class Cells>
 struct Settled {
     Cells unsettled = 0;
-    // Four bits a cell: its number when settled safe, else 0xF.
-    std::array<std::uint64_t, kCapacity<Cells> / 16> key{};
 
-    void SettleSafe(int cell, int shown) {
-        const int shift = 4 * (cell % 16);
-        std::uint64_t& word = key[static_cast<std::size_t>(cell / 16)];
-        word =
-            (word & ~(std::uint64_t{0xF} << shift)) | (static_cast<std::uint64_t>(shown) << shift);
-        unsettled &= ~CellBit<Cells>(cell);
-    }
+    void SettleSafe(int cell) { unsettled &= ~CellBit<Cells>(cell); }
 };
 
 template <class Cells>
@@ -731,10 +859,17 @@ public:
            std::int64_t maxPositions, const EndGameRequest* request = nullptr)
         : position_(position),
           cells_(static_cast<int>(position.cells.size())),
-          keyWords_((cells_ + 15) / 16),
+          keys_(position),
+          keyWords_(keys_.Words()),
           tables_(std::move(placements), position.neighbours),
           table_(keyWords_, maxPositions),
           request_(request) {}
+
+    // The words of a key of the table of positions, each kept for a
+    // position of `cells` cells and `constraints` constraints.
+    static std::int64_t KeyWords(std::int64_t cells, std::int64_t constraints) {
+        return (cells + 16 + 63) / 64 + (cells + constraints + 15) / 16;
+    }
 
     // The set of every placement, pushed on the stack: where a search starts.
     WideSet EveryPlacement() {
@@ -751,7 +886,6 @@ public:
     Settled NothingSettled() const {
         Settled settled;
         settled.unsettled = FirstCells<Cells>(cells_);
-        settled.key.fill(~std::uint64_t{0});
         return settled;
     }
 
@@ -763,7 +897,7 @@ public:
         const WideSet all = EveryPlacement();
         const Settled settled = NothingSettled();
         std::vector<EndGameCellValue> values = Describe();
-        std::vector<double> win;
+        std::vector<CellWins> win;
         if (size <= 64) {
             win = ValueEach(Narrow(all, settled.unsettled), settled, request_->Top);
         } else {
@@ -773,9 +907,10 @@ public:
             return std::nullopt;
         }
         for (int c = 0; c < cells_; ++c) {
-            const double value = win[static_cast<std::size_t>(c)];
-            values[static_cast<std::size_t>(c)].WinProbability = value < 0.0 ? -value : value;
-            values[static_cast<std::size_t>(c)].Valued = value >= 0.0;
+            const CellWins& cell = win[static_cast<std::size_t>(c)];
+            values[static_cast<std::size_t>(c)].WinProbability =
+                static_cast<double>(cell.wins) / static_cast<double>(size);
+            values[static_cast<std::size_t>(c)].Valued = cell.exact;
         }
         return values;
     }
@@ -802,45 +937,47 @@ public:
 private:
     // ---- the analysis of every cell
 
-    // The chance to win of each cell, safest first: exact for the `top`
-    // best (0: all) and every cell as good as the last of them; for the
-    // others a bound at most that (and a cell can do no better than its
-    // chance to be safe), negated to tell it apart.
+    // The placements a cell wins, opened now with best play after: exact,
+    // or (not `exact`) only a bound above it.
+    struct CellWins {
+        std::int64_t wins = 0;
+        bool exact = true;
+    };
+
+    // The placements each cell wins, safest first: exact for the `top` best
+    // (0: all) and every cell as good as the last of them; for the others a
+    // bound below the last of them (a cell wins at most the placements in
+    // which it is safe).
     template <class Set>
-    std::vector<double> ValueEach(const Set& set, const Settled& settled, int top) {
-        std::vector<double> win(static_cast<std::size_t>(cells_), 0.0);
+    std::vector<CellWins> ValueEach(const Set& set, const Settled& settled, int top) {
+        std::vector<CellWins> win(static_cast<std::size_t>(cells_));
         const int size = Size(set);
         std::array<int, kCapacity<Cells>> mines{};
         for (int c = 0; c < cells_; ++c) mines[static_cast<std::size_t>(c)] = Mines(set, c);
         std::array<int, kCapacity<Cells>> order;
         const int count = SafestFirst(FirstCells<Cells>(cells_), mines, order);
-        std::vector<double> best;  // the exact values so far, largest first
+        std::vector<std::int64_t> best;  // the exact values so far, largest first
         for (int i = 0; i < count && !overflow_; ++i) {
             const int c = order[static_cast<std::size_t>(i)];
             const int safe = size - mines[static_cast<std::size_t>(c)];
-            // Below the `top`-th best so far by more than a tie, a cell is out.
+            // Below the `top`-th best so far, a cell is out.
             const bool full = top == 0 || static_cast<int>(best.size()) < top;
-            const double cutoff = full ? -1.0 : best[static_cast<std::size_t>(top - 1)] - kCutTie;
-            double value = 0.0;
+            const std::int64_t cutoff = full ? -1 : best[static_cast<std::size_t>(top - 1)] - 1;
+            CellWins& value = win[static_cast<std::size_t>(c)];
             if (safe == 0) {
-                value = 0.0;
-            } else if (static_cast<double>(safe) <= cutoff * size) {
-                value = -static_cast<double>(safe) / size;  // its safety bounds it
+                value = {0, true};
+            } else if (safe <= cutoff) {
+                value = {safe, false};  // its safety bounds it
             } else {
-                value = MoveValue(set, c, safe, cutoff, settled);
-                if (value <= cutoff) value = -value;
+                const std::int64_t wins = MoveValue(set, c, safe, cutoff, settled);
+                value = {wins, wins > cutoff};
             }
-            win[static_cast<std::size_t>(c)] = value;
-            if (value >= 0.0 && safe > 0) {
-                best.insert(std::upper_bound(best.begin(), best.end(), value, std::greater<>()), value);
+            if (value.exact && safe > 0) {
+                best.insert(std::upper_bound(best.begin(), best.end(), value.wins, std::greater<>()), value.wins);
             }
         }
         return win;
     }
-
-    // How much below the last listed chance a cell is still valued exactly,
-    // so that cells tied with it keep their exact chance.
-    static constexpr double kCutTie = 1e-9;
 
     // Safety, progress and dead cells straight from the tables of the whole
     // position: the placements in which a cell is safe and shows a number,
@@ -957,9 +1094,9 @@ private:
         return narrow_->placements[static_cast<std::size_t>(std::countr_zero(set))];
     }
 
-    // The value of the part of `set` in which `cell` is safe and shows
-    // `shown` (0 when there is none), times its number of placements.
-    double WeightedOutcome(const WideSet& set, int cell, int shown, const Settled& settled) {
+    // The placements that best play wins in the part of `set` in which
+    // `cell` is safe and shows `shown` (0 when there is none).
+    std::int64_t WeightedOutcome(const WideSet& set, int cell, int shown, const Settled& settled) {
         const std::size_t mark = stack_.size();
         const std::uint64_t* bits = NumberBits(cell, shown);
         WideSet part{mark, set.hi, set.lo, 0};
@@ -974,39 +1111,48 @@ private:
         for (std::size_t w = part.lo; w < part.hi; ++w) {
             stack_.push_back(stack_[set.offset + w - set.lo] & bits[w]);
         }
-        double value = 0.0;
+        std::int64_t wins = 0;
         if (part.size > 64) {
-            value = Value(part, settled);
+            wins = Value(part, settled);
         } else if (part.size > 1) {
             // Few enough to renumber: the whole subtree works on single words.
             // Only one such subtree is ever being valued at a time. A
             // position valued before is looked up first, when its few words
             // cost less to settle than the renumbering.
-            const std::optional<double> known =
+            const std::optional<std::int64_t> known =
                 part.hi - part.lo < 16 ? Known(part, settled) : std::nullopt;
-            value = known ? *known : Value(Narrow(part, settled.unsettled), settled);
+            wins = known ? *known : Value(Narrow(part, settled.unsettled), settled);
         } else if (part.size == 1) {
-            value = 1.0;
+            wins = 1;
         }
         stack_.resize(mark);
-        return value * part.size;
+        return wins;
     }
-    // The value of a position of more than two placements in the table, if
+    // The wins of a position of more than two placements in the table, if
     // it is there, once the cells safe in all of them are opened.
-    std::optional<double> Known(const WideSet& set, Settled settled) {
+    std::optional<std::int64_t> Known(const WideSet& set, Settled settled) {
         std::array<int, kCapacity<Cells>> mines;
         if (set.size <= 2 || Settle(set, set.size, settled, mines) >= 0) {
             return std::nullopt;
         }
-        const double* known = table_.Find(settled.key.data(), PositionTable::Hash(settled.key.data(), keyWords_));
-        return known ? std::optional<double>(*known) : std::nullopt;
+        const std::size_t key = PushKey(settled.unsettled, AnyPlacement(set));
+        const std::int64_t* known = table_.Find(&keyStack_[key], PositionTable::Hash(&keyStack_[key], keyWords_));
+        keyStack_.resize(key);
+        return known ? std::optional<std::int64_t>(*known) : std::nullopt;
     }
 
-    double WeightedOutcome(std::uint64_t set, int cell, int shown, const Settled& settled) {
+    std::int64_t WeightedOutcome(std::uint64_t set, int cell, int shown, const Settled& settled) {
         const std::uint64_t part =
             set & narrow_->number[static_cast<std::size_t>(cell)][static_cast<std::size_t>(shown)];
-        const int size = Count(part);
-        return size == 0 ? 0.0 : Value(part, settled) * size;
+        return part == 0 ? 0 : Value(part, settled);
+    }
+
+    // The key of a position pushed on the stack of keys; where it starts.
+    std::size_t PushKey(const Cells& unsettled, const Cells& placement) {
+        const std::size_t at = keyStack_.size();
+        keyStack_.resize(at + static_cast<std::size_t>(keyWords_));
+        keys_.Make(unsettled, placement, &keyStack_[at]);
+        return at;
     }
 
     // Renumbers the placements of a wide set of at most 64 from 0 into the
@@ -1050,7 +1196,7 @@ private:
     // ---- the values
 
     // The cells of `settled` still open to question in the set, with their
-    // mines; a cell found settled is taken out (a safe one into the key).
+    // mines; a cell found settled is taken out.
     // Stops at a safe cell whose number differs between placements, and
     // gives it; -1 when there is none (every safe cell's number is known).
     template <class Set>
@@ -1069,72 +1215,70 @@ private:
                     open = c;
                     return true;
                 }
-                settled.SettleSafe(c, shown);
+                settled.SettleSafe(c);
             }
             return false;
         });
         return open;
     }
 
-    // The chance to win from a position with these placements left (at
-    // least one), opening every cell safe in all of them first.
+    // The placements that best play wins from a position with these
+    // placements left (at least one), opening every cell safe in all of
+    // them first.
     template <class Set>
-    double Value(const Set& set, Settled settled) {
+    std::int64_t Value(const Set& set, Settled settled) {
         const int size = Size(set);
         CountStep(Words(set));
         if (size == 1) {
-            return 1.0;
+            return 1;
         }
         std::array<int, kCapacity<Cells>> mines;
         const int open = Settle(set, size, settled, mines);
         if (open >= 0) {
             // A safe cell whose number is not yet known: open it, and go on
             // in each of the positions its number leads to.
-            double sum = 0.0;
+            std::int64_t sum = 0;
             for (int k = 0; k < kNumbers && !overflow_; ++k) {
                 sum += WeightedOutcome(set, open, k, settled);
             }
-            return sum / size;
+            return sum;
         }
         // Every safe cell is open. Two placements left: any cell not settled
         // is a mine in exactly one of them, and opening it tells which.
         if (size == 2) {
-            return 0.5;
+            return 1;
         }
-        // The open cells and their numbers name the set of placements left.
-        const std::uint64_t hash = PositionTable::Hash(settled.key.data(), keyWords_);
-        if (const double* known = table_.Find(settled.key.data(), hash)) {
+        const std::size_t key = PushKey(settled.unsettled, AnyPlacement(set));
+        const std::uint64_t hash = PositionTable::Hash(&keyStack_[key], keyWords_);
+        if (const std::int64_t* known = table_.Find(&keyStack_[key], hash)) {
+            keyStack_.resize(key);
             return *known;
         }
         std::array<int, kCapacity<Cells>> order;
         const int candidates = SafestFirst(settled.unsettled, mines, order);
-        double best = 0.0;
+        std::int64_t best = 0;
         for (int i = 0; i < candidates && !overflow_; ++i) {
             const int c = order[static_cast<std::size_t>(i)];
             const int safe = size - mines[static_cast<std::size_t>(c)];
-            if (static_cast<double>(safe) <= best * size) {
-                break;  // a cell can do no better than its chance to be safe
+            if (safe <= best) {
+                break;  // a cell wins at most the placements in which it is safe
             }
             best = std::max(best, MoveValue(set, c, safe, best, settled));
         }
-        if (overflow_) {
-            return 0.0;
-        }
-        if (!table_.Insert(settled.key.data(), hash, best)) {
+        if (!overflow_ && !table_.Insert(&keyStack_[key], hash, best)) {
             overflow_ = true;
-            return 0.0;
         }
-        return best;
+        keyStack_.resize(key);
+        return overflow_ ? 0 : best;
     }
 
-    // The chance to win when `cell` (safe in `safe` of the set's
-    // placements) is opened; once it is clear that it is at most `cutoff`,
-    // only a bound at most `cutoff`.
+    // The placements that best play wins when `cell` (safe in `safe` of the
+    // set's placements) is opened; once it is clear that they are at most
+    // `cutoff`, only a bound at most `cutoff`.
     template <class Set>
-    double MoveValue(const Set& set, int cell, int safe, double cutoff, const Settled& settled) {
-        const double size = Size(set);
-        double sum = 0.0;       // the outcomes valued, each times its placements
-        double unknown = safe;  // placements of the outcomes not yet valued
+    std::int64_t MoveValue(const Set& set, int cell, int safe, std::int64_t cutoff, const Settled& settled) {
+        std::int64_t sum = 0;       // the wins of the outcomes valued
+        std::int64_t unknown = safe;  // placements of the outcomes not yet valued
         for (int k = 0; k < kNumbers && unknown > 0 && !overflow_; ++k) {
             const int part = Shows(set, cell, k);
             if (part == 0) {
@@ -1142,11 +1286,11 @@ private:
             }
             sum += WeightedOutcome(set, cell, k, settled);
             unknown -= part;
-            if (sum + unknown <= cutoff * size) {
-                return (sum + unknown) / size;
+            if (sum + unknown <= cutoff) {
+                return sum + unknown;
             }
         }
-        return sum / size;
+        return sum;
     }
 
     // The cells not settled, safest first, then in reading order.
@@ -1174,7 +1318,7 @@ private:
             if (Mines(set, c) == 0) {
                 // Safe in every placement: opening it first costs nothing.
                 return EndGameChoice{position_.cells[static_cast<std::size_t>(c)],
-                                     Value(set, settled), false, 0};
+                                     static_cast<double>(Value(set, settled)) / size, false, 0};
             }
         }
         std::array<int, kCapacity<Cells>> mines;
@@ -1185,19 +1329,20 @@ private:
             return std::nullopt;  // every unknown cell is a mine
         }
         // Cells in order of their chance to be a mine, then of reading: a
-        // later cell must be better by more than kTie to be chosen.
+        // later cell must win more placements to be chosen.
         std::optional<EndGameChoice> choice;
+        std::int64_t cutoff = -1;
         for (int i = 0; i < candidates && !overflow_; ++i) {
             const int c = order[static_cast<std::size_t>(i)];
             const int safe = size - mines[static_cast<std::size_t>(c)];
-            const double cutoff = choice ? choice->WinProbability + kTie : -1.0;
-            if (static_cast<double>(safe) <= cutoff * size) {
+            if (safe <= cutoff) {
                 break;
             }
-            const double value = MoveValue(set, c, safe, cutoff, settled);
-            if (value > cutoff) {
-                choice = EndGameChoice{position_.cells[static_cast<std::size_t>(c)], value,
-                                       size == 2, 0};
+            const std::int64_t wins = MoveValue(set, c, safe, cutoff, settled);
+            if (wins > cutoff) {
+                cutoff = wins;
+                choice = EndGameChoice{position_.cells[static_cast<std::size_t>(c)],
+                                       static_cast<double>(wins) / size, size == 2, 0};
             }
         }
         return choice;
@@ -1205,10 +1350,12 @@ private:
 
     const Position<Cells>& position_;
     int cells_;
+    PositionKeys<Cells> keys_;
     int keyWords_;
     PlacementTables<Cells> tables_;
     PositionTable table_;
     std::vector<std::uint64_t> stack_;      // the words of the wide sets being valued
+    std::vector<std::uint64_t> keyStack_;   // the keys of the positions being valued
     std::unique_ptr<NarrowTables<Cells>> narrow_;  // the tables the single-word sets refer to
     bool overflow_ = false;                 // the table of positions is full, or the steps used up
     const EndGameRequest* request_;         // the limits of an analysis, or none
@@ -1258,10 +1405,11 @@ std::optional<EndGameAnalysis> AnalysePosition(const GameView& view, const EndGa
     analysis.Placements = static_cast<std::int64_t>(placements->size());
     std::vector<EndGameCellValue> values;
     if (!position.cells.empty()) {
-        // The table of positions within its memory: each slot a key of a
-        // word for 16 cells and a value, up to four slots a position (the
-        // table doubles when half full).
-        const std::int64_t keyWords = (static_cast<std::int64_t>(position.cells.size()) + 15) / 16;
+        // The table of positions within its memory: each slot a key (see
+        // PositionKeys) and a value, up to four slots a position (the table
+        // doubles when half full).
+        const std::int64_t keyWords = Search<Cells>::KeyWords(static_cast<std::int64_t>(position.cells.size()),
+                                                              static_cast<std::int64_t>(position.constraints.size()));
         const std::int64_t fits = kAnalysisTableBytes / (4 * 8 * (keyWords + 1));
         Search<Cells> search(position, std::move(*placements),
                              std::clamp<std::int64_t>(limits.MaxPositions, 0, fits), &request);
