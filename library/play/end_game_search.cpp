@@ -611,8 +611,20 @@ private:
 // ------------------------------------------------------------ the table of positions
 
 // Valued positions by their key (see PositionKeys), each with the number of
-// its placements that best play wins. Open addressing, linear probing; a
-// slot whose value is negative is empty.
+// its placements that best play wins, or a bound above it (see Entry).
+// Open addressing, linear probing; a slot whose value is negative is empty.
+// What the table holds of a position: the placements best play wins, or
+// (a search cut short by a cutoff) a bound above them.
+struct Entry {
+    static std::int64_t Of(std::int64_t wins, bool exact) { return 2 * wins + (exact ? 1 : 0); }
+    static std::int64_t Wins(std::int64_t entry) { return entry / 2; }
+    // Whether it tells a search with this cutoff enough: the wins, or a
+    // bound at most the cutoff.
+    static bool Answers(std::int64_t entry, std::int64_t alpha) {
+        return (entry & 1) != 0 || entry / 2 <= alpha;
+    }
+};
+
 class PositionTable {
 public:
     PositionTable(int keyWords, std::int64_t limit) : keyWords_(keyWords), limit_(limit) {
@@ -621,7 +633,7 @@ public:
 
     std::int64_t Size() const { return size_; }
 
-    const std::int64_t* Find(const std::uint64_t* key, std::uint64_t hash) const {
+    std::int64_t* Find(const std::uint64_t* key, std::uint64_t hash) {
         for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
             if (values_[slot] < 0) {
                 return nullptr;
@@ -781,9 +793,10 @@ private:
 
 // ------------------------------------------------------------ sets of placements
 
-// The placements of the whole position, as bitsets of `words` words: per
-// unknown cell those with a mine on it, and per cell and number those in
-// which it is safe and shows that number.
+// Placements of the position (all of them, or those of a position
+// reached), as bitsets of `words` words: per unknown cell those with a
+// mine on it, and per cell and number those in which it is safe and shows
+// that number.
 template <class Cells>
 struct PlacementTables {
     int cells = 0;
@@ -793,40 +806,66 @@ struct PlacementTables {
     std::vector<std::uint64_t> number;  // [(cell * kNumbers + shown) * words + word]
     std::vector<std::int8_t> shows;     // [placement * cells + cell]: its number, -1 on a mine
 
-    PlacementTables(std::vector<Cells> all, const std::vector<Cells>& neighbours)
-        : cells(static_cast<int>(neighbours.size())),
-          words((all.size() + 63) / 64),
-          placements(std::move(all)),
-          mine(static_cast<std::size_t>(cells) * words, 0),
-          number(static_cast<std::size_t>(cells) * kNumbers * words, 0),
-          shows(placements.size() * static_cast<std::size_t>(cells), -1) {
+    PlacementTables() = default;
+    PlacementTables(std::vector<Cells> all, const std::vector<Cells>& neighbours) {
+        placements = std::move(all);
+        shows.assign(placements.size() * neighbours.size(), -1);
+        for (std::size_t p = 0; p < placements.size(); ++p) {
+            for (std::size_t c = 0; c < neighbours.size(); ++c) {
+                if ((placements[p] & CellBit<Cells>(static_cast<int>(c))) == 0) {
+                    shows[p * neighbours.size() + c] =
+                        static_cast<std::int8_t>(Count(placements[p] & neighbours[c]));
+                }
+            }
+        }
+        MakeBits(static_cast<int>(neighbours.size()));
+    }
+
+    // The tables of some of another's placements, in the same order: those
+    // whose bits are set in `set`, the words lo..hi of a bitset over them.
+    void Take(const PlacementTables& from, const std::uint64_t* set, std::size_t lo, std::size_t hi) {
+        placements.clear();
+        shows.clear();
+        const auto width = static_cast<std::size_t>(from.cells);
+        for (std::size_t w = lo; w < hi; ++w) {
+            for (std::uint64_t bits = set[w - lo]; bits != 0; bits &= bits - 1) {
+                const std::size_t p = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                placements.push_back(from.placements[p]);
+                shows.insert(shows.end(), &from.shows[p * width], &from.shows[p * width] + width);
+            }
+        }
+        MakeBits(from.cells);
+    }
+
+private:
+    void MakeBits(int cellCount) {
+        cells = cellCount;
+        words = (placements.size() + 63) / 64;
+        mine.assign(static_cast<std::size_t>(cells) * words, 0);
+        number.assign(static_cast<std::size_t>(cells) * kNumbers * words, 0);
         for (std::size_t p = 0; p < placements.size(); ++p) {
             const std::uint64_t bit = Bit(static_cast<int>(p % 64));
-            for (int c = 0; c < cells; ++c) {
-                if ((placements[p] & CellBit<Cells>(c)) != 0) {
-                    mine[static_cast<std::size_t>(c) * words + p / 64] |= bit;
+            for (std::size_t c = 0; c < static_cast<std::size_t>(cells); ++c) {
+                const int shown = shows[p * static_cast<std::size_t>(cells) + c];
+                if (shown < 0) {
+                    mine[c * words + p / 64] |= bit;
                 } else {
-                    const int shown =
-                        Count(placements[p] & neighbours[static_cast<std::size_t>(c)]);
-                    shows[p * static_cast<std::size_t>(cells) + static_cast<std::size_t>(c)] =
-                        static_cast<std::int8_t>(shown);
-                    number[(static_cast<std::size_t>(c) * kNumbers +
-                            static_cast<std::size_t>(shown)) *
-                               words +
-                           p / 64] |= bit;
+                    number[(c * kNumbers + static_cast<std::size_t>(shown)) * words + p / 64] |= bit;
                 }
             }
         }
     }
 };
 
-// A set of the position's placements: the words lo..hi of a bitset over
-// all of them (the others are 0), kept in the search's stack of words.
+// A set of placements of one of the search's tables (`level`, 0 for the
+// whole position): the words lo..hi of a bitset over them (the others are
+// 0), kept in the search's stack of words.
 struct WideSet {
     std::size_t offset = 0;  // where word `lo` is in the stack
     std::size_t lo = 0;
     std::size_t hi = 0;
     int size = 0;
+    std::size_t level = 0;
 };
 
 // At most 64 placements taken out of a wide set, renumbered from 0, with
@@ -998,7 +1037,7 @@ private:
             double safe = 0.0;
             double progress = 0.0;
             for (int k = 0; k < kNumbers; ++k) {
-                const std::uint64_t* part = NumberBits(c, k);
+                const std::uint64_t* part = NumberBits(tables_, c, k);
                 double count = 0.0;
                 for (std::size_t w = 0; w < words; ++w) count += Count(part[w]);
                 if (count == 0.0) continue;
@@ -1055,6 +1094,10 @@ private:
     static std::int64_t Words(std::uint64_t) { return 1; }
     int Size(std::uint64_t set) const { return Count(set); }
 
+    const PlacementTables<Cells>& Level(const WideSet& set) const {
+        return set.level == 0 ? tables_ : *levels_[set.level - 1];
+    }
+
     int CountIn(const WideSet& set, const std::uint64_t* bits) const {
         int count = 0;
         for (std::size_t w = set.lo; w < set.hi; ++w) {
@@ -1063,18 +1106,17 @@ private:
         return count;
     }
     int Mines(const WideSet& set, int cell) const {
-        return CountIn(set, &tables_.mine[static_cast<std::size_t>(cell) * tables_.words]);
+        return CountIn(set, &Level(set).mine[static_cast<std::size_t>(cell) * Level(set).words]);
     }
     int Mines(std::uint64_t set, int cell) const {
         return Count(set & narrow_->mine[static_cast<std::size_t>(cell)]);
     }
-    const std::uint64_t* NumberBits(int cell, int shown) const {
-        return &tables_.number[(static_cast<std::size_t>(cell) * kNumbers +
-                                static_cast<std::size_t>(shown)) *
-                               tables_.words];
+    static const std::uint64_t* NumberBits(const PlacementTables<Cells>& tables, int cell, int shown) {
+        return &tables.number[(static_cast<std::size_t>(cell) * kNumbers + static_cast<std::size_t>(shown)) *
+                              tables.words];
     }
     int Shows(const WideSet& set, int cell, int shown) const {
-        return CountIn(set, NumberBits(cell, shown));
+        return CountIn(set, NumberBits(Level(set), cell, shown));
     }
     int Shows(std::uint64_t set, int cell, int shown) const {
         return Count(
@@ -1087,8 +1129,8 @@ private:
         while (stack_[set.offset + w - set.lo] == 0) {
             ++w;
         }
-        return tables_.placements[w * 64 + static_cast<std::size_t>(
-                                               std::countr_zero(stack_[set.offset + w - set.lo]))];
+        return Level(set).placements[w * 64 + static_cast<std::size_t>(
+                                                    std::countr_zero(stack_[set.offset + w - set.lo]))];
     }
     Cells AnyPlacement(std::uint64_t set) const {
         return narrow_->placements[static_cast<std::size_t>(std::countr_zero(set))];
@@ -1096,10 +1138,11 @@ private:
 
     // The placements that best play wins in the part of `set` in which
     // `cell` is safe and shows `shown` (0 when there is none).
-    std::int64_t WeightedOutcome(const WideSet& set, int cell, int shown, const Settled& settled) {
+    std::int64_t WeightedOutcome(const WideSet& set, int cell, int shown, const Settled& settled,
+                                 std::int64_t alpha) {
         const std::size_t mark = stack_.size();
-        const std::uint64_t* bits = NumberBits(cell, shown);
-        WideSet part{mark, set.hi, set.lo, 0};
+        const std::uint64_t* bits = NumberBits(Level(set), cell, shown);
+        WideSet part{mark, set.hi, set.lo, 0, set.level};
         for (std::size_t w = set.lo; w < set.hi; ++w) {
             const std::uint64_t word = stack_[set.offset + w - set.lo] & bits[w];
             if (word != 0) {
@@ -1112,16 +1155,22 @@ private:
             stack_.push_back(stack_[set.offset + w - set.lo] & bits[w]);
         }
         std::int64_t wins = 0;
-        if (part.size > 64) {
-            wins = Value(part, settled);
+        if (part.size > 64 && (part.hi - part.lo) * 64 > kSparse * static_cast<std::size_t>(part.size)) {
+            // Spread thin over the words of its table: its own table, that
+            // every later set works on, costs less than the words.
+            const std::optional<std::int64_t> known = Known(part, settled, alpha);
+            wins = known ? *known : Value(Compact(part), settled, alpha);
+            if (!known) --depth_;
+        } else if (part.size > 64) {
+            wins = Value(part, settled, alpha);
         } else if (part.size > 1) {
             // Few enough to renumber: the whole subtree works on single words.
             // Only one such subtree is ever being valued at a time. A
             // position valued before is looked up first, when its few words
             // cost less to settle than the renumbering.
             const std::optional<std::int64_t> known =
-                part.hi - part.lo < 16 ? Known(part, settled) : std::nullopt;
-            wins = known ? *known : Value(Narrow(part, settled.unsettled), settled);
+                part.hi - part.lo < 16 ? Known(part, settled, alpha) : std::nullopt;
+            wins = known ? *known : Value(Narrow(part, settled.unsettled), settled, alpha);
         } else if (part.size == 1) {
             wins = 1;
         }
@@ -1129,8 +1178,9 @@ private:
         return wins;
     }
     // The wins of a position of more than two placements in the table, if
-    // it is there, once the cells safe in all of them are opened.
-    std::optional<std::int64_t> Known(const WideSet& set, Settled settled) {
+    // it is there (once the cells safe in all of them are opened) with its
+    // wins, or with a bound at most `alpha`.
+    std::optional<std::int64_t> Known(const WideSet& set, Settled settled, std::int64_t alpha) {
         std::array<int, kCapacity<Cells>> mines;
         if (set.size <= 2 || Settle(set, set.size, settled, mines) >= 0) {
             return std::nullopt;
@@ -1138,13 +1188,31 @@ private:
         const std::size_t key = PushKey(settled.unsettled, AnyPlacement(set));
         const std::int64_t* known = table_.Find(&keyStack_[key], PositionTable::Hash(&keyStack_[key], keyWords_));
         keyStack_.resize(key);
-        return known ? std::optional<std::int64_t>(*known) : std::nullopt;
+        if (known == nullptr || !Entry::Answers(*known, alpha)) return std::nullopt;
+        return Entry::Wins(*known);
     }
 
-    std::int64_t WeightedOutcome(std::uint64_t set, int cell, int shown, const Settled& settled) {
+    // A set of more than 64 placements is given a table of its own when
+    // its words hold more than this many bits for each of its placements.
+    static constexpr std::size_t kSparse = 4;
+
+    // The set in a table of its own (the next level), pushed on the stack:
+    // every placement of the table.
+    WideSet Compact(const WideSet& set) {
+        if (depth_ == levels_.size()) levels_.push_back(std::make_unique<PlacementTables<Cells>>());
+        PlacementTables<Cells>& tables = *levels_[depth_++];
+        tables.Take(Level(set), &stack_[set.offset], set.lo, set.hi);
+        WideSet all{stack_.size(), 0, tables.words, set.size, depth_};
+        stack_.insert(stack_.end(), tables.words, ~std::uint64_t{0});
+        if (set.size % 64 != 0) stack_.back() = Bit(set.size % 64) - 1;
+        return all;
+    }
+
+    std::int64_t WeightedOutcome(std::uint64_t set, int cell, int shown, const Settled& settled,
+                                 std::int64_t alpha) {
         const std::uint64_t part =
             set & narrow_->number[static_cast<std::size_t>(cell)][static_cast<std::size_t>(shown)];
-        return part == 0 ? 0 : Value(part, settled);
+        return part == 0 ? 0 : Value(part, settled, alpha);
     }
 
     // The key of a position pushed on the stack of keys; where it starts.
@@ -1177,8 +1245,8 @@ private:
             for (std::uint64_t word = stack_[set.offset + w - set.lo]; word != 0;
                  word &= word - 1) {
                 const std::size_t p = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
-                narrow.placements[static_cast<std::size_t>(next)] = tables_.placements[p];
-                const std::int8_t* shows = &tables_.shows[p * static_cast<std::size_t>(cells_)];
+                narrow.placements[static_cast<std::size_t>(next)] = Level(set).placements[p];
+                const std::int8_t* shows = &Level(set).shows[p * static_cast<std::size_t>(cells_)];
                 for (std::size_t i = 0; i < listed; ++i) {
                     const std::size_t c = list[i];
                     if (shows[c] < 0) {
@@ -1224,9 +1292,10 @@ private:
 
     // The placements that best play wins from a position with these
     // placements left (at least one), opening every cell safe in all of
-    // them first.
+    // them first; when that is at most `alpha`, only a bound above it at
+    // most `alpha` (what is below `alpha` is of no use to the caller).
     template <class Set>
-    std::int64_t Value(const Set& set, Settled settled) {
+    std::int64_t Value(const Set& set, Settled settled, std::int64_t alpha) {
         const int size = Size(set);
         CountStep(Words(set));
         if (size == 1) {
@@ -1237,11 +1306,7 @@ private:
         if (open >= 0) {
             // A safe cell whose number is not yet known: open it, and go on
             // in each of the positions its number leads to.
-            std::int64_t sum = 0;
-            for (int k = 0; k < kNumbers && !overflow_; ++k) {
-                sum += WeightedOutcome(set, open, k, settled);
-            }
-            return sum;
+            return MoveValue(set, open, size, alpha, settled);
         }
         // Every safe cell is open. Two placements left: any cell not settled
         // is a mine in exactly one of them, and opening it tells which.
@@ -1250,23 +1315,35 @@ private:
         }
         const std::size_t key = PushKey(settled.unsettled, AnyPlacement(set));
         const std::uint64_t hash = PositionTable::Hash(&keyStack_[key], keyWords_);
-        if (const std::int64_t* known = table_.Find(&keyStack_[key], hash)) {
+        std::int64_t* known = table_.Find(&keyStack_[key], hash);
+        if (known != nullptr && Entry::Answers(*known, alpha)) {
             keyStack_.resize(key);
-            return *known;
+            return Entry::Wins(*known);
         }
         std::array<int, kCapacity<Cells>> order;
         const int candidates = SafestFirst(settled.unsettled, mines, order);
+        // The most that any cell valued so far may win, and the most that
+        // the cells left may (their chances to be safe): each cell's value
+        // is exact when it is above the cutoff it was valued with.
         std::int64_t best = 0;
         for (int i = 0; i < candidates && !overflow_; ++i) {
             const int c = order[static_cast<std::size_t>(i)];
             const int safe = size - mines[static_cast<std::size_t>(c)];
-            if (safe <= best) {
-                break;  // a cell wins at most the placements in which it is safe
+            const std::int64_t cutoff = std::max(best, alpha);
+            if (safe <= cutoff) {
+                best = std::max<std::int64_t>(best, safe);  // a cell wins at most where it is safe
+                break;
             }
-            best = std::max(best, MoveValue(set, c, safe, best, settled));
+            best = std::max(best, MoveValue(set, c, safe, cutoff, settled));
         }
-        if (!overflow_ && !table_.Insert(&keyStack_[key], hash, best)) {
-            overflow_ = true;
+        if (!overflow_) {
+            // (The table may have grown since it was looked at.)
+            const std::int64_t entry = Entry::Of(best, best > alpha);
+            if (known != nullptr) {
+                *table_.Find(&keyStack_[key], hash) = entry;  // a tighter bound, or the wins
+            } else if (!table_.Insert(&keyStack_[key], hash, entry)) {
+                overflow_ = true;
+            }
         }
         keyStack_.resize(key);
         return overflow_ ? 0 : best;
@@ -1274,23 +1351,90 @@ private:
 
     // The placements that best play wins when `cell` (safe in `safe` of the
     // set's placements) is opened; once it is clear that they are at most
-    // `cutoff`, only a bound at most `cutoff`.
+    // `cutoff`, only a bound at most `cutoff`. Each number it may show is
+    // valued against what the others leave to reach: the most it must win
+    // for the cell to win more than `cutoff` if all the others won all.
     template <class Set>
     std::int64_t MoveValue(const Set& set, int cell, int safe, std::int64_t cutoff, const Settled& settled) {
-        std::int64_t sum = 0;       // the wins of the outcomes valued
-        std::int64_t unknown = safe;  // placements of the outcomes not yet valued
-        for (int k = 0; k < kNumbers && unknown > 0 && !overflow_; ++k) {
+        if (safe <= cutoff) {
+            return safe;
+        }
+        // What each number may win at most, and all of them.
+        std::array<std::int64_t, kNumbers> bounds{};
+        std::int64_t unknown = 0;  // the bounds of the outcomes not yet valued
+        for (int k = 0; k < kNumbers; ++k) {
             const int part = Shows(set, cell, k);
-            if (part == 0) {
+            bounds[static_cast<std::size_t>(k)] = part > 2 ? Bound(set, cell, k, part, settled.unsettled) : part;
+            unknown += bounds[static_cast<std::size_t>(k)];
+        }
+        std::int64_t sum = 0;  // the wins of the outcomes valued
+        for (int k = 0; k < kNumbers && unknown > cutoff - sum && !overflow_; ++k) {
+            const std::int64_t bound = bounds[static_cast<std::size_t>(k)];
+            if (bound == 0) {
                 continue;
             }
-            sum += WeightedOutcome(set, cell, k, settled);
-            unknown -= part;
-            if (sum + unknown <= cutoff) {
-                return sum + unknown;
-            }
+            sum += WeightedOutcome(set, cell, k, settled, cutoff - sum - (unknown - bound));
+            unknown -= bound;
         }
-        return sum;
+        return sum + unknown;
+    }
+
+    // A bound above the placements that best play wins where `cell` shows
+    // `shown` (`part` placements): the first move there, when no cell is
+    // left to open without risk, wins at most the placements where it is
+    // safe. A cell safe in all of them is opened first, and costs nothing
+    // when its number is the same in all; when it is not, the bound is the
+    // part's size.
+    std::int64_t Bound(const WideSet& set, int cell, int shown, int part, const Cells& unsettled) const {
+        const PlacementTables<Cells>& tables = Level(set);
+        const std::uint64_t* showing = NumberBits(tables, cell, shown);
+        return BoundBy(part, cell, unsettled, [&](const std::uint64_t* bits) {
+            int count = 0;
+            for (std::size_t w = set.lo; w < set.hi; ++w) {
+                count += Count(stack_[set.offset + w - set.lo] & showing[w] & bits[w]);
+            }
+            return count;
+        }, [&](int d) { return &tables.mine[static_cast<std::size_t>(d) * tables.words]; },
+           [&](int d, int k) { return NumberBits(tables, d, k); },
+           [&] {
+               std::size_t w = set.lo;
+               while ((stack_[set.offset + w - set.lo] & showing[w]) == 0) ++w;
+               return tables.placements[w * 64 + static_cast<std::size_t>(std::countr_zero(
+                                                      stack_[set.offset + w - set.lo] & showing[w]))];
+           });
+    }
+    std::int64_t Bound(std::uint64_t set, int cell, int shown, int part, const Cells& unsettled) const {
+        const std::uint64_t in = set & narrow_->number[static_cast<std::size_t>(cell)][static_cast<std::size_t>(shown)];
+        return BoundBy(part, cell, unsettled, [&](const std::uint64_t* bits) { return Count(in & *bits); },
+                       [&](int d) { return &narrow_->mine[static_cast<std::size_t>(d)]; },
+                       [&](int d, int k) {
+                           return &narrow_->number[static_cast<std::size_t>(d)][static_cast<std::size_t>(k)];
+                       },
+                       [&] { return narrow_->placements[static_cast<std::size_t>(std::countr_zero(in))]; });
+    }
+    // The bound of a part, counting with `count` the part's placements in
+    // a bitset of the tables (`mine` of a cell, `number` of a cell and what
+    // it shows), `any` one of its placements.
+    template <class CountIn, class MineBits, class NumberOf, class AnyOne>
+    std::int64_t BoundBy(int part, int cell, const Cells& unsettled, CountIn count, MineBits mine,
+                         NumberOf number, AnyOne any) const {
+        int fewest = part;  // the fewest mines on a cell that is not a mine in all
+        bool free = false;
+        std::optional<Cells> one;
+        ForEachCell(unsettled, [&](int d) {
+            if (d == cell) return false;
+            const int m = count(mine(d));
+            if (m == 0) {
+                if (!one) one = any();
+                const int seen = Count(*one & position_.neighbours[static_cast<std::size_t>(d)]);
+                free = count(number(d, seen)) != part;
+                return free;
+            }
+            if (m < part) fewest = std::min(fewest, m);
+            return false;
+        });
+        if (free || fewest == part) return part;
+        return part - fewest;
     }
 
     // The cells not settled, safest first, then in reading order.
@@ -1318,7 +1462,7 @@ private:
             if (Mines(set, c) == 0) {
                 // Safe in every placement: opening it first costs nothing.
                 return EndGameChoice{position_.cells[static_cast<std::size_t>(c)],
-                                     static_cast<double>(Value(set, settled)) / size, false, 0};
+                                     static_cast<double>(Value(set, settled, -1)) / size, false, 0};
             }
         }
         std::array<int, kCapacity<Cells>> mines;
@@ -1356,6 +1500,10 @@ private:
     PositionTable table_;
     std::vector<std::uint64_t> stack_;      // the words of the wide sets being valued
     std::vector<std::uint64_t> keyStack_;   // the keys of the positions being valued
+    // The tables of sets being valued that have their own (levels 1 to
+    // depth_), kept to be used again.
+    std::vector<std::unique_ptr<PlacementTables<Cells>>> levels_;
+    std::size_t depth_ = 0;
     std::unique_ptr<NarrowTables<Cells>> narrow_;  // the tables the single-word sets refer to
     bool overflow_ = false;                 // the table of positions is full, or the steps used up
     const EndGameRequest* request_;         // the limits of an analysis, or none
