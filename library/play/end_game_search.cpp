@@ -1169,7 +1169,7 @@ private:
             // position valued before is looked up first, when its few words
             // cost less to settle than the renumbering.
             const std::optional<std::int64_t> known =
-                part.hi - part.lo < 16 ? Known(part, settled, alpha) : std::nullopt;
+                part.hi - part.lo < 64 ? Known(part, settled, alpha) : std::nullopt;
             wins = known ? *known : Value(Narrow(part, settled.unsettled), settled, alpha);
         } else if (part.size == 1) {
             wins = 1;
@@ -1306,7 +1306,11 @@ private:
         if (open >= 0) {
             // A safe cell whose number is not yet known: open it, and go on
             // in each of the positions its number leads to.
-            return MoveValue(set, open, size, alpha, settled);
+            if constexpr (std::is_same_v<Set, std::uint64_t>) {
+                return OpenAll(set, settled, open, alpha);
+            } else {
+                return MoveValue(set, open, size, alpha, settled, false);
+            }
         }
         // Every safe cell is open. Two placements left: any cell not settled
         // is a mine in exactly one of them, and opening it tells which.
@@ -1349,13 +1353,51 @@ private:
         return overflow_ ? 0 : best;
     }
 
+    // The placements that best play wins from a position of a single word
+    // whose cells safe in all its placements, from `first` on, are opened
+    // at once: the set split by what they all show, each part valued (a
+    // bound at most `alpha` when the wins are at most `alpha`, as Value).
+    std::int64_t OpenAll(std::uint64_t set, Settled settled, int first, std::int64_t alpha) {
+        std::array<std::uint64_t, 64> parts;
+        std::array<std::uint64_t, 64> split;
+        int count = 1;
+        parts[0] = set;
+        const NarrowTables<Cells>& narrow = *narrow_;
+        ForEachCell(Cells(settled.unsettled), [&](int c) {
+            if (c < first || (set & narrow.mine[static_cast<std::size_t>(c)]) != 0) return false;
+            settled.SettleSafe(c);  // its number is the same in each part
+            int next = 0;
+            for (int g = 0; g < count; ++g) {
+                for (const std::uint64_t shows : narrow.number[static_cast<std::size_t>(c)]) {
+                    const std::uint64_t part = parts[static_cast<std::size_t>(g)] & shows;
+                    if (part != 0) split[static_cast<std::size_t>(next++)] = part;
+                }
+            }
+            parts = split;
+            count = next;
+            return false;
+        });
+        std::int64_t sum = 0;
+        std::int64_t unknown = Count(set);  // placements of the parts not yet valued
+        for (int g = 0; g < count && !overflow_; ++g) {
+            const std::uint64_t part = parts[static_cast<std::size_t>(g)];
+            const int size = Count(part);
+            sum += Value(part, settled, alpha - sum - (unknown - size));
+            unknown -= size;
+            if (sum + unknown <= alpha) break;
+        }
+        return sum + unknown;
+    }
+
     // The placements that best play wins when `cell` (safe in `safe` of the
     // set's placements) is opened; once it is clear that they are at most
     // `cutoff`, only a bound at most `cutoff`. Each number it may show is
     // valued against what the others leave to reach: the most it must win
-    // for the cell to win more than `cutoff` if all the others won all.
+    // for the cell to win more than `cutoff` if all the others won as much
+    // as their bounds (`bounded`: see Bound; else their placements).
     template <class Set>
-    std::int64_t MoveValue(const Set& set, int cell, int safe, std::int64_t cutoff, const Settled& settled) {
+    std::int64_t MoveValue(const Set& set, int cell, int safe, std::int64_t cutoff, const Settled& settled,
+                           bool bounded = true) {
         if (safe <= cutoff) {
             return safe;
         }
@@ -1364,14 +1406,21 @@ private:
         std::int64_t unknown = 0;  // the bounds of the outcomes not yet valued
         for (int k = 0; k < kNumbers; ++k) {
             const int part = Shows(set, cell, k);
-            bounds[static_cast<std::size_t>(k)] = part > 2 ? Bound(set, cell, k, part, settled.unsettled) : part;
+            bounds[static_cast<std::size_t>(k)] = bounded && part > 2 ? Bound(set, cell, k, part, settled.unsettled) : part;
             unknown += bounds[static_cast<std::size_t>(k)];
         }
+        // The largest outcomes first: the likeliest to show that the cell
+        // cannot beat the cutoff.
+        std::array<int, kNumbers> order{0, 1, 2, 3, 4, 5, 6, 7, 8};
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return bounds[static_cast<std::size_t>(a)] > bounds[static_cast<std::size_t>(b)];
+        });
         std::int64_t sum = 0;  // the wins of the outcomes valued
-        for (int k = 0; k < kNumbers && unknown > cutoff - sum && !overflow_; ++k) {
+        for (int i = 0; i < kNumbers && unknown > cutoff - sum && !overflow_; ++i) {
+            const int k = order[static_cast<std::size_t>(i)];
             const std::int64_t bound = bounds[static_cast<std::size_t>(k)];
             if (bound == 0) {
-                continue;
+                break;
             }
             sum += WeightedOutcome(set, cell, k, settled, cutoff - sum - (unknown - bound));
             unknown -= bound;
