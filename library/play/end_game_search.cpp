@@ -161,10 +161,10 @@ struct Position {
     std::vector<Constraint<Cells>> constraints;
     std::int64_t mines = 0;
     bool contradicted = false;  // an open number no placement can meet
-    // The mirror images and turns that map the view onto itself (every cell
-    // to a cell of the same content), but the identity: each as where it
-    // takes the cells of the search (0 to n - 1) and then the constraints
-    // (n onwards).
+    // The mirror images and turns that map the cells of the search onto
+    // themselves and the constraints onto constraints, but the identity:
+    // each as where it takes the cells of the search (0 to n - 1) and then
+    // the constraints (n onwards).
     std::vector<std::vector<int>> symmetries;
 };
 
@@ -346,47 +346,52 @@ private:
     bool contradicted_ = false;
 };
 
-// The mirror images and turns of the view (rows reversed, columns reversed,
-// and on a square view rows and columns swapped, in each combination) under
-// which every cell has the content of its image, but the identity; each as
+// The mirror images and turns of the part of the view in question (the
+// smallest rectangle around the cells left and the numbers beside them:
+// its rows reversed, its columns reversed, and when it is square rows and
+// columns swapped, in each combination) that take the cells left onto cells
+// left and those numbers onto those numbers, but the identity; each as
 // where it takes the cells `left` and then the numbers `numbers` (grid
-// indices, `index` numbering the cells left).
-std::vector<std::vector<int>> Symmetries(const GameView& view, const PaddedGrid& grid,
-                                         const std::vector<int>& index,
+// indices, `index` numbering the cells left). What the numbers say need
+// not agree: the search's key holds what each says of the cells in
+// question, so a position and its image are named alike only when those
+// agree (see PositionKeys).
+std::vector<std::vector<int>> Symmetries(const PaddedGrid& grid, const std::vector<int>& index,
                                          const std::vector<std::size_t>& left,
                                          const std::vector<std::size_t>& numbers) {
     std::vector<std::vector<int>> symmetries;
-    const std::int32_t rows = view.Rows;
-    const std::int32_t columns = view.Columns;
+    if (left.empty()) return symmetries;
+    CellPosition first = grid.PositionOf(left.front());
+    CellPosition last = first;
+    for (const std::vector<std::size_t>* cells : {&left, &numbers}) {
+        for (const std::size_t at : *cells) {
+            const CellPosition cell = grid.PositionOf(at);
+            first = {std::min(first.Row, cell.Row), std::min(first.Column, cell.Column)};
+            last = {std::max(last.Row, cell.Row), std::max(last.Column, cell.Column)};
+        }
+    }
+    const std::int32_t rows = last.Row - first.Row + 1;
+    const std::int32_t columns = last.Column - first.Column + 1;
     for (int how = 1; how < 8; ++how) {
         const bool swap = (how & 4) != 0;
         if (swap && rows != columns) continue;
-        const auto image = [&](CellPosition cell) {
-            CellPosition to = swap ? CellPosition{cell.Column, cell.Row} : cell;
+        const auto image = [&](std::size_t at) {
+            const CellPosition cell = grid.PositionOf(at);
+            CellPosition to{cell.Row - first.Row, cell.Column - first.Column};
+            if (swap) to = {to.Column, to.Row};
             if ((how & 1) != 0) to.Row = rows - 1 - to.Row;
             if ((how & 2) != 0) to.Column = columns - 1 - to.Column;
-            return to;
+            return grid.At(to.Row + first.Row, to.Column + first.Column);
         };
         bool same = true;
-        for (std::int32_t row = 0; row < rows && same; ++row) {
-            for (std::int32_t column = 0; column < columns && same; ++column) {
-                const CellPosition to = image({row, column});
-                same = view.At(row, column) == view.At(to.Row, to.Column);
-            }
-        }
-        if (!same) continue;
-        // The same view, so the same cells proven mines: the cells left and
-        // the numbers beside them map onto themselves.
         std::vector<int> map;
         for (const std::size_t at : left) {
-            const CellPosition to = image(grid.PositionOf(at));
-            map.push_back(index[grid.At(to.Row, to.Column)]);
+            map.push_back(index[image(at)]);
             same = same && map.back() >= 0;
         }
         for (const std::size_t at : numbers) {
-            const CellPosition to = image(grid.PositionOf(at));
-            const auto found = std::lower_bound(numbers.begin(), numbers.end(), grid.At(to.Row, to.Column));
-            same = same && found != numbers.end() && *found == grid.At(to.Row, to.Column);
+            const auto found = std::lower_bound(numbers.begin(), numbers.end(), image(at));
+            same = same && found != numbers.end() && *found == image(at);
             map.push_back(static_cast<int>(left.size()) + static_cast<int>(found - numbers.begin()));
         }
         if (same) symmetries.push_back(std::move(map));
@@ -451,7 +456,7 @@ std::optional<Position<Cells>> ReadPosition(const GameView& view, std::int32_t m
         position.constraints.push_back(
             {cellsLeftAround(at), grid.Number(at) - rules.MinesAround(at)});
     }
-    position.symmetries = Symmetries(view, grid, index, left, numbers);
+    position.symmetries = Symmetries(grid, index, left, numbers);
     return position;
 }
 
@@ -715,7 +720,8 @@ private:
 // by its count of mines among them alone (the settled cells around it add
 // the same to its number in each). So the numbers shown elsewhere, and
 // which settled cells are mines, are not in the key: positions that differ
-// only there are one entry. Where the view is its own mirror image or turn,
+// only there are one entry. Where the cells of the search and the
+// constraints are their own mirror image or turn (Position::symmetries),
 // a position and its image are the same play: the key is the least of
 // their keys.
 //
