@@ -43,7 +43,7 @@ constexpr std::int64_t kSearchPositions = std::int64_t{1} << 22;
 // Positions valued in all, by the words of their sets of placements: about
 // seven seconds of work at most (a board of 20 cells, nothing open and five
 // mines, needs five).
-constexpr std::int64_t kSearchSteps = std::int64_t{1} << 26;
+constexpr std::int64_t kSearchSteps = std::int64_t{1} << 25;
 // The player's tolerance: cells within this of the lowest mine probability
 // count as the safest.
 constexpr double kTolerance = 0.03;
