@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "brenlow3/errors.hpp"
@@ -738,7 +739,6 @@ public:
           sources_(cells_ + static_cast<int>(position.constraints.size())),
           headWords_((cells_ + 16 + 63) / 64),
           words_(headWords_ + (sources_ + 15) / 16),
-          counts_(static_cast<std::size_t>(sources_)),
           image_(static_cast<std::size_t>(words_)) {}
 
     int Words() const { return words_; }
@@ -746,18 +746,17 @@ public:
     // The key of the position whose cells in question are `unsettled`, one of
     // its placements `placement`, into `key` (Words() words).
     void Make(const Cells& unsettled, const Cells& placement, std::uint64_t* key) {
-        for (int s = 0; s < cells_; ++s) {
-            std::uint8_t count = 0xF;
-            if ((unsettled & CellBit<Cells>(s)) == 0 && (placement & CellBit<Cells>(s)) == 0) {
-                const Cells around = position_.neighbours[static_cast<std::size_t>(s)] & unsettled;
-                if (!(around == 0)) count = static_cast<std::uint8_t>(Count(around & placement));
-            }
-            counts_[static_cast<std::size_t>(s)] = count;
-        }
+        counted_.clear();
+        // The open cells of the search: safe in the placement and settled.
+        const Cells open = ~(unsettled | placement) & FirstCells<Cells>(cells_);
+        ForEachCell(open, [&](int s) {
+            const Cells around = position_.neighbours[static_cast<std::size_t>(s)] & unsettled;
+            if (!(around == 0)) counted_.push_back({s, Count(around & placement)});
+            return false;
+        });
         for (int j = cells_; j < sources_; ++j) {
             const Cells around = position_.constraints[static_cast<std::size_t>(j - cells_)].cells & unsettled;
-            counts_[static_cast<std::size_t>(j)] =
-                around == 0 ? std::uint8_t{0xF} : static_cast<std::uint8_t>(Count(around & placement));
+            if (!(around == 0)) counted_.push_back({j, Count(around & placement)});
         }
         const auto mines = static_cast<std::uint64_t>(Count(placement & unsettled));
         Write(unsettled, mines, nullptr, key);
@@ -772,7 +771,8 @@ public:
 private:
     void Write(const Cells& unsettled, std::uint64_t mines, const std::vector<int>* map,
                std::uint64_t* key) const {
-        std::fill(key, key + words_, 0);
+        std::fill(key, key + headWords_, 0);
+        std::fill(key + headWords_, key + words_, ~std::uint64_t{0});  // no count anywhere
         const auto to = [&](int source) { return map ? (*map)[static_cast<std::size_t>(source)] : source; };
         ForEachCell(unsettled, [&](int c) {
             const int at = to(c);
@@ -782,9 +782,10 @@ private:
         key[cells_ / 64] |= mines << (cells_ % 64);
         if (cells_ % 64 > 48) key[cells_ / 64 + 1] |= mines >> (64 - cells_ % 64);
         std::uint64_t* counts = key + headWords_;
-        for (int s = 0; s < sources_; ++s) {
-            const int at = to(s);
-            counts[at / 16] |= static_cast<std::uint64_t>(counts_[static_cast<std::size_t>(s)]) << (4 * (at % 16));
+        for (const auto& [source, count] : counted_) {
+            const int at = to(source);
+            const int shift = 4 * (at % 16);
+            counts[at / 16] &= ~(std::uint64_t{0xF} << shift) | (static_cast<std::uint64_t>(count) << shift);
         }
     }
 
@@ -793,8 +794,8 @@ private:
     int sources_;
     int headWords_;
     int words_;
-    std::vector<std::uint8_t> counts_;   // per source: its count, or 0xF
-    std::vector<std::uint64_t> image_;   // the key of an image being compared
+    std::vector<std::pair<int, int>> counted_;  // the sources with a count, and it
+    std::vector<std::uint64_t> image_;          // the key of an image being compared
 };
 
 // ------------------------------------------------------------ sets of placements
@@ -881,6 +882,8 @@ struct NarrowTables {
     std::array<Cells, 64> placements{};
     std::array<std::uint64_t, kCapacity<Cells>> mine{};
     std::array<std::array<std::uint64_t, kNumbers>, kCapacity<Cells>> number{};
+    // While they are made: per cell the mines, then the numbers.
+    std::array<std::array<std::uint64_t, kNumbers + 1>, kCapacity<Cells>> shown{};
 };
 
 // ------------------------------------------------------------ the search
@@ -1237,12 +1240,14 @@ private:
             narrow_ = std::make_unique_for_overwrite<NarrowTables<Cells>>();
         }
         NarrowTables<Cells>& narrow = *narrow_;
-        // The cells in question, listed once for every placement to visit.
+        const PlacementTables<Cells>& tables = Level(set);
+        // The cells in question, listed once for every placement to visit;
+        // each placement's number on a cell, or -1 for a mine, picks the
+        // bitset it goes in (mine first, then the numbers).
         std::array<std::uint16_t, kCapacity<Cells>> list;
         std::size_t listed = 0;
         ForEachCell(unsettled, [&](int c) {
-            narrow.mine[static_cast<std::size_t>(c)] = 0;
-            narrow.number[static_cast<std::size_t>(c)].fill(0);
+            narrow.shown[static_cast<std::size_t>(c)].fill(0);
             list[listed++] = static_cast<std::uint16_t>(c);
             return false;
         });
@@ -1251,18 +1256,20 @@ private:
             for (std::uint64_t word = stack_[set.offset + w - set.lo]; word != 0;
                  word &= word - 1) {
                 const std::size_t p = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
-                narrow.placements[static_cast<std::size_t>(next)] = Level(set).placements[p];
-                const std::int8_t* shows = &Level(set).shows[p * static_cast<std::size_t>(cells_)];
+                narrow.placements[static_cast<std::size_t>(next)] = tables.placements[p];
+                const std::int8_t* shows = &tables.shows[p * static_cast<std::size_t>(cells_)];
+                const std::uint64_t bit = Bit(next);
                 for (std::size_t i = 0; i < listed; ++i) {
                     const std::size_t c = list[i];
-                    if (shows[c] < 0) {
-                        narrow.mine[c] |= Bit(next);
-                    } else {
-                        narrow.number[c][static_cast<std::size_t>(shows[c])] |= Bit(next);
-                    }
+                    narrow.shown[c][static_cast<std::size_t>(shows[c] + 1)] |= bit;
                 }
                 ++next;
             }
+        }
+        for (std::size_t i = 0; i < listed; ++i) {
+            const std::size_t c = list[i];
+            narrow.mine[c] = narrow.shown[c][0];
+            std::copy(narrow.shown[c].begin() + 1, narrow.shown[c].end(), narrow.number[c].begin());
         }
         return next == 64 ? ~std::uint64_t{0} : Bit(next) - 1;
     }
