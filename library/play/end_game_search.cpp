@@ -384,18 +384,22 @@ std::vector<std::vector<int>> Symmetries(const PaddedGrid& grid, const std::vect
             if ((how & 2) != 0) to.Column = columns - 1 - to.Column;
             return grid.At(to.Row + first.Row, to.Column + first.Column);
         };
-        bool same = true;
+        // (Most views fail at once: the map is made only for those that pass.)
+        const bool same =
+            std::all_of(left.begin(), left.end(), [&](std::size_t at) { return index[image(at)] >= 0; }) &&
+            std::all_of(numbers.begin(), numbers.end(), [&](std::size_t at) {
+                return std::binary_search(numbers.begin(), numbers.end(), image(at));
+            });
+        if (!same) continue;
         std::vector<int> map;
-        for (const std::size_t at : left) {
-            map.push_back(index[image(at)]);
-            same = same && map.back() >= 0;
-        }
+        map.reserve(left.size() + numbers.size());
+        for (const std::size_t at : left) map.push_back(index[image(at)]);
         for (const std::size_t at : numbers) {
-            const auto found = std::lower_bound(numbers.begin(), numbers.end(), image(at));
-            same = same && found != numbers.end() && *found == image(at);
-            map.push_back(static_cast<int>(left.size()) + static_cast<int>(found - numbers.begin()));
+            map.push_back(static_cast<int>(left.size()) +
+                          static_cast<int>(std::lower_bound(numbers.begin(), numbers.end(), image(at)) -
+                                           numbers.begin()));
         }
-        if (same) symmetries.push_back(std::move(map));
+        symmetries.push_back(std::move(map));
     }
     return symmetries;
 }
