@@ -129,6 +129,15 @@ CommandLine::CommandLine()
         "2 a usage error. Run \"brenlow3 COMMAND --help\" for a command's options;\n"
         "the manual page brenlow3(1) (\"man brenlow3\") describes them all.");
 
+    AddSolveCommand();
+    AddShowCommand();
+    AddProbabilitiesCommand();
+    AddPlayCommand();
+    AddAdviseCommand();
+}
+
+void CommandLine::AddSolveCommand() {
+    CLI::App& app = *app_;
     solveCommand_ = app.add_subcommand(
         "solve",
         "Solve a board file, or with --output-dir a batch of board files and folders of them");
@@ -180,7 +189,10 @@ CommandLine::CommandLine()
                      "Cancel a run (each file's, in a batch) that takes longer than SECONDS")
         ->type_name("SECONDS")
         ->check(PositiveSeconds());
+}
 
+void CommandLine::AddShowCommand() {
+    CLI::App& app = *app_;
     showCommand_ = app.add_subcommand("show", "Print a board file as a grid");
     showCommand_->add_option("board", show_.Board, "Board file")->required()->type_name("BOARD");
     showCommand_
@@ -189,7 +201,10 @@ CommandLine::CommandLine()
                      "always, never")
         ->type_name("WHEN")
         ->check(CLI::IsMember({"auto", "always", "never"}));
+}
 
+void CommandLine::AddProbabilitiesCommand() {
+    CLI::App& app = *app_;
     probabilitiesCommand_ = app.add_subcommand(
         "probabilities", "Exact mine probability of every unknown cell of a board file");
     probabilitiesCommand_
@@ -246,9 +261,6 @@ CommandLine::CommandLine()
         ->type_name("WHEN")
         ->check(CLI::IsMember({"auto", "always", "never"}))
         ->excludes(probabilitiesOutputDir);
-
-    AddPlayCommand();
-    AddAdviseCommand();
 }
 
 std::optional<int> CommandLine::Parse(int argc, char** argv) {

@@ -106,6 +106,10 @@ private:
     void CheckSolve() const;
     // The same for probabilities.
     void CheckProbabilities() const;
+    // The commands, each with its options, in the order --help lists them.
+    void AddSolveCommand();
+    void AddShowCommand();
+    void AddProbabilitiesCommand();
     void AddPlayCommand();
     void AddAdviseCommand();
     // The level or its own size, the first click and the rule into one game's
