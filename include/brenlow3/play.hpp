@@ -180,6 +180,13 @@ struct PlayerOptions {
     // cells of that position most likely to make progress); 0: none.
     std::int32_t DeepCells = 5;
     std::int32_t DeepNextCells = 3;
+    // Take an enclosed 50/50 as soon as it is recognised: a group of cells
+    // with two placements of as many mines that nothing outside can tell
+    // apart (a 2x2 box with two mines on a diagonal), beyond the two cells of
+    // EarlyFiftyFifty; a guess there then counts as a forced 50/50. Off in
+    // both named players: taking it early wins no more games than taking it
+    // when the other rules come to it.
+    bool EnclosedFiftyFifty = false;
     // The named setting the options were made from (see PlayerNamed), for
     // the figures that report them.
     std::string_view Name = "strongest";

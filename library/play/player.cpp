@@ -16,6 +16,7 @@
 #include "brenlow3/play.hpp"
 #include "end_game_search.hpp"
 #include "end_game_view.hpp"
+#include "enclosed_fifty_fifty.hpp"
 #include "fifty_fifty.hpp"
 #include "lookahead.hpp"
 #include "frontier_probabilities.hpp"
@@ -75,6 +76,11 @@ struct Player::State {
 
     // The other cell of a two-cell component, or -1.
     std::int32_t PairedCell(std::int32_t cell) const;
+    // Whether a guess at the cell is at a forced 50/50.
+    bool AtFiftyFifty(std::int32_t cell) {
+        return play::IsForcedFiftyFifty(cell, PairedCell(cell), knowledge, probabilities) ||
+               (options.EnclosedFiftyFifty && enclosed.Contains(cell, knowledge, probabilities));
+    }
 
     struct Candidate {
         std::int32_t cell;
@@ -102,6 +108,7 @@ struct Player::State {
     PositionKnowledge knowledge;
     FrontierProbabilities probabilities;
     play::ProgressChance progress;
+    play::EnclosedFiftyFifty enclosed;
     std::int32_t lastCell = -1;
 };
 
@@ -124,6 +131,10 @@ Move Player::State::Next(const GameView& view) {
         if (const auto pair = play::FindForcedFiftyFifty(knowledge, probabilities))
             return Take(pair->first, MoveKind::FiftyFifty, probabilities.Probability(pair->first));
     }
+    if (options.EnclosedFiftyFifty) {
+        if (const auto cell = enclosed.Find(knowledge, probabilities))
+            return Take(*cell, MoveKind::FiftyFifty, probabilities.Probability(*cell));
+    }
     if (options.EndGameSearch && knowledge.UnknownCount() <= endGameLimits.MaxUnknownCells) {
         std::int32_t unknown = 0;
         const GameView reduced = endGameView.Reduce(view, knowledge, unknown);
@@ -131,7 +142,7 @@ Move Player::State::Next(const GameView& view) {
                                                                      : std::nullopt;
         if (choice) {
             const std::int32_t cell = choice->Cell.Row * knowledge.Columns() + choice->Cell.Column;
-            const bool pair = choice->FiftyFifty || play::IsForcedFiftyFifty(cell, PairedCell(cell), knowledge, probabilities);
+            const bool pair = choice->FiftyFifty || AtFiftyFifty(cell);
             return Take(cell, pair ? MoveKind::FiftyFifty : MoveKind::Guess, probabilities.Probability(cell));
         }
     }
@@ -255,7 +266,7 @@ Move Player::State::Choose() {
         }
     }
     const Candidate best = *std::min_element(candidates.begin(), candidates.end(), before);
-    const bool pair = play::IsForcedFiftyFifty(best.cell, PairedCell(best.cell), knowledge, probabilities);
+    const bool pair = AtFiftyFifty(best.cell);
     return Take(best.cell, pair ? MoveKind::FiftyFifty : MoveKind::Guess, best.probability);
 }
 
