@@ -9,7 +9,7 @@
 // corners, fifty-fifty, dead-cells, enclosed-fifty-fifty), --with PART[,...]
 // (the same parts switched on), --tolerance T, --deep N,
 // --deep-next N, --end-game-cells N,
-// --end-game-placements N, --lookahead N,
+// --end-game-placements N, --lookahead N, --lookahead-safest N,
 // --relative-tolerance T, --lost FILE (the seeds of the games lost, one a
 // line in game order: two runs on the same seeds compared game by game with
 // bench/play/paired.py).
@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
             options.Player.EndGamePlacements = std::stoll(value);
         } else if (name == "--lookahead") {
             options.Player.LookaheadCells = std::stoi(value);
-
+        } else if (name == "--lookahead-safest") {
+            options.Player.LookaheadSafestCells = std::stoi(value);
         } else if (name == "--relative-tolerance") {
             options.Player.RelativeTolerance = std::stod(value);
         } else if (name == "--player") {
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
     const PlayResult result = PlayGames(options);
     if (!lostFile.empty()) OutputFile(lostFile).Write(lost);
     const auto& p = options.Player;
-    std::printf("%dx%d, %lld mines, first %d,%d, rule %s, seed %llu, parts%s%s%s%s%s%s%s, tolerance %g + %g x lowest, end game %d cells %lld placements, lookahead %d deep %d x %d\n",
+    std::printf("%dx%d, %lld mines, first %d,%d, rule %s, seed %llu, parts%s%s%s%s%s%s%s, tolerance %g + %g x lowest, end game %d cells %lld placements, lookahead %d (%d safest) deep %d x %d\n",
                 options.Game.Rows, options.Game.Columns, static_cast<long long>(options.Game.Mines),
                 options.Game.FirstClick.Row + 1, options.Game.FirstClick.Column + 1,
                 options.Game.Rule == FirstClickRule::Zero ? "zero" : "safe",
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
                 p.Progress ? " progress" : "", p.EndGameSearch ? " end-game" : "",
                 p.PreferCornersAndEdges ? " corners" : "", p.EarlyFiftyFifty ? " fifty-fifty" : "",
                 p.SkipDeadCells ? " dead-cells" : "", p.EnclosedFiftyFifty ? " enclosed-fifty-fifty" : "", p.Tolerance, p.RelativeTolerance, p.EndGameCells,
-                static_cast<long long>(p.EndGamePlacements), p.LookaheadCells, p.DeepCells, p.DeepNextCells);
+                static_cast<long long>(p.EndGamePlacements), p.LookaheadCells, p.LookaheadSafestCells, p.DeepCells, p.DeepNextCells);
     std::printf("games %lld, wins %lld, win rate %.3f %% (95 %% interval %.3f %% - %.3f %%)\n",
                 static_cast<long long>(result.Games), static_cast<long long>(result.Wins), 100.0 * result.WinRate,
                 100.0 * result.Interval.first, 100.0 * result.Interval.second);

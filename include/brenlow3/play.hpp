@@ -164,6 +164,10 @@ struct PlayerOptions {
     // show solved again, to take the one most likely to survive this move and
     // the next; 0: none.
     std::int32_t LookaheadCells = 10;
+    // Of those looked at, this many are the safest cells of all (by the
+    // lowest probability), whatever their chance of progress, in place of
+    // the last of the others; 0: none.
+    std::int32_t LookaheadSafestCells = 5;
     // The end-game search starts at this many unknown cells or fewer (those
     // of the position once the proven mines nothing unknown touches are
     // taken out), and searches positions with this many placements or fewer.

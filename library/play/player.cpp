@@ -19,6 +19,7 @@
 #include "enclosed_fifty_fifty.hpp"
 #include "fifty_fifty.hpp"
 #include "lookahead.hpp"
+#include "lookahead_candidates.hpp"
 #include "frontier_probabilities.hpp"
 #include "position_knowledge.hpp"
 #include "progress_chance.hpp"
@@ -54,6 +55,7 @@ std::optional<PlayerOptions> PlayerNamed(std::string_view name) {
         fast.SkipDeadCells = false;
         fast.EndGamePlacements = 256;
         fast.DeepCells = 0;
+        fast.LookaheadSafestCells = 0;
         return fast;
     }
     return std::nullopt;
@@ -102,6 +104,7 @@ struct Player::State {
     PlayerOptions options;
     std::vector<Openable> openable;
     std::vector<Candidate> candidates;
+    std::vector<Candidate> scratch;
     play::Lookahead lookahead;
     play::EndGameLimits endGameLimits;
     play::EndGameView endGameView;
@@ -242,8 +245,8 @@ Move Player::State::Choose() {
                                                   ? static_cast<std::size_t>(std::max(options.LookaheadCells, 0))
                                                   : 0);
     if (looked > 1) {
-        std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(looked), candidates.end(),
-                          before);
+        play::ChooseLookedAt(candidates, looked, static_cast<std::size_t>(std::max(options.LookaheadSafestCells, 0)),
+                             kSame, before, scratch);
         candidates.resize(looked);
         double best = 0.0;
         for (Candidate& candidate : candidates) {
