@@ -16,6 +16,7 @@
 
 #include "brenlow3/version.hpp"
 #include "file_names.hpp"
+#include "memory_budget.hpp"
 #include "text_util.hpp"
 
 namespace brenlow3_cli {
@@ -106,40 +107,6 @@ std::string VersionText() { return std::string("brenlow3 ") + BRENLOW3_VERSION; 
 
 }  // namespace
 
-std::optional<std::uint64_t> ParseBytes(const std::string& text) {
-    std::uint64_t value = 0;
-    std::size_t i = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const auto digit = static_cast<std::uint64_t>(text[i] - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    if (i == 0 || value == 0) return std::nullopt;
-    int shift = 0;
-    if (i + 1 == text.size()) {
-        switch (text[i]) {
-            case 'K': case 'k': shift = 10; break;
-            case 'M': case 'm': shift = 20; break;
-            case 'G': case 'g': shift = 30; break;
-            default: return std::nullopt;
-        }
-    } else if (i != text.size()) {
-        return std::nullopt;
-    }
-    if (value > (std::numeric_limits<std::uint64_t>::max() >> shift)) return std::nullopt;
-    return value << shift;
-}
-
-std::uint64_t DefaultCountBudget(unsigned sharing) {
-    // A quarter of the machine's memory, shared by the counts running at once.
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    const std::uint64_t quarter = pages <= 0 || pageSize <= 0
-                                      ? std::uint64_t{1} << 30
-                                      : static_cast<std::uint64_t>(pages) / 4 * static_cast<std::uint64_t>(pageSize);
-    return std::max<std::uint64_t>(quarter / std::max(sharing, 1U), std::uint64_t{1} << 26);
-}
-
 bool PrintVersionAlone(int argc, char** argv) {
     if (argc != 2 || (std::strcmp(argv[1], "--version") != 0 && std::strcmp(argv[1], "-V") != 0)) {
         return false;
@@ -162,6 +129,15 @@ CommandLine::CommandLine()
         "2 a usage error. Run \"brenlow3 COMMAND --help\" for a command's options;\n"
         "the manual page brenlow3(1) (\"man brenlow3\") describes them all.");
 
+    AddSolveCommand();
+    AddShowCommand();
+    AddProbabilitiesCommand();
+    AddPlayCommand();
+    AddAdviseCommand();
+}
+
+void CommandLine::AddSolveCommand() {
+    CLI::App& app = *app_;
     solveCommand_ = app.add_subcommand(
         "solve",
         "Solve a board file, or with --output-dir a batch of board files and folders of them");
@@ -213,7 +189,10 @@ CommandLine::CommandLine()
                      "Cancel a run (each file's, in a batch) that takes longer than SECONDS")
         ->type_name("SECONDS")
         ->check(PositiveSeconds());
+}
 
+void CommandLine::AddShowCommand() {
+    CLI::App& app = *app_;
     showCommand_ = app.add_subcommand("show", "Print a board file as a grid");
     showCommand_->add_option("board", show_.Board, "Board file")->required()->type_name("BOARD");
     showCommand_
@@ -222,7 +201,10 @@ CommandLine::CommandLine()
                      "always, never")
         ->type_name("WHEN")
         ->check(CLI::IsMember({"auto", "always", "never"}));
+}
 
+void CommandLine::AddProbabilitiesCommand() {
+    CLI::App& app = *app_;
     probabilitiesCommand_ = app.add_subcommand(
         "probabilities", "Exact mine probability of every unknown cell of a board file");
     probabilitiesCommand_
@@ -279,9 +261,6 @@ CommandLine::CommandLine()
         ->type_name("WHEN")
         ->check(CLI::IsMember({"auto", "always", "never"}))
         ->excludes(probabilitiesOutputDir);
-
-    AddPlayCommand();
-    AddAdviseCommand();
 }
 
 std::optional<int> CommandLine::Parse(int argc, char** argv) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "brenlow3/play.hpp"
+#include "probability_batch.hpp"
 
 namespace CLI {
 class App;
@@ -41,15 +42,14 @@ struct ShowOptions {
     ColourMode Colour = ColourMode::Auto;
 };
 
-struct ProbabilitiesOptions {
+// The count's own settings (the mine total, the time limit, the memory: a
+// MaxMemory of 0 until resolved) and the command's.
+struct ProbabilitiesOptions : ProbabilityCountOptions {
     std::vector<std::string> Paths;
     std::string Board;                     // the one board of a single run: Paths.front()
     std::optional<std::string> OutputDir;  // set: batch mode
     unsigned Jobs = 0;                     // batch threads; 0 until resolved
-    std::optional<std::int64_t> Mines;  // the mine total, "M" cells included
     std::optional<std::string> Out;     // board file of the probabilities
-    std::optional<double> TimeLimit;    // seconds the count may take; none: no limit
-    std::uint64_t MaxMemory = 0;        // bytes the count may hold; 0 until resolved
     bool Json = false;
     ColourMode Colour = ColourMode::Auto;
 
@@ -106,6 +106,10 @@ private:
     void CheckSolve() const;
     // The same for probabilities.
     void CheckProbabilities() const;
+    // The commands, each with its options, in the order --help lists them.
+    void AddSolveCommand();
+    void AddShowCommand();
+    void AddProbabilitiesCommand();
     void AddPlayCommand();
     void AddAdviseCommand();
     // The level or its own size, the first click and the rule into one game's
@@ -164,15 +168,6 @@ private:
 // line (control bytes as \xNN), then "Run 'brenlow3 COMMAND --help' for
 // more" ("Run 'brenlow3 --help' for more" without a command).
 std::string UsageMessage(const std::string& command, const std::string& what);
-
-// A number of bytes above 0, in digits, with an optional K, M or G (1024,
-// 1024^2, 1024^3), as --max-memory takes it; nothing when the text is not one.
-std::optional<std::uint64_t> ParseBytes(const std::string& text);
-
-// The memory budget of each count when --max-memory is not given: a quarter
-// of the machine's physical memory shared by the `sharing` counts that run at
-// once, but never below 64 MiB.
-std::uint64_t DefaultCountBudget(unsigned sharing);
 
 // A mine total for a board of `cells` cells: more mines than cells is a usage
 // error (UsageError of `command`), whatever the board holds.

@@ -470,29 +470,40 @@ void NextStates(const Step& step, std::int32_t width, GuardedVector<Key>& keys, 
     table.TakeKeys(keys);
 }
 
-PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& guard) {
-    const std::size_t n = plan.steps.size();
-    // Cells taken before each step and after it: the widths of the sums.
-    std::vector<std::int64_t> cellsBefore(n + 1, 0);
-    for (std::size_t i = 0; i < n; ++i) cellsBefore[i + 1] = cellsBefore[i] + plan.steps[i].size;
-    const std::int64_t cells = cellsBefore[n];
-    auto shiftOf = [tallied](std::int32_t m) { return tallied ? m : 0; };
-    const GuardedAllocator<Transition> transitionMemory(guard);
-    const GuardedAllocator<Sums::Range> rangeMemory(guard);
+// The tally a transition adds to a sum's mine counts: its mines, or
+// nothing when the sweep counts without tallies.
+std::int32_t ShiftOf(bool tallied, std::int32_t m) { return tallied ? m : 0; }
 
-    std::vector<GuardedVector<Transition>> transitions(n, GuardedVector<Transition>(transitionMemory));
-    std::vector<std::size_t> statesBefore(n);
-    std::vector<Sums> minedForward(n, Sums(guard));  // after step i: sums with one cell of step i's variable mined
-    GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(guard));
+// What the forward pass of a sweep leaves for its backward pass.
+struct SweepTrail {
+    SweepTrail(std::size_t steps, WorkGuard& guard)
+        : cellsBefore(steps + 1, 0),
+          transitions(steps, GuardedVector<Transition>(GuardedAllocator<Transition>(guard))),
+          statesBefore(steps),
+          minedForward(steps, Sums(guard)) {}
+
+    std::vector<std::int64_t> cellsBefore;  // cells taken before each step and after the last: the sums' widths
+    std::vector<GuardedVector<Transition>> transitions;  // each step's, by the state they lead to
+    std::vector<std::size_t> statesBefore;  // the states before each step
+    std::vector<Sums> minedForward;  // after step i: sums with one cell of step i's variable mined
+};
+
+// The forward pass: step by step, the states and their transitions, and
+// every state's sums of ways by mine count (`forward`, left with those of
+// the states after the last step, whose keys are left in `keys`). Returns
+// the most states met at once.
+std::int64_t SweepForward(const Plan& plan, bool tallied, SweepTrail& trail, GuardedVector<Key>& keys,
+                          Sums& forward, WorkGuard& guard) {
+    const std::size_t n = plan.steps.size();
     StateTable table(guard, 1);
-    Sums forward(guard);
     forward.AllocateOne(Sums::Range{0, 0}, 1, guard);
     forward.limbs[0] = 1;
 
     // Working room kept from step to step: the step's first transitions and
     // those sorted, the sums' ranges, the sums being made.
+    const GuardedAllocator<Sums::Range> rangeMemory(guard);
     GuardedVector<std::uint32_t> firstOf{GuardedAllocator<std::uint32_t>(guard)};
-    GuardedVector<Transition> unsorted(transitionMemory);
+    GuardedVector<Transition> unsorted{GuardedAllocator<Transition>(guard)};
     GuardedVector<Sums::Range> ranges(rangeMemory);
     GuardedVector<Sums::Range> minedRanges(rangeMemory);
     Sums next(guard);
@@ -500,8 +511,8 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
     std::int64_t maxStates = 1;
     for (std::size_t i = 0; i < n; ++i) {
         const Step& step = plan.steps[i];
-        statesBefore[i] = keys.size();
-        GuardedVector<Transition>& stepTransitions = transitions[i];
+        trail.statesBefore[i] = keys.size();
+        GuardedVector<Transition>& stepTransitions = trail.transitions[i];
         stepTransitions.swap(unsorted);
         stepTransitions.clear();
         NextStates(step, plan.width, keys, table, stepTransitions, guard);
@@ -513,19 +524,19 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
         for (const Transition& t : stepTransitions) {
             guard.Tick();
             if (forward.len[t.src] == 0) continue;
-            const std::int32_t lo = forward.off[t.src] + shiftOf(t.m);
+            const std::int32_t lo = forward.off[t.src] + ShiftOf(tallied, t.m);
             const std::int32_t hi = lo + forward.len[t.src] - 1;
             ranges[t.dst].Cover(lo, hi);
             if (t.m > 0) minedRanges[t.dst].Cover(lo, hi);
         }
-        const std::size_t width = LimbsFor(cellsBefore[i + 1]);
+        const std::size_t width = LimbsFor(trail.cellsBefore[i + 1]);
         next.Allocate(ranges, width, guard);
-        Sums& mined = minedForward[i];
+        Sums& mined = trail.minedForward[i];
         mined.Allocate(minedRanges, width, guard);
         for (const Transition& t : stepTransitions) {
             guard.Tick(static_cast<std::uint32_t>(forward.len[t.src]) + 1);
-            AddScaled(next, t.dst, forward, t.src, Ways(step.size, t.m), shiftOf(t.m));
-            AddScaled(mined, t.dst, forward, t.src, MinedWays(step.size, t.m), shiftOf(t.m));
+            AddScaled(next, t.dst, forward, t.src, Ways(step.size, t.m), ShiftOf(tallied, t.m));
+            AddScaled(mined, t.dst, forward, t.src, MinedWays(step.size, t.m), ShiftOf(tallied, t.m));
         }
         std::swap(forward, next);
     }
@@ -535,43 +546,43 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
     FreeMemory(ranges);
     FreeMemory(minedRanges);
     next.Release();
-    if (info != nullptr) {
-        info->width = plan.width;
-        info->maxStates = maxStates;
-        info->big = LimbsFor(cells) > 1;
-    }
+    return maxStates;
+}
 
-    auto toPoly = [&guard](const Sums& sums, std::size_t s) {
-        MinePoly poly;
-        std::int32_t first = 0;
-        std::int32_t last = sums.len[s];
-        while (first < last && Significant(sums.At(s, sums.off[s] + first), sums.width) == 0) ++first;
-        while (last > first && Significant(sums.At(s, sums.off[s] + last - 1), sums.width) == 0) --last;
-        poly.offset = sums.off[s] + first;
-        poly.coef.reserve(static_cast<std::size_t>(last - first));
-        for (std::int32_t k = first; k < last; ++k) poly.coef.push_back(ToMpz(sums.At(s, sums.off[s] + k), sums.width));
-        // The counts are kept until the whole board is done.
-        guard.Acquire(BytesOf(poly));
-        return poly;
-    };
+// The sums of state `s` as a polynomial in the mines, without the zero
+// coefficients at either end. The counts are kept until the whole board is
+// done, and charged to the guard for that long.
+MinePoly PolyOf(const Sums& sums, std::size_t s, WorkGuard& guard) {
+    MinePoly poly;
+    std::int32_t first = 0;
+    std::int32_t last = sums.len[s];
+    while (first < last && Significant(sums.At(s, sums.off[s] + first), sums.width) == 0) ++first;
+    while (last > first && Significant(sums.At(s, sums.off[s] + last - 1), sums.width) == 0) --last;
+    poly.offset = sums.off[s] + first;
+    poly.coef.reserve(static_cast<std::size_t>(last - first));
+    for (std::int32_t k = first; k < last; ++k) poly.coef.push_back(ToMpz(sums.At(s, sums.off[s] + k), sums.width));
+    guard.Acquire(BytesOf(poly));
+    return poly;
+}
 
-    PartCounts counts;
-    counts.mined.resize(n);
-    // Every constraint is closed at the end: one state (key 0), or none.
-    if (keys.empty()) return counts;
-    counts.total = toPoly(forward, 0);
-    forward.Release();
-
+// The backward pass: from the last step to the first, the sums of ways from
+// each state to the end, and with the forward pass's mined sums, each
+// variable's counts with one of its cells mined (`counts.mined`). Lets each
+// step's transitions and mined sums go once used.
+void SweepBackward(const Plan& plan, bool tallied, SweepTrail& trail, PartCounts& counts, WorkGuard& guard) {
+    const std::size_t n = plan.steps.size();
+    const std::int64_t cells = trail.cellsBefore[n];
     const std::size_t allWidth = LimbsFor(cells);
     std::vector<mp_limb_t> scratch(2 * allWidth + 2);
     Sums backward(guard);
     backward.AllocateOne(Sums::Range{0, 0}, 1, guard);
     backward.limbs[0] = 1;
     Sums sum(guard);
-    Sums& previous = next;  // working room again, kept from step to step
+    Sums previous(guard);  // working room, kept from step to step
+    GuardedVector<Sums::Range> ranges{GuardedAllocator<Sums::Range>(guard)};
     for (std::size_t i = n; i-- > 0;) {
         const Step& step = plan.steps[i];
-        Sums& mined = minedForward[i];
+        Sums& mined = trail.minedForward[i];
         Sums::Range range;
         for (std::size_t d = 0; d < backward.len.size(); ++d) {
             guard.Tick();
@@ -592,25 +603,52 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
                 }
             }
         }
-        counts.mined[static_cast<std::size_t>(step.var)] = sum.len[0] > 0 ? toPoly(sum, 0) : MinePoly{};
+        counts.mined[static_cast<std::size_t>(step.var)] = sum.len[0] > 0 ? PolyOf(sum, 0, guard) : MinePoly{};
         mined.Release();
 
-        const GuardedVector<Transition>& stepTransitions = transitions[i];
-        AssignGuarded(ranges, statesBefore[i], Sums::Range{}, guard);
+        const GuardedVector<Transition>& stepTransitions = trail.transitions[i];
+        AssignGuarded(ranges, trail.statesBefore[i], Sums::Range{}, guard);
         for (const Transition& t : stepTransitions) {
             guard.Tick();
             if (backward.len[t.dst] == 0) continue;
-            const std::int32_t lo = backward.off[t.dst] + shiftOf(t.m);
+            const std::int32_t lo = backward.off[t.dst] + ShiftOf(tallied, t.m);
             ranges[t.src].Cover(lo, lo + backward.len[t.dst] - 1);
         }
-        previous.Allocate(ranges, LimbsFor(cells - cellsBefore[i]), guard);
+        previous.Allocate(ranges, LimbsFor(cells - trail.cellsBefore[i]), guard);
         for (const Transition& t : stepTransitions) {
             guard.Tick(static_cast<std::uint32_t>(backward.len[t.dst]) + 1);
-            AddScaled(previous, t.src, backward, t.dst, Ways(step.size, t.m), shiftOf(t.m));
+            AddScaled(previous, t.src, backward, t.dst, Ways(step.size, t.m), ShiftOf(tallied, t.m));
         }
         std::swap(backward, previous);
-        FreeMemory(transitions[i]);
+        FreeMemory(trail.transitions[i]);
     }
+}
+
+// A part counted by a sweep over its plan's steps: a forward pass, the
+// part's total counts from the one state left, and a backward pass for each
+// variable's mined counts.
+PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& guard) {
+    const std::size_t n = plan.steps.size();
+    SweepTrail trail(n, guard);
+    for (std::size_t i = 0; i < n; ++i) trail.cellsBefore[i + 1] = trail.cellsBefore[i] + plan.steps[i].size;
+    const std::int64_t cells = trail.cellsBefore[n];
+
+    GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(guard));
+    Sums forward(guard);
+    const std::int64_t maxStates = SweepForward(plan, tallied, trail, keys, forward, guard);
+    if (info != nullptr) {
+        info->width = plan.width;
+        info->maxStates = maxStates;
+        info->big = LimbsFor(cells) > 1;
+    }
+
+    PartCounts counts;
+    counts.mined.resize(n);
+    // Every constraint is closed at the end: one state (key 0), or none.
+    if (keys.empty()) return counts;
+    counts.total = PolyOf(forward, 0, guard);
+    forward.Release();
+    SweepBackward(plan, tallied, trail, counts, guard);
     return counts;
 }
 

@@ -10,9 +10,9 @@
 
 #include "batch.hpp"
 #include "common.hpp"
-#include "command_line.hpp"
 #include "json_output.hpp"
-#include "probabilities_command.hpp"
+#include "memory_budget.hpp"
+#include "probability_batch.hpp"
 #include "run_record.hpp"
 #include "stats_table.hpp"
 #include "text_util.hpp"
@@ -260,7 +260,7 @@ void BindBatch(py::module_& m) {
                 const py::tuple t = job.cast<py::tuple>();
                 work.push_back({FromPython(t[0]), FromPython(t[1])});
             }
-            brenlow3_cli::ProbabilitiesOptions options;
+            brenlow3_cli::ProbabilityCountOptions options;
             options.Mines = mines;
             options.TimeLimit = timeLimit;
             // By default each count has the share of this machine's memory

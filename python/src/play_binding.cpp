@@ -17,7 +17,7 @@
 
 #include "brenlow3/play.hpp"
 #include "common.hpp"
-#include "play_command.hpp"
+#include "play_report.hpp"
 
 namespace brenlow3_python {
 namespace {
@@ -299,10 +299,7 @@ py::str Report(const py::dict& figures, const std::string& level, const std::vec
     auto [options, result] = FromFigures(figures);
     result.Cancelled = interrupted;
     if (json) return ToPython(brenlow3_cli::PlayJson(options, result).dump() + "\n");
-    brenlow3_cli::PlayCommandOptions command;
-    command.Level = level;
-    command.Without = without;
-    return ToPython(brenlow3_cli::PlayText(command, options, result));
+    return ToPython(brenlow3_cli::PlayText(level, without, options, result));
 }
 
 constexpr const char* kPlayDoc = R"doc(

@@ -32,8 +32,15 @@ using namespace interface;
 
 namespace {
 
+// The folder the images go to: the build's by default, so the suite never
+// touches the source tree; tools/update-screenshots points it at docs/.
+QString ScreenshotDir() {
+    const QString chosen = qEnvironmentVariable("BRENLOW3_SCREENSHOT_DIR");
+    return chosen.isEmpty() ? QStringLiteral(BRENLOW3_SCREENSHOT_DIR) : chosen;
+}
+
 void Save(QWidget& widget, const QString& name) {
-    const QString path = QDir(BRENLOW3_SCREENSHOT_DIR).filePath(name);
+    const QString path = QDir(ScreenshotDir()).filePath(name);
     QVERIFY2(widget.grab().save(path), qPrintable(path));
 }
 
@@ -53,7 +60,7 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY2(library_.Load(SolverLibrary::PathIn(BRENLOW3_LIBRARY_DIR)),
                  qPrintable(library_.ErrorString()));
-        QVERIFY(QDir().mkpath(BRENLOW3_SCREENSHOT_DIR));
+        QVERIFY(QDir().mkpath(ScreenshotDir()));
         QVERIFY2(probabilities_.Load(ProbabilityLibrary::PathIn(BRENLOW3_LIBRARY_DIR)),
                  qPrintable(probabilities_.ErrorString()));
         QVERIFY2(advice_.Load(AdviceLibrary::PathIn(BRENLOW3_LIBRARY_DIR)), qPrintable(advice_.ErrorString()));
@@ -124,7 +131,7 @@ private slots:
     // an expert game, and a beginner board whose edit contradicts it.
     void exportedImages() {
         auto draw = [&](const QString& board, const QStringList& options, const QString& name) {
-            const QString out = QDir(BRENLOW3_SCREENSHOT_DIR).filePath(name);
+            const QString out = QDir(ScreenshotDir()).filePath(name);
             QString error;
             const auto command = ParseImageCommand(
                 QStringList{"Interface", "--export-image", out} + options + QStringList{board}, &error);
@@ -133,7 +140,7 @@ private slots:
         };
         draw(QDir(BRENLOW3_EXAMPLES).filePath("expert-16x30.csv"),
              {"--layers", "probabilities,advice", "--mines", "99", "--cell-size", "32", "--legend",
-              QDir(BRENLOW3_SCREENSHOT_DIR).filePath("window-advice-legend.png")},
+              QDir(ScreenshotDir()).filePath("window-advice-legend.png")},
              "window-advice.png");
 
         QTemporaryDir scratch;

@@ -230,7 +230,7 @@ TEST_P(BadInputTest, LibraryFailsNamingTheFileAndLeavesTheOutputs) {
     Solver solver;
     try {
         solver.SolveBoard((dir / c.board).string(), (dir / c.boardOut).string(),
-                          (dir / c.countsOut).string(), false);
+                          (dir / c.countsOut).string(), brenlow3::SolveOptions());
         ADD_FAILURE() << "the run did not fail";
     } catch (const Error& error) {
         EXPECT_EQ(error.Kind(), c.kind) << error.what();
@@ -256,7 +256,7 @@ TEST(OddBytes, LibraryKeepsEveryTextByteForByte) {
     ScratchDir dir;
     const std::string in = dir.Write("in.csv", kOddBytesBoard);
     Solver solver;
-    solver.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), false);
+    solver.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), brenlow3::SolveOptions());
     EXPECT_EQ(ReadFile(dir.File("board.csv")), kOddBytesSolved);
     EXPECT_EQ(ReadFile(dir.File("counts.csv")), "0,0,0\r\n0,0,0\r\n0,0,0\r\n");
     EXPECT_EQ(solver.TotNumCount(), 4);
@@ -288,7 +288,7 @@ TEST(MillionFields, LibrarySolvesIt) {
     ScratchDir dir;
     const std::string in = dir.Write("in.csv", kWideBoard);
     Solver solver;
-    solver.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), false);
+    solver.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), brenlow3::SolveOptions());
     EXPECT_EQ(solver.TotQCount(), 1000000);
     EXPECT_EQ(solver.TotNumCount(), 1000000);
     EXPECT_EQ(solver.KPCycles(), 1);
@@ -310,12 +310,12 @@ TEST_P(OutputOverInput, LibraryReadsTheInputFirst) {
     ScratchDir dir;
     Solver solver;
     solver.SolveBoard(dir.Write("lib.csv", kTwoBoard), dir.File("lib-board.csv"),
-                      dir.File("lib-counts.csv"), false);
+                      dir.File("lib-counts.csv"), brenlow3::SolveOptions());
 
     const std::string in = dir.Write("in.csv", kTwoBoard);
     const bool board = GetParam().boardOverInput;
     solver.SolveBoard(in, board ? in : dir.File("other.csv"), board ? dir.File("other.csv") : in,
-                      false);
+                      brenlow3::SolveOptions());
     EXPECT_EQ(ReadFile(in), ReadFile(dir.File(board ? "lib-board.csv" : "lib-counts.csv")));
     EXPECT_EQ(ReadFile(dir.File("other.csv")),
               ReadFile(dir.File(board ? "lib-counts.csv" : "lib-board.csv")));
@@ -425,7 +425,7 @@ TEST(MillionFields, ProgramWritesWhatTheLibraryWrites) {
 
     Solver solver;
     solver.SolveBoard((dir.path() / "in.csv").string(), (dir.path() / "lib-board.csv").string(),
-                      (dir.path() / "lib-counts.csv").string(), false);
+                      (dir.path() / "lib-counts.csv").string(), brenlow3::SolveOptions());
     EXPECT_EQ(ReadFile(dir.path() / "outboard.csv"), ReadFile(dir.path() / "lib-board.csv"));
     EXPECT_EQ(ReadFile(dir.path() / "outprob.csv"), ReadFile(dir.path() / "lib-counts.csv"));
 }
@@ -436,7 +436,7 @@ TEST_P(OutputOverInput, ProgramReadsTheInputFirst) {
     Put(dir.path() / "lib.csv", kTwoBoard);
     Solver solver;
     solver.SolveBoard((dir.path() / "lib.csv").string(), (dir.path() / "lib-board.csv").string(),
-                      (dir.path() / "lib-counts.csv").string(), false);
+                      (dir.path() / "lib-counts.csv").string(), brenlow3::SolveOptions());
 
     const bool board = GetParam().boardOverInput;
     const CliResult result =
@@ -485,7 +485,7 @@ TEST(BadInputBatch, EveryFailureReportedAndOnlyWholeOutputsWritten) {
     }
     Solver solver;
     solver.SolveBoard((boards / "good.csv").string(), (dir.path() / "good-board.csv").string(),
-                      (dir.path() / "good-counts.csv").string(), false);
+                      (dir.path() / "good-counts.csv").string(), brenlow3::SolveOptions());
     const std::map<std::string, std::string> expected = {
         {"good.csv.outboard.csv", ReadFile(dir.path() / "good-board.csv")},
         {"good.csv.outprob.csv", kTwoCounts},
