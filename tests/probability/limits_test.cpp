@@ -196,6 +196,31 @@ TEST(TimeLimit, EndsALongCountSayingSo) {
     EXPECT_EQ(outcome.text, path + ": the run was cancelled: its time limit of 0.25 s was up");
 }
 
+// A band of rows of "?" alternating with rows of "2": one long part whose
+// sweep, and with a total its combination, hold large tables and products.
+std::string Band(std::int32_t columns) {
+    std::string unknown;
+    std::string two;
+    for (std::int32_t x = 0; x < columns; ++x) {
+        unknown += x == 0 ? "?" : ",?";
+        two += x == 0 ? "2" : ",2";
+    }
+    return unknown + "\r\n" + two + "\r\n" + unknown + "\r\n" + two + "\r\n" + unknown + "\r\n";
+}
+
+TEST(TimeLimit, EndsTheCountOfALongBandWithOrWithoutATotal) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("band.csv", Band(20000));
+    for (const std::optional<std::int64_t> total : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{20000}}) {
+        ProbabilityOptions options;
+        options.MineTotal = total;
+        options.TimeLimit = 0.2;
+        const Outcome outcome = Count(path, options);
+        ASSERT_EQ(outcome.kind, ErrorKind::Cancelled) << outcome.text;
+        EXPECT_EQ(outcome.text, path + ": the run was cancelled: its time limit of 0.2 s was up");
+    }
+}
+
 TEST(TimeLimit, ALimitNotAboveZeroIsUpAtOnce) {
     ScratchFolder folder;
     const std::string path = folder.Write("board.csv", "1,?\r\n?,?\r\n");
