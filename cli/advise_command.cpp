@@ -24,7 +24,7 @@ std::string Name(const CellPosition& cell) {
 std::string Names(const std::vector<CellPosition>& cells) {
     if (cells.empty()) return " none";
     std::string text;
-    for (const CellPosition& cell : cells) text += " " + Name(cell);
+    for (const CellPosition& cell : cells) text.append(" ").append(Name(cell));
     return text;
 }
 

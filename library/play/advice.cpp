@@ -41,10 +41,15 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int32_t kSearchCells = 256;
 constexpr std::int64_t kSearchPlacements = 200000;
 constexpr std::int64_t kSearchPositions = std::int64_t{1} << 22;
-// Positions valued in all, by the words of their sets of placements: about
-// seven seconds of work at most (a board of 20 cells, nothing open and five
-// mines, needs five).
-constexpr std::int64_t kSearchSteps = std::int64_t{1} << 27;
+// Positions valued in all, by the words of their sets of placements: a few
+// seconds of work (one to three million a second; 21 covered cells with
+// nothing open and 7 mines are given up after five). A position of at most
+// 20 cells to search has more, so that every one is valued exactly: the
+// hardest measured, 20 covered cells with nothing open, need less than
+// 2^25 (about ten seconds).
+constexpr std::int64_t kSearchSteps = std::int64_t{1} << 24;
+constexpr std::int64_t kSmallSearchSteps = std::int64_t{1} << 26;
+constexpr std::int64_t kSmallSearchCells = 20;
 // The player's tolerance: cells within this of the lowest mine probability
 // count as the safest.
 constexpr double kTolerance = 0.03;
@@ -550,6 +555,9 @@ Advice Advise(const Board& board, const AdviceOptions& options) {
         const GameView view{position.Rows(), position.Columns(), mines, cells->data()};
         play::EndGameRequest request = budget.Request();
         request.Top = options.Top;
+        if (std::count(cells->begin(), cells->end(), kUnknownCell) <= kSmallSearchCells) {
+            request.Limits.MaxSteps = kSmallSearchSteps;
+        }
         analysis = play::AnalyseEndGame(view, request);  // its cells in reading order
     }
     advice.FiftyFifty = ForcedPairs(board, position, probabilities, options.MineTotal, budget);

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <optional>
 #include <queue>
 #include <string>
 #include <tuple>
@@ -474,14 +475,31 @@ void NextStates(const Step& step, std::int32_t width, GuardedVector<Key>& keys, 
 // nothing when the sweep counts without tallies.
 std::int32_t ShiftOf(bool tallied, std::int32_t m) { return tallied ? m : 0; }
 
-// What the forward pass of a sweep leaves for its backward pass.
+// States a sweep passes, as TrialCost counts them: after each step, its new
+// states times the mine counts of its variable. A sweep given a budget of
+// them gives up (nothing) once it reaches it, so that the first sweep of a
+// part doubles as the trial of its order.
+constexpr std::int64_t kNoStateBudget = INT64_MAX;
+
+bool PastBudget(std::int64_t& passed, std::int64_t budget, const Step& step, std::size_t states) {
+    if (budget == kNoStateBudget) return false;
+    passed += static_cast<std::int64_t>(states) * (step.hi - step.lo + 1);
+    return passed >= budget;
+}
+
+// What the forward pass of a sweep leaves for its backward pass; its lists
+// of every step are charged while it lives (their tables as they grow).
 struct SweepTrail {
     SweepTrail(std::size_t steps, WorkGuard& guard)
-        : cellsBefore(steps + 1, 0),
+        : held(guard, HeapBytes((steps + 1) * sizeof(std::int64_t)) +
+                          HeapBytes(steps * sizeof(GuardedVector<Transition>)) +
+                          HeapBytes(steps * sizeof(std::size_t)) + HeapBytes(steps * sizeof(Sums))),
+          cellsBefore(steps + 1, 0),
           transitions(steps, GuardedVector<Transition>(GuardedAllocator<Transition>(guard))),
           statesBefore(steps),
           minedForward(steps, Sums(guard)) {}
 
+    HeldBytes held;
     std::vector<std::int64_t> cellsBefore;  // cells taken before each step and after the last: the sums' widths
     std::vector<GuardedVector<Transition>> transitions;  // each step's, by the state they lead to
     std::vector<std::size_t> statesBefore;  // the states before each step
@@ -491,9 +509,10 @@ struct SweepTrail {
 // The forward pass: step by step, the states and their transitions, and
 // every state's sums of ways by mine count (`forward`, left with those of
 // the states after the last step, whose keys are left in `keys`). Returns
-// the most states met at once.
-std::int64_t SweepForward(const Plan& plan, bool tallied, SweepTrail& trail, GuardedVector<Key>& keys,
-                          Sums& forward, WorkGuard& guard) {
+// the most states met at once; nothing once it has passed `budget` states.
+std::optional<std::int64_t> SweepForward(const Plan& plan, bool tallied, SweepTrail& trail,
+                                         GuardedVector<Key>& keys, Sums& forward, WorkGuard& guard,
+                                         std::int64_t budget) {
     const std::size_t n = plan.steps.size();
     StateTable table(guard, 1);
     forward.AllocateOne(Sums::Range{0, 0}, 1, guard);
@@ -509,6 +528,7 @@ std::int64_t SweepForward(const Plan& plan, bool tallied, SweepTrail& trail, Gua
     Sums next(guard);
 
     std::int64_t maxStates = 1;
+    std::int64_t passed = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Step& step = plan.steps[i];
         trail.statesBefore[i] = keys.size();
@@ -516,6 +536,7 @@ std::int64_t SweepForward(const Plan& plan, bool tallied, SweepTrail& trail, Gua
         stepTransitions.swap(unsorted);
         stepTransitions.clear();
         NextStates(step, plan.width, keys, table, stepTransitions, guard);
+        if (PastBudget(passed, budget, step, keys.size())) return std::nullopt;
         maxStates = std::max(maxStates, static_cast<std::int64_t>(keys.size()));
         SortByDestination(stepTransitions, keys.size(), firstOf, unsorted, guard);
 
@@ -561,7 +582,8 @@ MinePoly PolyOf(const Sums& sums, std::size_t s, WorkGuard& guard) {
     poly.offset = sums.off[s] + first;
     poly.coef.reserve(static_cast<std::size_t>(last - first));
     for (std::int32_t k = first; k < last; ++k) poly.coef.push_back(ToMpz(sums.At(s, sums.off[s] + k), sums.width));
-    guard.Acquire(BytesOf(poly));
+    // Their numbers are charged as GMP takes their memory.
+    guard.Acquire(sizeof(MinePoly) + poly.coef.capacity() * sizeof(mpz_class));
     return poly;
 }
 
@@ -627,7 +649,9 @@ void SweepBackward(const Plan& plan, bool tallied, SweepTrail& trail, PartCounts
 // A part counted by a sweep over its plan's steps: a forward pass, the
 // part's total counts from the one state left, and a backward pass for each
 // variable's mined counts.
-PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& guard) {
+// Nothing when the forward pass passes `budget` states.
+std::optional<PartCounts> Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& guard,
+                                std::int64_t budget) {
     const std::size_t n = plan.steps.size();
     SweepTrail trail(n, guard);
     for (std::size_t i = 0; i < n; ++i) trail.cellsBefore[i + 1] = trail.cellsBefore[i] + plan.steps[i].size;
@@ -635,10 +659,11 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
 
     GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(guard));
     Sums forward(guard);
-    const std::int64_t maxStates = SweepForward(plan, tallied, trail, keys, forward, guard);
+    const std::optional<std::int64_t> maxStates = SweepForward(plan, tallied, trail, keys, forward, guard, budget);
+    if (!maxStates) return std::nullopt;
     if (info != nullptr) {
         info->width = plan.width;
-        info->maxStates = maxStates;
+        info->maxStates = *maxStates;
         info->big = LimbsFor(cells) > 1;
     }
 
@@ -656,10 +681,14 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
 // every sum is one machine word (below 2^cells, as above, so no sum
 // overflows), a state has exactly one forward sum, and the backward pass
 // needs no ordering of the transitions.
-PartCounts SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard) {
+std::optional<PartCounts> SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard, std::int64_t budget) {
     const std::size_t n = plan.steps.size();
     const GuardedAllocator<Transition> transitionMemory(guard);
     const GuardedAllocator<std::uint64_t> wordMemory(guard);
+    // The lists of every step (their tables are charged as they grow).
+    const HeldBytes perStep(guard, HeapBytes(n * sizeof(std::size_t)) +
+                                       HeapBytes(n * sizeof(GuardedVector<Transition>)) +
+                                       HeapBytes(n * sizeof(GuardedVector<std::uint64_t>)));
     std::vector<GuardedVector<Transition>> transitions(n, GuardedVector<Transition>(transitionMemory));
     std::vector<GuardedVector<std::uint64_t>> minedForward(n, GuardedVector<std::uint64_t>(wordMemory));
     std::vector<std::size_t> statesBefore(n);
@@ -669,12 +698,14 @@ PartCounts SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard) {
     StateTable table(guard, 1);
 
     std::int64_t maxStates = 1;
+    std::int64_t passed = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Step& step = plan.steps[i];
         statesBefore[i] = keys.size();
         GuardedVector<Transition>& stepTransitions = transitions[i];
         stepTransitions.reserve(keys.size() * static_cast<std::size_t>(step.hi - step.lo + 1));
         NextStates(step, plan.width, keys, table, stepTransitions, guard);
+        if (PastBudget(passed, budget, step, keys.size())) return std::nullopt;
         maxStates = std::max(maxStates, static_cast<std::int64_t>(keys.size()));
         AssignGuarded(next, keys.size(), std::uint64_t{0}, guard);
         GuardedVector<std::uint64_t>& mined = minedForward[i];
@@ -696,7 +727,7 @@ PartCounts SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard) {
     auto toPoly = [&guard](std::uint64_t count) {
         MinePoly poly;
         if (count != 0) poly.coef.push_back(MpzOf(count));
-        guard.Acquire(BytesOf(poly));
+        guard.Acquire(sizeof(MinePoly) + poly.coef.capacity() * sizeof(mpz_class));
         return poly;
     };
     PartCounts counts;
@@ -884,42 +915,43 @@ std::int32_t NarrowestWidth(const std::vector<Plan>& plans, bool fitting) {
     return width;
 }
 
-}  // namespace
-
-std::size_t BytesOf(const std::vector<mpz_class>& coef) {
-    std::size_t bytes = coef.capacity() * sizeof(mpz_class);
-    for (const mpz_class& c : coef) bytes += mpz_size(c.get_mpz_t()) * sizeof(mp_limb_t);
-    return bytes;
-}
-
-namespace {
-
 // The order of SweepOrder, and its plan.
 struct Chosen {
     std::vector<std::int32_t> order;
     Plan plan;
 };
 
-Chosen ChooseOrder(const SubProblem& part, WorkGuard& work, std::int64_t maxStatesInAll) {
-    if (part.vars.empty()) return {};
-    std::vector<std::int32_t> level;
-    const std::int32_t far = Levels(part, 0, level);
-    const std::int32_t start = Levels(part, far, level);
-    std::vector<std::int32_t> greedy = GreedyOrder(part, start, level);
-    std::vector<Plan> plans;
-    plans.push_back(MakePlan(part, greedy));
-    // Most parts are cheap in the greedy order, and the bound alone shows it.
-    if (TrialBound(plans.front(), kTrialThreshold) < kTrialThreshold ||
-        TrialCost(plans.front(), kTrialThreshold, work) < kTrialThreshold) {
-        return {std::move(greedy), std::move(plans.front())};
-    }
+// The greedy order from the far end of the part, its plan, and whether the
+// plan's bound alone shows it cheap.
+struct Greedy {
+    Chosen chosen;
+    std::vector<std::int32_t> level;  // breadth-first levels from its start
+    std::int32_t start = 0;
+    bool cheap = false;
+};
 
-    // An expensive part: try other orders too. Each runs only as long as it
-    // stays below a budget that grows fourfold until some order fits it, so
-    // a bad order (which may pass millions of states) never costs much more
-    // than the good one. Past `maxStatesInAll` no order is taken.
+Greedy GreedyChoice(const SubProblem& part) {
+    Greedy greedy;
+    const std::int32_t far = Levels(part, 0, greedy.level);
+    greedy.start = Levels(part, far, greedy.level);
+    greedy.chosen.order = GreedyOrder(part, greedy.start, greedy.level);
+    greedy.chosen.plan = MakePlan(part, greedy.chosen.order);
+    greedy.cheap = TrialBound(greedy.chosen.plan, kTrialThreshold) < kTrialThreshold;
+    return greedy;
+}
+
+// A part whose greedy order passes kTrialThreshold states or more: other
+// orders are tried too. Each runs only as long as it stays below a budget
+// that grows fourfold until some order fits it, so a bad order (which may
+// pass millions of states) never costs much more than the good one. Past
+// `maxStatesInAll` no order is taken.
+Chosen ChooseAmongOrders(const SubProblem& part, Greedy greedyChoice, WorkGuard& work, std::int64_t maxStatesInAll) {
+    std::vector<std::int32_t>& level = greedyChoice.level;
+    const std::int32_t start = greedyChoice.start;
+    std::vector<Plan> plans;
+    plans.push_back(std::move(greedyChoice.chosen.plan));
     std::vector<std::vector<std::int32_t>> candidates;
-    candidates.push_back(std::move(greedy));
+    candidates.push_back(std::move(greedyChoice.chosen.order));
     const std::int32_t other = Levels(part, start, level);  // the far end
     candidates.push_back(GreedyOrder(part, other, level));
     std::vector<std::int32_t> breadth(part.vars.size());
@@ -976,6 +1008,38 @@ Chosen ChooseOrder(const SubProblem& part, WorkGuard& work, std::int64_t maxStat
     }
 }
 
+// Most parts are cheap in the greedy order, and the bound alone shows it;
+// for the others the order is tried before it is taken.
+Chosen ChooseOrder(const SubProblem& part, WorkGuard& work, std::int64_t maxStatesInAll) {
+    if (part.vars.empty()) return {};
+    Greedy greedy = GreedyChoice(part);
+    if (greedy.cheap || TrialCost(greedy.chosen.plan, kTrialThreshold, work) < kTrialThreshold) {
+        return std::move(greedy.chosen);
+    }
+    return ChooseAmongOrders(part, std::move(greedy), work, maxStatesInAll);
+}
+
+// What a plan holds: its steps, each with its list of touches.
+std::size_t BytesOf(const Plan& plan) {
+    std::size_t bytes = HeapBytes(plan.steps.capacity() * sizeof(Step));
+    for (const Step& step : plan.steps) bytes += HeapBytes(step.touches.capacity() * sizeof(Touch));
+    return bytes;
+}
+
+// The sweep along `plan`; nothing when it reaches `budget` states first.
+// The plan is charged while the sweep runs.
+std::optional<PartCounts> SweepAlong(const Plan& plan, Tally tally, CountInfo* info, WorkGuard& work,
+                                     std::int64_t budget) {
+    const HeldBytes held(work, BytesOf(plan));
+    if (plan.tooWide) {
+        throw TooWideError("a part keeps " + std::to_string(plan.width) + " numbers open at once", plan.width, false);
+    }
+    std::int64_t cells = 0;
+    for (const Step& step : plan.steps) cells += step.size;
+    if (tally == Tally::Total && LimbsFor(cells) == 1) return SweepOneWord(plan, info, work, budget);
+    return Sweep(plan, tally == Tally::ByMines, info, work, budget);
+}
+
 }  // namespace
 
 std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard, std::int64_t maxStatesInAll) {
@@ -984,17 +1048,23 @@ std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard, s
     return ChooseOrder(part, work, maxStatesInAll).order;
 }
 
+// The order is the one SweepOrder gives. When the bound does not show the
+// greedy order cheap, the sweep along it is its trial: it runs with the
+// trial's budget and is kept when it stays below it (the trial would have
+// taken that order); otherwise the other orders are tried and the chosen
+// one swept. The trial's own pass, without sums, is saved for most parts.
 PartCounts CountBySweep(const SubProblem& part, Tally tally, CountInfo* info, WorkGuard* guard) {
     WorkGuard unlimited;
     WorkGuard& work = guard != nullptr ? *guard : unlimited;
-    const Plan plan = ChooseOrder(part, work, kMaxStatesInAll).plan;
-    if (plan.tooWide) {
-        throw TooWideError("a part keeps " + std::to_string(plan.width) + " numbers open at once", plan.width, false);
+    if (part.vars.empty()) return *SweepAlong(Plan{}, tally, info, work, kNoStateBudget);
+    Greedy greedy = GreedyChoice(part);
+    if (!greedy.chosen.plan.tooWide) {
+        std::optional<PartCounts> counts =
+            SweepAlong(greedy.chosen.plan, tally, info, work, greedy.cheap ? kNoStateBudget : kTrialThreshold);
+        if (counts) return std::move(*counts);
     }
-    std::int64_t cells = 0;
-    for (const Step& step : plan.steps) cells += step.size;
-    if (tally == Tally::Total && LimbsFor(cells) == 1) return SweepOneWord(plan, info, work);
-    return Sweep(plan, tally == Tally::ByMines, info, work);
+    const Plan plan = ChooseAmongOrders(part, std::move(greedy), work, kMaxStatesInAll).plan;
+    return *SweepAlong(plan, tally, info, work, kNoStateBudget);
 }
 
 PartCounts CountByBacktracking(const SubProblem& part, Tally tally, WorkGuard* guard) {

@@ -333,12 +333,49 @@ using brenlow3_cli_tests::Lines;
 using brenlow3_cli_tests::RunCli;
 using brenlow3_cli_tests::TempDir;
 
-// Every line of the program's stdout as strict JSON (invalid UTF-8 fails).
+// A line of JSON with the escapes of bytes that are not UTF-8 (\udc80 to
+// \udcff, lone surrogates, which nlohmann's reader refuses) read as the
+// characters U+0080 to U+00FF: the text stays strict JSON otherwise.
+std::string ByteEscapesAsLatin1(std::string line) {
+    for (std::size_t at = line.find("\\udc"); at != std::string::npos; at = line.find("\\udc", at + 1)) {
+        const bool escaped = at > 0 && line[at - 1] == '\\';  // "\\udc" is a backslash and "udc"
+        const char high = at + 6 <= line.size() ? line[at + 4] : ' ';
+        if (!escaped && ((high >= '8' && high <= '9') || (high >= 'a' && high <= 'f'))) {
+            line.replace(at + 2, 2, "00");
+        }
+    }
+    return line;
+}
+
+// The text as ByteEscapesAsLatin1 gives it back: each byte that is not part
+// of valid UTF-8 as the character U+0080 to U+00FF of its value.
+std::string OddBytesAsLatin1(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = byte < 0x80 ? 1 : byte >= 0xc2 && byte < 0xe0 ? 2 : byte >= 0xe0 && byte < 0xf0 ? 3 : 0;
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) length = 0;
+        }
+        if (length > 0) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += static_cast<char>(0xc0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3f));
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Every line of the program's stdout as strict JSON (invalid UTF-8 fails),
+// its byte escapes read as ByteEscapesAsLatin1 reads them.
 std::vector<nlohmann::json> JsonLines(const std::string& out) {
     std::vector<nlohmann::json> objects;
     for (const std::string& line : Lines(out)) {
         try {
-            objects.push_back(nlohmann::json::parse(line));
+            objects.push_back(nlohmann::json::parse(ByteEscapesAsLatin1(line)));
         } catch (const nlohmann::json::exception& e) {
             ADD_FAILURE() << "not JSON: " << e.what() << "\n" << line;
         }
@@ -373,10 +410,8 @@ TEST_P(BadInputTest, ProgramExitsOneWithOneLineAndLeavesTheOutputs) {
         if (json) {
             const auto objects = JsonLines(result.out);
             ASSERT_EQ(objects.size(), 1u) << result.out;
-            // The same text, its bytes that are no UTF-8 replaced.
-            const std::string asJson = nlohmann::json(error).dump(
-                -1, ' ', false, nlohmann::json::error_handler_t::replace);
-            EXPECT_EQ(objects[0].value("error", ""), nlohmann::json::parse(asJson));
+            // The same text, every byte of it.
+            EXPECT_EQ(objects[0].value("error", ""), OddBytesAsLatin1(error));
         } else {
             EXPECT_EQ(result.out, "");
         }
@@ -412,6 +447,43 @@ TEST(OddBytes, ProgramKeepsEveryTextByteForByteAndPrintsValidJson) {
             EXPECT_EQ(objects[0].at("TotNumCount"), 4);
             EXPECT_EQ(ReadFile(dir.path() / "outboard.csv"), kOddBytesSolved);
         }
+    }
+}
+
+// A board name that is not UTF-8 in every JSON that names a file: each odd
+// byte is the escape of its lone surrogate, so that the name's bytes can be
+// had back (Python: os.fsencode of the string read), and a name in UTF-8
+// stays as it is.
+TEST(OddBytes, EveryJsonKeepsTheBytesOfAFileName) {
+    TempDir dir;
+    const std::string beginner = "?,1,\r\n?,1,\r\n"s;
+    Put(dir.path() / "b\xe9\xff.csv", beginner);
+    Put(dir.path() / "caf\xc3\xa9.csv", beginner);
+    fs::create_directory(dir.path() / "in");
+    Put(dir.path() / "in" / "b\xe9\xff.csv", beginner);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string expected;  // the raw text of the line's first key
+    };
+    const Case cases[] = {
+        {"solve", {"solve", "b\xe9\xff.csv", "--json"}, R"({"file":"b\udce9\udcff.csv",)"},
+        {"solve, UTF-8", {"solve", "caf\xc3\xa9.csv", "--json"}, "{\"file\":\"caf\xc3\xa9.csv\","},
+        {"solve batch", {"solve", "in", "--output-dir", "out1", "--json"}, R"({"file":"in/b\udce9\udcff.csv",)"},
+        {"probabilities", {"probabilities", "b\xe9\xff.csv", "--json"}, R"({"file":"b\udce9\udcff.csv",)"},
+        {"probabilities batch",
+         {"probabilities", "in", "--output-dir", "out2", "--json"},
+         R"({"file":"in/b\udce9\udcff.csv","output":"out2/b\udce9\udcff.csv.probabilities.csv",)"},
+        {"advise", {"advise", "b\xe9\xff.csv", "--json"}, R"({"file":"b\udce9\udcff.csv",)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult result = RunCli(c.args, dir.path());
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::vector<std::string> lines = Lines(result.out);
+        ASSERT_EQ(lines.size(), 1u) << result.out;
+        EXPECT_EQ(lines[0].substr(0, c.expected.size()), c.expected);
+        EXPECT_EQ(JsonLines(result.out).size(), 1u);
     }
 }
 
