@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "solver/json_text.hpp"
+
 namespace brenlow3_cli {
 namespace {
 
@@ -34,8 +36,33 @@ nlohmann::ordered_json ToJson(const RunRecord& record) {
     return out;
 }
 
+// The strings (the file, the messages, the failure) go through the one
+// writer of JSON strings, which keeps every byte; the numbers as the JSON
+// library writes them.
 std::string ToJsonLine(const RunRecord& record) {
-    return ToJson(record).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    const nlohmann::ordered_json object = ToJson(record);
+    std::string out = "{";
+    bool first = true;
+    for (const auto& [key, value] : object.items()) {
+        if (!first) out += ',';
+        first = false;
+        brenlow3::detail::AppendJsonString(out, key);
+        out += ':';
+        if (value.is_string()) {
+            brenlow3::detail::AppendJsonString(out, value.get_ref<const std::string&>());
+        } else if (value.is_array()) {
+            out += '[';
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                if (i > 0) out += ',';
+                brenlow3::detail::AppendJsonString(out, value[i].get_ref<const std::string&>());
+            }
+            out += ']';
+        } else {
+            out += value.dump();
+        }
+    }
+    out += '}';
+    return out;
 }
 
 }  // namespace brenlow3_cli

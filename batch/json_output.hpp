@@ -14,8 +14,8 @@ namespace brenlow3_cli {
 nlohmann::ordered_json ToJson(const RunRecord& record);
 
 // The object on one line, without the line end. Text that is not valid UTF-8
-// (a board may hold any bytes) is written with replacement characters rather
-// than failing.
+// (a board may hold any bytes) keeps its bytes as \udcXX escapes
+// (solver/json_text.hpp) rather than failing.
 std::string ToJsonLine(const RunRecord& record);
 
 }  // namespace brenlow3_cli

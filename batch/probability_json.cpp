@@ -1,9 +1,9 @@
 #include "probability_json.hpp"
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 
 #include "solver/double_chars.hpp"
+#include "solver/json_text.hpp"
 
 namespace brenlow3_cli {
 namespace {
@@ -24,9 +24,7 @@ void AppendJsonCells(std::string& out, const std::vector<brenlow3::CellPosition>
     out += ']';
 }
 
-std::string JsonString(const std::string& text) {
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string JsonString(const std::string& text) { return brenlow3::detail::JsonStringOf(text); }
 
 void WriteProbabilityJson(std::ostream& stream, const std::string& file,
                           const brenlow3::MineProbabilities& result) {

@@ -13,7 +13,9 @@ namespace brenlow3_cli {
 // Appends `cells` as a JSON array of [row, column] pairs (from 0).
 void AppendJsonCells(std::string& out, const std::vector<brenlow3::CellPosition>& cells);
 
-// `text` as a JSON string; bytes that are not UTF-8 become U+FFFD.
+// `text` as a JSON string; a byte that is not UTF-8 becomes the escape
+// \udcXX of its lone surrogate (solver/json_text.hpp), so the text's bytes
+// can be had back.
 std::string JsonString(const std::string& text);
 
 // The JSON object the command prints with --json for the board named `file`,

@@ -100,7 +100,9 @@ Totals SolveAll(const std::vector<std::string>& boards, bool validate) {
     Totals totals;
     for (const std::string& board : boards) {
         AnySolver solver;
-        solver.SolveBoard(board, Out("board-out.csv"), Out("counts-out.csv"), validate);
+        brenlow3::SolveOptions options;
+        options.Validate = validate;
+        solver.SolveBoard(board, Out("board-out.csv"), Out("counts-out.csv"), options);
         totals.combos += solver.CCounter();
         totals.validated += solver.KPCombosValidated();
     }

@@ -129,6 +129,15 @@ CommandLine::CommandLine()
         "2 a usage error. Run \"brenlow3 COMMAND --help\" for a command's options;\n"
         "the manual page brenlow3(1) (\"man brenlow3\") describes them all.");
 
+    AddSolveCommand();
+    AddShowCommand();
+    AddProbabilitiesCommand();
+    AddPlayCommand();
+    AddAdviseCommand();
+}
+
+void CommandLine::AddSolveCommand() {
+    CLI::App& app = *app_;
     solveCommand_ = app.add_subcommand(
         "solve",
         "Solve a board file, or with --output-dir a batch of board files and folders of them");
@@ -180,7 +189,10 @@ CommandLine::CommandLine()
                      "Cancel a run (each file's, in a batch) that takes longer than SECONDS")
         ->type_name("SECONDS")
         ->check(PositiveSeconds());
+}
 
+void CommandLine::AddShowCommand() {
+    CLI::App& app = *app_;
     showCommand_ = app.add_subcommand("show", "Print a board file as a grid");
     showCommand_->add_option("board", show_.Board, "Board file")->required()->type_name("BOARD");
     showCommand_
@@ -189,7 +201,10 @@ CommandLine::CommandLine()
                      "always, never")
         ->type_name("WHEN")
         ->check(CLI::IsMember({"auto", "always", "never"}));
+}
 
+void CommandLine::AddProbabilitiesCommand() {
+    CLI::App& app = *app_;
     probabilitiesCommand_ = app.add_subcommand(
         "probabilities", "Exact mine probability of every unknown cell of a board file");
     probabilitiesCommand_
@@ -246,9 +261,6 @@ CommandLine::CommandLine()
         ->type_name("WHEN")
         ->check(CLI::IsMember({"auto", "always", "never"}))
         ->excludes(probabilitiesOutputDir);
-
-    AddPlayCommand();
-    AddAdviseCommand();
 }
 
 std::optional<int> CommandLine::Parse(int argc, char** argv) {
@@ -363,14 +375,6 @@ Command CommandLine::Selected() const noexcept {
 std::string UsageMessage(const std::string& command, const std::string& what) {
     const std::string help = command.empty() ? "brenlow3 --help" : "brenlow3 " + command + " --help";
     return "brenlow3: " + OneLine(what) + "\nRun '" + help + "' for more\n";
-}
-
-void CheckMineTotal(std::int64_t total, std::int64_t cells, const std::string& command) {
-    if (total > cells) {
-        throw UsageError(command, "--mines: the mine total " + std::to_string(total) +
-                                              " is more than the board's " + std::to_string(cells) +
-                                              " cells");
-    }
 }
 
 void CommandLine::AddAdviseCommand() {

@@ -106,6 +106,10 @@ private:
     void CheckSolve() const;
     // The same for probabilities.
     void CheckProbabilities() const;
+    // The commands, each with its options, in the order --help lists them.
+    void AddSolveCommand();
+    void AddShowCommand();
+    void AddProbabilitiesCommand();
     void AddPlayCommand();
     void AddAdviseCommand();
     // The level or its own size, the first click and the rule into one game's
@@ -164,9 +168,5 @@ private:
 // line (control bytes as \xNN), then "Run 'brenlow3 COMMAND --help' for
 // more" ("Run 'brenlow3 --help' for more" without a command).
 std::string UsageMessage(const std::string& command, const std::string& what);
-
-// A mine total for a board of `cells` cells: more mines than cells is a usage
-// error (UsageError of `command`), whatever the board holds.
-void CheckMineTotal(std::int64_t total, std::int64_t cells, const std::string& command = "probabilities");
 
 }  // namespace brenlow3_cli

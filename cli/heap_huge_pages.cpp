@@ -11,6 +11,13 @@ namespace brenlow3_cli {
 namespace {
 
 constexpr char kTunable[] = "glibc.malloc.hugetlb";
+// The heap gives its free top back to the system once a mebibyte is free
+// there (the C library's default grows with the largest block given back,
+// up to 64 MiB): a count's budget (--max-memory) then bounds the process's
+// resident size too, not only what the count holds, at no cost measured on
+// batches of small boards.
+constexpr char kTrimTunable[] = "glibc.malloc.trim_threshold";
+constexpr char kTrimBytes[] = "1048576";
 
 bool HoldsMuchMemory(int argc, char** argv) {
     if (argc < 2) return false;
@@ -28,6 +35,12 @@ void RestartWithHugePageHeap(int argc, char** argv) noexcept {
         std::string value = tunables != nullptr && *tunables != '\0' ? std::string(tunables) + ":" : std::string();
         value += kTunable;
         value += "=1";
+        if (tunables == nullptr || std::strstr(tunables, kTrimTunable) == nullptr) {
+            value += ':';
+            value += kTrimTunable;
+            value += '=';
+            value += kTrimBytes;
+        }
         if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
     } catch (...) {
         return;  // no memory for the text: start as it is

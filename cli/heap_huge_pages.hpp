@@ -15,7 +15,8 @@
 namespace brenlow3_cli {
 
 // For the commands "probabilities" and "play": when GLIBC_TUNABLES does not
-// yet say glibc.malloc.hugetlb, adds glibc.malloc.hugetlb=1 to it and
+// yet say glibc.malloc.hugetlb, adds glibc.malloc.hugetlb=1 to it (and
+// glibc.malloc.trim_threshold=1048576 unless it says that one) and
 // executes this program again with the same arguments. Returns (changing
 // nothing else) when the tunable is already set, for another command, or
 // when the program cannot be executed again (no /proc); the environment

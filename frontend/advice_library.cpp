@@ -40,22 +40,19 @@ QString AdviceLibrary::PathIn(const QString& folder) {
 
 bool AdviceLibrary::Load(const QString& path) {
     compute_ = nullptr;
-    if (library_.isLoaded()) library_.unload();
-    if (!LoadLibraryFile(library_, path, error_)) return false;
-    create_ = reinterpret_cast<Brenlow3AdviceCreateEntry>(library_.resolve(kAdviceCreateName));
-    cancel_ = reinterpret_cast<Brenlow3AdviceCancelEntry>(library_.resolve(kAdviceCancelName));
-    auto compute = reinterpret_cast<Brenlow3AdviceComputeEntry>(library_.resolve(kAdviceComputeName));
-    zero_ = reinterpret_cast<Brenlow3AdviceZeroEntry>(library_.resolve(kAdviceZeroName));
-    free_ = reinterpret_cast<Brenlow3AdviceFreeEntry>(library_.resolve(kAdviceFreeName));
-    destroy_ = reinterpret_cast<Brenlow3AdviceDestroyEntry>(library_.resolve(kAdviceDestroyName));
-    if (!create_ || !cancel_ || !compute || !zero_ || !free_ || !destroy_) {
-        error_ = QStringLiteral("%1 is not the advice module.").arg(QDir::toNativeSeparators(path));
-        library_.unload();
-        return false;
-    }
-    compute_ = compute;
-    error_.clear();
-    return true;
+    Brenlow3AdviceComputeEntry compute = nullptr;
+    const bool loaded = LoadModule(library_, path, QStringLiteral("the advice module"), error_, [&] {
+        create_ = ResolveEntry<Brenlow3AdviceCreateEntry>(library_, kAdviceCreateName);
+        cancel_ = ResolveEntry<Brenlow3AdviceCancelEntry>(library_, kAdviceCancelName);
+        compute = ResolveEntry<Brenlow3AdviceComputeEntry>(library_, kAdviceComputeName);
+        zero_ = ResolveEntry<Brenlow3AdviceZeroEntry>(library_, kAdviceZeroName);
+        free_ = ResolveEntry<Brenlow3AdviceFreeEntry>(library_, kAdviceFreeName);
+        destroy_ = ResolveEntry<Brenlow3AdviceDestroyEntry>(library_, kAdviceDestroyName);
+        return create_ && cancel_ && compute && zero_ && free_ && destroy_;
+    });
+    // Loaded only once every entry is there.
+    if (loaded) compute_ = compute;
+    return loaded;
 }
 
 AdviceOutcome AdviceLibrary::Compute(const QString& path, int rows, int columns,

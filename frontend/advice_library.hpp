@@ -1,6 +1,6 @@
 // The advice module as the window sees it: libbrenlow3advice.so, loaded at
 // run time like the probability module and reached through its C entries
-// (advice_module/advice_entries.hpp). Optional: without it, the board view
+// (library/modules/advice_entries.hpp). Optional: without it, the board view
 // has no advice layer. The advice comes as the JSON of `brenlow3 advise
 // --json`, read here into an AdviceOutcome.
 #pragma once
@@ -13,7 +13,7 @@
 #include <vector>
 #include <utility>
 
-#include "advice_module/advice_entries.hpp"
+#include "advice_entries.hpp"
 #include "board_view_model.hpp"
 #include "module_run_control.hpp"
 

@@ -13,24 +13,20 @@ QString ProbabilityLibrary::PathIn(const QString& folder) {
 
 bool ProbabilityLibrary::Load(const QString& path) {
     compute_ = nullptr;
-    if (library_.isLoaded()) library_.unload();
-    if (!LoadLibraryFile(library_, path, error_)) return false;
-    create_ = reinterpret_cast<Brenlow3ProbabilityCreateEntry>(library_.resolve(kProbabilityCreateName));
-    cancel_ = reinterpret_cast<Brenlow3ProbabilityCancelEntry>(library_.resolve(kProbabilityCancelName));
-    auto compute =
-        reinterpret_cast<Brenlow3ProbabilityComputeEntry>(library_.resolve(kProbabilityComputeName));
-    cells_ = reinterpret_cast<Brenlow3ProbabilityCellsEntry>(library_.resolve(kProbabilityCellsName));
-    exact_ = reinterpret_cast<Brenlow3ProbabilityExactEntry>(library_.resolve(kProbabilityExactName));
-    free_ = reinterpret_cast<Brenlow3ProbabilityFreeEntry>(library_.resolve(kProbabilityFreeName));
-    destroy_ = reinterpret_cast<Brenlow3ProbabilityDestroyEntry>(library_.resolve(kProbabilityDestroyName));
-    if (!create_ || !cancel_ || !compute || !cells_ || !exact_ || !free_ || !destroy_) {
-        error_ = QStringLiteral("%1 is not the probability module.").arg(QDir::toNativeSeparators(path));
-        library_.unload();
-        return false;
-    }
-    compute_ = compute;
-    error_.clear();
-    return true;
+    Brenlow3ProbabilityComputeEntry compute = nullptr;
+    const bool loaded = LoadModule(library_, path, QStringLiteral("the probability module"), error_, [&] {
+        create_ = ResolveEntry<Brenlow3ProbabilityCreateEntry>(library_, kProbabilityCreateName);
+        cancel_ = ResolveEntry<Brenlow3ProbabilityCancelEntry>(library_, kProbabilityCancelName);
+        compute = ResolveEntry<Brenlow3ProbabilityComputeEntry>(library_, kProbabilityComputeName);
+        cells_ = ResolveEntry<Brenlow3ProbabilityCellsEntry>(library_, kProbabilityCellsName);
+        exact_ = ResolveEntry<Brenlow3ProbabilityExactEntry>(library_, kProbabilityExactName);
+        free_ = ResolveEntry<Brenlow3ProbabilityFreeEntry>(library_, kProbabilityFreeName);
+        destroy_ = ResolveEntry<Brenlow3ProbabilityDestroyEntry>(library_, kProbabilityDestroyName);
+        return create_ && cancel_ && compute && cells_ && exact_ && free_ && destroy_;
+    });
+    // Loaded only once every entry is there.
+    if (loaded) compute_ = compute;
+    return loaded;
 }
 
 ProbabilityOutcome ProbabilityLibrary::Compute(const QString& path, int rows, int columns,

@@ -1,6 +1,6 @@
 // The probability module as the window sees it: libbrenlow3probability.so,
 // loaded at run time like the solver library and reached through its C
-// entries (probability_module/probability_entries.hpp). Optional: without
+// entries (library/modules/probability_entries.hpp). Optional: without
 // it, the board view has no probability layer.
 #pragma once
 
@@ -13,7 +13,7 @@
 
 #include "board_view_model.hpp"
 #include "probability_map.hpp"
-#include "probability_module/probability_entries.hpp"
+#include "probability_entries.hpp"
 #include "module_run_control.hpp"
 
 namespace interface {

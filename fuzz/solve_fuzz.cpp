@@ -58,8 +58,10 @@ Outcome Solve(const std::string& input, bool validate) {
     const std::string countsOut = WriteScratchFile(kCountsOut, kOldText);
     AnySolver solver;
     Outcome o;
+    SolveOptions options;
+    options.Validate = validate;
     try {
-        solver.SolveBoard(input, boardOut, countsOut, validate);
+        solver.SolveBoard(input, boardOut, countsOut, options);
     } catch (const Error& error) {
         o.kind = error.Kind();
         o.error = std::string(error.KindName()) + ": " + error.what();

@@ -7,7 +7,8 @@
 // the first position of each game with at most 20 "?" cells left is taken,
 // and the first with 1,001 to 5,000 placements. Each position is advised on
 // with the level's mine total (five moves listed), and the figures say how
-// many were valued exactly and how long the advice took.
+// many were valued exactly and how long the advice took. Then boards of 20
+// covered cells with nothing open, of several shapes, with every mine count.
 //
 //   brenlow3_advice_bench [GAMES]     (default 200 games a level)
 #include <algorithm>
@@ -143,28 +144,52 @@ int main(int argc, char** argv) {
         Report("  1,001 to 5,000 placements", counted);
         std::fflush(stdout);
     }
-    // Whole boards of 20 covered cells (4 rows of 5, nothing open): the
-    // hardest positions of that size, the most placements (C(20, k)) and
-    // no number to prune them; a limit of 10 s each.
-    std::printf("4x5 boards, every cell covered\n");
-    for (std::int64_t mines = 1; mines <= 10; ++mines) {
-        const brenlow3::Board board = brenlow3::Board::FromRows(
-            std::vector<std::vector<std::string>>(4, std::vector<std::string>(5, "?")));
-        brenlow3::AdviceOptions options;
-        options.MineTotal = mines;
-        options.TimeLimit = 10.0;
-        const auto start = Clock::now();
-        std::string outcome;
-        try {
-            const brenlow3::Advice advice = brenlow3::Advise(board, options);
-            outcome = advice.Best->Exact ? "exact, win " + std::to_string(*advice.Best->WinChance)
-                                         : std::string("beyond the search");
-        } catch (const brenlow3::CancelledError&) {
-            outcome = "out of time";
+    // Boards of 20 covered cells with nothing open, every mine count: the
+    // hardest positions of that size (the most placements, C(20, k), and
+    // no number to prune them). Each shape is a board of "?" cells; the
+    // last has a row of "M" and blank cells below, its total counting the
+    // "M"s. A limit of 30 s each.
+    struct Shape {
+        const char* name;
+        std::vector<std::vector<std::string>> rows;
+        std::int64_t known;  // "M" cells
+    };
+    const auto covered = [](int rows, int columns) {
+        return std::vector<std::vector<std::string>>(static_cast<std::size_t>(rows),
+                                                     std::vector<std::string>(static_cast<std::size_t>(columns), "?"));
+    };
+    std::vector<std::vector<std::string>> over = covered(4, 5);
+    over.push_back({"M", "", "M", "", ""});
+    const Shape shapes[] = {{"4x5", covered(4, 5), 0},
+                            {"2x10", covered(2, 10), 0},
+                            {"1x20", covered(1, 20), 0},
+                            {"4x5 over M,,M,,", over, 2}};
+    double slowest = 0;
+    std::string where;
+    std::printf("boards of 20 covered cells, nothing open (ms for 0, 1, ... 20 mines; * not exact)\n");
+    for (const Shape& shape : shapes) {
+        std::printf("  %-16s", shape.name);
+        for (std::int64_t mines = 0; mines <= 20; ++mines) {
+            brenlow3::AdviceOptions options;
+            options.MineTotal = mines + shape.known;
+            options.TimeLimit = 30.0;
+            const auto start = Clock::now();
+            bool exact = false;
+            try {
+                const brenlow3::Advice advice = brenlow3::Advise(brenlow3::Board::FromRows(shape.rows), options);
+                exact = !advice.Best || advice.Best->Exact;  // (nothing to open: won)
+            } catch (const brenlow3::CancelledError&) {
+            }
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (seconds > slowest) {
+                slowest = seconds;
+                where = std::string(shape.name) + ", " + std::to_string(mines) + " mines";
+            }
+            std::printf(" %.0f%s", 1e3 * seconds, exact ? "" : "*");
+            std::fflush(stdout);
         }
-        std::printf("  %2lld mines  %9.2f ms  %s\n", static_cast<long long>(mines),
-                    1e3 * std::chrono::duration<double>(Clock::now() - start).count(), outcome.c_str());
-        std::fflush(stdout);
+        std::printf("\n");
     }
+    std::printf("  slowest %.2f ms (%s)\n", 1e3 * slowest, where.c_str());
     return 0;
 }

@@ -16,7 +16,9 @@
 
 #include <gmpxx.h>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -30,6 +32,7 @@ class Board;
 class BoardTexts;
 namespace probability {
 class ResultBuilder;
+struct TotalModel;
 }
 
 struct ProbabilityOptions {
@@ -98,6 +101,10 @@ public:
     // `digits` digits after the point. The text is rounded to nearest (halves
     // to even), except that a probability that is not exactly 0 never reads
     // as 0.000... and one that is not exactly 1 never reads as 1.000...
+    // On a large board with a mine total most cells' exact fraction is made
+    // when Exact asks for it (the cell's part counted against every other:
+    // up to seconds on a million cells); the double and the six-digit text
+    // are always at hand, other digits nearly always.
     mpq_class Exact(std::int32_t row, std::int32_t column) const;
     double Probability(std::int32_t row, std::int32_t column) const;
     std::string Decimal(std::int32_t row, std::int32_t column, int digits = 6) const;
@@ -109,6 +116,11 @@ public:
     // class's figures once.
     std::int32_t ShareCount() const noexcept { return static_cast<std::int32_t>(shares_.size()); }
     std::int32_t ShareIndex(std::int32_t row, std::int32_t column) const;
+    // The exact fraction of every class (by ShareIndex), made at once; on a
+    // large board with a mine total, where Exact makes a cell's fraction
+    // when asked (counting its part against all the others), far cheaper
+    // than asking Exact of every class. Empty when inconsistent.
+    std::vector<mpq_class> ShareFractions() const;
 
     // The "?" cells whose probability is exactly 0 (safe) or exactly 1 (mine),
     // in reading order; both empty when inconsistent.
@@ -121,18 +133,30 @@ private:
     friend class probability::ResultBuilder;
 
     // Every "?" cell refers to a share: a probability that a class of cells
-    // have in common, numerator over one of the denominators.
+    // have in common, numerator over one of the denominators. On a large
+    // board with a mine total most shares are bounded instead: no fraction
+    // is held, but the nearest double, the six-decimal text and two doubles
+    // around the exact value, which part of the total's model (and which of
+    // its variables) it is, whose exact fraction is made when asked for.
     struct Share {
         mpz_class numerator;
-        std::int32_t denominator = 0;
+        std::int32_t denominator = 0;  // kBounded: a bounded share
         double nearest = 0.0;
+        double low = 0.0;
+        double high = 0.0;
+        std::array<char, 8> text{};
+        std::int32_t part = -1;
+        std::int32_t variable = -1;
     };
+    static constexpr std::int32_t kBounded = -1;
     static constexpr std::int32_t kNotUnknown = -1;  // shareOf_ of a cell that is not "?"
     static constexpr std::int32_t kNoShare = -2;     // shareOf_ of a "?" of an inconsistent board
 
     std::size_t Index(std::int32_t row, std::int32_t column) const;
     // The share of a "?" cell of a consistent board; std::out_of_range otherwise.
     const Share& ShareOf(std::int32_t row, std::int32_t column) const;
+    // The exact fraction of a share (of a bounded one, made now).
+    mpq_class ExactOf(const Share& share) const;
     // The "?" cells whose probability is exactly 0 (`one` false) or 1.
     std::vector<CellPosition> CertainCells(bool one) const;
     // Takes everything `other` holds and leaves it as a new result.
@@ -147,6 +171,8 @@ private:
     std::vector<std::int32_t> shareOf_;  // per cell, row-major
     std::vector<Share> shares_;
     std::vector<mpz_class> denominators_;
+    // What the exact fractions of bounded shares are made from.
+    std::shared_ptr<const probability::TotalModel> model_;
     ProbabilityStatistics statistics_;
 };
 
@@ -154,7 +180,10 @@ private:
 // outside -32768..32767 is an OverflowError naming the cell (1-based).
 // A negative number, or one above the cell's neighbours, simply admits no
 // placement. A mine total below the "M" cells, or above the "M" and "?"
-// cells together, admits none either (Cause() MineTotal).
+// cells together, admits none either (Cause() MineTotal). A total that no
+// board of this size can hold, below 0 or above rows x columns, is an
+// ArgumentError ("the mine total 5 is more than the board's 4 cells", "the
+// mine total -1 is negative"), before any work.
 // Other failures: a CapacityError for numbers that form a part too wide to
 // count exactly (the text names a few of its cells and the width found), a
 // CancelledError once options.Cancellation asks to stop or the time limit is

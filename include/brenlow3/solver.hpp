@@ -80,10 +80,6 @@ public:
     // and which token cancels it; their BoardName is not used.
     void SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
                     const std::string& OutProbFile, const SolveOptions& options);
-    // The same run with the validation search when `ValidateFlag`, no time
-    // limit and the Cancellation token.
-    void SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
-                    const std::string& OutProbFile, bool ValidateFlag);
 
     // The same run with a board that may come from an open descriptor
     // (BoardSource::StandardInput()) and outputs that may go to one
@@ -95,8 +91,6 @@ public:
     // once its whole content is ready.
     void SolveBoard(const BoardSource& InBoard, const OutputFile& OutBoard,
                     const OutputFile& OutProb, const SolveOptions& options);
-    void SolveBoard(const BoardSource& InBoard, const OutputFile& OutBoard,
-                    const OutputFile& OutProb, bool ValidateFlag);
 
 private:
     friend class detail::SolveRun;

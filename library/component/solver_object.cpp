@@ -63,8 +63,10 @@ Status SolverObject::SolveBoard(const char* inBoardFile, const char* outBoardFil
         cancel_ = std::stop_source();
         solver_.Cancellation(cancel_.get_token());
     }
+    brenlow3::SolveOptions options;
+    options.Validate = FromBool16(validateFlag);
     const Status status = Guard([&] {
-        solver_.SolveBoard(inBoardFile, outBoardFile, outProbFile, FromBool16(validateFlag));
+        solver_.SolveBoard(inBoardFile, outBoardFile, outProbFile, options);
         return kOk;
     });
     std::lock_guard lock(cancelMutex_);

@@ -27,6 +27,7 @@
 #include "brenlow3/probability.hpp"
 #include "common/deadline.hpp"
 #include "end_game_search.hpp"
+#include "probability/mine_total_check.hpp"
 #include "solver/number_reading.hpp"
 
 namespace brenlow3 {
@@ -40,10 +41,15 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int32_t kSearchCells = 256;
 constexpr std::int64_t kSearchPlacements = 200000;
 constexpr std::int64_t kSearchPositions = std::int64_t{1} << 22;
-// Positions valued in all, by the words of their sets of placements: about
-// seven seconds of work at most (a board of 20 cells, nothing open and five
-// mines, needs five).
-constexpr std::int64_t kSearchSteps = std::int64_t{1} << 27;
+// Positions valued in all, by the words of their sets of placements: a few
+// seconds of work (one to three million a second; 21 covered cells with
+// nothing open and 7 mines are given up after five). A position of at most
+// 20 cells to search has more, so that every one is valued exactly: the
+// hardest measured, 20 covered cells with nothing open, need less than
+// 2^25 (about ten seconds).
+constexpr std::int64_t kSearchSteps = std::int64_t{1} << 24;
+constexpr std::int64_t kSmallSearchSteps = std::int64_t{1} << 26;
+constexpr std::int64_t kSmallSearchCells = 20;
 // The player's tolerance: cells within this of the lowest mine probability
 // count as the safest.
 constexpr double kTolerance = 0.03;
@@ -509,10 +515,9 @@ std::vector<AdvisedMove> RankAsThePlayer(const Position& position, OpeningCounts
     return ranked;
 }
 
-void CheckOptions(const AdviceOptions& options) {
+void CheckOptions(const Board& board, const AdviceOptions& options) {
     if (options.Top < 1) throw std::invalid_argument("advice: " + std::to_string(options.Top) + " moves to list; at least 1");
-    if (options.MineTotal && *options.MineTotal < 0)
-        throw std::invalid_argument("advice: a mine total of " + std::to_string(*options.MineTotal));
+    probability::CheckMineTotal(options.MineTotal, board.RowCount(), board.ColumnCount());
     if (options.TimeLimit && !(*options.TimeLimit > 0.0)) {
         std::ostringstream text;
         text << "advice: a time limit of " << *options.TimeLimit << " s; it must be a number above 0";
@@ -523,7 +528,7 @@ void CheckOptions(const AdviceOptions& options) {
 }  // namespace
 
 Advice Advise(const Board& board, const AdviceOptions& options) {
-    CheckOptions(options);
+    CheckOptions(board, options);
     const Budget budget(options);
     Advice advice;
     advice.MineTotal = options.MineTotal;
@@ -550,6 +555,9 @@ Advice Advise(const Board& board, const AdviceOptions& options) {
         const GameView view{position.Rows(), position.Columns(), mines, cells->data()};
         play::EndGameRequest request = budget.Request();
         request.Top = options.Top;
+        if (std::count(cells->begin(), cells->end(), kUnknownCell) <= kSmallSearchCells) {
+            request.Limits.MaxSteps = kSmallSearchSteps;
+        }
         analysis = play::AnalyseEndGame(view, request);  // its cells in reading order
     }
     advice.FiftyFifty = ForcedPairs(board, position, probabilities, options.MineTotal, budget);

@@ -7,6 +7,7 @@
 
 #include "brenlow3/advice.hpp"
 #include "solver/double_chars.hpp"
+#include "solver/json_text.hpp"
 
 namespace brenlow3 {
 namespace {
@@ -28,51 +29,8 @@ void AppendCells(std::string& out, const std::vector<CellPosition>& cells) {
 // or where it is missing the same text by other means).
 void AppendDouble(std::string& out, double value) { brenlow3::detail::AppendShortest(out, value); }
 
-// A JSON string: the quote, the backslash and control bytes escaped; bytes
-// that are not valid UTF-8 become U+FFFD, so the object is always valid.
-void AppendString(std::string& out, const std::string& text) {
-    out += '"';
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == '"' || byte == '\\') {
-            out += '\\';
-            out += static_cast<char>(byte);
-            ++i;
-        } else if (byte < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            out += escape;
-            ++i;
-        } else if (byte < 0x80) {
-            out += static_cast<char>(byte);
-            ++i;
-        } else {
-            // The length a lead byte announces, and whether the sequence is
-            // well formed (no overlong form, no surrogate, at most U+10FFFF).
-            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
-            bool valid = length > 0 && byte <= 0xF4 && i + length <= text.size();
-            for (std::size_t k = 1; valid && k < length; ++k)
-                valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-            if (valid && length == 3) {
-                const auto second = static_cast<unsigned char>(text[i + 1]);
-                valid = !(byte == 0xE0 && second < 0xA0) && !(byte == 0xED && second >= 0xA0);
-            }
-            if (valid && length == 4) {
-                const auto second = static_cast<unsigned char>(text[i + 1]);
-                valid = !(byte == 0xF0 && second < 0x90) && !(byte == 0xF4 && second >= 0x90);
-            }
-            if (valid) {
-                out.append(text, i, length);
-                i += length;
-            } else {
-                out += "\xEF\xBF\xBD";
-                ++i;
-            }
-        }
-    }
-    out += '"';
-}
+// A JSON string as every JSON of the programs writes one (solver/json_text.hpp).
+void AppendString(std::string& out, const std::string& text) { brenlow3::detail::AppendJsonString(out, text); }
 
 void AppendMove(std::string& out, const AdvisedMove& move) {
     out += "{\"cell\":";

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "brenlow3/errors.hpp"
@@ -19,8 +20,6 @@ namespace brenlow3::play {
 
 namespace {
 
-// Chances closer than this count as equal when choosing the move.
-constexpr double kTie = 1e-12;
 // The numbers a cell can show.
 constexpr int kNumbers = 9;
 // A placement is a set of cells: bit i set for a mine on unknown cell i; one
@@ -163,6 +162,11 @@ struct Position {
     std::vector<Constraint<Cells>> constraints;
     std::int64_t mines = 0;
     bool contradicted = false;  // an open number no placement can meet
+    // The mirror images and turns that map the cells of the search onto
+    // themselves and the constraints onto constraints, but the identity:
+    // each as where it takes the cells of the search (0 to n - 1) and then
+    // the constraints (n onwards).
+    std::vector<std::vector<int>> symmetries;
 };
 
 // Checks the view; gives its number of unknown cells. kOutsideCell is
@@ -343,6 +347,63 @@ private:
     bool contradicted_ = false;
 };
 
+// The mirror images and turns of the part of the view in question (the
+// smallest rectangle around the cells left and the numbers beside them:
+// its rows reversed, its columns reversed, and when it is square rows and
+// columns swapped, in each combination) that take the cells left onto cells
+// left and those numbers onto those numbers, but the identity; each as
+// where it takes the cells `left` and then the numbers `numbers` (grid
+// indices, `index` numbering the cells left). What the numbers say need
+// not agree: the search's key holds what each says of the cells in
+// question, so a position and its image are named alike only when those
+// agree (see PositionKeys).
+std::vector<std::vector<int>> Symmetries(const PaddedGrid& grid, const std::vector<int>& index,
+                                         const std::vector<std::size_t>& left,
+                                         const std::vector<std::size_t>& numbers) {
+    std::vector<std::vector<int>> symmetries;
+    if (left.empty()) return symmetries;
+    CellPosition first = grid.PositionOf(left.front());
+    CellPosition last = first;
+    for (const std::vector<std::size_t>* cells : {&left, &numbers}) {
+        for (const std::size_t at : *cells) {
+            const CellPosition cell = grid.PositionOf(at);
+            first = {std::min(first.Row, cell.Row), std::min(first.Column, cell.Column)};
+            last = {std::max(last.Row, cell.Row), std::max(last.Column, cell.Column)};
+        }
+    }
+    const std::int32_t rows = last.Row - first.Row + 1;
+    const std::int32_t columns = last.Column - first.Column + 1;
+    for (int how = 1; how < 8; ++how) {
+        const bool swap = (how & 4) != 0;
+        if (swap && rows != columns) continue;
+        const auto image = [&](std::size_t at) {
+            const CellPosition cell = grid.PositionOf(at);
+            CellPosition to{cell.Row - first.Row, cell.Column - first.Column};
+            if (swap) to = {to.Column, to.Row};
+            if ((how & 1) != 0) to.Row = rows - 1 - to.Row;
+            if ((how & 2) != 0) to.Column = columns - 1 - to.Column;
+            return grid.At(to.Row + first.Row, to.Column + first.Column);
+        };
+        // (Most views fail at once: the map is made only for those that pass.)
+        const bool same =
+            std::all_of(left.begin(), left.end(), [&](std::size_t at) { return index[image(at)] >= 0; }) &&
+            std::all_of(numbers.begin(), numbers.end(), [&](std::size_t at) {
+                return std::binary_search(numbers.begin(), numbers.end(), image(at));
+            });
+        if (!same) continue;
+        std::vector<int> map;
+        map.reserve(left.size() + numbers.size());
+        for (const std::size_t at : left) map.push_back(index[image(at)]);
+        for (const std::size_t at : numbers) {
+            map.push_back(static_cast<int>(left.size()) +
+                          static_cast<int>(std::lower_bound(numbers.begin(), numbers.end(), image(at)) -
+                                           numbers.begin()));
+        }
+        symmetries.push_back(std::move(map));
+    }
+    return symmetries;
+}
+
 // The unknown cells of a view that are not proven mines, and the open
 // numbers over them, or nothing when there are more than `maxCells`.
 template <class Cells>
@@ -400,6 +461,7 @@ std::optional<Position<Cells>> ReadPosition(const GameView& view, std::int32_t m
         position.constraints.push_back(
             {cellsLeftAround(at), grid.Number(at) - rules.MinesAround(at)});
     }
+    position.symmetries = Symmetries(grid, index, left, numbers);
     return position;
 }
 
@@ -558,9 +620,21 @@ private:
 
 // ------------------------------------------------------------ the table of positions
 
-// Valued positions by their key: per unknown cell four bits, its number when
-// it is open, 0xF when it is not. Open addressing, linear probing; a slot
-// whose value is negative is empty.
+// Valued positions by their key (see PositionKeys), each with the number of
+// its placements that best play wins, or a bound above it (see Entry).
+// Open addressing, linear probing; a slot whose value is negative is empty.
+// What the table holds of a position: the placements best play wins, or
+// (a search cut short by a cutoff) a bound above them.
+struct Entry {
+    static std::int64_t Of(std::int64_t wins, bool exact) { return 2 * wins + (exact ? 1 : 0); }
+    static std::int64_t Wins(std::int64_t entry) { return entry / 2; }
+    // Whether it tells a search with this cutoff enough: the wins, or a
+    // bound at most the cutoff.
+    static bool Answers(std::int64_t entry, std::int64_t alpha) {
+        return (entry & 1) != 0 || entry / 2 <= alpha;
+    }
+};
+
 class PositionTable {
 public:
     PositionTable(int keyWords, std::int64_t limit) : keyWords_(keyWords), limit_(limit) {
@@ -569,7 +643,7 @@ public:
 
     std::int64_t Size() const { return size_; }
 
-    const double* Find(const std::uint64_t* key, std::uint64_t hash) const {
+    std::int64_t* Find(const std::uint64_t* key, std::uint64_t hash) {
         for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
             if (values_[slot] < 0) {
                 return nullptr;
@@ -582,7 +656,7 @@ public:
     }
 
     // False when the table is full (the limit reached).
-    bool Insert(const std::uint64_t* key, std::uint64_t hash, double value) {
+    bool Insert(const std::uint64_t* key, std::uint64_t hash, std::int64_t value) {
         if (size_ >= limit_) {
             return false;
         }
@@ -597,11 +671,11 @@ public:
 private:
     void Allocate(std::size_t slots) {
         keys_.assign(slots * static_cast<std::size_t>(keyWords_), 0);
-        values_.assign(slots, -1.0);
+        values_.assign(slots, -1);
         mask_ = slots - 1;
     }
 
-    void Place(const std::uint64_t* key, std::uint64_t hash, double value) {
+    void Place(const std::uint64_t* key, std::uint64_t hash, std::int64_t value) {
         std::size_t slot = hash & mask_;
         while (values_[slot] >= 0) {
             slot = (slot + 1) & mask_;
@@ -612,7 +686,7 @@ private:
 
     void Grow() {
         std::vector<std::uint64_t> keys = std::move(keys_);
-        std::vector<double> values = std::move(values_);
+        std::vector<std::int64_t> values = std::move(values_);
         Allocate(values.size() * 2);
         for (std::size_t slot = 0; slot < values.size(); ++slot) {
             if (values[slot] >= 0) {
@@ -637,16 +711,103 @@ private:
     int keyWords_;
     std::int64_t limit_;
     std::vector<std::uint64_t> keys_;
-    std::vector<double> values_;
+    std::vector<std::int64_t> values_;
     std::size_t mask_ = 0;
     std::int64_t size_ = 0;
 };
 
+// The name of a position in the table of positions. The play left from a
+// position depends only on its cells still in question, on how many mines
+// they hold, and on what each number beside them (a number of the view, or
+// a cell of the search opened since) says of them: how many of those
+// around it are mines. The placements left, cut down to those cells, are
+// exactly the ways to meet these counts, and every later move splits them
+// by its count of mines among them alone (the settled cells around it add
+// the same to its number in each). So the numbers shown elsewhere, and
+// which settled cells are mines, are not in the key: positions that differ
+// only there are one entry. Where the cells of the search and the
+// constraints are their own mirror image or turn (Position::symmetries),
+// a position and its image are the same play: the key is the least of
+// their keys.
+//
+// The key, in words: a bit for each cell in question, then 16 bits of
+// their mines; then four bits for each source of a count (the cells of the
+// search, then the constraints of the view), the count, or 0xF where there
+// is none (not an open cell, or nothing in question around it).
+template <class Cells>
+class PositionKeys {
+public:
+    explicit PositionKeys(const Position<Cells>& position)
+        : position_(position),
+          cells_(static_cast<int>(position.cells.size())),
+          sources_(cells_ + static_cast<int>(position.constraints.size())),
+          headWords_((cells_ + 16 + 63) / 64),
+          words_(headWords_ + (sources_ + 15) / 16),
+          image_(static_cast<std::size_t>(words_)) {}
+
+    int Words() const { return words_; }
+
+    // The key of the position whose cells in question are `unsettled`, one of
+    // its placements `placement`, into `key` (Words() words).
+    void Make(const Cells& unsettled, const Cells& placement, std::uint64_t* key) {
+        counted_.clear();
+        // The open cells of the search: safe in the placement and settled.
+        const Cells open = ~(unsettled | placement) & FirstCells<Cells>(cells_);
+        ForEachCell(open, [&](int s) {
+            const Cells around = position_.neighbours[static_cast<std::size_t>(s)] & unsettled;
+            if (!(around == 0)) counted_.push_back({s, Count(around & placement)});
+            return false;
+        });
+        for (int j = cells_; j < sources_; ++j) {
+            const Cells around = position_.constraints[static_cast<std::size_t>(j - cells_)].cells & unsettled;
+            if (!(around == 0)) counted_.push_back({j, Count(around & placement)});
+        }
+        const auto mines = static_cast<std::uint64_t>(Count(placement & unsettled));
+        Write(unsettled, mines, nullptr, key);
+        for (const std::vector<int>& map : position_.symmetries) {
+            Write(unsettled, mines, &map, image_.data());
+            if (std::lexicographical_compare(image_.begin(), image_.end(), key, key + words_)) {
+                std::copy(image_.begin(), image_.end(), key);
+            }
+        }
+    }
+
+private:
+    void Write(const Cells& unsettled, std::uint64_t mines, const std::vector<int>* map,
+               std::uint64_t* key) const {
+        std::fill(key, key + headWords_, 0);
+        std::fill(key + headWords_, key + words_, ~std::uint64_t{0});  // no count anywhere
+        const auto to = [&](int source) { return map ? (*map)[static_cast<std::size_t>(source)] : source; };
+        ForEachCell(unsettled, [&](int c) {
+            const int at = to(c);
+            key[at / 64] |= Bit(at % 64);
+            return false;
+        });
+        key[cells_ / 64] |= mines << (cells_ % 64);
+        if (cells_ % 64 > 48) key[cells_ / 64 + 1] |= mines >> (64 - cells_ % 64);
+        std::uint64_t* counts = key + headWords_;
+        for (const auto& [source, count] : counted_) {
+            const int at = to(source);
+            const int shift = 4 * (at % 16);
+            counts[at / 16] &= ~(std::uint64_t{0xF} << shift) | (static_cast<std::uint64_t>(count) << shift);
+        }
+    }
+
+    const Position<Cells>& position_;
+    int cells_;
+    int sources_;
+    int headWords_;
+    int words_;
+    std::vector<std::pair<int, int>> counted_;  // the sources with a count, and it
+    std::vector<std::uint64_t> image_;          // the key of an image being compared
+};
+
 // ------------------------------------------------------------ sets of placements
 
-// The placements of the whole position, as bitsets of `words` words: per
-// unknown cell those with a mine on it, and per cell and number those in
-// which it is safe and shows that number.
+// Placements of the position (all of them, or those of a position
+// reached), as bitsets of `words` words: per unknown cell those with a
+// mine on it, and per cell and number those in which it is safe and shows
+// that number.
 template <class Cells>
 struct PlacementTables {
     int cells = 0;
@@ -656,40 +817,66 @@ struct PlacementTables {
     std::vector<std::uint64_t> number;  // [(cell * kNumbers + shown) * words + word]
     std::vector<std::int8_t> shows;     // [placement * cells + cell]: its number, -1 on a mine
 
-    PlacementTables(std::vector<Cells> all, const std::vector<Cells>& neighbours)
-        : cells(static_cast<int>(neighbours.size())),
-          words((all.size() + 63) / 64),
-          placements(std::move(all)),
-          mine(static_cast<std::size_t>(cells) * words, 0),
-          number(static_cast<std::size_t>(cells) * kNumbers * words, 0),
-          shows(placements.size() * static_cast<std::size_t>(cells), -1) {
+    PlacementTables() = default;
+    PlacementTables(std::vector<Cells> all, const std::vector<Cells>& neighbours) {
+        placements = std::move(all);
+        shows.assign(placements.size() * neighbours.size(), -1);
+        for (std::size_t p = 0; p < placements.size(); ++p) {
+            for (std::size_t c = 0; c < neighbours.size(); ++c) {
+                if ((placements[p] & CellBit<Cells>(static_cast<int>(c))) == 0) {
+                    shows[p * neighbours.size() + c] =
+                        static_cast<std::int8_t>(Count(placements[p] & neighbours[c]));
+                }
+            }
+        }
+        MakeBits(static_cast<int>(neighbours.size()));
+    }
+
+    // The tables of some of another's placements, in the same order: those
+    // whose bits are set in `set`, the words lo..hi of a bitset over them.
+    void Take(const PlacementTables& from, const std::uint64_t* set, std::size_t lo, std::size_t hi) {
+        placements.clear();
+        shows.clear();
+        const auto width = static_cast<std::size_t>(from.cells);
+        for (std::size_t w = lo; w < hi; ++w) {
+            for (std::uint64_t bits = set[w - lo]; bits != 0; bits &= bits - 1) {
+                const std::size_t p = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                placements.push_back(from.placements[p]);
+                shows.insert(shows.end(), &from.shows[p * width], &from.shows[p * width] + width);
+            }
+        }
+        MakeBits(from.cells);
+    }
+
+private:
+    void MakeBits(int cellCount) {
+        cells = cellCount;
+        words = (placements.size() + 63) / 64;
+        mine.assign(static_cast<std::size_t>(cells) * words, 0);
+        number.assign(static_cast<std::size_t>(cells) * kNumbers * words, 0);
         for (std::size_t p = 0; p < placements.size(); ++p) {
             const std::uint64_t bit = Bit(static_cast<int>(p % 64));
-            for (int c = 0; c < cells; ++c) {
-                if ((placements[p] & CellBit<Cells>(c)) != 0) {
-                    mine[static_cast<std::size_t>(c) * words + p / 64] |= bit;
+            for (std::size_t c = 0; c < static_cast<std::size_t>(cells); ++c) {
+                const int shown = shows[p * static_cast<std::size_t>(cells) + c];
+                if (shown < 0) {
+                    mine[c * words + p / 64] |= bit;
                 } else {
-                    const int shown =
-                        Count(placements[p] & neighbours[static_cast<std::size_t>(c)]);
-                    shows[p * static_cast<std::size_t>(cells) + static_cast<std::size_t>(c)] =
-                        static_cast<std::int8_t>(shown);
-                    number[(static_cast<std::size_t>(c) * kNumbers +
-                            static_cast<std::size_t>(shown)) *
-                               words +
-                           p / 64] |= bit;
+                    number[(c * kNumbers + static_cast<std::size_t>(shown)) * words + p / 64] |= bit;
                 }
             }
         }
     }
 };
 
-// A set of the position's placements: the words lo..hi of a bitset over
-// all of them (the others are 0), kept in the search's stack of words.
+// A set of placements of one of the search's tables (`level`, 0 for the
+// whole position): the words lo..hi of a bitset over them (the others are
+// 0), kept in the search's stack of words.
 struct WideSet {
     std::size_t offset = 0;  // where word `lo` is in the stack
     std::size_t lo = 0;
     std::size_t hi = 0;
     int size = 0;
+    std::size_t level = 0;
 };
 
 // At most 64 placements taken out of a wide set, renumbered from 0, with
@@ -699,27 +886,20 @@ struct NarrowTables {
     std::array<Cells, 64> placements{};
     std::array<std::uint64_t, kCapacity<Cells>> mine{};
     std::array<std::array<std::uint64_t, kNumbers>, kCapacity<Cells>> number{};
+    // While they are made: per cell the mines, then the numbers.
+    std::array<std::array<std::uint64_t, kNumbers + 1>, kCapacity<Cells>> shown{};
 };
 
 // ------------------------------------------------------------ the search
 
 // What a position inherits from the one it came from: the cells still
 // open to question (settled cells, a mine in every placement or safe with
-// the same number in all, stay settled in every later position), and the
-// key of the settled safe cells so far.
+// the same number in all, stay settled in every later position).
 template <class Cells>
 struct Settled {
     Cells unsettled = 0;
-    // Four bits a cell: its number when settled safe, else 0xF.
-    std::array<std::uint64_t, kCapacity<Cells> / 16> key{};
 
-    void SettleSafe(int cell, int shown) {
-        const int shift = 4 * (cell % 16);
-        std::uint64_t& word = key[static_cast<std::size_t>(cell / 16)];
-        word =
-            (word & ~(std::uint64_t{0xF} << shift)) | (static_cast<std::uint64_t>(shown) << shift);
-        unsettled &= ~CellBit<Cells>(cell);
-    }
+    void SettleSafe(int cell) { unsettled &= ~CellBit<Cells>(cell); }
 };
 
 template <class Cells>
@@ -731,10 +911,17 @@ public:
            std::int64_t maxPositions, const EndGameRequest* request = nullptr)
         : position_(position),
           cells_(static_cast<int>(position.cells.size())),
-          keyWords_((cells_ + 15) / 16),
+          keys_(position),
+          keyWords_(keys_.Words()),
           tables_(std::move(placements), position.neighbours),
           table_(keyWords_, maxPositions),
           request_(request) {}
+
+    // The words of a key of the table of positions, each kept for a
+    // position of `cells` cells and `constraints` constraints.
+    static std::int64_t KeyWords(std::int64_t cells, std::int64_t constraints) {
+        return (cells + 16 + 63) / 64 + (cells + constraints + 15) / 16;
+    }
 
     // The set of every placement, pushed on the stack: where a search starts.
     WideSet EveryPlacement() {
@@ -751,7 +938,6 @@ public:
     Settled NothingSettled() const {
         Settled settled;
         settled.unsettled = FirstCells<Cells>(cells_);
-        settled.key.fill(~std::uint64_t{0});
         return settled;
     }
 
@@ -763,7 +949,7 @@ public:
         const WideSet all = EveryPlacement();
         const Settled settled = NothingSettled();
         std::vector<EndGameCellValue> values = Describe();
-        std::vector<double> win;
+        std::vector<CellWins> win;
         if (size <= 64) {
             win = ValueEach(Narrow(all, settled.unsettled), settled, request_->Top);
         } else {
@@ -773,9 +959,10 @@ public:
             return std::nullopt;
         }
         for (int c = 0; c < cells_; ++c) {
-            const double value = win[static_cast<std::size_t>(c)];
-            values[static_cast<std::size_t>(c)].WinProbability = value < 0.0 ? -value : value;
-            values[static_cast<std::size_t>(c)].Valued = value >= 0.0;
+            const CellWins& cell = win[static_cast<std::size_t>(c)];
+            values[static_cast<std::size_t>(c)].WinProbability =
+                static_cast<double>(cell.wins) / static_cast<double>(size);
+            values[static_cast<std::size_t>(c)].Valued = cell.exact;
         }
         return values;
     }
@@ -802,45 +989,47 @@ public:
 private:
     // ---- the analysis of every cell
 
-    // The chance to win of each cell, safest first: exact for the `top`
-    // best (0: all) and every cell as good as the last of them; for the
-    // others a bound at most that (and a cell can do no better than its
-    // chance to be safe), negated to tell it apart.
+    // The placements a cell wins, opened now with best play after: exact,
+    // or (not `exact`) only a bound above it.
+    struct CellWins {
+        std::int64_t wins = 0;
+        bool exact = true;
+    };
+
+    // The placements each cell wins, safest first: exact for the `top` best
+    // (0: all) and every cell as good as the last of them; for the others a
+    // bound below the last of them (a cell wins at most the placements in
+    // which it is safe).
     template <class Set>
-    std::vector<double> ValueEach(const Set& set, const Settled& settled, int top) {
-        std::vector<double> win(static_cast<std::size_t>(cells_), 0.0);
+    std::vector<CellWins> ValueEach(const Set& set, const Settled& settled, int top) {
+        std::vector<CellWins> win(static_cast<std::size_t>(cells_));
         const int size = Size(set);
         std::array<int, kCapacity<Cells>> mines{};
         for (int c = 0; c < cells_; ++c) mines[static_cast<std::size_t>(c)] = Mines(set, c);
         std::array<int, kCapacity<Cells>> order;
         const int count = SafestFirst(FirstCells<Cells>(cells_), mines, order);
-        std::vector<double> best;  // the exact values so far, largest first
+        std::vector<std::int64_t> best;  // the exact values so far, largest first
         for (int i = 0; i < count && !overflow_; ++i) {
             const int c = order[static_cast<std::size_t>(i)];
             const int safe = size - mines[static_cast<std::size_t>(c)];
-            // Below the `top`-th best so far by more than a tie, a cell is out.
+            // Below the `top`-th best so far, a cell is out.
             const bool full = top == 0 || static_cast<int>(best.size()) < top;
-            const double cutoff = full ? -1.0 : best[static_cast<std::size_t>(top - 1)] - kCutTie;
-            double value = 0.0;
+            const std::int64_t cutoff = full ? -1 : best[static_cast<std::size_t>(top - 1)] - 1;
+            CellWins& value = win[static_cast<std::size_t>(c)];
             if (safe == 0) {
-                value = 0.0;
-            } else if (static_cast<double>(safe) <= cutoff * size) {
-                value = -static_cast<double>(safe) / size;  // its safety bounds it
+                value = {0, true};
+            } else if (safe <= cutoff) {
+                value = {safe, false};  // its safety bounds it
             } else {
-                value = MoveValue(set, c, safe, cutoff, settled);
-                if (value <= cutoff) value = -value;
+                const std::int64_t wins = MoveValue(set, c, safe, cutoff, settled);
+                value = {wins, wins > cutoff};
             }
-            win[static_cast<std::size_t>(c)] = value;
-            if (value >= 0.0 && safe > 0) {
-                best.insert(std::upper_bound(best.begin(), best.end(), value, std::greater<>()), value);
+            if (value.exact && safe > 0) {
+                best.insert(std::upper_bound(best.begin(), best.end(), value.wins, std::greater<>()), value.wins);
             }
         }
         return win;
     }
-
-    // How much below the last listed chance a cell is still valued exactly,
-    // so that cells tied with it keep their exact chance.
-    static constexpr double kCutTie = 1e-9;
 
     // Safety, progress and dead cells straight from the tables of the whole
     // position: the placements in which a cell is safe and shows a number,
@@ -861,7 +1050,7 @@ private:
             double safe = 0.0;
             double progress = 0.0;
             for (int k = 0; k < kNumbers; ++k) {
-                const std::uint64_t* part = NumberBits(c, k);
+                const std::uint64_t* part = NumberBits(tables_, c, k);
                 double count = 0.0;
                 for (std::size_t w = 0; w < words; ++w) count += Count(part[w]);
                 if (count == 0.0) continue;
@@ -918,6 +1107,10 @@ private:
     static std::int64_t Words(std::uint64_t) { return 1; }
     int Size(std::uint64_t set) const { return Count(set); }
 
+    const PlacementTables<Cells>& Level(const WideSet& set) const {
+        return set.level == 0 ? tables_ : *levels_[set.level - 1];
+    }
+
     int CountIn(const WideSet& set, const std::uint64_t* bits) const {
         int count = 0;
         for (std::size_t w = set.lo; w < set.hi; ++w) {
@@ -926,18 +1119,17 @@ private:
         return count;
     }
     int Mines(const WideSet& set, int cell) const {
-        return CountIn(set, &tables_.mine[static_cast<std::size_t>(cell) * tables_.words]);
+        return CountIn(set, &Level(set).mine[static_cast<std::size_t>(cell) * Level(set).words]);
     }
     int Mines(std::uint64_t set, int cell) const {
         return Count(set & narrow_->mine[static_cast<std::size_t>(cell)]);
     }
-    const std::uint64_t* NumberBits(int cell, int shown) const {
-        return &tables_.number[(static_cast<std::size_t>(cell) * kNumbers +
-                                static_cast<std::size_t>(shown)) *
-                               tables_.words];
+    static const std::uint64_t* NumberBits(const PlacementTables<Cells>& tables, int cell, int shown) {
+        return &tables.number[(static_cast<std::size_t>(cell) * kNumbers + static_cast<std::size_t>(shown)) *
+                              tables.words];
     }
     int Shows(const WideSet& set, int cell, int shown) const {
-        return CountIn(set, NumberBits(cell, shown));
+        return CountIn(set, NumberBits(Level(set), cell, shown));
     }
     int Shows(std::uint64_t set, int cell, int shown) const {
         return Count(
@@ -950,19 +1142,20 @@ private:
         while (stack_[set.offset + w - set.lo] == 0) {
             ++w;
         }
-        return tables_.placements[w * 64 + static_cast<std::size_t>(
-                                               std::countr_zero(stack_[set.offset + w - set.lo]))];
+        return Level(set).placements[w * 64 + static_cast<std::size_t>(
+                                                    std::countr_zero(stack_[set.offset + w - set.lo]))];
     }
     Cells AnyPlacement(std::uint64_t set) const {
         return narrow_->placements[static_cast<std::size_t>(std::countr_zero(set))];
     }
 
-    // The value of the part of `set` in which `cell` is safe and shows
-    // `shown` (0 when there is none), times its number of placements.
-    double WeightedOutcome(const WideSet& set, int cell, int shown, const Settled& settled) {
+    // The placements that best play wins in the part of `set` in which
+    // `cell` is safe and shows `shown` (0 when there is none).
+    std::int64_t WeightedOutcome(const WideSet& set, int cell, int shown, const Settled& settled,
+                                 std::int64_t alpha) {
         const std::size_t mark = stack_.size();
-        const std::uint64_t* bits = NumberBits(cell, shown);
-        WideSet part{mark, set.hi, set.lo, 0};
+        const std::uint64_t* bits = NumberBits(Level(set), cell, shown);
+        WideSet part{mark, set.hi, set.lo, 0, set.level};
         for (std::size_t w = set.lo; w < set.hi; ++w) {
             const std::uint64_t word = stack_[set.offset + w - set.lo] & bits[w];
             if (word != 0) {
@@ -974,39 +1167,73 @@ private:
         for (std::size_t w = part.lo; w < part.hi; ++w) {
             stack_.push_back(stack_[set.offset + w - set.lo] & bits[w]);
         }
-        double value = 0.0;
-        if (part.size > 64) {
-            value = Value(part, settled);
+        std::int64_t wins = 0;
+        if (part.size > 64 && (part.hi - part.lo) * 64 > kSparse * static_cast<std::size_t>(part.size)) {
+            // Spread thin over the words of its table: its own table, that
+            // every later set works on, costs less than the words.
+            const std::optional<std::int64_t> known = Known(part, settled, alpha);
+            wins = known ? *known : Value(Compact(part), settled, alpha);
+            if (!known) --depth_;
+        } else if (part.size > 64) {
+            wins = Value(part, settled, alpha);
         } else if (part.size > 1) {
             // Few enough to renumber: the whole subtree works on single words.
             // Only one such subtree is ever being valued at a time. A
             // position valued before is looked up first, when its few words
             // cost less to settle than the renumbering.
-            const std::optional<double> known =
-                part.hi - part.lo < 16 ? Known(part, settled) : std::nullopt;
-            value = known ? *known : Value(Narrow(part, settled.unsettled), settled);
+            const std::optional<std::int64_t> known =
+                part.hi - part.lo < 64 ? Known(part, settled, alpha) : std::nullopt;
+            wins = known ? *known : Value(Narrow(part, settled.unsettled), settled, alpha);
         } else if (part.size == 1) {
-            value = 1.0;
+            wins = 1;
         }
         stack_.resize(mark);
-        return value * part.size;
+        return wins;
     }
-    // The value of a position of more than two placements in the table, if
-    // it is there, once the cells safe in all of them are opened.
-    std::optional<double> Known(const WideSet& set, Settled settled) {
+    // The wins of a position of more than two placements in the table, if
+    // it is there (once the cells safe in all of them are opened) with its
+    // wins, or with a bound at most `alpha`.
+    std::optional<std::int64_t> Known(const WideSet& set, Settled settled, std::int64_t alpha) {
         std::array<int, kCapacity<Cells>> mines;
         if (set.size <= 2 || Settle(set, set.size, settled, mines) >= 0) {
             return std::nullopt;
         }
-        const double* known = table_.Find(settled.key.data(), PositionTable::Hash(settled.key.data(), keyWords_));
-        return known ? std::optional<double>(*known) : std::nullopt;
+        const std::size_t key = PushKey(settled.unsettled, AnyPlacement(set));
+        const std::int64_t* known = table_.Find(&keyStack_[key], PositionTable::Hash(&keyStack_[key], keyWords_));
+        keyStack_.resize(key);
+        if (known == nullptr || !Entry::Answers(*known, alpha)) return std::nullopt;
+        return Entry::Wins(*known);
     }
 
-    double WeightedOutcome(std::uint64_t set, int cell, int shown, const Settled& settled) {
+    // A set of more than 64 placements is given a table of its own when
+    // its words hold more than this many bits for each of its placements.
+    static constexpr std::size_t kSparse = 4;
+
+    // The set in a table of its own (the next level), pushed on the stack:
+    // every placement of the table.
+    WideSet Compact(const WideSet& set) {
+        if (depth_ == levels_.size()) levels_.push_back(std::make_unique<PlacementTables<Cells>>());
+        PlacementTables<Cells>& tables = *levels_[depth_++];
+        tables.Take(Level(set), &stack_[set.offset], set.lo, set.hi);
+        WideSet all{stack_.size(), 0, tables.words, set.size, depth_};
+        stack_.insert(stack_.end(), tables.words, ~std::uint64_t{0});
+        if (set.size % 64 != 0) stack_.back() = Bit(set.size % 64) - 1;
+        return all;
+    }
+
+    std::int64_t WeightedOutcome(std::uint64_t set, int cell, int shown, const Settled& settled,
+                                 std::int64_t alpha) {
         const std::uint64_t part =
             set & narrow_->number[static_cast<std::size_t>(cell)][static_cast<std::size_t>(shown)];
-        const int size = Count(part);
-        return size == 0 ? 0.0 : Value(part, settled) * size;
+        return part == 0 ? 0 : Value(part, settled, alpha);
+    }
+
+    // The key of a position pushed on the stack of keys; where it starts.
+    std::size_t PushKey(const Cells& unsettled, const Cells& placement) {
+        const std::size_t at = keyStack_.size();
+        keyStack_.resize(at + static_cast<std::size_t>(keyWords_));
+        keys_.Make(unsettled, placement, &keyStack_[at]);
+        return at;
     }
 
     // Renumbers the placements of a wide set of at most 64 from 0 into the
@@ -1017,12 +1244,14 @@ private:
             narrow_ = std::make_unique_for_overwrite<NarrowTables<Cells>>();
         }
         NarrowTables<Cells>& narrow = *narrow_;
-        // The cells in question, listed once for every placement to visit.
+        const PlacementTables<Cells>& tables = Level(set);
+        // The cells in question, listed once for every placement to visit;
+        // each placement's number on a cell, or -1 for a mine, picks the
+        // bitset it goes in (mine first, then the numbers).
         std::array<std::uint16_t, kCapacity<Cells>> list;
         std::size_t listed = 0;
         ForEachCell(unsettled, [&](int c) {
-            narrow.mine[static_cast<std::size_t>(c)] = 0;
-            narrow.number[static_cast<std::size_t>(c)].fill(0);
+            narrow.shown[static_cast<std::size_t>(c)].fill(0);
             list[listed++] = static_cast<std::uint16_t>(c);
             return false;
         });
@@ -1031,18 +1260,20 @@ private:
             for (std::uint64_t word = stack_[set.offset + w - set.lo]; word != 0;
                  word &= word - 1) {
                 const std::size_t p = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
-                narrow.placements[static_cast<std::size_t>(next)] = tables_.placements[p];
-                const std::int8_t* shows = &tables_.shows[p * static_cast<std::size_t>(cells_)];
+                narrow.placements[static_cast<std::size_t>(next)] = tables.placements[p];
+                const std::int8_t* shows = &tables.shows[p * static_cast<std::size_t>(cells_)];
+                const std::uint64_t bit = Bit(next);
                 for (std::size_t i = 0; i < listed; ++i) {
                     const std::size_t c = list[i];
-                    if (shows[c] < 0) {
-                        narrow.mine[c] |= Bit(next);
-                    } else {
-                        narrow.number[c][static_cast<std::size_t>(shows[c])] |= Bit(next);
-                    }
+                    narrow.shown[c][static_cast<std::size_t>(shows[c] + 1)] |= bit;
                 }
                 ++next;
             }
+        }
+        for (std::size_t i = 0; i < listed; ++i) {
+            const std::size_t c = list[i];
+            narrow.mine[c] = narrow.shown[c][0];
+            std::copy(narrow.shown[c].begin() + 1, narrow.shown[c].end(), narrow.number[c].begin());
         }
         return next == 64 ? ~std::uint64_t{0} : Bit(next) - 1;
     }
@@ -1050,7 +1281,7 @@ private:
     // ---- the values
 
     // The cells of `settled` still open to question in the set, with their
-    // mines; a cell found settled is taken out (a safe one into the key).
+    // mines; a cell found settled is taken out.
     // Stops at a safe cell whose number differs between placements, and
     // gives it; -1 when there is none (every safe cell's number is known).
     template <class Set>
@@ -1069,84 +1300,207 @@ private:
                     open = c;
                     return true;
                 }
-                settled.SettleSafe(c, shown);
+                settled.SettleSafe(c);
             }
             return false;
         });
         return open;
     }
 
-    // The chance to win from a position with these placements left (at
-    // least one), opening every cell safe in all of them first.
+    // The placements that best play wins from a position with these
+    // placements left (at least one), opening every cell safe in all of
+    // them first; when that is at most `alpha`, only a bound above it at
+    // most `alpha` (what is below `alpha` is of no use to the caller).
     template <class Set>
-    double Value(const Set& set, Settled settled) {
+    std::int64_t Value(const Set& set, Settled settled, std::int64_t alpha) {
         const int size = Size(set);
         CountStep(Words(set));
         if (size == 1) {
-            return 1.0;
+            return 1;
         }
         std::array<int, kCapacity<Cells>> mines;
         const int open = Settle(set, size, settled, mines);
         if (open >= 0) {
             // A safe cell whose number is not yet known: open it, and go on
             // in each of the positions its number leads to.
-            double sum = 0.0;
-            for (int k = 0; k < kNumbers && !overflow_; ++k) {
-                sum += WeightedOutcome(set, open, k, settled);
+            if constexpr (std::is_same_v<Set, std::uint64_t>) {
+                return OpenAll(set, settled, open, alpha);
+            } else {
+                return MoveValue(set, open, size, alpha, settled, false);
             }
-            return sum / size;
         }
         // Every safe cell is open. Two placements left: any cell not settled
         // is a mine in exactly one of them, and opening it tells which.
         if (size == 2) {
-            return 0.5;
+            return 1;
         }
-        // The open cells and their numbers name the set of placements left.
-        const std::uint64_t hash = PositionTable::Hash(settled.key.data(), keyWords_);
-        if (const double* known = table_.Find(settled.key.data(), hash)) {
-            return *known;
+        const std::size_t key = PushKey(settled.unsettled, AnyPlacement(set));
+        const std::uint64_t hash = PositionTable::Hash(&keyStack_[key], keyWords_);
+        std::int64_t* known = table_.Find(&keyStack_[key], hash);
+        if (known != nullptr && Entry::Answers(*known, alpha)) {
+            keyStack_.resize(key);
+            return Entry::Wins(*known);
         }
         std::array<int, kCapacity<Cells>> order;
         const int candidates = SafestFirst(settled.unsettled, mines, order);
-        double best = 0.0;
+        // The most that any cell valued so far may win, and the most that
+        // the cells left may (their chances to be safe): each cell's value
+        // is exact when it is above the cutoff it was valued with.
+        std::int64_t best = 0;
         for (int i = 0; i < candidates && !overflow_; ++i) {
             const int c = order[static_cast<std::size_t>(i)];
             const int safe = size - mines[static_cast<std::size_t>(c)];
-            if (static_cast<double>(safe) <= best * size) {
-                break;  // a cell can do no better than its chance to be safe
+            const std::int64_t cutoff = std::max(best, alpha);
+            if (safe <= cutoff) {
+                best = std::max<std::int64_t>(best, safe);  // a cell wins at most where it is safe
+                break;
             }
-            best = std::max(best, MoveValue(set, c, safe, best, settled));
+            best = std::max(best, MoveValue(set, c, safe, cutoff, settled));
         }
-        if (overflow_) {
-            return 0.0;
+        if (!overflow_) {
+            // (The table may have grown since it was looked at.)
+            const std::int64_t entry = Entry::Of(best, best > alpha);
+            if (known != nullptr) {
+                *table_.Find(&keyStack_[key], hash) = entry;  // a tighter bound, or the wins
+            } else if (!table_.Insert(&keyStack_[key], hash, entry)) {
+                overflow_ = true;
+            }
         }
-        if (!table_.Insert(settled.key.data(), hash, best)) {
-            overflow_ = true;
-            return 0.0;
-        }
-        return best;
+        keyStack_.resize(key);
+        return overflow_ ? 0 : best;
     }
 
-    // The chance to win when `cell` (safe in `safe` of the set's
-    // placements) is opened; once it is clear that it is at most `cutoff`,
-    // only a bound at most `cutoff`.
-    template <class Set>
-    double MoveValue(const Set& set, int cell, int safe, double cutoff, const Settled& settled) {
-        const double size = Size(set);
-        double sum = 0.0;       // the outcomes valued, each times its placements
-        double unknown = safe;  // placements of the outcomes not yet valued
-        for (int k = 0; k < kNumbers && unknown > 0 && !overflow_; ++k) {
-            const int part = Shows(set, cell, k);
-            if (part == 0) {
-                continue;
+    // The placements that best play wins from a position of a single word
+    // whose cells safe in all its placements, from `first` on, are opened
+    // at once: the set split by what they all show, each part valued (a
+    // bound at most `alpha` when the wins are at most `alpha`, as Value).
+    std::int64_t OpenAll(std::uint64_t set, Settled settled, int first, std::int64_t alpha) {
+        std::array<std::uint64_t, 64> parts;
+        std::array<std::uint64_t, 64> split;
+        int count = 1;
+        parts[0] = set;
+        const NarrowTables<Cells>& narrow = *narrow_;
+        ForEachCell(Cells(settled.unsettled), [&](int c) {
+            if (c < first || (set & narrow.mine[static_cast<std::size_t>(c)]) != 0) return false;
+            settled.SettleSafe(c);  // its number is the same in each part
+            int next = 0;
+            for (int g = 0; g < count; ++g) {
+                for (const std::uint64_t shows : narrow.number[static_cast<std::size_t>(c)]) {
+                    const std::uint64_t part = parts[static_cast<std::size_t>(g)] & shows;
+                    if (part != 0) split[static_cast<std::size_t>(next++)] = part;
+                }
             }
-            sum += WeightedOutcome(set, cell, k, settled);
-            unknown -= part;
-            if (sum + unknown <= cutoff * size) {
-                return (sum + unknown) / size;
-            }
+            parts = split;
+            count = next;
+            return false;
+        });
+        std::int64_t sum = 0;
+        std::int64_t unknown = Count(set);  // placements of the parts not yet valued
+        for (int g = 0; g < count && !overflow_; ++g) {
+            const std::uint64_t part = parts[static_cast<std::size_t>(g)];
+            const int size = Count(part);
+            sum += Value(part, settled, alpha - sum - (unknown - size));
+            unknown -= size;
+            if (sum + unknown <= alpha) break;
         }
-        return sum / size;
+        return sum + unknown;
+    }
+
+    // The placements that best play wins when `cell` (safe in `safe` of the
+    // set's placements) is opened; once it is clear that they are at most
+    // `cutoff`, only a bound at most `cutoff`. Each number it may show is
+    // valued against what the others leave to reach: the most it must win
+    // for the cell to win more than `cutoff` if all the others won as much
+    // as their bounds (`bounded`: see Bound; else their placements).
+    template <class Set>
+    std::int64_t MoveValue(const Set& set, int cell, int safe, std::int64_t cutoff, const Settled& settled,
+                           bool bounded = true) {
+        if (safe <= cutoff) {
+            return safe;
+        }
+        // What each number may win at most, and all of them.
+        std::array<std::int64_t, kNumbers> bounds{};
+        std::int64_t unknown = 0;  // the bounds of the outcomes not yet valued
+        for (int k = 0; k < kNumbers; ++k) {
+            const int part = Shows(set, cell, k);
+            bounds[static_cast<std::size_t>(k)] = bounded && part > 2 ? Bound(set, cell, k, part, settled.unsettled) : part;
+            unknown += bounds[static_cast<std::size_t>(k)];
+        }
+        // The largest outcomes first: the likeliest to show that the cell
+        // cannot beat the cutoff.
+        std::array<int, kNumbers> order{0, 1, 2, 3, 4, 5, 6, 7, 8};
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return bounds[static_cast<std::size_t>(a)] > bounds[static_cast<std::size_t>(b)];
+        });
+        std::int64_t sum = 0;  // the wins of the outcomes valued
+        for (int i = 0; i < kNumbers && unknown > cutoff - sum && !overflow_; ++i) {
+            const int k = order[static_cast<std::size_t>(i)];
+            const std::int64_t bound = bounds[static_cast<std::size_t>(k)];
+            if (bound == 0) {
+                break;
+            }
+            sum += WeightedOutcome(set, cell, k, settled, cutoff - sum - (unknown - bound));
+            unknown -= bound;
+        }
+        return sum + unknown;
+    }
+
+    // A bound above the placements that best play wins where `cell` shows
+    // `shown` (`part` placements): the first move there, when no cell is
+    // left to open without risk, wins at most the placements where it is
+    // safe. A cell safe in all of them is opened first, and costs nothing
+    // when its number is the same in all; when it is not, the bound is the
+    // part's size.
+    std::int64_t Bound(const WideSet& set, int cell, int shown, int part, const Cells& unsettled) const {
+        const PlacementTables<Cells>& tables = Level(set);
+        const std::uint64_t* showing = NumberBits(tables, cell, shown);
+        return BoundBy(part, cell, unsettled, [&](const std::uint64_t* bits) {
+            int count = 0;
+            for (std::size_t w = set.lo; w < set.hi; ++w) {
+                count += Count(stack_[set.offset + w - set.lo] & showing[w] & bits[w]);
+            }
+            return count;
+        }, [&](int d) { return &tables.mine[static_cast<std::size_t>(d) * tables.words]; },
+           [&](int d, int k) { return NumberBits(tables, d, k); },
+           [&] {
+               std::size_t w = set.lo;
+               while ((stack_[set.offset + w - set.lo] & showing[w]) == 0) ++w;
+               return tables.placements[w * 64 + static_cast<std::size_t>(std::countr_zero(
+                                                      stack_[set.offset + w - set.lo] & showing[w]))];
+           });
+    }
+    std::int64_t Bound(std::uint64_t set, int cell, int shown, int part, const Cells& unsettled) const {
+        const std::uint64_t in = set & narrow_->number[static_cast<std::size_t>(cell)][static_cast<std::size_t>(shown)];
+        return BoundBy(part, cell, unsettled, [&](const std::uint64_t* bits) { return Count(in & *bits); },
+                       [&](int d) { return &narrow_->mine[static_cast<std::size_t>(d)]; },
+                       [&](int d, int k) {
+                           return &narrow_->number[static_cast<std::size_t>(d)][static_cast<std::size_t>(k)];
+                       },
+                       [&] { return narrow_->placements[static_cast<std::size_t>(std::countr_zero(in))]; });
+    }
+    // The bound of a part, counting with `count` the part's placements in
+    // a bitset of the tables (`mine` of a cell, `number` of a cell and what
+    // it shows), `any` one of its placements.
+    template <class CountIn, class MineBits, class NumberOf, class AnyOne>
+    std::int64_t BoundBy(int part, int cell, const Cells& unsettled, CountIn count, MineBits mine,
+                         NumberOf number, AnyOne any) const {
+        int fewest = part;  // the fewest mines on a cell that is not a mine in all
+        bool free = false;
+        std::optional<Cells> one;
+        ForEachCell(unsettled, [&](int d) {
+            if (d == cell) return false;
+            const int m = count(mine(d));
+            if (m == 0) {
+                if (!one) one = any();
+                const int seen = Count(*one & position_.neighbours[static_cast<std::size_t>(d)]);
+                free = count(number(d, seen)) != part;
+                return free;
+            }
+            if (m < part) fewest = std::min(fewest, m);
+            return false;
+        });
+        if (free || fewest == part) return part;
+        return part - fewest;
     }
 
     // The cells not settled, safest first, then in reading order.
@@ -1174,7 +1528,7 @@ private:
             if (Mines(set, c) == 0) {
                 // Safe in every placement: opening it first costs nothing.
                 return EndGameChoice{position_.cells[static_cast<std::size_t>(c)],
-                                     Value(set, settled), false, 0};
+                                     static_cast<double>(Value(set, settled, -1)) / size, false, 0};
             }
         }
         std::array<int, kCapacity<Cells>> mines;
@@ -1185,19 +1539,20 @@ private:
             return std::nullopt;  // every unknown cell is a mine
         }
         // Cells in order of their chance to be a mine, then of reading: a
-        // later cell must be better by more than kTie to be chosen.
+        // later cell must win more placements to be chosen.
         std::optional<EndGameChoice> choice;
+        std::int64_t cutoff = -1;
         for (int i = 0; i < candidates && !overflow_; ++i) {
             const int c = order[static_cast<std::size_t>(i)];
             const int safe = size - mines[static_cast<std::size_t>(c)];
-            const double cutoff = choice ? choice->WinProbability + kTie : -1.0;
-            if (static_cast<double>(safe) <= cutoff * size) {
+            if (safe <= cutoff) {
                 break;
             }
-            const double value = MoveValue(set, c, safe, cutoff, settled);
-            if (value > cutoff) {
-                choice = EndGameChoice{position_.cells[static_cast<std::size_t>(c)], value,
-                                       size == 2, 0};
+            const std::int64_t wins = MoveValue(set, c, safe, cutoff, settled);
+            if (wins > cutoff) {
+                cutoff = wins;
+                choice = EndGameChoice{position_.cells[static_cast<std::size_t>(c)],
+                                       static_cast<double>(wins) / size, size == 2, 0};
             }
         }
         return choice;
@@ -1205,10 +1560,16 @@ private:
 
     const Position<Cells>& position_;
     int cells_;
+    PositionKeys<Cells> keys_;
     int keyWords_;
     PlacementTables<Cells> tables_;
     PositionTable table_;
     std::vector<std::uint64_t> stack_;      // the words of the wide sets being valued
+    std::vector<std::uint64_t> keyStack_;   // the keys of the positions being valued
+    // The tables of sets being valued that have their own (levels 1 to
+    // depth_), kept to be used again.
+    std::vector<std::unique_ptr<PlacementTables<Cells>>> levels_;
+    std::size_t depth_ = 0;
     std::unique_ptr<NarrowTables<Cells>> narrow_;  // the tables the single-word sets refer to
     bool overflow_ = false;                 // the table of positions is full, or the steps used up
     const EndGameRequest* request_;         // the limits of an analysis, or none
@@ -1258,10 +1619,11 @@ std::optional<EndGameAnalysis> AnalysePosition(const GameView& view, const EndGa
     analysis.Placements = static_cast<std::int64_t>(placements->size());
     std::vector<EndGameCellValue> values;
     if (!position.cells.empty()) {
-        // The table of positions within its memory: each slot a key of a
-        // word for 16 cells and a value, up to four slots a position (the
-        // table doubles when half full).
-        const std::int64_t keyWords = (static_cast<std::int64_t>(position.cells.size()) + 15) / 16;
+        // The table of positions within its memory: each slot a key (see
+        // PositionKeys) and a value, up to four slots a position (the table
+        // doubles when half full).
+        const std::int64_t keyWords = Search<Cells>::KeyWords(static_cast<std::int64_t>(position.cells.size()),
+                                                              static_cast<std::int64_t>(position.constraints.size()));
         const std::int64_t fits = kAnalysisTableBytes / (4 * 8 * (keyWords + 1));
         Search<Cells> search(position, std::move(*placements),
                              std::clamp<std::int64_t>(limits.MaxPositions, 0, fits), &request);

@@ -9,10 +9,13 @@
 // placement left is opened without risk, and opening it never lowers the
 // chance to win, so the search opens such cells first.
 //
-// After those free openings a position is fully described by its set of
-// placements left (its open cells are exactly the cells safe in all of
-// them), so positions reached by different orders of moves are the same
-// entry of a table of positions already valued.
+// After those free openings what is left to play from a position depends
+// only on its cells still in question and what the open numbers say of
+// them, so positions reached by different orders of moves, or differing
+// only in cells already settled, or mirror images of one another, are the
+// same entry of a table of positions already valued. The search counts the
+// placements that best play wins, whole numbers: its chances are exact
+// (that count over the placements) and compared exactly.
 #pragma once
 
 #include <chrono>

@@ -261,6 +261,23 @@ ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard) {
     return graph;
 }
 
+std::size_t ListBytesOf(const ConstraintGraph& graph) {
+    return HeapBytes(graph.groups.capacity() * sizeof(Group)) +
+           HeapBytes(graph.constraints.capacity() * sizeof(Constraint)) +
+           HeapBytes(graph.groupConstraints.capacity() * sizeof(std::int32_t)) +
+           HeapBytes(graph.constraintGroups.capacity() * sizeof(std::int32_t)) +
+           HeapBytes(graph.componentConstraints.capacity() * sizeof(std::int32_t)) +
+           HeapBytes(graph.componentStart.capacity() * sizeof(std::uint32_t));
+}
+
+std::size_t BytesOf(const SubProblem& part) {
+    std::size_t bytes = HeapBytes(part.vars.capacity() * sizeof(SubProblem::Var)) +
+                        HeapBytes(part.cons.capacity() * sizeof(SubProblem::Con));
+    for (const SubProblem::Var& var : part.vars) bytes += HeapBytes(var.cons.capacity() * sizeof(std::int32_t));
+    for (const SubProblem::Con& con : part.cons) bytes += HeapBytes(con.vars.capacity() * sizeof(std::int32_t));
+    return bytes;
+}
+
 namespace {
 
 // An element of a list indexed by a 32-bit number (a group's, a constraint's,

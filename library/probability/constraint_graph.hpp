@@ -71,6 +71,10 @@ struct ConstraintGraph {
 // `guard` (none: no limits) is ticked cell by cell.
 ConstraintGraph BuildConstraintGraph(const CellModel& model, WorkGuard* guard = nullptr);
 
+// What the graph's lists hold besides its cells' groups (which the count
+// charges with the cells), for the memory budget.
+std::size_t ListBytesOf(const ConstraintGraph& graph);
+
 // One component after bounds propagation: the groups whose mine count it
 // fixed, and what is left, split into independent parts.
 struct SubProblem {
@@ -91,6 +95,9 @@ struct SubProblem {
     std::vector<Var> vars;
     std::vector<Con> cons;
 };
+
+// What a part's lists hold, for the memory budget.
+std::size_t BytesOf(const SubProblem& part);
 
 struct FixedGroup {
     std::int32_t group = 0;

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <optional>
 #include <queue>
 #include <string>
 #include <tuple>
@@ -470,41 +471,72 @@ void NextStates(const Step& step, std::int32_t width, GuardedVector<Key>& keys, 
     table.TakeKeys(keys);
 }
 
-PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& guard) {
-    const std::size_t n = plan.steps.size();
-    // Cells taken before each step and after it: the widths of the sums.
-    std::vector<std::int64_t> cellsBefore(n + 1, 0);
-    for (std::size_t i = 0; i < n; ++i) cellsBefore[i + 1] = cellsBefore[i] + plan.steps[i].size;
-    const std::int64_t cells = cellsBefore[n];
-    auto shiftOf = [tallied](std::int32_t m) { return tallied ? m : 0; };
-    const GuardedAllocator<Transition> transitionMemory(guard);
-    const GuardedAllocator<Sums::Range> rangeMemory(guard);
+// The tally a transition adds to a sum's mine counts: its mines, or
+// nothing when the sweep counts without tallies.
+std::int32_t ShiftOf(bool tallied, std::int32_t m) { return tallied ? m : 0; }
 
-    std::vector<GuardedVector<Transition>> transitions(n, GuardedVector<Transition>(transitionMemory));
-    std::vector<std::size_t> statesBefore(n);
-    std::vector<Sums> minedForward(n, Sums(guard));  // after step i: sums with one cell of step i's variable mined
-    GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(guard));
+// States a sweep passes, as TrialCost counts them: after each step, its new
+// states times the mine counts of its variable. A sweep given a budget of
+// them gives up (nothing) once it reaches it, so that the first sweep of a
+// part doubles as the trial of its order.
+constexpr std::int64_t kNoStateBudget = INT64_MAX;
+
+bool PastBudget(std::int64_t& passed, std::int64_t budget, const Step& step, std::size_t states) {
+    if (budget == kNoStateBudget) return false;
+    passed += static_cast<std::int64_t>(states) * (step.hi - step.lo + 1);
+    return passed >= budget;
+}
+
+// What the forward pass of a sweep leaves for its backward pass; its lists
+// of every step are charged while it lives (their tables as they grow).
+struct SweepTrail {
+    SweepTrail(std::size_t steps, WorkGuard& guard)
+        : held(guard, HeapBytes((steps + 1) * sizeof(std::int64_t)) +
+                          HeapBytes(steps * sizeof(GuardedVector<Transition>)) +
+                          HeapBytes(steps * sizeof(std::size_t)) + HeapBytes(steps * sizeof(Sums))),
+          cellsBefore(steps + 1, 0),
+          transitions(steps, GuardedVector<Transition>(GuardedAllocator<Transition>(guard))),
+          statesBefore(steps),
+          minedForward(steps, Sums(guard)) {}
+
+    HeldBytes held;
+    std::vector<std::int64_t> cellsBefore;  // cells taken before each step and after the last: the sums' widths
+    std::vector<GuardedVector<Transition>> transitions;  // each step's, by the state they lead to
+    std::vector<std::size_t> statesBefore;  // the states before each step
+    std::vector<Sums> minedForward;  // after step i: sums with one cell of step i's variable mined
+};
+
+// The forward pass: step by step, the states and their transitions, and
+// every state's sums of ways by mine count (`forward`, left with those of
+// the states after the last step, whose keys are left in `keys`). Returns
+// the most states met at once; nothing once it has passed `budget` states.
+std::optional<std::int64_t> SweepForward(const Plan& plan, bool tallied, SweepTrail& trail,
+                                         GuardedVector<Key>& keys, Sums& forward, WorkGuard& guard,
+                                         std::int64_t budget) {
+    const std::size_t n = plan.steps.size();
     StateTable table(guard, 1);
-    Sums forward(guard);
     forward.AllocateOne(Sums::Range{0, 0}, 1, guard);
     forward.limbs[0] = 1;
 
     // Working room kept from step to step: the step's first transitions and
     // those sorted, the sums' ranges, the sums being made.
+    const GuardedAllocator<Sums::Range> rangeMemory(guard);
     GuardedVector<std::uint32_t> firstOf{GuardedAllocator<std::uint32_t>(guard)};
-    GuardedVector<Transition> unsorted(transitionMemory);
+    GuardedVector<Transition> unsorted{GuardedAllocator<Transition>(guard)};
     GuardedVector<Sums::Range> ranges(rangeMemory);
     GuardedVector<Sums::Range> minedRanges(rangeMemory);
     Sums next(guard);
 
     std::int64_t maxStates = 1;
+    std::int64_t passed = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Step& step = plan.steps[i];
-        statesBefore[i] = keys.size();
-        GuardedVector<Transition>& stepTransitions = transitions[i];
+        trail.statesBefore[i] = keys.size();
+        GuardedVector<Transition>& stepTransitions = trail.transitions[i];
         stepTransitions.swap(unsorted);
         stepTransitions.clear();
         NextStates(step, plan.width, keys, table, stepTransitions, guard);
+        if (PastBudget(passed, budget, step, keys.size())) return std::nullopt;
         maxStates = std::max(maxStates, static_cast<std::int64_t>(keys.size()));
         SortByDestination(stepTransitions, keys.size(), firstOf, unsorted, guard);
 
@@ -513,19 +545,19 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
         for (const Transition& t : stepTransitions) {
             guard.Tick();
             if (forward.len[t.src] == 0) continue;
-            const std::int32_t lo = forward.off[t.src] + shiftOf(t.m);
+            const std::int32_t lo = forward.off[t.src] + ShiftOf(tallied, t.m);
             const std::int32_t hi = lo + forward.len[t.src] - 1;
             ranges[t.dst].Cover(lo, hi);
             if (t.m > 0) minedRanges[t.dst].Cover(lo, hi);
         }
-        const std::size_t width = LimbsFor(cellsBefore[i + 1]);
+        const std::size_t width = LimbsFor(trail.cellsBefore[i + 1]);
         next.Allocate(ranges, width, guard);
-        Sums& mined = minedForward[i];
+        Sums& mined = trail.minedForward[i];
         mined.Allocate(minedRanges, width, guard);
         for (const Transition& t : stepTransitions) {
             guard.Tick(static_cast<std::uint32_t>(forward.len[t.src]) + 1);
-            AddScaled(next, t.dst, forward, t.src, Ways(step.size, t.m), shiftOf(t.m));
-            AddScaled(mined, t.dst, forward, t.src, MinedWays(step.size, t.m), shiftOf(t.m));
+            AddScaled(next, t.dst, forward, t.src, Ways(step.size, t.m), ShiftOf(tallied, t.m));
+            AddScaled(mined, t.dst, forward, t.src, MinedWays(step.size, t.m), ShiftOf(tallied, t.m));
         }
         std::swap(forward, next);
     }
@@ -535,43 +567,44 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
     FreeMemory(ranges);
     FreeMemory(minedRanges);
     next.Release();
-    if (info != nullptr) {
-        info->width = plan.width;
-        info->maxStates = maxStates;
-        info->big = LimbsFor(cells) > 1;
-    }
+    return maxStates;
+}
 
-    auto toPoly = [&guard](const Sums& sums, std::size_t s) {
-        MinePoly poly;
-        std::int32_t first = 0;
-        std::int32_t last = sums.len[s];
-        while (first < last && Significant(sums.At(s, sums.off[s] + first), sums.width) == 0) ++first;
-        while (last > first && Significant(sums.At(s, sums.off[s] + last - 1), sums.width) == 0) --last;
-        poly.offset = sums.off[s] + first;
-        poly.coef.reserve(static_cast<std::size_t>(last - first));
-        for (std::int32_t k = first; k < last; ++k) poly.coef.push_back(ToMpz(sums.At(s, sums.off[s] + k), sums.width));
-        // The counts are kept until the whole board is done.
-        guard.Acquire(BytesOf(poly));
-        return poly;
-    };
+// The sums of state `s` as a polynomial in the mines, without the zero
+// coefficients at either end. The counts are kept until the whole board is
+// done, and charged to the guard for that long.
+MinePoly PolyOf(const Sums& sums, std::size_t s, WorkGuard& guard) {
+    MinePoly poly;
+    std::int32_t first = 0;
+    std::int32_t last = sums.len[s];
+    while (first < last && Significant(sums.At(s, sums.off[s] + first), sums.width) == 0) ++first;
+    while (last > first && Significant(sums.At(s, sums.off[s] + last - 1), sums.width) == 0) --last;
+    poly.offset = sums.off[s] + first;
+    poly.coef.reserve(static_cast<std::size_t>(last - first));
+    for (std::int32_t k = first; k < last; ++k) poly.coef.push_back(ToMpz(sums.At(s, sums.off[s] + k), sums.width));
+    // Their numbers are charged as GMP takes their memory.
+    guard.Acquire(sizeof(MinePoly) + poly.coef.capacity() * sizeof(mpz_class));
+    return poly;
+}
 
-    PartCounts counts;
-    counts.mined.resize(n);
-    // Every constraint is closed at the end: one state (key 0), or none.
-    if (keys.empty()) return counts;
-    counts.total = toPoly(forward, 0);
-    forward.Release();
-
+// The backward pass: from the last step to the first, the sums of ways from
+// each state to the end, and with the forward pass's mined sums, each
+// variable's counts with one of its cells mined (`counts.mined`). Lets each
+// step's transitions and mined sums go once used.
+void SweepBackward(const Plan& plan, bool tallied, SweepTrail& trail, PartCounts& counts, WorkGuard& guard) {
+    const std::size_t n = plan.steps.size();
+    const std::int64_t cells = trail.cellsBefore[n];
     const std::size_t allWidth = LimbsFor(cells);
     std::vector<mp_limb_t> scratch(2 * allWidth + 2);
     Sums backward(guard);
     backward.AllocateOne(Sums::Range{0, 0}, 1, guard);
     backward.limbs[0] = 1;
     Sums sum(guard);
-    Sums& previous = next;  // working room again, kept from step to step
+    Sums previous(guard);  // working room, kept from step to step
+    GuardedVector<Sums::Range> ranges{GuardedAllocator<Sums::Range>(guard)};
     for (std::size_t i = n; i-- > 0;) {
         const Step& step = plan.steps[i];
-        Sums& mined = minedForward[i];
+        Sums& mined = trail.minedForward[i];
         Sums::Range range;
         for (std::size_t d = 0; d < backward.len.size(); ++d) {
             guard.Tick();
@@ -592,25 +625,55 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
                 }
             }
         }
-        counts.mined[static_cast<std::size_t>(step.var)] = sum.len[0] > 0 ? toPoly(sum, 0) : MinePoly{};
+        counts.mined[static_cast<std::size_t>(step.var)] = sum.len[0] > 0 ? PolyOf(sum, 0, guard) : MinePoly{};
         mined.Release();
 
-        const GuardedVector<Transition>& stepTransitions = transitions[i];
-        AssignGuarded(ranges, statesBefore[i], Sums::Range{}, guard);
+        const GuardedVector<Transition>& stepTransitions = trail.transitions[i];
+        AssignGuarded(ranges, trail.statesBefore[i], Sums::Range{}, guard);
         for (const Transition& t : stepTransitions) {
             guard.Tick();
             if (backward.len[t.dst] == 0) continue;
-            const std::int32_t lo = backward.off[t.dst] + shiftOf(t.m);
+            const std::int32_t lo = backward.off[t.dst] + ShiftOf(tallied, t.m);
             ranges[t.src].Cover(lo, lo + backward.len[t.dst] - 1);
         }
-        previous.Allocate(ranges, LimbsFor(cells - cellsBefore[i]), guard);
+        previous.Allocate(ranges, LimbsFor(cells - trail.cellsBefore[i]), guard);
         for (const Transition& t : stepTransitions) {
             guard.Tick(static_cast<std::uint32_t>(backward.len[t.dst]) + 1);
-            AddScaled(previous, t.src, backward, t.dst, Ways(step.size, t.m), shiftOf(t.m));
+            AddScaled(previous, t.src, backward, t.dst, Ways(step.size, t.m), ShiftOf(tallied, t.m));
         }
         std::swap(backward, previous);
-        FreeMemory(transitions[i]);
+        FreeMemory(trail.transitions[i]);
     }
+}
+
+// A part counted by a sweep over its plan's steps: a forward pass, the
+// part's total counts from the one state left, and a backward pass for each
+// variable's mined counts.
+// Nothing when the forward pass passes `budget` states.
+std::optional<PartCounts> Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& guard,
+                                std::int64_t budget) {
+    const std::size_t n = plan.steps.size();
+    SweepTrail trail(n, guard);
+    for (std::size_t i = 0; i < n; ++i) trail.cellsBefore[i + 1] = trail.cellsBefore[i] + plan.steps[i].size;
+    const std::int64_t cells = trail.cellsBefore[n];
+
+    GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(guard));
+    Sums forward(guard);
+    const std::optional<std::int64_t> maxStates = SweepForward(plan, tallied, trail, keys, forward, guard, budget);
+    if (!maxStates) return std::nullopt;
+    if (info != nullptr) {
+        info->width = plan.width;
+        info->maxStates = *maxStates;
+        info->big = LimbsFor(cells) > 1;
+    }
+
+    PartCounts counts;
+    counts.mined.resize(n);
+    // Every constraint is closed at the end: one state (key 0), or none.
+    if (keys.empty()) return counts;
+    counts.total = PolyOf(forward, 0, guard);
+    forward.Release();
+    SweepBackward(plan, tallied, trail, counts, guard);
     return counts;
 }
 
@@ -618,10 +681,14 @@ PartCounts Sweep(const Plan& plan, bool tallied, CountInfo* info, WorkGuard& gua
 // every sum is one machine word (below 2^cells, as above, so no sum
 // overflows), a state has exactly one forward sum, and the backward pass
 // needs no ordering of the transitions.
-PartCounts SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard) {
+std::optional<PartCounts> SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard, std::int64_t budget) {
     const std::size_t n = plan.steps.size();
     const GuardedAllocator<Transition> transitionMemory(guard);
     const GuardedAllocator<std::uint64_t> wordMemory(guard);
+    // The lists of every step (their tables are charged as they grow).
+    const HeldBytes perStep(guard, HeapBytes(n * sizeof(std::size_t)) +
+                                       HeapBytes(n * sizeof(GuardedVector<Transition>)) +
+                                       HeapBytes(n * sizeof(GuardedVector<std::uint64_t>)));
     std::vector<GuardedVector<Transition>> transitions(n, GuardedVector<Transition>(transitionMemory));
     std::vector<GuardedVector<std::uint64_t>> minedForward(n, GuardedVector<std::uint64_t>(wordMemory));
     std::vector<std::size_t> statesBefore(n);
@@ -631,12 +698,14 @@ PartCounts SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard) {
     StateTable table(guard, 1);
 
     std::int64_t maxStates = 1;
+    std::int64_t passed = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Step& step = plan.steps[i];
         statesBefore[i] = keys.size();
         GuardedVector<Transition>& stepTransitions = transitions[i];
         stepTransitions.reserve(keys.size() * static_cast<std::size_t>(step.hi - step.lo + 1));
         NextStates(step, plan.width, keys, table, stepTransitions, guard);
+        if (PastBudget(passed, budget, step, keys.size())) return std::nullopt;
         maxStates = std::max(maxStates, static_cast<std::int64_t>(keys.size()));
         AssignGuarded(next, keys.size(), std::uint64_t{0}, guard);
         GuardedVector<std::uint64_t>& mined = minedForward[i];
@@ -658,7 +727,7 @@ PartCounts SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard) {
     auto toPoly = [&guard](std::uint64_t count) {
         MinePoly poly;
         if (count != 0) poly.coef.push_back(MpzOf(count));
-        guard.Acquire(BytesOf(poly));
+        guard.Acquire(sizeof(MinePoly) + poly.coef.capacity() * sizeof(mpz_class));
         return poly;
     };
     PartCounts counts;
@@ -846,42 +915,43 @@ std::int32_t NarrowestWidth(const std::vector<Plan>& plans, bool fitting) {
     return width;
 }
 
-}  // namespace
-
-std::size_t BytesOf(const std::vector<mpz_class>& coef) {
-    std::size_t bytes = coef.capacity() * sizeof(mpz_class);
-    for (const mpz_class& c : coef) bytes += mpz_size(c.get_mpz_t()) * sizeof(mp_limb_t);
-    return bytes;
-}
-
-namespace {
-
 // The order of SweepOrder, and its plan.
 struct Chosen {
     std::vector<std::int32_t> order;
     Plan plan;
 };
 
-Chosen ChooseOrder(const SubProblem& part, WorkGuard& work, std::int64_t maxStatesInAll) {
-    if (part.vars.empty()) return {};
-    std::vector<std::int32_t> level;
-    const std::int32_t far = Levels(part, 0, level);
-    const std::int32_t start = Levels(part, far, level);
-    std::vector<std::int32_t> greedy = GreedyOrder(part, start, level);
-    std::vector<Plan> plans;
-    plans.push_back(MakePlan(part, greedy));
-    // Most parts are cheap in the greedy order, and the bound alone shows it.
-    if (TrialBound(plans.front(), kTrialThreshold) < kTrialThreshold ||
-        TrialCost(plans.front(), kTrialThreshold, work) < kTrialThreshold) {
-        return {std::move(greedy), std::move(plans.front())};
-    }
+// The greedy order from the far end of the part, its plan, and whether the
+// plan's bound alone shows it cheap.
+struct Greedy {
+    Chosen chosen;
+    std::vector<std::int32_t> level;  // breadth-first levels from its start
+    std::int32_t start = 0;
+    bool cheap = false;
+};
 
-    // An expensive part: try other orders too. Each runs only as long as it
-    // stays below a budget that grows fourfold until some order fits it, so
-    // a bad order (which may pass millions of states) never costs much more
-    // than the good one. Past `maxStatesInAll` no order is taken.
+Greedy GreedyChoice(const SubProblem& part) {
+    Greedy greedy;
+    const std::int32_t far = Levels(part, 0, greedy.level);
+    greedy.start = Levels(part, far, greedy.level);
+    greedy.chosen.order = GreedyOrder(part, greedy.start, greedy.level);
+    greedy.chosen.plan = MakePlan(part, greedy.chosen.order);
+    greedy.cheap = TrialBound(greedy.chosen.plan, kTrialThreshold) < kTrialThreshold;
+    return greedy;
+}
+
+// A part whose greedy order passes kTrialThreshold states or more: other
+// orders are tried too. Each runs only as long as it stays below a budget
+// that grows fourfold until some order fits it, so a bad order (which may
+// pass millions of states) never costs much more than the good one. Past
+// `maxStatesInAll` no order is taken.
+Chosen ChooseAmongOrders(const SubProblem& part, Greedy greedyChoice, WorkGuard& work, std::int64_t maxStatesInAll) {
+    std::vector<std::int32_t>& level = greedyChoice.level;
+    const std::int32_t start = greedyChoice.start;
+    std::vector<Plan> plans;
+    plans.push_back(std::move(greedyChoice.chosen.plan));
     std::vector<std::vector<std::int32_t>> candidates;
-    candidates.push_back(std::move(greedy));
+    candidates.push_back(std::move(greedyChoice.chosen.order));
     const std::int32_t other = Levels(part, start, level);  // the far end
     candidates.push_back(GreedyOrder(part, other, level));
     std::vector<std::int32_t> breadth(part.vars.size());
@@ -938,6 +1008,38 @@ Chosen ChooseOrder(const SubProblem& part, WorkGuard& work, std::int64_t maxStat
     }
 }
 
+// Most parts are cheap in the greedy order, and the bound alone shows it;
+// for the others the order is tried before it is taken.
+Chosen ChooseOrder(const SubProblem& part, WorkGuard& work, std::int64_t maxStatesInAll) {
+    if (part.vars.empty()) return {};
+    Greedy greedy = GreedyChoice(part);
+    if (greedy.cheap || TrialCost(greedy.chosen.plan, kTrialThreshold, work) < kTrialThreshold) {
+        return std::move(greedy.chosen);
+    }
+    return ChooseAmongOrders(part, std::move(greedy), work, maxStatesInAll);
+}
+
+// What a plan holds: its steps, each with its list of touches.
+std::size_t BytesOf(const Plan& plan) {
+    std::size_t bytes = HeapBytes(plan.steps.capacity() * sizeof(Step));
+    for (const Step& step : plan.steps) bytes += HeapBytes(step.touches.capacity() * sizeof(Touch));
+    return bytes;
+}
+
+// The sweep along `plan`; nothing when it reaches `budget` states first.
+// The plan is charged while the sweep runs.
+std::optional<PartCounts> SweepAlong(const Plan& plan, Tally tally, CountInfo* info, WorkGuard& work,
+                                     std::int64_t budget) {
+    const HeldBytes held(work, BytesOf(plan));
+    if (plan.tooWide) {
+        throw TooWideError("a part keeps " + std::to_string(plan.width) + " numbers open at once", plan.width, false);
+    }
+    std::int64_t cells = 0;
+    for (const Step& step : plan.steps) cells += step.size;
+    if (tally == Tally::Total && LimbsFor(cells) == 1) return SweepOneWord(plan, info, work, budget);
+    return Sweep(plan, tally == Tally::ByMines, info, work, budget);
+}
+
 }  // namespace
 
 std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard, std::int64_t maxStatesInAll) {
@@ -946,17 +1048,23 @@ std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard, s
     return ChooseOrder(part, work, maxStatesInAll).order;
 }
 
+// The order is the one SweepOrder gives. When the bound does not show the
+// greedy order cheap, the sweep along it is its trial: it runs with the
+// trial's budget and is kept when it stays below it (the trial would have
+// taken that order); otherwise the other orders are tried and the chosen
+// one swept. The trial's own pass, without sums, is saved for most parts.
 PartCounts CountBySweep(const SubProblem& part, Tally tally, CountInfo* info, WorkGuard* guard) {
     WorkGuard unlimited;
     WorkGuard& work = guard != nullptr ? *guard : unlimited;
-    const Plan plan = ChooseOrder(part, work, kMaxStatesInAll).plan;
-    if (plan.tooWide) {
-        throw TooWideError("a part keeps " + std::to_string(plan.width) + " numbers open at once", plan.width, false);
+    if (part.vars.empty()) return *SweepAlong(Plan{}, tally, info, work, kNoStateBudget);
+    Greedy greedy = GreedyChoice(part);
+    if (!greedy.chosen.plan.tooWide) {
+        std::optional<PartCounts> counts =
+            SweepAlong(greedy.chosen.plan, tally, info, work, greedy.cheap ? kNoStateBudget : kTrialThreshold);
+        if (counts) return std::move(*counts);
     }
-    std::int64_t cells = 0;
-    for (const Step& step : plan.steps) cells += step.size;
-    if (tally == Tally::Total && LimbsFor(cells) == 1) return SweepOneWord(plan, info, work);
-    return Sweep(plan, tally == Tally::ByMines, info, work);
+    const Plan plan = ChooseAmongOrders(part, std::move(greedy), work, kMaxStatesInAll).plan;
+    return *SweepAlong(plan, tally, info, work, kNoStateBudget);
 }
 
 PartCounts CountByBacktracking(const SubProblem& part, Tally tally, WorkGuard* guard) {

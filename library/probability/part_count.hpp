@@ -79,8 +79,5 @@ PartCounts CountByBacktracking(const SubProblem& part, Tally tally, WorkGuard* g
 std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard = nullptr,
                                      std::int64_t maxStatesInAll = kMaxStatesInAll);
 
-// Bytes a polynomial holds, for the memory budget.
-std::size_t BytesOf(const std::vector<mpz_class>& coef);
-inline std::size_t BytesOf(const MinePoly& poly) { return sizeof(MinePoly) + BytesOf(poly.coef); }
 
 }  // namespace brenlow3::probability

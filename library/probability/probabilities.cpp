@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <stdexcept>
@@ -15,12 +17,16 @@
 #include "brenlow3/board_file.hpp"
 #include "brenlow3/errors.hpp"
 #include "brenlow3/probability.hpp"
+#include "bounded_weights.hpp"
 #include "cell_model.hpp"
 #include "combine.hpp"
 #include "constraint_graph.hpp"
+#include "engine_tuning.hpp"
 #include "exact_text.hpp"
+#include "mine_total_check.hpp"
 #include "part_count.hpp"
 #include "work_guard.hpp"
+#include "gmp_memory.hpp"
 #include "group_ways.hpp"
 
 namespace brenlow3 {
@@ -45,6 +51,7 @@ public:
         result_.placements_ = 0;
         result_.shares_.clear();
         result_.denominators_.clear();
+        result_.model_.reset();
         for (std::int32_t& share : result_.shareOf_) {
             if (share != MineProbabilities::kNotUnknown) share = MineProbabilities::kNoShare;
         }
@@ -65,6 +72,23 @@ public:
         result_.shares_.push_back(std::move(share));
         return static_cast<std::int32_t>(result_.shares_.size() - 1);
     }
+
+    // A share that the bounds decide: part `part` of the model, its
+    // variable `variable`.
+    std::int32_t Bounded(const probability::BoundedShare& bounded, std::int32_t part, std::int32_t variable) {
+        MineProbabilities::Share share;
+        share.denominator = MineProbabilities::kBounded;
+        share.nearest = bounded.nearest;
+        share.low = bounded.low;
+        share.high = bounded.high;
+        share.text = bounded.text;
+        share.part = part;
+        share.variable = variable;
+        result_.shares_.push_back(std::move(share));
+        return static_cast<std::int32_t>(result_.shares_.size() - 1);
+    }
+
+    void Model(std::shared_ptr<const TotalModel> model) { result_.model_ = std::move(model); }
 
     void Assign(std::size_t cell, std::int32_t share) { result_.shareOf_[cell] = share; }
 
@@ -149,8 +173,9 @@ constexpr std::size_t kCountBytesPerCell = 3 * sizeof(std::int32_t);
 class ShareCount {
 public:
     ShareCount(const CellModel& model, const ConstraintGraph& graph, const ProbabilityOptions& options,
-               WorkGuard& guard, ResultBuilder& builder)
+               const EngineTuning& tuning, WorkGuard& guard, ResultBuilder& builder)
         : model_(model),
+          tuning_(tuning),
           graph_(graph),
           options_(options),
           guard_(guard),
@@ -169,6 +194,12 @@ public:
             const std::span<const std::int32_t> component = graph_.Component(c);
             guard_.Tick(static_cast<std::uint32_t>(component.size()));
             ReducedComponent reduced = ReduceComponent(graph_, component, scratch, &guard_);
+            std::size_t partBytes = 0;
+            for (const SubProblem& part : reduced.parts) partBytes += BytesOf(part);
+            // The parts are held while they are counted; with a total they
+            // are kept to the end.
+            if (options_.MineTotal) guard_.Acquire(partBytes);
+            const HeldBytes held(guard_, options_.MineTotal ? 0 : partBytes);
             if (!reduced.consistent || !TakeParts(reduced.parts)) {
                 RefuseComponent(component);
                 return false;
@@ -225,28 +256,44 @@ public:
             fewest += counted.counts.total.offset;
             most += counted.counts.total.offset + static_cast<std::int64_t>(counted.counts.total.coef.size()) - 1;
         }
-        CombineOptions combine;
-        combine.commonFactorOut = true;
         // Before each product: the stop and the time limit, and room for the
         // product on top of what the count holds (it is let go again as the
         // tree goes on, so it is not kept charged).
-        combine.check = [this](std::uint64_t bytes) {
+        const ProductCheck check = [this](std::uint64_t bytes) {
             guard_.CheckNow();
             guard_.Acquire(static_cast<std::size_t>(bytes));
             guard_.Release(static_cast<std::size_t>(bytes));
         };
-        Combined combined = CombineWithTotal(polys, graph_.freeCells, total - marked - settledMines_, combine);
-        if (sgn(combined.total) == 0) {
-            const std::string range = fewest == most ? "exactly " + std::to_string(fewest)
-                                                     : "from " + std::to_string(fewest) + " to " + std::to_string(most);
-            const bool within = total >= fewest && total <= most;
-            builder_.Inconsistent(Inconsistency::MineTotal,
-                                  "no placement that satisfies the numbers has " +
-                                      std::string(within ? "exactly " : "") + std::to_string(total) +
-                                      " mines in all; they have " + range,
-                                  {});
-            return false;
+        const std::int64_t mines = total - marked - settledMines_;
+        {
+            std::vector<const PartCounts*> counts;
+            counts.reserve(parts_.size());
+            for (const CountedPart& counted : parts_) counts.push_back(&counted.counts);
+            // The tilt of the bounds comes from the free cells: without
+            // them, the exact way.
+            if (graph_.freeCells > 0 && ExactWeightBits(counts, graph_.freeCells, mines) >= tuning_.boundedFromBits) {
+                BoundedOptions bounded;
+                bounded.check = check;
+                bounded.keptBits = tuning_.keptBits;
+                BoundedCombined combined = CombineWithBounds(counts, graph_.freeCells, mines, bounded);
+                if (sgn(combined.total) == 0) return TotalOutOfReach(total, fewest, most);
+                // Each part the bounds leave open is counted exactly
+                // against all the others: past a few, the exact way down
+                // the tree costs less.
+                std::size_t open = 0;
+                for (const std::vector<BoundedShare>& shares : combined.shares) {
+                    open += std::any_of(shares.begin(), shares.end(), [](const BoundedShare& share) {
+                        return share.kind == BoundedShare::Kind::Undecided;
+                    });
+                }
+                if (open <= tuning_.mostExactParts) return ShareWithBounds(settled, mines, std::move(combined), check);
+            }
         }
+        CombineOptions combine;
+        combine.commonFactorOut = true;
+        combine.check = check;
+        Combined combined = CombineWithTotal(polys, graph_.freeCells, mines, combine);
+        if (sgn(combined.total) == 0) return TotalOutOfReach(total, fewest, most);
         const std::int32_t denominator = builder_.Denominator(combined.denominator);
         for (std::size_t p = 0; p < parts_.size(); ++p) SharePart(parts_[p], std::move(combined.weights[p]), denominator);
         if (graph_.freeCells > 0) {
@@ -269,6 +316,68 @@ public:
     }
 
 private:
+    // No placement has the total (the result says so): false.
+    bool TotalOutOfReach(std::int64_t total, std::int64_t fewest, std::int64_t most) {
+        const std::string range = fewest == most ? "exactly " + std::to_string(fewest)
+                                                 : "from " + std::to_string(fewest) + " to " + std::to_string(most);
+        const bool within = total >= fewest && total <= most;
+        builder_.Inconsistent(Inconsistency::MineTotal,
+                              "no placement that satisfies the numbers has " + std::string(within ? "exactly " : "") +
+                                  std::to_string(total) + " mines in all; they have " + range,
+                              {});
+        return false;
+    }
+
+    // The large-board path: the exact count and the shares by bounds
+    // (`combined`), the exact fraction only of those that the bounds leave
+    // open (part by part); the parts' counts stay with the result, for the
+    // exact fractions asked for later.
+    bool ShareWithBounds(const mpz_class& settled, std::int64_t mines, BoundedCombined combined,
+                         const ProductCheck& check) {
+        auto model = std::make_shared<TotalModel>();
+        model->freeCells = graph_.freeCells;
+        model->mines = mines;
+        model->parts.reserve(parts_.size());
+        std::vector<std::vector<std::int32_t>> groups(parts_.size());
+        for (std::size_t p = 0; p < parts_.size(); ++p) {
+            for (const SubProblem::Var& var : parts_[p].part.vars) groups[p].push_back(var.group);
+            model->parts.push_back(std::move(parts_[p].counts));
+        }
+        FreeMemory(parts_);
+        std::vector<const PartCounts*> counts;
+        counts.reserve(model->parts.size());
+        for (const PartCounts& part : model->parts) counts.push_back(&part);
+        const std::int32_t whole = builder_.Denominator(combined.total);
+        std::int32_t one = -1;
+        for (std::size_t p = 0; p < counts.size(); ++p) {
+            const std::vector<BoundedShare>& shares = combined.shares[p];
+            std::optional<ExactPartShares> exact;
+            std::int32_t exactDenominator = -1;
+            for (std::size_t v = 0; v < shares.size(); ++v) {
+                guard_.Tick();
+                const BoundedShare& share = shares[v];
+                std::int32_t index = -1;
+                if (share.kind == BoundedShare::Kind::Decided) {
+                    index = builder_.Bounded(share, static_cast<std::int32_t>(p), static_cast<std::int32_t>(v));
+                } else if (share.kind == BoundedShare::Kind::Undecided) {
+                    if (!exact) {
+                        exact = ExactSharesOfPart(counts, p, graph_.freeCells, mines, check);
+                        exactDenominator = builder_.Denominator(exact->denominator);
+                    }
+                    index = builder_.Share(exact->numerators[v], exactDenominator);
+                } else {
+                    if (one < 0) one = builder_.Denominator(mpz_class(1));
+                    index = builder_.Share(mpz_class(share.kind == BoundedShare::Kind::One ? 1 : 0), one);
+                }
+                shareOfGroup_[static_cast<std::size_t>(groups[p][v])] = index;
+            }
+        }
+        if (graph_.freeCells > 0) freeShare_ = builder_.Share(combined.freeMined, whole);
+        builder_.Placements(settled * combined.total);
+        builder_.Model(std::move(model));
+        return true;
+    }
+
     // The parts of a component, counted; false when one has no placement.
     bool TakeParts(std::vector<SubProblem>& parts) {
         for (SubProblem& part : parts) {
@@ -348,6 +457,7 @@ private:
     }
 
     const CellModel& model_;  // its shape alone: the cells are let go
+    const EngineTuning& tuning_;
     const ConstraintGraph& graph_;
     const ProbabilityOptions& options_;
     WorkGuard& guard_;
@@ -366,12 +476,27 @@ private:
     std::int32_t freeShare_ = -1;
 };
 
-void Compute(CellModel&& model, const ProbabilityOptions& options, MineProbabilities& result) {
+// The count itself. GMP's numbers and temporaries are charged to the
+// guard while it runs (GmpMemoryScope), and a count that went past its
+// budget fails at its end if it has not failed before.
+void Count(CellModel&& model, const ProbabilityOptions& options, const EngineTuning& tuning, WorkGuard& guard,
+           MineProbabilities& result);
+
+void Compute(CellModel&& model, const ProbabilityOptions& options, const EngineTuning& tuning,
+             MineProbabilities& result) {
     WorkGuard guard(options);
+    const GmpMemoryScope charged(guard);
+    Count(std::move(model), options, tuning, guard, result);
+    guard.CheckMemory();
+}
+
+void Count(CellModel&& model, const ProbabilityOptions& options, const EngineTuning& tuning, WorkGuard& guard,
+           MineProbabilities& result) {
     guard.CheckNow();
     guard.Acquire(model.kinds.size() * (kModelBytesPerCell + kCountBytesPerCell));
     ResultBuilder builder(model, result);
     const ConstraintGraph graph = BuildConstraintGraph(model, &guard);
+    guard.Acquire(ListBytesOf(graph));  // kept to the end of the count
     const std::size_t cells = model.kinds.size();
     FreeMemory(model.kinds);
     FreeMemory(model.numbers);
@@ -379,7 +504,7 @@ void Compute(CellModel&& model, const ProbabilityOptions& options, MineProbabili
     ProbabilityStatistics& statistics = builder.Statistics();
     statistics.groups = static_cast<std::int64_t>(graph.groups.size());
     statistics.components = static_cast<std::int64_t>(graph.ComponentCount());
-    ShareCount count(model, graph, options, guard, builder);
+    ShareCount count(model, graph, options, tuning, guard, builder);
     if (!count.TakeComponents()) return;
     if (!options.MineTotal) {
         count.ShareWithoutTotal();
@@ -400,6 +525,21 @@ void CheckCellsFitTheBudget(std::int64_t rows, std::int64_t columns, const Proba
 }
 
 }  // namespace
+
+MineProbabilities ComputeMineProbabilitiesTuned(const Board& board, const ProbabilityOptions& options,
+                                                const EngineTuning& tuning) {
+    try {
+        CheckMineTotal(options.MineTotal, board.RowCount(), board.ColumnCount());
+        CheckCellsFitTheBudget(board.RowCount(), board.ColumnCount(), options);
+        CellModel model = ReadCellModel(board);
+        MineProbabilities result;
+        Compute(std::move(model), options, tuning, result);
+        return result;
+    } catch (const std::bad_alloc&) {
+        throw MemoryError("out of memory while counting the probabilities");
+    }
+}
+
 }  // namespace probability
 
 MineProbabilities::MineProbabilities(MineProbabilities&& other) noexcept { TakeFrom(other); }
@@ -426,6 +566,7 @@ void MineProbabilities::TakeFrom(MineProbabilities& other) noexcept {
     other.shares_.clear();
     denominators_ = std::move(other.denominators_);
     other.denominators_.clear();
+    model_ = std::move(other.model_);
     statistics_ = std::exchange(other.statistics_, ProbabilityStatistics{});
 }
 
@@ -454,11 +595,39 @@ std::int32_t MineProbabilities::ShareIndex(std::int32_t row, std::int32_t column
     return std::max(shareOf_[Index(row, column)], std::int32_t{-1});
 }
 
-mpq_class MineProbabilities::Exact(std::int32_t row, std::int32_t column) const {
-    const Share& share = ShareOf(row, column);
-    mpq_class exact(share.numerator, denominators_[static_cast<std::size_t>(share.denominator)]);
+mpq_class MineProbabilities::ExactOf(const Share& share) const {
+    mpq_class exact;
+    if (share.denominator == kBounded) {
+        probability::ExactPartShares shares = model_->ExactShares(static_cast<std::size_t>(share.part));
+        exact = mpq_class(shares.numerators[static_cast<std::size_t>(share.variable)], shares.denominator);
+    } else {
+        exact = mpq_class(share.numerator, denominators_[static_cast<std::size_t>(share.denominator)]);
+    }
     exact.canonicalize();
     return exact;
+}
+
+std::vector<mpq_class> MineProbabilities::ShareFractions() const {
+    std::vector<mpq_class> fractions;
+    if (!Consistent()) return fractions;
+    fractions.reserve(shares_.size());
+    std::vector<probability::ExactPartShares> all;
+    for (const Share& share : shares_) {
+        if (share.denominator != kBounded) {
+            fractions.push_back(ExactOf(share));
+            continue;
+        }
+        if (all.empty()) all = model_->AllExactShares();
+        const probability::ExactPartShares& part = all[static_cast<std::size_t>(share.part)];
+        mpq_class exact(part.numerators[static_cast<std::size_t>(share.variable)], part.denominator);
+        exact.canonicalize();
+        fractions.push_back(std::move(exact));
+    }
+    return fractions;
+}
+
+mpq_class MineProbabilities::Exact(std::int32_t row, std::int32_t column) const {
+    return ExactOf(ShareOf(row, column));
 }
 
 double MineProbabilities::Probability(std::int32_t row, std::int32_t column) const {
@@ -467,14 +636,30 @@ double MineProbabilities::Probability(std::int32_t row, std::int32_t column) con
 
 std::string MineProbabilities::Decimal(std::int32_t row, std::int32_t column, int digits) const {
     const Share& share = ShareOf(row, column);
-    return probability::DecimalText(share.numerator, denominators_[static_cast<std::size_t>(share.denominator)],
-                                    std::max(digits, 1));
+    digits = std::max(digits, 1);
+    if (share.denominator != kBounded) {
+        return probability::DecimalText(share.numerator, denominators_[static_cast<std::size_t>(share.denominator)],
+                                        digits);
+    }
+    // A bounded share lies strictly between 0 and 1, within low..high: the
+    // text of both is the text of every value between them.
+    if (digits == static_cast<int>(share.text.size()) - 2) return std::string(share.text.begin(), share.text.end());
+    if (share.low > 0.0 && share.high < 1.0) {
+        const mpq_class low(share.low);
+        const mpq_class high(share.high);
+        std::string text = probability::DecimalText(low.get_num(), low.get_den(), digits);
+        if (text == probability::DecimalText(high.get_num(), high.get_den(), digits)) return text;
+    }
+    const mpq_class exact = ExactOf(share);
+    return probability::DecimalText(exact.get_num(), exact.get_den(), digits);
 }
 
 std::vector<CellPosition> MineProbabilities::CertainCells(bool one) const {
     std::vector<char> certain(shares_.size(), 0);
     for (std::size_t s = 0; s < shares_.size(); ++s) {
         const Share& share = shares_[s];
+        // A bounded share is never 0 or 1.
+        if (share.denominator == kBounded) continue;
         certain[s] = one ? share.numerator == denominators_[static_cast<std::size_t>(share.denominator)]
                          : sgn(share.numerator) == 0;
     }
@@ -493,15 +678,7 @@ std::vector<CellPosition> MineProbabilities::SafeCells() const { return CertainC
 std::vector<CellPosition> MineProbabilities::MineCells() const { return CertainCells(true); }
 
 MineProbabilities ComputeMineProbabilities(const Board& board, const ProbabilityOptions& options) {
-    try {
-        probability::CheckCellsFitTheBudget(board.RowCount(), board.ColumnCount(), options);
-        probability::CellModel model = probability::ReadCellModel(board);
-        MineProbabilities result;
-        probability::Compute(std::move(model), options, result);
-        return result;
-    } catch (const std::bad_alloc&) {
-        throw MemoryError("out of memory while counting the probabilities");
-    }
+    return probability::ComputeMineProbabilitiesTuned(board, options, probability::EngineTuning{});
 }
 
 ProbabilityResult Probabilities(const Board& board, const ProbabilityOptions& options) {
@@ -509,10 +686,11 @@ ProbabilityResult Probabilities(const Board& board, const ProbabilityOptions& op
 }
 
 MineProbabilities ComputeMineProbabilities(const BoardTexts& board, const ProbabilityOptions& options) {
+    probability::CheckMineTotal(options.MineTotal, board.Rows(), board.Columns());
     probability::CheckCellsFitTheBudget(board.Rows(), board.Columns(), options);
     probability::CellModel model = probability::ReadCellModel(board);
     MineProbabilities result;
-    probability::Compute(std::move(model), options, result);
+    probability::Compute(std::move(model), options, probability::EngineTuning{}, result);
     return result;
 }
 

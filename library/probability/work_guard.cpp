@@ -14,6 +14,7 @@ WorkGuard::WorkGuard(const ProbabilityOptions& options)
 
 void WorkGuard::CheckNow() {
     countdown_ = kStride;
+    if (overBudget_) OverBudget();
     if (stop_.stop_requested()) throw CancelledError("the run was cancelled");
     if (deadline_.Passed()) {
         std::ostringstream text;
@@ -24,12 +25,13 @@ void WorkGuard::CheckNow() {
 
 void WorkGuard::Acquire(std::size_t bytes) {
     const std::uint64_t after = held_ + bytes;
-    if (budget_ && (after > *budget_ || after < held_)) {
-        throw MemoryError("the count needs more than its memory budget of " + std::to_string(*budget_) +
-                          " bytes");
-    }
+    if (overBudget_ || (budget_ && (after > *budget_ || after < held_))) OverBudget();
     held_ = after;
     if (held_ > peak_) peak_ = held_;
+}
+
+void WorkGuard::OverBudget() const {
+    throw MemoryError("the count needs more than its memory budget of " + std::to_string(*budget_) + " bytes");
 }
 
 }  // namespace brenlow3::probability

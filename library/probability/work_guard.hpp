@@ -34,7 +34,8 @@ public:
 
     // `work` units of work done (roughly one state or one coefficient each):
     // every few thousand, the clock and the token are looked at. Fails with
-    // a CancelledError once the token is asked to stop or the time is up.
+    // a CancelledError once the token is asked to stop or the time is up,
+    // and with a MemoryError once memory charged has gone past the budget.
     void Tick(std::uint32_t work = 1) {
         if (countdown_ > work) {
             countdown_ -= work;
@@ -44,10 +45,26 @@ public:
     }
     // The same, at once: before and after work that cannot be cut short.
     void CheckNow();
+    // The memory alone: a MemoryError once memory charged has gone past
+    // the budget.
+    void CheckMemory() const {
+        if (overBudget_) OverBudget();
+    }
 
     // Memory about to be taken (bytes); fails with a MemoryError when it
-    // would take the count past its budget.
+    // would take the count past its budget (or it has gone past it).
     void Acquire(std::size_t bytes);
+    // Memory taken already where no failure can be raised (GMP's, through
+    // GmpMemoryScope): past the budget, the count fails at the next Tick,
+    // CheckNow or Acquire.
+    void Charge(std::size_t bytes) noexcept {
+        held_ += bytes;
+        if (held_ > peak_) peak_ = held_;
+        if (budget_ && held_ > *budget_) {
+            overBudget_ = true;
+            countdown_ = 0;
+        }
+    }
     void Release(std::size_t bytes) noexcept { held_ -= bytes < held_ ? bytes : held_; }
     std::uint64_t Held() const noexcept { return held_; }
     std::uint64_t Peak() const noexcept { return peak_; }
@@ -61,10 +78,36 @@ private:
     std::uint64_t held_ = 0;
     std::uint64_t peak_ = 0;
     std::uint32_t countdown_ = kStride;
+    bool overBudget_ = false;
+
+    [[noreturn]] void OverBudget() const;
 };
 
-// An allocator that charges its guard for what it hands out; containers that
-// share a guard move into each other without copying.
+// What a block of `bytes` from the heap takes of it: the C library's heap
+// keeps 8 bytes beside each block and rounds to 16 (no less than 32 bytes).
+inline std::size_t HeapBytes(std::size_t bytes) noexcept {
+    const std::size_t chunk = (bytes + 8 + 15) / 16 * 16;
+    return chunk < 32 ? 32 : chunk;
+}
+
+// Memory held for as long as it lives (lists the engine keeps outside its
+// guarded tables: a part's variables, a sweep's plan): charged at once,
+// given back at its end.
+class HeldBytes {
+public:
+    HeldBytes(WorkGuard& guard, std::size_t bytes) : guard_(guard), bytes_(bytes) { guard_.Acquire(bytes_); }
+    ~HeldBytes() { guard_.Release(bytes_); }
+    HeldBytes(const HeldBytes&) = delete;
+    HeldBytes& operator=(const HeldBytes&) = delete;
+
+private:
+    WorkGuard& guard_;
+    std::size_t bytes_;
+};
+
+// An allocator that charges its guard for what it hands out (with the
+// heap's own share of each block); containers that share a guard move into
+// each other without copying.
 template <typename T>
 class GuardedAllocator {
 public:
@@ -77,17 +120,17 @@ public:
     GuardedAllocator(const GuardedAllocator<U>& other) noexcept : guard_(other.guard_) {}
 
     T* allocate(std::size_t n) {
-        guard_->Acquire(n * sizeof(T));
+        guard_->Acquire(HeapBytes(n * sizeof(T)));
         try {
             return std::allocator<T>{}.allocate(n);
         } catch (...) {
-            guard_->Release(n * sizeof(T));
+            guard_->Release(HeapBytes(n * sizeof(T)));
             throw;
         }
     }
     void deallocate(T* p, std::size_t n) noexcept {
         std::allocator<T>{}.deallocate(p, n);
-        guard_->Release(n * sizeof(T));
+        guard_->Release(HeapBytes(n * sizeof(T)));
     }
 
     friend bool operator==(const GuardedAllocator& a, const GuardedAllocator& b) noexcept {
@@ -108,6 +151,12 @@ using GuardedVector = std::vector<T, GuardedAllocator<T>>;
 template <typename T, typename A>
 void AssignGuarded(std::vector<T, A>& v, std::size_t n, const T& value, WorkGuard& guard) {
     constexpr std::size_t kChunk = std::size_t{1} << 14;
+    if (n <= kChunk) {
+        // Most tables are small: one step.
+        v.assign(n, value);
+        guard.Tick(static_cast<std::uint32_t>(n / 16 + 1));
+        return;
+    }
     v.clear();
     v.reserve(n);
     while (v.size() < n) {

@@ -115,13 +115,6 @@ void Solver::SolveBoard(const std::string& InBoardFile, const std::string& OutBo
     SolveBoard(BoardSource(InBoardFile), OutputFile(OutBoardFile), OutputFile(OutProbFile), options);
 }
 
-void Solver::SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
-                        const std::string& OutProbFile, bool ValidateFlag) {
-    SolveOptions options;
-    options.Validate = ValidateFlag;
-    SolveBoard(BoardSource(InBoardFile), OutputFile(OutBoardFile), OutputFile(OutProbFile), options);
-}
-
 namespace {
 
 // The two output files of SolveBoard: the counts right after the first
@@ -138,13 +131,6 @@ private:
 };
 
 }  // namespace
-
-void Solver::SolveBoard(const BoardSource& InBoard, const OutputFile& OutBoard,
-                        const OutputFile& OutProb, bool ValidateFlag) {
-    SolveOptions options;
-    options.Validate = ValidateFlag;
-    SolveBoard(InBoard, OutBoard, OutProb, options);
-}
 
 detail::RunSettings detail::RunSettingsOf(const SolveOptions& options) {
     RunSettings settings;

@@ -31,12 +31,15 @@ public:
           reason_(result.Reason()), conflict_(result.Conflict()), placements_(result.Placements()),
           shareOf_(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_), kNotUnknown) {
         std::map<mpq_class, std::int32_t> known;
+        // Every class's fraction at once (a large board with a mine total
+        // makes each cell's only when asked).
+        const std::vector<mpq_class> fractions = result.ShareFractions();
         for (std::int32_t y = 0; y < rows_; ++y) {
             for (std::int32_t x = 0; x < columns_; ++x) {
                 if (!result.IsUnknown(y, x)) continue;
                 std::int32_t share = static_cast<std::int32_t>(shares_.size());
                 if (consistent_) {
-                    mpq_class exact = result.Exact(y, x);
+                    mpq_class exact = fractions[static_cast<std::size_t>(result.ShareIndex(y, x))];
                     const auto [at, added] = known.emplace(exact, share);
                     if (added) {
                         shares_.push_back({std::move(exact), result.Probability(y, x)});

@@ -7,6 +7,7 @@
 
 #include "brenlow3/message_list.hpp"
 #include "brenlow3/solver.hpp"
+#include "search_options.hpp"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +33,7 @@ LibraryRun SolveWithLibrary(const std::string& board, const std::string& boardOu
     LibraryRun run;
     brenlow3::Solver solver;
     try {
-        solver.SolveBoard(board, boardOut, countsOut, validate);
+        solver.SolveBoard(board, boardOut, countsOut, brenlow3::testing::SearchOptions(validate));
     } catch (const std::exception& e) {
         run.error = e.what();
     }

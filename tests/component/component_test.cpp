@@ -18,6 +18,7 @@
 
 #include "brenlow3/brenlow3.hpp"
 #include "brenlow3/component.hpp"
+#include "search_options.hpp"
 
 namespace c = brenlow3::component;
 namespace fs = std::filesystem;
@@ -226,7 +227,7 @@ TEST(ComponentSolver, StatisticsAreThoseOfTheSolverClass) {
             SCOPED_TRACE(board + (validate ? " validated" : ""));
             brenlow3::Solver expected;
             expected.SolveBoard(board, scratch.File("e-board.csv"), scratch.File("e-prob.csv"),
-                                validate);
+                                brenlow3::testing::SearchOptions(validate));
 
             auto solver = NewSolver();
             ASSERT_EQ(solver->SolveBoard(board.c_str(), scratch.File("board.csv").c_str(),
@@ -317,7 +318,7 @@ TEST(ComponentSolver, FailuresBecomeStatusesWithTheirText) {
         std::string expectedText;
         try {
             brenlow3::Solver reference;
-            reference.SolveBoard(test.board, scratch.File("rb.csv"), scratch.File("rp.csv"), false);
+            reference.SolveBoard(test.board, scratch.File("rb.csv"), scratch.File("rp.csv"), brenlow3::SolveOptions());
         } catch (const brenlow3::Error& error) {
             expectedText = error.what();
         }
@@ -736,7 +737,7 @@ TEST(ComponentAnalysis, FailuresKeepWhatTheRunFoundBeforeThem) {
         fs::remove(counts);
         try {
             reference.SolveBoard(scratch.Write("in.csv", test.board), scratch.File("solved.csv"),
-                                 counts, false);
+                                 counts, brenlow3::SolveOptions());
         } catch (const brenlow3::Error&) {
         }
         std::string countsText;

@@ -15,6 +15,7 @@
 
 #include "random_boards.hpp"
 #include "support/test_support.hpp"
+#include "search_options.hpp"
 
 namespace brenlow3 {
 namespace {
@@ -82,7 +83,7 @@ Outcome SolveWith(const ScratchDir& dir, const std::string& input, bool validate
     AnySolver solver;
     Outcome outcome;
     try {
-        solver.SolveBoard(input, boardOut, countsOut, validate);
+        solver.SolveBoard(input, boardOut, countsOut, brenlow3::testing::SearchOptions(validate));
     } catch (const Error& error) {
         outcome.error = std::string(error.KindName()) + ": " + error.what();
     }

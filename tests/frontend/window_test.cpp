@@ -83,10 +83,12 @@ const QString kMilliseconds = QStringLiteral("(milliseconds)");
 
 QStringList ExpectedRow(const QString& path, bool validate, const QString& scratch) {
     brenlow3::Solver solver;
+    brenlow3::SolveOptions options;
+    options.Validate = validate;
     solver.SolveBoard(QFile::encodeName(path).toStdString(),
                       QFile::encodeName(QDir(scratch).filePath("expected-board.csv")).toStdString(),
                       QFile::encodeName(QDir(scratch).filePath("expected-prob.csv")).toStdString(),
-                      validate);
+                      options);
     return {
         QFileInfo(path).fileName().toLower(),        QString::number(solver.CCounter()),
         QString::number(solver.KPCounter()),         QString::number(solver.KPCycles()),

@@ -400,7 +400,7 @@ TEST(CountFile, CountsOfOneAndTwoDigitsOnEveryColumnOfWideRows) {
         }
         const std::string in = dir.Write("in.csv", text);
         Solver solver;
-        solver.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), false);
+        solver.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), brenlow3::SolveOptions());
         EXPECT_EQ(expected, ReadFile(dir.File("counts.csv"))) << "width " << width << "\n" << text;
     }
     EXPECT_TRUE(ten);
@@ -432,7 +432,7 @@ TEST(CountFile, ALoneCountOfTwoDigitsInEveryColumn) {
         }
         const std::string in = dir.Write("in.csv", text);
         Solver solver;
-        solver.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), false);
+        solver.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), brenlow3::SolveOptions());
         EXPECT_EQ(expected, ReadFile(dir.File("counts.csv"))) << "column " << column;
     }
 }

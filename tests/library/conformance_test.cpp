@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/test_support.hpp"
+#include "search_options.hpp"
 
 namespace brenlow3 {
 namespace {
@@ -45,6 +46,8 @@ const char* KindOf(const Error& error) {
         return "capacity";
     case ErrorKind::Memory:
         return "memory";
+    case ErrorKind::Argument:
+        return "argument";
     }
     return "?";
 }
@@ -94,14 +97,14 @@ void RunCase(const std::string& name) {
     AnySolver solver;
     if (expected.contains("error")) {
         try {
-            solver.SolveBoard((dir / "input.csv").string(), boardOut, countsOut, validate);
+            solver.SolveBoard((dir / "input.csv").string(), boardOut, countsOut, brenlow3::testing::SearchOptions(validate));
             ADD_FAILURE() << "the run should fail with " << expected.at("error");
         } catch (const Error& error) {
             EXPECT_EQ(expected.at("error").get<std::string>(), KindOf(error)) << error.what();
         }
         ExpectStatistics(expected.at("at_failure"), solver);
     } else {
-        solver.SolveBoard((dir / "input.csv").string(), boardOut, countsOut, validate);
+        solver.SolveBoard((dir / "input.csv").string(), boardOut, countsOut, brenlow3::testing::SearchOptions(validate));
         ExpectStatistics(expected, solver);
     }
 
@@ -139,7 +142,7 @@ void RunCaseInMemory(const std::string& name) {
         try {
             Solver solver;
             solver.SolveBoard(input, scratch.File("board.csv"), scratch.File("counts.csv"),
-                              options.Validate);
+                              brenlow3::testing::SearchOptions(options.Validate));
         } catch (const Error& error) {
             fileError = error.what();
         }

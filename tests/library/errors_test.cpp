@@ -4,6 +4,7 @@
 
 #include "expect_error.hpp"
 #include "support/test_support.hpp"
+#include "search_options.hpp"
 
 namespace brenlow3 {
 namespace {
@@ -32,7 +33,7 @@ TEST_P(RunFailureText, NamesTheFileTheCellAndTheText) {
     const std::string in = c.content ? dir.Write("in.csv", c.content) : dir.File("in.csv");
     Solver s;
     const CaughtError error =
-        ExpectError(c.kind, in, [&] { s.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), c.validate); });
+        ExpectError(c.kind, in, [&] { s.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), brenlow3::testing::SearchOptions(c.validate)); });
     const std::string& text = error.text;
     EXPECT_EQ(in, error.file);
     EXPECT_EQ(c.row, error.row) << text;
@@ -77,7 +78,7 @@ TEST(RunFailureText, TooManyLinesNamesTheFile) {
     const std::string in = dir.Write("in.csv", content);
     Solver s;
     ExpectError(ErrorKind::Overflow, in,
-                [&] { s.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), false); });
+                [&] { s.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), brenlow3::SolveOptions()); });
 }
 
 TEST(RunFailureText, UnwritableOutputNamesTheOutputFile) {
@@ -86,7 +87,7 @@ TEST(RunFailureText, UnwritableOutputNamesTheOutputFile) {
     const std::string out = dir.File("missing/board.csv");
     Solver s;
     EXPECT_EQ(out,
-              ExpectError(ErrorKind::File, out, [&] { s.SolveBoard(in, out, dir.File("counts.csv"), false); }).file);
+              ExpectError(ErrorKind::File, out, [&] { s.SolveBoard(in, out, dir.File("counts.csv"), brenlow3::SolveOptions()); }).file);
 }
 
 TEST(ErrorText, KeepsTheFirstPlaceItIsGiven) {

@@ -11,6 +11,7 @@
 
 #include "expect_error.hpp"
 #include "support/test_support.hpp"
+#include "search_options.hpp"
 
 namespace brenlow3 {
 namespace {
@@ -257,7 +258,7 @@ TEST(Solve, StatisticsAndMessagesAreSolveBoardsButRunTime) {
         for (const bool validate : {false, true}) {
             Solver solver;
             solver.SolveBoard(dir.Write("in.csv", text), dir.File("board.csv"), dir.File("counts.csv"),
-                              validate);
+                              brenlow3::testing::SearchOptions(validate));
             SolveOptions options;
             options.Validate = validate;
             SolveResult result = Solve(Board::FromCsv(text), options);

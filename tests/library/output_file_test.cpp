@@ -631,7 +631,7 @@ TEST(SolverOutputs, LinkedOutputsAreWrittenThroughAndKept) {
     fs::create_symlink("real/board.csv", dir.Path() / "board-link");
     fs::create_symlink("real/counts.csv", dir.Path() / "counts-link");
     Solver solver;
-    solver.SolveBoard(in, dir.File("board-link"), dir.File("counts-link"), false);
+    solver.SolveBoard(in, dir.File("board-link"), dir.File("counts-link"), brenlow3::SolveOptions());
     EXPECT_EQ(ReadFile(board), kSolved);
     EXPECT_EQ(Permissions(board), 0600u);
     EXPECT_EQ(ReadFile(dir.File("real/counts.csv")), kCounts);
@@ -650,7 +650,7 @@ TEST(SolverOutputs, DescriptorsInAndOut) {
     ASSERT_GE(out, 0);
     Solver solver;
     solver.SolveBoard(BoardSource(in, "standard input"), OutputFile(out, "standard output"),
-                      OutputFile(out, "standard output"), false);
+                      OutputFile(out, "standard output"), brenlow3::SolveOptions());
     ::close(in);
     ::close(out);
     EXPECT_EQ(ReadFile(dir.File("both.csv")), kCounts + kSolved);  // counts first
@@ -659,7 +659,7 @@ TEST(SolverOutputs, DescriptorsInAndOut) {
     const int empty = ::open(dir.Write("empty.csv", "").c_str(), O_RDONLY);
     try {
         solver.SolveBoard(BoardSource(empty, "standard input"), OutputFile(dir.File("b.csv")),
-                          OutputFile(dir.File("c.csv")), false);
+                          OutputFile(dir.File("c.csv")), brenlow3::SolveOptions());
         ADD_FAILURE() << "no failure";
     } catch (const FileError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("standard input: the board file is empty", 0), 0u)

@@ -7,6 +7,7 @@
 #include <pthread.h>
 
 #include "support/test_support.hpp"
+#include "search_options.hpp"
 
 namespace brenlow3 {
 namespace {
@@ -87,7 +88,7 @@ TEST_P(Search, CountsTheSearchAndWritesTheBoardItEndedOn) {
     RunProgress progress;
     s.Progress(&progress);
     s.SolveBoard(dir.Write("in.csv", GetParam().content), dir.File("board.csv"),
-                 dir.File("counts.csv"), GetParam().validate);
+                 dir.File("counts.csv"), brenlow3::testing::SearchOptions(GetParam().validate));
     EXPECT_EQ(GetParam().stats, SearchStatsOf(s));
     EXPECT_EQ(GetParam().board, ReadFile(dir.File("board.csv")));
     // A watcher of the run is left with the run's own figures.
@@ -303,7 +304,7 @@ void* RunOnSmallStack(void* argument) {
     auto* run = static_cast<DeepRun*>(argument);
     try {
         Solver s;
-        s.SolveBoard(run->in, run->board, run->counts, run->validate);
+        s.SolveBoard(run->in, run->board, run->counts, brenlow3::testing::SearchOptions(run->validate));
         run->combos = s.CCounter();
         run->validated = s.KPCombosValidated();
         run->failed = s.KpCombosFailed();

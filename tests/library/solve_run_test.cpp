@@ -8,9 +8,14 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+#include <vector>
 
 #include "expect_error.hpp"
 #include "support/test_support.hpp"
+#include "search_options.hpp"
 
 namespace brenlow3 {
 namespace {
@@ -102,7 +107,7 @@ struct Outcome {
 Outcome Solve(const std::string& content, bool validate, Solver& solver) {
     ScratchDir dir;
     solver.SolveBoard(dir.Write("in.csv", content), dir.File("board.csv"), dir.File("counts.csv"),
-                      validate);
+                      brenlow3::testing::SearchOptions(validate));
     return Outcome{StatsOf(solver), ReadFile(dir.File("board.csv")), ReadFile(dir.File("counts.csv"))};
 }
 
@@ -280,6 +285,23 @@ INSTANTIATE_TEST_SUITE_P(
                       TwoRunCase{"CyclesThenNothingToDo", kTwoCycles, false, "N,N\r\n", false}),
     [](const auto& info) { return info.param.name; });
 
+// The reference model cannot stop a run: options that would have it stop
+// are refused before the run, never run without the limit they ask for.
+TEST(ReferenceModel, RefusesOptionsItCannotHonour) {
+    std::stop_source stop;
+    SolveOptions limited;
+    limited.TimeLimit = 1.0;
+    SolveOptions stoppable;
+    stoppable.Cancellation = stop.get_token();
+    for (const SolveOptions& options : {limited, stoppable}) {
+        ScratchDir dir;
+        ReferenceSolver s;
+        EXPECT_THROW(s.SolveBoard(dir.Write("in.csv", kTriangle), dir.File("b.csv"), dir.File("p.csv"), options),
+                     std::invalid_argument);
+        EXPECT_EQ((std::vector<std::string>{"in.csv"}), FilesIn(dir.Path()));
+    }
+}
+
 TEST(SolveRun, PublishesTheSolvedBoardsOwnMessageList) {
     ScratchDir dir;
     ReferenceSolver s;
@@ -330,7 +352,7 @@ TEST_P(SolveRunFailure, LeavesStatisticsAndFilesAsTheStepsBeforeLeftThem) {
     Solver s;
     Preload(s);
     s.KillFlag(true);
-    ExpectError(c.kind, "", [&] { s.SolveBoard(in, board, counts, c.validate); });
+    ExpectError(c.kind, "", [&] { s.SolveBoard(in, board, counts, brenlow3::testing::SearchOptions(c.validate)); });
     EXPECT_EQ(c.stats, StatsOf(s));
     EXPECT_TRUE(s.KillFlag());
     EXPECT_NE(nullptr, s.Messages());

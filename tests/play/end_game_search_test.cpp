@@ -322,6 +322,115 @@ TEST(EndGameSearch, MirroredPositionsHaveTheSameChance) {
     EXPECT_GT(compared, 30);
 }
 
+// ---------------------------------------------------------------- boards with nothing open
+
+// Every cell of a view valued, as the advice asks for them.
+std::optional<EndGameAnalysis> AnalyseEveryCell(const GameView& view) {
+    EndGameRequest request;
+    request.Limits.MaxUnknownCells = 256;
+    request.Limits.MaxPlacements = 200000;
+    request.Limits.MaxPositions = std::int64_t{1} << 22;
+    return AnalyseEndGame(view, request);
+}
+
+TinyBoard Covered(std::int32_t rows, std::int32_t columns, std::int64_t mines) {
+    TinyBoard board{rows, columns, mines, {}, {}};
+    board.cells.assign(static_cast<std::size_t>(rows * columns), kUnknownCell);
+    return board;
+}
+
+// Whole boards of unknown cells, every mine count: each cell's chance
+// against the slow search (the boards are their own mirror images, so the
+// search's table takes a position and its images as one).
+TEST(EndGameSearch, CoveredBoardsAgreeWithTheSlowSearchCellByCell) {
+    const TinyShape shapes[] = {{1, 7, 0}, {2, 4, 0}, {3, 3, 0}, {2, 3, 0}};
+    for (const TinyShape& shape : shapes) {
+        for (std::int64_t mines = 0; mines <= shape.rows * shape.columns; ++mines) {
+            const TinyBoard board = Covered(shape.rows, shape.columns, mines);
+            const BruteForceValues slow = BruteForce(board);
+            const std::optional<EndGameAnalysis> analysis = AnalyseEveryCell(board.View());
+            ASSERT_TRUE(analysis.has_value()) << Show(board);
+            ASSERT_EQ(analysis->Cells.size(), slow.cells.size()) << Show(board);
+            for (std::size_t i = 0; i < slow.cells.size(); ++i) {
+                EXPECT_EQ(analysis->Cells[i].Cell, slow.cells[i]) << Show(board);
+                EXPECT_TRUE(analysis->Cells[i].Valued) << Show(board);
+                EXPECT_NEAR(analysis->Cells[i].WinProbability, slow.win[i], kExact)
+                    << Show(board) << "\ncell " << slow.cells[i].Row << "," << slow.cells[i].Column;
+            }
+        }
+    }
+}
+
+// Boards of 20 unknown cells whose chances are known by hand: no mine (any
+// cell wins), one mine in a row (the cell opened first is safe 19 times in
+// 20, and then its number, or the next cell's, always tells where the mine
+// is), one safe cell (found 1 time in 20, and the game is won), every cell a
+// mine.
+TEST(EndGameSearch, TwentyCellsWithKnownChances) {
+    const struct {
+        std::int32_t rows;
+        std::int32_t columns;
+        std::int64_t mines;
+        double each;  // the chance of every cell
+    } cases[] = {
+        {4, 5, 0, 1.0},          {2, 10, 0, 1.0},          {1, 20, 0, 1.0},
+        {1, 20, 1, 19.0 / 20.0}, {4, 5, 19, 1.0 / 20.0},   {2, 10, 19, 1.0 / 20.0},
+        {1, 20, 19, 1.0 / 20.0}, {4, 5, 20, 0.0},          {1, 20, 20, 0.0},
+    };
+    for (const auto& c : cases) {
+        const TinyBoard board = Covered(c.rows, c.columns, c.mines);
+        const std::optional<EndGameAnalysis> analysis = AnalyseEveryCell(board.View());
+        ASSERT_TRUE(analysis.has_value()) << Show(board);
+        ASSERT_EQ(analysis->Cells.size(), 20u);
+        for (const EndGameCellValue& cell : analysis->Cells) {
+            EXPECT_TRUE(cell.Valued) << Show(board);
+            EXPECT_NEAR(cell.WinProbability, c.each, kExact)
+                << Show(board) << "\ncell " << cell.Cell.Row << "," << cell.Cell.Column;
+        }
+    }
+}
+
+// Cells outside the game beside a position change nothing, though they
+// leave a view that is no longer its own mirror image: the same chances,
+// to the last bit, with and without the search's use of the mirror images.
+TEST(EndGameSearch, CellsOutsideTheGameChangeNoChance) {
+    const TinyBoard boards[] = {
+        Covered(3, 4, 3),
+        Covered(4, 4, 5),
+        Covered(2, 6, 4),
+        Parse(4, {"????", "?2??", "????"}),
+        Parse(3, {"???????", "?1???1?", "???????"}),
+        Parse(3, {"???", "?3?", "???"}),
+        // Its own image only with the columns reversed, or only with rows
+        // and columns swapped; then the same cells, but not the numbers.
+        Parse(3, {"1??1", "????", "????"}),
+        Parse(4, {"1??2", "????", "????"}),
+        Parse(4, {"1????", "?????", "??2??", "?????", "?????"}),
+        Parse(3, {"1???", "????", "????", "????"}),
+    };
+    for (const TinyBoard& board : boards) {
+        // One column more, on the right, outside the game.
+        TinyBoard framed = board;
+        framed.columns = board.columns + 1;
+        framed.cells.clear();
+        for (std::int32_t r = 0; r < board.rows; ++r) {
+            for (std::int32_t c = 0; c < board.columns; ++c) {
+                framed.cells.push_back(board.cells[static_cast<std::size_t>(r * board.columns + c)]);
+            }
+            framed.cells.push_back(kOutsideCell);
+        }
+        const std::optional<EndGameAnalysis> plain = AnalyseEveryCell(board.View());
+        const std::optional<EndGameAnalysis> other = AnalyseEveryCell(framed.View());
+        ASSERT_TRUE(plain.has_value() && other.has_value()) << Show(board);
+        ASSERT_EQ(plain->Cells.size(), other->Cells.size()) << Show(board);
+        for (std::size_t i = 0; i < plain->Cells.size(); ++i) {
+            EXPECT_EQ(plain->Cells[i].Cell, other->Cells[i].Cell);
+            EXPECT_EQ(plain->Cells[i].WinProbability, other->Cells[i].WinProbability)
+                << Show(board) << "\ncell " << plain->Cells[i].Cell.Row << "," << plain->Cells[i].Cell.Column;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- limits and odd positions
 
 struct LimitCase {

@@ -196,6 +196,31 @@ TEST(TimeLimit, EndsALongCountSayingSo) {
     EXPECT_EQ(outcome.text, path + ": the run was cancelled: its time limit of 0.25 s was up");
 }
 
+// A band of rows of "?" alternating with rows of "2": one long part whose
+// sweep, and with a total its combination, hold large tables and products.
+std::string Band(std::int32_t columns) {
+    std::string unknown;
+    std::string two;
+    for (std::int32_t x = 0; x < columns; ++x) {
+        unknown += x == 0 ? "?" : ",?";
+        two += x == 0 ? "2" : ",2";
+    }
+    return unknown + "\r\n" + two + "\r\n" + unknown + "\r\n" + two + "\r\n" + unknown + "\r\n";
+}
+
+TEST(TimeLimit, EndsTheCountOfALongBandWithOrWithoutATotal) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("band.csv", Band(20000));
+    for (const std::optional<std::int64_t> total : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{20000}}) {
+        ProbabilityOptions options;
+        options.MineTotal = total;
+        options.TimeLimit = 0.2;
+        const Outcome outcome = Count(path, options);
+        ASSERT_EQ(outcome.kind, ErrorKind::Cancelled) << outcome.text;
+        EXPECT_EQ(outcome.text, path + ": the run was cancelled: its time limit of 0.2 s was up");
+    }
+}
+
 TEST(TimeLimit, ALimitNotAboveZeroIsUpAtOnce) {
     ScratchFolder folder;
     const std::string path = folder.Write("board.csv", "1,?\r\n?,?\r\n");
@@ -249,6 +274,62 @@ TEST(MemoryBudget, HoldsTheCellsOfTheBoard) {
         const Outcome outcome = Count(path, options);
         if (c.fits) {
             EXPECT_EQ(outcome.kind, std::nullopt) << outcome.text;
+        } else {
+            ASSERT_EQ(outcome.kind, ErrorKind::Memory) << outcome.text;
+            EXPECT_EQ(outcome.text, path + ": the count needs more than its memory budget of " +
+                                        std::to_string(c.budget) + " bytes");
+        }
+    }
+}
+
+// Pairs of numbers "1,1", each with its own ten unknown cells around it
+// (an open part of three groups), above rows of unknown cells beside no
+// number: with a mine total every group's share is a number of thousands of
+// bits (the free cells' binomial coefficients), while the board, its graph
+// and its parts take a few hundred kilobytes.
+std::string PairsAboveFreeCells() {
+    constexpr int kColumns = 200;
+    std::string text;
+    for (int band = 0; band < 10; ++band) {
+        const char* const rows[] = {"?,?,?,?,N", "?,1,1,?,N", "?,?,?,?,N", "N,N,N,N,N"};
+        for (const char* row : rows) {
+            for (int pair = 0; pair < kColumns / 5; ++pair) text += std::string(pair > 0 ? "," : "") + row;
+            text += "\r\n";
+        }
+    }
+    for (int row = 0; row < 40; ++row) {
+        for (int x = 0; x < kColumns; ++x) text += x > 0 ? ",?" : "?";
+        text += "\r\n";
+    }
+    return text;
+}
+
+// GMP's numbers count against the budget: a budget that holds the board and
+// the count without a total is passed by the numbers of the shares with one.
+TEST(MemoryBudget, HoldsTheNumbersOfTheCount) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("pairs.csv", PairsAboveFreeCells());
+    struct Case {
+        std::optional<std::int64_t> total;
+        std::uint64_t budget;
+        bool fits;
+    };
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    const std::vector<Case> cases = {
+        {std::nullopt, 5 * kMiB / 2, true},
+        {2400, 5 * kMiB / 2, false},
+        {2400, 16 * kMiB, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total ? "total " + std::to_string(*c.total) : "no total");
+        SCOPED_TRACE(c.budget);
+        ProbabilityOptions options;
+        options.MineTotal = c.total;
+        options.MemoryBudget = c.budget;
+        const Outcome outcome = Count(path, options);
+        if (c.fits) {
+            ASSERT_EQ(outcome.kind, std::nullopt) << outcome.text;
+            EXPECT_TRUE(outcome.result->Consistent());
         } else {
             ASSERT_EQ(outcome.kind, ErrorKind::Memory) << outcome.text;
             EXPECT_EQ(outcome.text, path + ": the count needs more than its memory budget of " +

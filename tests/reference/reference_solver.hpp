@@ -15,6 +15,7 @@
 #include "brenlow3/export.hpp"
 #include "brenlow3/message_list.hpp"
 #include "brenlow3/queue.hpp"
+#include "brenlow3/solve_options.hpp"
 #include "brenlow3/statistics.hpp"
 
 namespace brenlow3 {
@@ -65,6 +66,12 @@ public:
     // then left as the steps before the failure left them.
     void SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
                     const std::string& OutProbFile, bool ValidateFlag);
+    // The same run with the search `options` name, so that a test or a
+    // benchmark calls both solvers alike. The model has no time limit and
+    // cannot be cancelled: options with a limit or a token that can stop
+    // are refused (std::invalid_argument) rather than ignored.
+    void SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
+                    const std::string& OutProbFile, const SolveOptions& options);
 
 private:
     friend struct ReferenceInternals;

@@ -2,6 +2,7 @@
 // and write the solved board, keeping the statistics of the run.
 #include <chrono>
 #include <cmath>
+#include <stdexcept>
 
 #include "brenlow3/errors.hpp"
 #include "reference_solver.hpp"
@@ -11,6 +12,14 @@ namespace brenlow3 {
 
 ReferenceSolver::ReferenceSolver() = default;
 ReferenceSolver::~ReferenceSolver() = default;
+
+void ReferenceSolver::SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
+                                 const std::string& OutProbFile, const SolveOptions& options) {
+    if (options.TimeLimit || options.Cancellation.stop_possible()) {
+        throw std::invalid_argument("the reference model has no time limit and cannot be cancelled");
+    }
+    SolveBoard(InBoardFile, OutBoardFile, OutProbFile, options.Validate);
+}
 
 void ReferenceSolver::SolveBoard(const std::string& InBoardFile, const std::string& OutBoardFile,
                         const std::string& OutProbFile, bool ValidateFlag) {

@@ -200,6 +200,7 @@ bool OfItsClass(const Error& error) {
             return dynamic_cast<const brenlow3::CancelledError*>(&error) != nullptr;
         case ErrorKind::Capacity: return dynamic_cast<const brenlow3::CapacityError*>(&error) != nullptr;
         case ErrorKind::Memory: return dynamic_cast<const brenlow3::MemoryError*>(&error) != nullptr;
+        case ErrorKind::Argument: return dynamic_cast<const brenlow3::ArgumentError*>(&error) != nullptr;
     }
     return false;
 }
@@ -230,7 +231,7 @@ TEST_P(BadInputTest, LibraryFailsNamingTheFileAndLeavesTheOutputs) {
     Solver solver;
     try {
         solver.SolveBoard((dir / c.board).string(), (dir / c.boardOut).string(),
-                          (dir / c.countsOut).string(), false);
+                          (dir / c.countsOut).string(), brenlow3::SolveOptions());
         ADD_FAILURE() << "the run did not fail";
     } catch (const Error& error) {
         EXPECT_EQ(error.Kind(), c.kind) << error.what();
@@ -256,7 +257,7 @@ TEST(OddBytes, LibraryKeepsEveryTextByteForByte) {
     ScratchDir dir;
     const std::string in = dir.Write("in.csv", kOddBytesBoard);
     Solver solver;
-    solver.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), false);
+    solver.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), brenlow3::SolveOptions());
     EXPECT_EQ(ReadFile(dir.File("board.csv")), kOddBytesSolved);
     EXPECT_EQ(ReadFile(dir.File("counts.csv")), "0,0,0\r\n0,0,0\r\n0,0,0\r\n");
     EXPECT_EQ(solver.TotNumCount(), 4);
@@ -288,7 +289,7 @@ TEST(MillionFields, LibrarySolvesIt) {
     ScratchDir dir;
     const std::string in = dir.Write("in.csv", kWideBoard);
     Solver solver;
-    solver.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), false);
+    solver.SolveBoard(in, dir.File("board.csv"), dir.File("counts.csv"), brenlow3::SolveOptions());
     EXPECT_EQ(solver.TotQCount(), 1000000);
     EXPECT_EQ(solver.TotNumCount(), 1000000);
     EXPECT_EQ(solver.KPCycles(), 1);
@@ -310,12 +311,12 @@ TEST_P(OutputOverInput, LibraryReadsTheInputFirst) {
     ScratchDir dir;
     Solver solver;
     solver.SolveBoard(dir.Write("lib.csv", kTwoBoard), dir.File("lib-board.csv"),
-                      dir.File("lib-counts.csv"), false);
+                      dir.File("lib-counts.csv"), brenlow3::SolveOptions());
 
     const std::string in = dir.Write("in.csv", kTwoBoard);
     const bool board = GetParam().boardOverInput;
     solver.SolveBoard(in, board ? in : dir.File("other.csv"), board ? dir.File("other.csv") : in,
-                      false);
+                      brenlow3::SolveOptions());
     EXPECT_EQ(ReadFile(in), ReadFile(dir.File(board ? "lib-board.csv" : "lib-counts.csv")));
     EXPECT_EQ(ReadFile(dir.File("other.csv")),
               ReadFile(dir.File(board ? "lib-counts.csv" : "lib-board.csv")));
@@ -332,12 +333,49 @@ using brenlow3_cli_tests::Lines;
 using brenlow3_cli_tests::RunCli;
 using brenlow3_cli_tests::TempDir;
 
-// Every line of the program's stdout as strict JSON (invalid UTF-8 fails).
+// A line of JSON with the escapes of bytes that are not UTF-8 (\udc80 to
+// \udcff, lone surrogates, which nlohmann's reader refuses) read as the
+// characters U+0080 to U+00FF: the text stays strict JSON otherwise.
+std::string ByteEscapesAsLatin1(std::string line) {
+    for (std::size_t at = line.find("\\udc"); at != std::string::npos; at = line.find("\\udc", at + 1)) {
+        const bool escaped = at > 0 && line[at - 1] == '\\';  // "\\udc" is a backslash and "udc"
+        const char high = at + 6 <= line.size() ? line[at + 4] : ' ';
+        if (!escaped && ((high >= '8' && high <= '9') || (high >= 'a' && high <= 'f'))) {
+            line.replace(at + 2, 2, "00");
+        }
+    }
+    return line;
+}
+
+// The text as ByteEscapesAsLatin1 gives it back: each byte that is not part
+// of valid UTF-8 as the character U+0080 to U+00FF of its value.
+std::string OddBytesAsLatin1(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = byte < 0x80 ? 1 : byte >= 0xc2 && byte < 0xe0 ? 2 : byte >= 0xe0 && byte < 0xf0 ? 3 : 0;
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) length = 0;
+        }
+        if (length > 0) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += static_cast<char>(0xc0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3f));
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Every line of the program's stdout as strict JSON (invalid UTF-8 fails),
+// its byte escapes read as ByteEscapesAsLatin1 reads them.
 std::vector<nlohmann::json> JsonLines(const std::string& out) {
     std::vector<nlohmann::json> objects;
     for (const std::string& line : Lines(out)) {
         try {
-            objects.push_back(nlohmann::json::parse(line));
+            objects.push_back(nlohmann::json::parse(ByteEscapesAsLatin1(line)));
         } catch (const nlohmann::json::exception& e) {
             ADD_FAILURE() << "not JSON: " << e.what() << "\n" << line;
         }
@@ -372,10 +410,8 @@ TEST_P(BadInputTest, ProgramExitsOneWithOneLineAndLeavesTheOutputs) {
         if (json) {
             const auto objects = JsonLines(result.out);
             ASSERT_EQ(objects.size(), 1u) << result.out;
-            // The same text, its bytes that are no UTF-8 replaced.
-            const std::string asJson = nlohmann::json(error).dump(
-                -1, ' ', false, nlohmann::json::error_handler_t::replace);
-            EXPECT_EQ(objects[0].value("error", ""), nlohmann::json::parse(asJson));
+            // The same text, every byte of it.
+            EXPECT_EQ(objects[0].value("error", ""), OddBytesAsLatin1(error));
         } else {
             EXPECT_EQ(result.out, "");
         }
@@ -414,6 +450,43 @@ TEST(OddBytes, ProgramKeepsEveryTextByteForByteAndPrintsValidJson) {
     }
 }
 
+// A board name that is not UTF-8 in every JSON that names a file: each odd
+// byte is the escape of its lone surrogate, so that the name's bytes can be
+// had back (Python: os.fsencode of the string read), and a name in UTF-8
+// stays as it is.
+TEST(OddBytes, EveryJsonKeepsTheBytesOfAFileName) {
+    TempDir dir;
+    const std::string beginner = "?,1,\r\n?,1,\r\n"s;
+    Put(dir.path() / "b\xe9\xff.csv", beginner);
+    Put(dir.path() / "caf\xc3\xa9.csv", beginner);
+    fs::create_directory(dir.path() / "in");
+    Put(dir.path() / "in" / "b\xe9\xff.csv", beginner);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string expected;  // the raw text of the line's first key
+    };
+    const Case cases[] = {
+        {"solve", {"solve", "b\xe9\xff.csv", "--json"}, R"({"file":"b\udce9\udcff.csv",)"},
+        {"solve, UTF-8", {"solve", "caf\xc3\xa9.csv", "--json"}, "{\"file\":\"caf\xc3\xa9.csv\","},
+        {"solve batch", {"solve", "in", "--output-dir", "out1", "--json"}, R"({"file":"in/b\udce9\udcff.csv",)"},
+        {"probabilities", {"probabilities", "b\xe9\xff.csv", "--json"}, R"({"file":"b\udce9\udcff.csv",)"},
+        {"probabilities batch",
+         {"probabilities", "in", "--output-dir", "out2", "--json"},
+         R"({"file":"in/b\udce9\udcff.csv","output":"out2/b\udce9\udcff.csv.probabilities.csv",)"},
+        {"advise", {"advise", "b\xe9\xff.csv", "--json"}, R"({"file":"b\udce9\udcff.csv",)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult result = RunCli(c.args, dir.path());
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::vector<std::string> lines = Lines(result.out);
+        ASSERT_EQ(lines.size(), 1u) << result.out;
+        EXPECT_EQ(lines[0].substr(0, c.expected.size()), c.expected);
+        EXPECT_EQ(JsonLines(result.out).size(), 1u);
+    }
+}
+
 TEST(MillionFields, ProgramWritesWhatTheLibraryWrites) {
     TempDir dir;
     Put(dir.path() / "in.csv", kWideBoard);
@@ -425,7 +498,7 @@ TEST(MillionFields, ProgramWritesWhatTheLibraryWrites) {
 
     Solver solver;
     solver.SolveBoard((dir.path() / "in.csv").string(), (dir.path() / "lib-board.csv").string(),
-                      (dir.path() / "lib-counts.csv").string(), false);
+                      (dir.path() / "lib-counts.csv").string(), brenlow3::SolveOptions());
     EXPECT_EQ(ReadFile(dir.path() / "outboard.csv"), ReadFile(dir.path() / "lib-board.csv"));
     EXPECT_EQ(ReadFile(dir.path() / "outprob.csv"), ReadFile(dir.path() / "lib-counts.csv"));
 }
@@ -436,7 +509,7 @@ TEST_P(OutputOverInput, ProgramReadsTheInputFirst) {
     Put(dir.path() / "lib.csv", kTwoBoard);
     Solver solver;
     solver.SolveBoard((dir.path() / "lib.csv").string(), (dir.path() / "lib-board.csv").string(),
-                      (dir.path() / "lib-counts.csv").string(), false);
+                      (dir.path() / "lib-counts.csv").string(), brenlow3::SolveOptions());
 
     const bool board = GetParam().boardOverInput;
     const CliResult result =
@@ -485,7 +558,7 @@ TEST(BadInputBatch, EveryFailureReportedAndOnlyWholeOutputsWritten) {
     }
     Solver solver;
     solver.SolveBoard((boards / "good.csv").string(), (dir.path() / "good-board.csv").string(),
-                      (dir.path() / "good-counts.csv").string(), false);
+                      (dir.path() / "good-counts.csv").string(), brenlow3::SolveOptions());
     const std::map<std::string, std::string> expected = {
         {"good.csv.outboard.csv", ReadFile(dir.path() / "good-board.csv")},
         {"good.csv.outprob.csv", kTwoCounts},

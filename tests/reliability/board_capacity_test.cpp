@@ -42,7 +42,7 @@ TEST_P(LargeBoards, FailAsASolveRunFails) {
     const std::string boardOut = dir.File("board.csv");
     const std::string countsOut = dir.File("counts.csv");
     try {
-        solver.SolveBoard(input, boardOut, countsOut, false);
+        solver.SolveBoard(input, boardOut, countsOut, brenlow3::SolveOptions());
         ADD_FAILURE() << "the solve run read the board";
     } catch (const Error& error) {
         EXPECT_EQ(c.kind, error.Kind()) << error.what();

@@ -162,7 +162,7 @@ std::vector<Reader> Readers() {
         {"SolveBoard",
          [](const std::string& path, const ScratchDir& dir) {
              Solver solver;
-             solver.SolveBoard(path, dir.File("board.out"), dir.File("counts.out"), false);
+             solver.SolveBoard(path, dir.File("board.out"), dir.File("counts.out"), brenlow3::SolveOptions());
              return std::string("read");
          }},
     };
@@ -264,7 +264,7 @@ TEST(OutOfMemory, ASolveRunIsAMemoryErrorNamingTheFile) {
     const ChildOutcome outcome = InChild(
         [&] {
             Solver solver;
-            solver.SolveBoard(path, dir.File("board.out"), dir.File("counts.out"), false);
+            solver.SolveBoard(path, dir.File("board.out"), dir.File("counts.out"), brenlow3::SolveOptions());
             return std::string("solved");
         },
         128 * kMiB);

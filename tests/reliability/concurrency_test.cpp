@@ -22,6 +22,7 @@
 
 #include "mines_around.hpp"
 #include "support/test_support.hpp"
+#include "search_options.hpp"
 
 namespace brenlow3 {
 namespace {
@@ -66,7 +67,7 @@ Outcome Solve(Solver& solver, const std::string& input, const std::string& outpu
     const std::string countsOut = outputs + ".counts.csv";
     Outcome outcome;
     try {
-        solver.SolveBoard(input, boardOut, countsOut, validate);
+        solver.SolveBoard(input, boardOut, countsOut, brenlow3::testing::SearchOptions(validate));
     } catch (const Error& error) {
         outcome.error = std::string(error.KindName()) + ": " + error.what();
     }
@@ -223,7 +224,7 @@ TEST(Cancellation, StopsValidationRunsOnOtherThreads) {
         for (Run& run : runs) {
             threads.emplace_back([&run] {
                 try {
-                    run.solver.SolveBoard(run.input, run.boardOut, run.countsOut, true);
+                    run.solver.SolveBoard(run.input, run.boardOut, run.countsOut, brenlow3::testing::SearchOptions(true));
                 } catch (...) {
                     run.failure = std::current_exception();
                 }
@@ -256,7 +257,7 @@ TEST(Cancellation, StopsValidationRunsOnOtherThreads) {
         Solver alone;
         const std::string countsAlone = run.countsOut + ".alone";
         try {
-            alone.SolveBoard(run.input, run.boardOut + ".alone", countsAlone, false);
+            alone.SolveBoard(run.input, run.boardOut + ".alone", countsAlone, brenlow3::SolveOptions());
         } catch (const Error& error) {
             FAIL() << error.what();
         }
@@ -333,7 +334,7 @@ TEST(Cancellation, StoppedTokenStaysUntilReplaced) {
     solver.Cancellation(stop.get_token());
     for (const bool validate : {false, true}) {
         try {
-            solver.SolveBoard(input, boardOut, countsOut, validate);
+            solver.SolveBoard(input, boardOut, countsOut, brenlow3::testing::SearchOptions(validate));
             ADD_FAILURE() << "a stopped token let the run go on";
         } catch (const Error& error) {
             EXPECT_EQ(ErrorKind::Cancelled, error.Kind()) << error.what();
@@ -342,7 +343,7 @@ TEST(Cancellation, StoppedTokenStaysUntilReplaced) {
         EXPECT_FALSE(Exists(countsOut));
     }
     solver.Cancellation(std::stop_token());
-    solver.SolveBoard(input, boardOut, countsOut, false);
+    solver.SolveBoard(input, boardOut, countsOut, brenlow3::SolveOptions());
     EXPECT_EQ("1,N\r\nN,M\r\n", ReadFile(boardOut));
 }
 

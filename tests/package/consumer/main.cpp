@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     }
     try {
         brenlow3::Solver solver;
-        solver.SolveBoard(argv[1], argv[2], argv[3], false);
+        solver.SolveBoard(argv[1], argv[2], argv[3], brenlow3::SolveOptions());
         std::cout << "combos " << solver.CCounter() << " messages " << solver.Messages()->Count()
                   << "\n";
     } catch (const brenlow3::Error& e) {

@@ -14,6 +14,7 @@
 
 #include "brenlow3/errors.hpp"
 #include "brenlow3/probability.hpp"
+#include "module_answer.hpp"
 
 #define PROBABILITY_API extern "C" __attribute__((visibility("default")))
 
@@ -29,12 +30,6 @@ namespace {
 // numbers of tens of thousands of bits for each of tens of thousands of
 // classes would take seconds).
 constexpr std::size_t kReducedPlacementDigits = 1000;
-
-char* Copy(const std::string& text) {
-    auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
-    if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
-}
 
 // The reduced fraction of a cell when it is short, else nothing.
 std::string ShortFraction(const brenlow3::MineProbabilities& result, std::int32_t y, std::int32_t x) {
@@ -102,24 +97,16 @@ PROBABILITY_API int Brenlow3ProbabilityCompute(Brenlow3ProbabilityRun* run, cons
     if (!run || !path || !text) return 1;
     *text = nullptr;
     run->result.reset();
-    std::string summary;
-    try {
+    return brenlow3::modules::Answer(text, "out of memory while counting the placements", [&] {
         brenlow3::ProbabilityOptions options;
         if (mineTotal >= 0) options.MineTotal = mineTotal;
         options.Cancellation = run->stop.get_token();
         brenlow3::MineProbabilities result =
             brenlow3::ComputeMineProbabilities(std::string(path), options);
-        summary = Describe(result);
+        std::string summary = Describe(result);
         if (result.Consistent()) run->result.emplace(std::move(result));
-    } catch (const std::bad_alloc&) {
-        summary = "error\nout of memory while counting the placements\n";
-    } catch (const std::exception& e) {
-        summary = std::string("error\n") + e.what() + "\n";
-    } catch (...) {
-        summary = "error\nan unknown failure\n";
-    }
-    *text = Copy(summary);
-    return *text ? 0 : 1;
+        return summary;
+    });
 }
 
 PROBABILITY_API int Brenlow3ProbabilityCells(Brenlow3ProbabilityRun* run, std::int32_t* indexes,
@@ -142,7 +129,7 @@ PROBABILITY_API int Brenlow3ProbabilityExact(Brenlow3ProbabilityRun* run, std::i
         if (row < 0 || column < 0 || row >= result.Rows() || column >= result.Columns() ||
             result.ShareIndex(row, column) < 0)
             return 1;
-        *text = Copy(result.Exact(row, column).get_str());
+        *text = brenlow3::modules::CopyText(result.Exact(row, column).get_str());
     } catch (...) {
         return 1;
     }

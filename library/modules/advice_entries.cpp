@@ -13,22 +13,13 @@
 #include "brenlow3/board.hpp"
 #include "brenlow3/board_file.hpp"
 #include "brenlow3/probability.hpp"
+#include "module_answer.hpp"
 
 #define ADVICE_API extern "C" __attribute__((visibility("default")))
 
 struct Brenlow3AdviceRun {
     std::stop_source stop;
 };
-
-namespace {
-
-char* Copy(const std::string& text) {
-    auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
-    if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
-}
-
-}  // namespace
 
 ADVICE_API Brenlow3AdviceRun* Brenlow3AdviceCreate() { return new (std::nothrow) Brenlow3AdviceRun; }
 
@@ -40,32 +31,22 @@ ADVICE_API int Brenlow3AdviceCompute(Brenlow3AdviceRun* run, const char* path, s
                                      std::int32_t top, double seconds, char** text) {
     if (!run || !path || !text) return 1;
     *text = nullptr;
-    std::string result;
-    try {
+    return brenlow3::modules::Answer(text, "out of memory while advising on the position", [&] {
         const brenlow3::Board board = brenlow3::ReadBoardFile(std::string(path));
         brenlow3::AdviceOptions options;
         if (mineTotal >= 0) options.MineTotal = mineTotal;
         options.Top = top > 0 ? top : 1;
         if (seconds > 0) options.TimeLimit = seconds;
         options.Cancellation = run->stop.get_token();
-        result = "ok\n" + brenlow3::AdviceJson(brenlow3::Advise(board, options), path) + "\n";
-    } catch (const std::bad_alloc&) {
-        result = "error\nout of memory while advising on the position\n";
-    } catch (const std::exception& e) {
-        result = std::string("error\n") + e.what() + "\n";
-    } catch (...) {
-        result = "error\nan unknown failure\n";
-    }
-    *text = Copy(result);
-    return *text ? 0 : 1;
+        return "ok\n" + brenlow3::AdviceJson(brenlow3::Advise(board, options), path) + "\n";
+    });
 }
 
 ADVICE_API int Brenlow3AdviceZeroChances(Brenlow3AdviceRun* run, const char* path, std::int64_t mineTotal,
                                          char** text) {
     if (!run || !path || !text) return 1;
     *text = nullptr;
-    std::string result;
-    try {
+    return brenlow3::modules::Answer(text, "out of memory while counting the chances of a 0", [&] {
         brenlow3::Board board = brenlow3::ReadBoardFile(std::string(path));
         brenlow3::ProbabilityOptions options;
         if (mineTotal >= 0) options.MineTotal = mineTotal;
@@ -80,7 +61,7 @@ ADVICE_API int Brenlow3AdviceZeroChances(Brenlow3AdviceRun* run, const char* pat
                                         std::to_string(covered));
         }
         const brenlow3::MineProbabilities all = brenlow3::ComputeMineProbabilities(board, options);
-        result = "ok\n";
+        std::string result = "ok\n";
         if (all.Consistent()) {
             // A "0" in the cell: the placements that leave it and its
             // neighbours free, those in which it would show 0.
@@ -97,13 +78,8 @@ ADVICE_API int Brenlow3AdviceZeroChances(Brenlow3AdviceRun* run, const char* pat
                 }
             }
         }
-    } catch (const std::bad_alloc&) {
-        result = "error\nout of memory while counting the chances of a 0\n";
-    } catch (const std::exception& e) {
-        result = std::string("error\n") + e.what() + "\n";
-    }
-    *text = Copy(result);
-    return *text ? 0 : 1;
+        return result;
+    });
 }
 
 ADVICE_API void Brenlow3AdviceFree(Brenlow3AdviceRun*, char* text) { std::free(text); }
