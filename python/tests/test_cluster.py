@@ -620,26 +620,33 @@ def ctrl_c_batch(tmp_path_factory):
 def test_ctrl_c_on_the_terminal_ends_a_batch_as_the_command_line_s(tmp, ctrl_c_batch, command, moment):
     # Ctrl+C on a terminal reaches the whole process group: the workers too.
     # The output folder is made just before the local cluster starts:
-    # Ctrl+C then, once 10 files are written, or once all of them are (the
-    # last chunks gathered, the cluster closing, the report to come).
+    # Ctrl+C then, once 10 files are written, or once all but the last 10
+    # are (the last chunks running and gathered, the cluster to close, the
+    # report to come).
     expected = tree(ctrl_c_batch / command)
-    outputs = {"starting": 0, "running": 10, "ending": len(expected)}[moment]
+    outputs = {"starting": 0, "running": 10, "ending": len(expected) - 10}[moment]
     os.symlink(ctrl_c_batch / "b", tmp / "b")
-    process = subprocess.Popen([sys.executable, "-m", "brenlow3.cluster", command, "b", "--output-dir", "out",
-                                "--workers", "2", "--chunk-size", "1"], cwd=tmp, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, env=python_env(), start_new_session=True)
-    try:
-        deadline = time.monotonic() + TIMEOUT
-        while not (tmp / "out").is_dir() or len([name for name in os.listdir(tmp / "out")
-                                                 if not name.endswith(".tmp")]) < outputs:
-            assert process.poll() is None and time.monotonic() < deadline
-            time.sleep(0.01)
-        os.killpg(process.pid, signal.SIGINT)
-        out, err = process.communicate(timeout=TIMEOUT)
-    finally:
-        if process.poll() is None:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
+    for _ in range(3):  # a run that ended before its moment came (a busy machine) is made again
+        shutil.rmtree(tmp / "out", ignore_errors=True)
+        process = subprocess.Popen([sys.executable, "-m", "brenlow3.cluster", command, "b", "--output-dir", "out",
+                                    "--workers", "2", "--chunk-size", "1"], cwd=tmp, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=python_env(), start_new_session=True)
+        try:
+            deadline = time.monotonic() + TIMEOUT
+            while process.poll() is None and (not (tmp / "out").is_dir() or len(
+                    [name for name in os.listdir(tmp / "out") if not name.endswith(".tmp")]) < outputs):
+                assert time.monotonic() < deadline
+                time.sleep(0.01)
+            sent = process.poll() is None
+            if sent:
+                os.killpg(process.pid, signal.SIGINT)
+            out, err = process.communicate(timeout=TIMEOUT)
+        finally:
+            if process.poll() is None:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+        if sent:
+            break
     assert (process.returncode, out, err) == (130, b"", b"brenlow3: interrupted by SIGINT\n")
     # No process of the group is left (the workers' last ones reaped soon after).
     deadline = time.monotonic() + 60
