@@ -19,10 +19,17 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
 std::string Duration(double seconds) {
     const auto whole = std::max(1LL, static_cast<long long>(std::ceil(seconds)));
     if (whole < 60) return std::to_string(whole) + " s";
-    auto twoDigits = [](long long n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-    if (whole < 3600) return std::to_string(whole / 60) + " min " + twoDigits(whole % 60) + " s";
+    // Appended piece by piece: GCC 12 warns (-Wrestrict, falsely) on a
+    // literal added in front of a temporary string.
+    auto twoDigits = [](long long n) {
+        std::string text(n < 10 ? "0" : "");
+        return text.append(std::to_string(n));
+    };
+    if (whole < 3600) {
+        return std::to_string(whole / 60).append(" min ").append(twoDigits(whole % 60)).append(" s");
+    }
     const long long minutes = (whole + 59) / 60;
-    return std::to_string(minutes / 60) + " h " + twoDigits(minutes % 60) + " min";
+    return std::to_string(minutes / 60).append(" h ").append(twoDigits(minutes % 60)).append(" min");
 }
 
 }  // namespace
@@ -35,17 +42,24 @@ std::string FormatProgress(std::size_t done, std::size_t total, std::size_t fail
         const double left = elapsed.count() / static_cast<double>(done) *
                             static_cast<double>(total - done);
         // A clock gone wrong must not print nonsense; a century is "a long time".
-        text += std::isfinite(left) && left < 3.2e9 ? ", about " + Duration(left) + " left"
-                                                    : ", a long time left";
+        if (std::isfinite(left) && left < 3.2e9) {
+            text.append(", about ").append(Duration(left)).append(" left");
+        } else {
+            text += ", a long time left";
+        }
     }
     return text;
 }
 
 std::string WithThousands(std::int64_t n) {
-    std::string digits = std::to_string(n);
+    const std::string digits = std::to_string(n);
     const std::size_t sign = n < 0 ? 1 : 0;
-    for (std::size_t i = digits.size(); i > sign + 3; i -= 3) digits.insert(i - 3, ",");
-    return digits;
+    std::string text = digits.substr(0, sign);
+    for (std::size_t i = sign; i < digits.size(); ++i) {
+        if (i > sign && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
 }
 
 std::string FormatGameProgress(std::int64_t ended, std::int64_t total, std::int64_t won,
@@ -61,8 +75,11 @@ std::string FormatGameProgress(std::int64_t ended, std::int64_t total, std::int6
     if (ended > 0 && ended < total) {
         const double left = elapsed.count() / static_cast<double>(ended) *
                             static_cast<double>(total - ended);
-        text += std::isfinite(left) && left < 3.2e9 ? ", about " + Duration(left) + " left"
-                                                    : ", a long time left";
+        if (std::isfinite(left) && left < 3.2e9) {
+            text.append(", about ").append(Duration(left)).append(" left");
+        } else {
+            text += ", a long time left";
+        }
     }
     return text;
 }
@@ -127,7 +144,10 @@ void ProgressLine::Draw(const std::string& text) {
 }
 
 void ProgressLine::Clear() {
-    Write("\r" + std::string(shown_, ' ') + "\r");
+    std::string blank(shown_ + 2, ' ');
+    blank.front() = '\r';
+    blank.back() = '\r';
+    Write(blank);
     shown_ = 0;
 }
 

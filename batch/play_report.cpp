@@ -63,7 +63,7 @@ std::string PlayText(const std::string& level, const std::vector<std::string>& w
     const std::string_view name = options.Player.Name;
     if (!without.empty() || name != "strongest") {
         text += "player";
-        if (name != "strongest") text += " " + std::string(name);
+        if (name != "strongest") text.append(" ").append(name);
         if (!without.empty()) text += " without";
         for (std::size_t i = 0; i < without.size(); ++i) {
             text += (i == 0 ? " " : ", ") + without[i];

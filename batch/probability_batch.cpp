@@ -37,11 +37,6 @@ void ProbabilityLine(std::string& line, std::int32_t y, const BoardTexts& board,
     line += "\r\n";
 }
 
-// Every cell of the board, "M", "?" and numbered alike.
-std::int64_t CellCount(const BoardTexts& board) {
-    return std::int64_t{board.Rows()} * std::int64_t{board.Columns()};
-}
-
 }  // namespace
 
 brenlow3::ProbabilityOptions EngineOptions(const ProbabilityCountOptions& options,
@@ -83,6 +78,8 @@ void WriteProbabilityFile(const brenlow3::OutputFile& target, const brenlow3::Bo
     target.Write(bytes, cancel);
 }
 
+std::string MinesOptionMistake(const brenlow3::Error& error) { return "--mines: " + error.Detail(); }
+
 std::vector<ProbabilityJob> ProbabilityBatchJobs(const std::vector<std::string>& paths,
                                                  const std::string& outputDir) {
     const std::filesystem::path folder(outputDir);
@@ -106,11 +103,6 @@ ProbabilityRecord CountBatchBoard(const ProbabilityJob& job, const ProbabilityCo
     record.Output = job.Output;
     try {
         const BoardTexts board = ReadNamedBoardTexts(job.Input);
-        if (options.Mines && *options.Mines > CellCount(board)) {
-            throw std::runtime_error(BoardLabel(job.Input) + ": --mines: the mine total " +
-                                     std::to_string(*options.Mines) + " is more than the board's " +
-                                     std::to_string(CellCount(board)) + " cells");
-        }
         const MineProbabilities result = CountNamedBoard(job.Input, board, EngineOptions(options, stop));
         WriteProbabilityFile(OutputFileOf(job.Output), board, result, stop);
         record.Consistent = result.Consistent();
@@ -122,6 +114,8 @@ ProbabilityRecord CountBatchBoard(const ProbabilityJob& job, const ProbabilityCo
             record.Reason = result.Reason();
             record.Conflict = result.Conflict();
         }
+    } catch (const brenlow3::ArgumentError& error) {
+        record.Error = BoardLabel(job.Input) + ": " + MinesOptionMistake(error);
     } catch (const std::bad_alloc&) {
         record.Error = BoardLabel(job.Input) + ": out of memory";
     } catch (const std::exception& error) {

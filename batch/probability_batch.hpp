@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "brenlow3/board_file.hpp"
+#include "brenlow3/errors.hpp"
 #include "brenlow3/output_file.hpp"
 #include "brenlow3/probability.hpp"
 
@@ -39,6 +40,11 @@ brenlow3::MineProbabilities CountNamedBoard(const std::string& name, const brenl
 void WriteProbabilityFile(const brenlow3::OutputFile& target, const brenlow3::BoardTexts& board,
                           const brenlow3::MineProbabilities& result,
                           const std::stop_token& cancel = {});
+
+// What the command line says of a mine total that no board of its size
+// holds (the engine's ArgumentError `error`): "--mines: " and the engine's
+// text, without the board's name.
+std::string MinesOptionMistake(const brenlow3::Error& error);
 
 // One board of a batch and where its board of probabilities goes.
 struct ProbabilityJob {
@@ -72,7 +78,8 @@ struct ProbabilityRecord {
 // Counts the board `job.Input` with the mine total, time limit and memory
 // budget of `options` and writes its board of probabilities whole to
 // `job.Output`. Never throws for the board's own failure: its text goes into
-// the record (a mine total above the board's cells included).
+// the record (a mine total above the board's cells as MinesOptionMistake
+// says it, after the board's name).
 ProbabilityRecord CountBatchBoard(const ProbabilityJob& job, const ProbabilityCountOptions& options,
                                   const std::stop_token& stop = {});
 

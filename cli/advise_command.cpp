@@ -24,7 +24,7 @@ std::string Name(const CellPosition& cell) {
 std::string Names(const std::vector<CellPosition>& cells) {
     if (cells.empty()) return " none";
     std::string text;
-    for (const CellPosition& cell : cells) text += " " + Name(cell);
+    for (const CellPosition& cell : cells) text.append(" ").append(Name(cell));
     return text;
 }
 
@@ -76,9 +76,6 @@ void WriteAdviceText(std::ostream& out, const Advice& advice) {
 
 int RunAdviseCommand(const AdviseOptions& options, const std::stop_token& stop) {
     const brenlow3::Board board = ReadNamedBoard(options.Board);
-    if (options.Mines) {
-        CheckMineTotal(*options.Mines, std::int64_t{board.RowCount()} * board.ColumnCount(), "advise");
-    }
     brenlow3::AdviceOptions advice;
     advice.MineTotal = options.Mines;
     advice.Top = options.Top;
@@ -87,6 +84,9 @@ int RunAdviseCommand(const AdviseOptions& options, const std::stop_token& stop) 
     Advice result;
     try {
         result = brenlow3::Advise(board, advice);
+    } catch (const brenlow3::ArgumentError& error) {
+        // A total no board of this size holds, refused before any work.
+        throw UsageError("advise", MinesOptionMistake(error));
     } catch (brenlow3::Error& error) {
         error.SetFile(BoardLabel(options.Board));
         throw;

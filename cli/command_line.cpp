@@ -377,14 +377,6 @@ std::string UsageMessage(const std::string& command, const std::string& what) {
     return "brenlow3: " + OneLine(what) + "\nRun '" + help + "' for more\n";
 }
 
-void CheckMineTotal(std::int64_t total, std::int64_t cells, const std::string& command) {
-    if (total > cells) {
-        throw UsageError(command, "--mines: the mine total " + std::to_string(total) +
-                                              " is more than the board's " + std::to_string(cells) +
-                                              " cells");
-    }
-}
-
 void CommandLine::AddAdviseCommand() {
     adviseCommand_ = app_->add_subcommand(
         "advise", "The player's advice on a position: the best cell to open, its chances, and what is certain");

@@ -169,8 +169,4 @@ private:
 // more" ("Run 'brenlow3 --help' for more" without a command).
 std::string UsageMessage(const std::string& command, const std::string& what);
 
-// A mine total for a board of `cells` cells: more mines than cells is a usage
-// error (UsageError of `command`), whatever the board holds.
-void CheckMineTotal(std::int64_t total, std::int64_t cells, const std::string& command = "probabilities");
-
 }  // namespace brenlow3_cli

@@ -69,8 +69,14 @@ int ReportProbabilities(const ProbabilitiesOptions& options, const std::stop_tok
     // The board in its compact form, a few bytes a cell beyond the file; the
     // engine, the printed board and the outputs all read it.
     const BoardTexts board = ReadNamedBoardTexts(options.Board);
-    if (options.Mines) CheckMineTotal(*options.Mines, std::int64_t{board.Rows()} * std::int64_t{board.Columns()});
-    const MineProbabilities result = CountNamedBoard(options.Board, board, EngineOptions(options, stop));
+    MineProbabilities result;
+    try {
+        result = CountNamedBoard(options.Board, board, EngineOptions(options, stop));
+    } catch (const brenlow3::ArgumentError& error) {
+        // A total no board of this size holds: the engine refuses it before
+        // any work, and it is the option that is wrong, not the board.
+        throw UsageError("probabilities", MinesOptionMistake(error));
+    }
 
     if (options.Out) WriteProbabilityFile(OutputFileOf(*options.Out), board, result, stop);
     // With the board file on standard output, the rest goes to standard error.

@@ -18,6 +18,14 @@ QString FailureText(const AnalysisRef& analysis, component::Status status) {
     return text.empty() ? SolverLibrary::StatusText(status) : QString::fromLocal8Bit(text.c_str());
 }
 
+// A module's failure without the name of the scratch file the board was
+// written to for it: the person knows the board, not that file.
+QString WithoutScratchName(QString error, const QString& path) {
+    const QString prefix = path + QStringLiteral(": ");
+    if (error.startsWith(prefix)) error.remove(0, prefix.size());
+    return error;
+}
+
 QString NumberText(double value) {
     if (std::isnan(value)) return QStringLiteral("nan");
     if (std::isinf(value)) return value > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
@@ -181,6 +189,7 @@ ProbabilityOutcome AnalyseProbabilities(const ProbabilityLibrary& library, const
         return outcome;
     }
     outcome = library.Compute(path, board.Rows(), board.Columns(), mineTotal, control);
+    outcome.error = WithoutScratchName(outcome.error, path);
     QFile::remove(path);
     return outcome;
 }
@@ -198,6 +207,8 @@ AdviceOutcome AnalyseAdvice(const AdviceLibrary& library, const BoardGrid& board
     outcome = library.Compute(path, board.Rows(), board.Columns(), mineTotal, 5, control);
     if (zeros && outcome.computed && !(control && control->CancelRequested()))
         library.ZeroChances(path, board.Rows(), board.Columns(), mineTotal, outcome, control);
+    outcome.error = WithoutScratchName(outcome.error, path);
+    outcome.zeroError = WithoutScratchName(outcome.zeroError, path);
     QFile::remove(path);
     return outcome;
 }

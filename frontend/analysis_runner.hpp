@@ -77,7 +77,8 @@ AnalysisResult Analyse(const SolverLibrary& library, const BoardGrid& board, boo
                        quint64 generation, AnalysisControl* control = nullptr);
 
 // The mine probabilities of `board` through the probability module, the
-// same way (its file is removed before it returns).
+// same way (its file is removed before it returns, and a failure's text does
+// not name it).
 ProbabilityOutcome AnalyseProbabilities(const ProbabilityLibrary& library, const BoardGrid& board,
                                         std::optional<qint64> mineTotal, const QString& folder,
                                         quint64 generation, ProbabilityControl* control = nullptr);

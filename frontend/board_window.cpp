@@ -702,8 +702,12 @@ void BoardWindow::OnProbabilities(quint64, const ProbabilityOutcome& outcome) {
     model_.SetProbabilities(outcome.consistent ? outcome.cells : ProbabilityMap());
     ShowStatistics();
     if (!outcome.computed) {
+        // A failure (a mine total the board cannot hold, the count's time
+        // or memory up) is no contradiction of the board: said as the
+        // advice's failures are, the banner left alone.
         analysisState_->setText(QStringLiteral("No probabilities"));
         analysisState_->setToolTip(outcome.error);
+        AddMessage(QStringLiteral("No probabilities: %1").arg(outcome.error), Qt::darkRed);
     } else if (!outcome.consistent) {
         analysisState_->setText(QStringLiteral("No consistent placement"));
         analysisState_->setToolTip(outcome.reason);

@@ -4,7 +4,9 @@
 //
 // A count must end with a result or a brenlow3::Error: a board it cannot
 // read, a part too wide to count, the memory budget, or the time limit, and
-// the last only once the time is up (never a hang). A result has the
+// the last only once the time is up (never a hang); a total below 0 (one
+// below the "M" cells of a board without any) or above the board's cells is
+// an ArgumentError, and only such a total. A result has the
 // board's shape and a probability for exactly its "?" cells, each within
 // 0..1; with a total the probabilities add up to the mines left to place.
 // On boards of up to 16 "?" cells every count is held against trying every
@@ -61,6 +63,10 @@ void Check(const Board& board, std::optional<std::int64_t> total) {
             case ErrorKind::Cancelled:
                 if (took >= kTimeLimit) return;
                 Finding(std::string("cancelled before its time limit: ") + error.what());
+            case ErrorKind::Argument:  // a total below 0 or above the board's cells
+                if (total && (*total < 0 || *total > std::int64_t{board.SizeOfY() + 1} * (board.SizeOfX() + 1)))
+                    return;
+                Finding(std::string("a mine total the board can hold refused: ") + error.what());
             default:
                 Finding(std::string("unexpected failure: ") + error.what());
         }

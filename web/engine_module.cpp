@@ -10,12 +10,13 @@
 //   (or its failure), or null when not asked for;
 //
 // or one line {"error": {"kind": "...", "message": "..."}} when the board
-// cannot be analysed (unreadable, too large, cancelled at the time limit,
-// beyond the memory budget). The JSON texts are written by the command
+// cannot be analysed (unreadable, too large, a mine total no board of its
+// size holds, cancelled at the time limit, beyond the memory budget). The JSON texts are written by the command
 // line's code, so that they equal its output byte for byte.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -102,11 +103,8 @@ struct Analysis {
 
 std::string Analyse(const Request& request, Analysis& analysis) {
     const brenlow3::BoardTexts board = brenlow3::ReadBoardTexts(request.Path);
-    const std::int64_t cells = std::int64_t{board.Rows()} * std::int64_t{board.Columns()};
-    if (request.Mines && *request.Mines > cells) {
-        return ErrorJson("usage", "the mine total " + std::to_string(*request.Mines) + " is more than the board's " +
-                                      std::to_string(cells) + " cells");
-    }
+    // A total the board cannot hold is the engine's ArgumentError, the
+    // analysis's failure as any other.
     brenlow3::ProbabilityOptions options;
     options.MineTotal = request.Mines;
     options.TimeLimit = request.TimeLimit;
@@ -144,7 +142,11 @@ EMSCRIPTEN_KEEPALIVE Analysis* brenlow3_analyse(const char* path, double mines, 
                                                 double memoryBudget, int layers) {
     Request request;
     request.Path = path;
-    if (mines >= 0) request.Mines = static_cast<std::int64_t>(mines);
+    // A total past 64 bits is held as the largest one, which the engine
+    // refuses as it refuses any total above the board's cells.
+    if (mines >= 0) {
+        request.Mines = mines < 0x1p63 ? static_cast<std::int64_t>(mines) : std::numeric_limits<std::int64_t>::max();
+    }
     if (timeLimit > 0) request.TimeLimit = timeLimit;
     if (memoryBudget > 0) request.MemoryBudget = static_cast<std::uint64_t>(memoryBudget);
     request.Advice = (layers & 1) != 0;

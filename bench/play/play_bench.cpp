@@ -6,9 +6,10 @@
 // --first R,C (1-based), --rule safe|zero, --games N, --seed S, --jobs J,
 // --player strongest|fast (before the options that change it),
 // --without PART[,PART...] (probability-deduction, progress, end-game,
-// corners, fifty-fifty, dead-cells), --tolerance T, --deep N,
+// corners, fifty-fifty, dead-cells, enclosed-fifty-fifty), --with PART[,...]
+// (the same parts switched on), --tolerance T, --deep N,
 // --deep-next N, --end-game-cells N,
-// --end-game-placements N, --lookahead N,
+// --end-game-placements N, --lookahead N, --lookahead-safest N,
 // --relative-tolerance T, --lost FILE (the seeds of the games lost, one a
 // line in game order: two runs on the same seeds compared game by game with
 // bench/play/paired.py).
@@ -33,16 +34,18 @@ using namespace brenlow3;
     std::exit(2);
 }
 
-void SwitchOff(PlayerOptions& player, const std::string& parts) {
+// Switches the parts named (a list split by commas) on or off.
+void Switch(PlayerOptions& player, const std::string& parts, bool on) {
     std::stringstream list(parts);
     std::string part;
     while (std::getline(list, part, ',')) {
-        if (part == "probability-deduction") player.ProbabilityDeduction = false;
-        else if (part == "progress") player.Progress = false;
-        else if (part == "end-game") player.EndGameSearch = false;
-        else if (part == "corners") player.PreferCornersAndEdges = false;
-        else if (part == "fifty-fifty") player.EarlyFiftyFifty = false;
-        else if (part == "dead-cells") player.SkipDeadCells = false;
+        if (part == "probability-deduction") player.ProbabilityDeduction = on;
+        else if (part == "progress") player.Progress = on;
+        else if (part == "end-game") player.EndGameSearch = on;
+        else if (part == "corners") player.PreferCornersAndEdges = on;
+        else if (part == "fifty-fifty") player.EarlyFiftyFifty = on;
+        else if (part == "dead-cells") player.SkipDeadCells = on;
+        else if (part == "enclosed-fifty-fifty") player.EnclosedFiftyFifty = on;
         else Fail("no part " + part);
     }
 }
@@ -90,13 +93,17 @@ int main(int argc, char** argv) {
         } else if (name == "--jobs") {
             options.Jobs = std::stoi(value);
         } else if (name == "--without") {
-            SwitchOff(options.Player, value);
+            Switch(options.Player, value, false);
+        } else if (name == "--with") {
+            Switch(options.Player, value, true);
         } else if (name == "--end-game-cells") {
             options.Player.EndGameCells = std::stoi(value);
         } else if (name == "--end-game-placements") {
             options.Player.EndGamePlacements = std::stoll(value);
         } else if (name == "--lookahead") {
             options.Player.LookaheadCells = std::stoi(value);
+        } else if (name == "--lookahead-safest") {
+            options.Player.LookaheadSafestCells = std::stoi(value);
         } else if (name == "--relative-tolerance") {
             options.Player.RelativeTolerance = std::stod(value);
         } else if (name == "--player") {
@@ -121,15 +128,15 @@ int main(int argc, char** argv) {
     const PlayResult result = PlayGames(options);
     if (!lostFile.empty()) OutputFile(lostFile).Write(lost);
     const auto& p = options.Player;
-    std::printf("%dx%d, %lld mines, first %d,%d, rule %s, seed %llu, parts%s%s%s%s%s%s, tolerance %g + %g x lowest, end game %d cells %lld placements, lookahead %d deep %d x %d\n",
+    std::printf("%dx%d, %lld mines, first %d,%d, rule %s, seed %llu, parts%s%s%s%s%s%s%s, tolerance %g + %g x lowest, end game %d cells %lld placements, lookahead %d (%d safest) deep %d x %d\n",
                 options.Game.Rows, options.Game.Columns, static_cast<long long>(options.Game.Mines),
                 options.Game.FirstClick.Row + 1, options.Game.FirstClick.Column + 1,
                 options.Game.Rule == FirstClickRule::Zero ? "zero" : "safe",
                 static_cast<unsigned long long>(options.Seed), p.ProbabilityDeduction ? " deduction" : "",
                 p.Progress ? " progress" : "", p.EndGameSearch ? " end-game" : "",
                 p.PreferCornersAndEdges ? " corners" : "", p.EarlyFiftyFifty ? " fifty-fifty" : "",
-                p.SkipDeadCells ? " dead-cells" : "", p.Tolerance, p.RelativeTolerance, p.EndGameCells,
-                static_cast<long long>(p.EndGamePlacements), p.LookaheadCells, p.DeepCells, p.DeepNextCells);
+                p.SkipDeadCells ? " dead-cells" : "", p.EnclosedFiftyFifty ? " enclosed-fifty-fifty" : "", p.Tolerance, p.RelativeTolerance, p.EndGameCells,
+                static_cast<long long>(p.EndGamePlacements), p.LookaheadCells, p.LookaheadSafestCells, p.DeepCells, p.DeepNextCells);
     std::printf("games %lld, wins %lld, win rate %.3f %% (95 %% interval %.3f %% - %.3f %%)\n",
                 static_cast<long long>(result.Games), static_cast<long long>(result.Wins), 100.0 * result.WinRate,
                 100.0 * result.Interval.first, 100.0 * result.Interval.second);

@@ -73,10 +73,11 @@ struct Advice {
 // (Consistent false, with the reason and the conflict `probabilities` gives),
 // not a failure. Without a mine total the win chances are given only when
 // every placement has the same number of mines (the position decides the
-// total). Top below 1, a negative mine total or a time limit that is not a
-// number above 0: std::invalid_argument. The failures of counting the
-// probabilities (ComputeMineProbabilities) pass through; the time limit or a
-// stop is a CancelledError.
+// total). A mine total below 0 or above the board's rows x columns cells:
+// an ArgumentError, as ComputeMineProbabilities gives. Top below 1 or a
+// time limit that is not a number above 0: std::invalid_argument. The
+// failures of counting the probabilities (ComputeMineProbabilities) pass
+// through; the time limit or a stop is a CancelledError.
 [[nodiscard]] Advice Advise(const Board& board, const AdviceOptions& options = {});
 
 // The advice as the command line's `advise --json` prints it: one JSON

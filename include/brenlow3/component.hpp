@@ -51,7 +51,8 @@ inline constexpr Status kUnexpected = static_cast<Status>(0x8000FFFFu);
 inline constexpr Status kOutOfMemory = static_cast<Status>(0x8007000Eu);
 inline constexpr Status kInvalidArgument = static_cast<Status>(0x80070057u);
 inline constexpr Status kClassNotAvailable = static_cast<Status>(0x80040111u);
-// The library's own failures (brenlow3::ErrorKind).
+// The library's own failures (brenlow3::ErrorKind); a MemoryError is
+// kOutOfMemory and an ArgumentError kInvalidArgument, with the error's text.
 inline constexpr Status kFileError = static_cast<Status>(0x80040201u);
 inline constexpr Status kOverflowError = static_cast<Status>(0x80040202u);
 inline constexpr Status kConversionError = static_cast<Status>(0x80040203u);

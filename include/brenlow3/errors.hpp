@@ -21,6 +21,7 @@ enum class ErrorKind {
     Cancelled,   // the run was cancelled from outside
     Capacity,    // the board is too large for a run to hold
     Memory,      // memory ran out, or a memory budget was reached
+    Argument,    // an argument outside what it may be (a mine total no board of that size holds)
 };
 
 class BRENLOW3_API Error : public std::runtime_error {
@@ -29,7 +30,7 @@ public:
 
     ErrorKind Kind() const noexcept { return kind_; }
     // Short name of the kind: "file", "overflow", "conversion", "subscript",
-    // "cancelled", "capacity", "memory".
+    // "cancelled", "capacity", "memory", "argument".
     const char* KindName() const noexcept;
 
     // Where the failure happened. File() is empty and Row()/Column() are 0
@@ -93,6 +94,13 @@ public:
 class BRENLOW3_API MemoryError : public Error {
 public:
     explicit MemoryError(std::string detail) : Error(ErrorKind::Memory, std::move(detail)) {}
+};
+
+// An argument outside what it may be whatever the board holds, such as a
+// mine total below 0 or above the board's number of cells.
+class BRENLOW3_API ArgumentError : public Error {
+public:
+    explicit ArgumentError(std::string detail) : Error(ErrorKind::Argument, std::move(detail)) {}
 };
 
 }  // namespace brenlow3

@@ -164,6 +164,10 @@ struct PlayerOptions {
     // show solved again, to take the one most likely to survive this move and
     // the next; 0: none.
     std::int32_t LookaheadCells = 10;
+    // Of those looked at, this many are the safest cells of all (by the
+    // lowest probability), whatever their chance of progress, in place of
+    // the last of the others; 0: none.
+    std::int32_t LookaheadSafestCells = 5;
     // The end-game search starts at this many unknown cells or fewer (those
     // of the position once the proven mines nothing unknown touches are
     // taken out), and searches positions with this many placements or fewer.
@@ -180,6 +184,13 @@ struct PlayerOptions {
     // cells of that position most likely to make progress); 0: none.
     std::int32_t DeepCells = 5;
     std::int32_t DeepNextCells = 3;
+    // Take an enclosed 50/50 as soon as it is recognised: a group of cells
+    // with two placements of as many mines that nothing outside can tell
+    // apart (a 2x2 box with two mines on a diagonal), beyond the two cells of
+    // EarlyFiftyFifty; a guess there then counts as a forced 50/50. Off in
+    // both named players: taking it early wins no more games than taking it
+    // when the other rules come to it.
+    bool EnclosedFiftyFifty = false;
     // The named setting the options were made from (see PlayerNamed), for
     // the figures that report them.
     std::string_view Name = "strongest";

@@ -180,7 +180,10 @@ private:
 // outside -32768..32767 is an OverflowError naming the cell (1-based).
 // A negative number, or one above the cell's neighbours, simply admits no
 // placement. A mine total below the "M" cells, or above the "M" and "?"
-// cells together, admits none either (Cause() MineTotal).
+// cells together, admits none either (Cause() MineTotal). A total that no
+// board of this size can hold, below 0 or above rows x columns, is an
+// ArgumentError ("the mine total 5 is more than the board's 4 cells", "the
+// mine total -1 is negative"), before any work.
 // Other failures: a CapacityError for numbers that form a part too wide to
 // count exactly (the text names a few of its cells and the width found), a
 // CancelledError once options.Cancellation asks to stop or the time limit is

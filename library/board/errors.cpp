@@ -25,6 +25,8 @@ const char* Error::KindName() const noexcept {
         return "capacity";
     case ErrorKind::Memory:
         return "memory";
+    case ErrorKind::Argument:
+        return "argument";
     }
     return "error";
 }

@@ -42,6 +42,7 @@ Status StatusOf(const Error& error) noexcept {
         case ErrorKind::Cancelled: return kCancelledError;
         case ErrorKind::Capacity: return kCapacityError;
         case ErrorKind::Memory: return kOutOfMemory;
+        case ErrorKind::Argument: return kInvalidArgument;
     }
     return kUnexpected;
 }

@@ -27,6 +27,7 @@
 #include "brenlow3/probability.hpp"
 #include "common/deadline.hpp"
 #include "end_game_search.hpp"
+#include "probability/mine_total_check.hpp"
 #include "solver/number_reading.hpp"
 
 namespace brenlow3 {
@@ -514,10 +515,9 @@ std::vector<AdvisedMove> RankAsThePlayer(const Position& position, OpeningCounts
     return ranked;
 }
 
-void CheckOptions(const AdviceOptions& options) {
+void CheckOptions(const Board& board, const AdviceOptions& options) {
     if (options.Top < 1) throw std::invalid_argument("advice: " + std::to_string(options.Top) + " moves to list; at least 1");
-    if (options.MineTotal && *options.MineTotal < 0)
-        throw std::invalid_argument("advice: a mine total of " + std::to_string(*options.MineTotal));
+    probability::CheckMineTotal(options.MineTotal, board.RowCount(), board.ColumnCount());
     if (options.TimeLimit && !(*options.TimeLimit > 0.0)) {
         std::ostringstream text;
         text << "advice: a time limit of " << *options.TimeLimit << " s; it must be a number above 0";
@@ -528,7 +528,7 @@ void CheckOptions(const AdviceOptions& options) {
 }  // namespace
 
 Advice Advise(const Board& board, const AdviceOptions& options) {
-    CheckOptions(options);
+    CheckOptions(board, options);
     const Budget budget(options);
     Advice advice;
     advice.MineTotal = options.MineTotal;

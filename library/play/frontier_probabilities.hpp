@@ -78,7 +78,8 @@ public:
     const std::vector<FrontierGroup>& Groups() const noexcept { return groups_; }
     // The frontier cells, group after group.
     const std::vector<std::int32_t>& Cells() const noexcept { return cells_; }
-    // The group of a frontier cell, -1 for a cell off the frontier.
+    // The group of a frontier cell, -1 for a cell off the frontier (of an
+    // unknown cell only: for an open cell it means nothing).
     std::int32_t GroupOf(std::int32_t cell) const noexcept {
         const auto at = static_cast<std::size_t>(cell);
         return stampOf_[at] == stamp_ ? groupOf_[at] : -1;

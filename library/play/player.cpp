@@ -16,8 +16,10 @@
 #include "brenlow3/play.hpp"
 #include "end_game_search.hpp"
 #include "end_game_view.hpp"
+#include "enclosed_fifty_fifty.hpp"
 #include "fifty_fifty.hpp"
 #include "lookahead.hpp"
+#include "lookahead_candidates.hpp"
 #include "frontier_probabilities.hpp"
 #include "position_knowledge.hpp"
 #include "progress_chance.hpp"
@@ -53,6 +55,7 @@ std::optional<PlayerOptions> PlayerNamed(std::string_view name) {
         fast.SkipDeadCells = false;
         fast.EndGamePlacements = 256;
         fast.DeepCells = 0;
+        fast.LookaheadSafestCells = 0;
         return fast;
     }
     return std::nullopt;
@@ -75,6 +78,11 @@ struct Player::State {
 
     // The other cell of a two-cell component, or -1.
     std::int32_t PairedCell(std::int32_t cell) const;
+    // Whether a guess at the cell is at a forced 50/50.
+    bool AtFiftyFifty(std::int32_t cell) {
+        return play::IsForcedFiftyFifty(cell, PairedCell(cell), knowledge, probabilities) ||
+               (options.EnclosedFiftyFifty && enclosed.Contains(cell, knowledge, probabilities));
+    }
 
     struct Candidate {
         std::int32_t cell;
@@ -96,12 +104,14 @@ struct Player::State {
     PlayerOptions options;
     std::vector<Openable> openable;
     std::vector<Candidate> candidates;
+    std::vector<Candidate> scratch;
     play::Lookahead lookahead;
     play::EndGameLimits endGameLimits;
     play::EndGameView endGameView;
     PositionKnowledge knowledge;
     FrontierProbabilities probabilities;
     play::ProgressChance progress;
+    play::EnclosedFiftyFifty enclosed;
     std::int32_t lastCell = -1;
 };
 
@@ -124,6 +134,10 @@ Move Player::State::Next(const GameView& view) {
         if (const auto pair = play::FindForcedFiftyFifty(knowledge, probabilities))
             return Take(pair->first, MoveKind::FiftyFifty, probabilities.Probability(pair->first));
     }
+    if (options.EnclosedFiftyFifty) {
+        if (const auto cell = enclosed.Find(knowledge, probabilities))
+            return Take(*cell, MoveKind::FiftyFifty, probabilities.Probability(*cell));
+    }
     if (options.EndGameSearch && knowledge.UnknownCount() <= endGameLimits.MaxUnknownCells) {
         std::int32_t unknown = 0;
         const GameView reduced = endGameView.Reduce(view, knowledge, unknown);
@@ -131,7 +145,7 @@ Move Player::State::Next(const GameView& view) {
                                                                      : std::nullopt;
         if (choice) {
             const std::int32_t cell = choice->Cell.Row * knowledge.Columns() + choice->Cell.Column;
-            const bool pair = choice->FiftyFifty || play::IsForcedFiftyFifty(cell, PairedCell(cell), knowledge, probabilities);
+            const bool pair = choice->FiftyFifty || AtFiftyFifty(cell);
             return Take(cell, pair ? MoveKind::FiftyFifty : MoveKind::Guess, probabilities.Probability(cell));
         }
     }
@@ -231,8 +245,8 @@ Move Player::State::Choose() {
                                                   ? static_cast<std::size_t>(std::max(options.LookaheadCells, 0))
                                                   : 0);
     if (looked > 1) {
-        std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(looked), candidates.end(),
-                          before);
+        play::ChooseLookedAt(candidates, looked, static_cast<std::size_t>(std::max(options.LookaheadSafestCells, 0)),
+                             kSame, before, scratch);
         candidates.resize(looked);
         double best = 0.0;
         for (Candidate& candidate : candidates) {
@@ -255,7 +269,7 @@ Move Player::State::Choose() {
         }
     }
     const Candidate best = *std::min_element(candidates.begin(), candidates.end(), before);
-    const bool pair = play::IsForcedFiftyFifty(best.cell, PairedCell(best.cell), knowledge, probabilities);
+    const bool pair = AtFiftyFifty(best.cell);
     return Take(best.cell, pair ? MoveKind::FiftyFifty : MoveKind::Guess, best.probability);
 }
 

@@ -23,6 +23,7 @@
 #include "constraint_graph.hpp"
 #include "engine_tuning.hpp"
 #include "exact_text.hpp"
+#include "mine_total_check.hpp"
 #include "part_count.hpp"
 #include "work_guard.hpp"
 #include "gmp_memory.hpp"
@@ -528,6 +529,7 @@ void CheckCellsFitTheBudget(std::int64_t rows, std::int64_t columns, const Proba
 MineProbabilities ComputeMineProbabilitiesTuned(const Board& board, const ProbabilityOptions& options,
                                                 const EngineTuning& tuning) {
     try {
+        CheckMineTotal(options.MineTotal, board.RowCount(), board.ColumnCount());
         CheckCellsFitTheBudget(board.RowCount(), board.ColumnCount(), options);
         CellModel model = ReadCellModel(board);
         MineProbabilities result;
@@ -684,6 +686,7 @@ ProbabilityResult Probabilities(const Board& board, const ProbabilityOptions& op
 }
 
 MineProbabilities ComputeMineProbabilities(const BoardTexts& board, const ProbabilityOptions& options) {
+    probability::CheckMineTotal(options.MineTotal, board.Rows(), board.Columns());
     probability::CheckCellsFitTheBudget(board.Rows(), board.Columns(), options);
     probability::CellModel model = probability::ReadCellModel(board);
     MineProbabilities result;

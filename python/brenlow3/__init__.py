@@ -27,6 +27,7 @@ code   cell
 from ._native import (
     Advice,
     AdvisedMove,
+    ArgumentError,
     Board,
     CancelledError,
     CapacityError,
@@ -128,6 +129,7 @@ __all__ = [
     "SubscriptError",
     "CancelledError",
     "CapacityError",
+    "ArgumentError",
     "UNKNOWN",
     "MINE",
     "SAFE",

@@ -5,6 +5,7 @@ from typing import Iterable, List, Literal, Optional, Tuple, Union, overload
 from ._native import (
     Advice as Advice,
     AdvisedMove as AdvisedMove,
+    ArgumentError as ArgumentError,
     Board as Board,
     CancelledError as CancelledError,
     CapacityError as CapacityError,

@@ -50,8 +50,12 @@ std::int64_t WholeNumber(const py::handle value, const char* what, std::int64_t 
 AdviceOutcome Advise(const PyBoard& board, const py::object& mines, const py::object& top,
                      const py::object& timeLimit) {
     brenlow3::AdviceOptions options;
-    const std::int64_t cells = std::int64_t{board.Rows()} * board.Columns();
-    if (!mines.is_none()) options.MineTotal = WholeNumber(mines, "mines", 0, cells);
+    // Any 64-bit total: the advice itself refuses one the board cannot hold
+    // (an ArgumentError).
+    if (!mines.is_none()) {
+        options.MineTotal = WholeNumber(mines, "mines", std::numeric_limits<std::int64_t>::min(),
+                                        std::numeric_limits<std::int64_t>::max());
+    }
     options.Top = static_cast<std::int32_t>(WholeNumber(top, "top", 1, 1000000));
     if (!timeLimit.is_none()) {
         const bool number = py::isinstance<py::float_>(timeLimit) || py::isinstance<py::int_>(timeLimit);
@@ -151,7 +155,8 @@ probabilities without a total, and a win chance only where the position
 fixes the total). `top` moves are listed. Runs with the GIL released;
 Ctrl+C stops it with a KeyboardInterrupt, and an advice still going after
 `time_limit` seconds ends with a CancelledError. Wrong arguments are a
-ValueError (a TypeError for a value of the wrong type).
+ValueError (a TypeError for a value of the wrong type); `mines` below 0 or
+above the board's cells is an ArgumentError, also a ValueError.
 )doc");
 }
 

@@ -82,6 +82,7 @@ const char* ClassName(brenlow3::ErrorKind kind) {
     case brenlow3::ErrorKind::Cancelled: return "CancelledError";
     case brenlow3::ErrorKind::Capacity: return "CapacityError";
     case brenlow3::ErrorKind::Memory: return "MemoryError";
+    case brenlow3::ErrorKind::Argument: return "ArgumentError";
     }
     return "Error";
 }
@@ -171,6 +172,10 @@ void BindErrors(py::module_& m) {
         {"CapacityError", "The board is too large for a run to hold. Also a ValueError.", PyExc_ValueError},
         {"MemoryError",
          "Memory ran out, or a memory budget was reached. Also the built-in MemoryError.", PyExc_MemoryError},
+        {"ArgumentError",
+         "An argument outside what it may be, such as a mine total below 0 or above the board's cells. "
+         "Also a ValueError.",
+         PyExc_ValueError},
     };
     for (const Kind& kind : kinds) {
         const std::string qualified = std::string("brenlow3.") + kind.name;

@@ -174,13 +174,6 @@ std::string Repr(const ProbabilityOutcome& self) {
 
 brenlow3::MineProbabilities ComputeProbabilities(const PyBoard& board, std::optional<std::int64_t> mines,
                                                  std::optional<double> timeLimit) {
-    if (mines) {
-        const std::int64_t cells = std::int64_t{board.Rows()} * board.Columns();
-        if (*mines < 0 || *mines > cells) {
-            throw py::value_error("the mine total " + std::to_string(*mines) + " is not between 0 and the " +
-                                  std::to_string(cells) + " cells of the board");
-        }
-    }
     std::stop_source stop;
     brenlow3::ProbabilityOptions options;
     options.MineTotal = mines;
@@ -248,8 +241,9 @@ that has that many mines on the whole board) counts once.
         },
         py::arg("board"), py::arg("mines") = py::none(), py::arg("time_limit") = py::none(),
         R"doc(The exact mine probabilities of the board's unknown cells. `mines` is the
-number of mines on the whole board, "M" cells included (None: any number).
-Runs with the GIL released; Ctrl+C stops it, and a count still going after
+number of mines on the whole board, "M" cells included (None: any number);
+below 0 or above the board's cells it is an ArgumentError (also a
+ValueError). Runs with the GIL released; Ctrl+C stops it, and a count still going after
 `time_limit` seconds ends with a CancelledError (zero, a negative time_limit
 or NaN is a ValueError; infinity is no limit). A board without any
 consistent placement is a result (consistent is False), not a failure.

@@ -133,7 +133,7 @@ def test_failures_are_the_library_kinds_with_their_text(tmp):
     for name, builtin in [("FileError", OSError), ("OverflowError", OverflowError),
                           ("ConversionError", ValueError), ("SubscriptError", IndexError),
                           ("CancelledError", TimeoutError), ("CapacityError", ValueError),
-                          ("MemoryError", MemoryError)]:
+                          ("MemoryError", MemoryError), ("ArgumentError", ValueError)]:
         assert issubclass(getattr(brenlow3, name), brenlow3.Error)
         assert issubclass(getattr(brenlow3, name), builtin), name
     # An output that cannot be written: the old file is kept.

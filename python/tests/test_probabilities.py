@@ -124,8 +124,14 @@ def test_cells_without_a_probability_are_refused():
         result.fraction(0, 0)
     with pytest.raises(brenlow3.SubscriptError):
         result.fraction(2, 0)
-    with pytest.raises(ValueError, match="mine total"):
-        brenlow3.probabilities(brenlow3.Board([["?", "?"]]), mines=3)
+    # A total no board of two cells holds: the engine's ArgumentError, a
+    # ValueError, naming the board ("rows" for one made of rows).
+    for mines, text in [(3, "the mine total 3 is more than the board's 2 cells"),
+                        (-1, "the mine total -1 is negative")]:
+        with pytest.raises(ValueError, match=f"^rows: {text}$") as raised:
+            brenlow3.probabilities(brenlow3.Board([["?", "?"]]), mines=mines)
+        assert isinstance(raised.value, brenlow3.ArgumentError)
+        assert (raised.value.kind, raised.value.detail) == ("argument", text)
 
 
 def test_probability_failures_name_the_board():

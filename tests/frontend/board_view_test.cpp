@@ -1166,13 +1166,22 @@ private slots:
         QCOMPARE(statistics->item(statistics->rowCount() - 1, 0)->text(), QString("Placements"));
         QCOMPARE(statistics->item(statistics->rowCount() - 1, 1)->text(), QString("3"));
 
-        // A mine total that cannot be met: no layer, and the reason is shown.
+        // A mine total the board's eight cells cannot hold: the engine's
+        // failure, no layer, the text shown as a failure and not as a
+        // contradiction of the board.
         window.findChild<QSpinBox*>("MineTotal")->setValue(50);
         emit window.findChild<QSpinBox*>("MineTotal")->editingFinished();
         QVERIFY(counted.wait(20000));
         QVERIFY(!window.Model().HasLayerData(Layer::Probabilities));
+        const QString failure("the mine total 50 is more than the board's 8 cells");
         auto* messages = window.findChild<QListWidget*>("Messages");
-        QVERIFY(messages->item(messages->count() - 1)->text().contains("50"));
+        QVERIFY(messages->count() > 0);
+        QCOMPARE(messages->item(messages->count() - 1)->text(), QStringLiteral("No probabilities: ") + failure);
+        auto* state = window.findChild<QLabel*>("AnalysisState");
+        QCOMPARE(state->text(), QString("No probabilities"));
+        QCOMPARE(state->toolTip(), failure);
+        QVERIFY(window.findChild<QLabel*>("ContradictionBanner")->isHidden());
+        QVERIFY(!window.Model().CurrentContradiction());
     }
 
     // A contradicting edit shows on whatever layers are shown: a banner with
@@ -1449,6 +1458,38 @@ private slots:
         QTest::newRow("one mine among them") << QByteArray("?,?,?,?\r\n") << qint64(1)
                                              << QList<double>{0.5, 0.25, 0.25, 0.5};
         QTest::newRow("beside a 1") << QByteArray("1,?,?,?\r\n") << qint64(-1) << QList<double>{-1, 0, 0, 0.25};
+    }
+
+    // A mine total no board of its size holds comes back from each module
+    // as its failure, the engine's text without the scratch file's name;
+    // one the board can hold but not meet is a result.
+    void mineTotalBeyondTheCells_data() {
+        QTest::addColumn<qint64>("mines");
+        QTest::addColumn<QString>("failure");  // empty: a result
+        QTest::addColumn<bool>("consistent");
+        QTest::newRow("one more than the cells")
+            << qint64(5) << "the mine total 5 is more than the board's 4 cells" << false;
+        QTest::newRow("far beyond")
+            << (qint64(1) << 40) << "the mine total 1099511627776 is more than the board's 4 cells" << false;
+        QTest::newRow("every cell, more than the unknown ones") << qint64(4) << "" << false;
+        QTest::newRow("what the number allows") << qint64(1) << "" << true;
+    }
+
+    void mineTotalBeyondTheCells() {
+        QFETCH(qint64, mines);
+        QFETCH(QString, failure);
+        QFETCH(bool, consistent);
+        const BoardGrid grid = Grid("1,?\r\n?,?\r\n");
+        QTemporaryDir work;
+        const ProbabilityOutcome probabilities = AnalyseProbabilities(probabilities_, grid, mines, work.path(), 1);
+        const AdviceOutcome advice = AnalyseAdvice(advice_, grid, mines, work.path(), 2);
+        QCOMPARE(probabilities.computed, failure.isEmpty());
+        QCOMPARE(advice.computed, failure.isEmpty());
+        QCOMPARE(probabilities.error, failure);
+        QCOMPARE(advice.error, failure);
+        QCOMPARE(probabilities.consistent, consistent);
+        QCOMPARE(advice.consistent, consistent);
+        QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList());
     }
 
     void zeroChances() {

@@ -46,6 +46,8 @@ const char* KindOf(const Error& error) {
         return "capacity";
     case ErrorKind::Memory:
         return "memory";
+    case ErrorKind::Argument:
+        return "argument";
     }
     return "?";
 }

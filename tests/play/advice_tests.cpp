@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -23,6 +24,7 @@
 #include "brenlow3/play.hpp"
 #include "brenlow3/probability.hpp"
 #include "end_game_brute_force.hpp"
+#include "expect_error.hpp"
 
 namespace brenlow3 {
 namespace {
@@ -460,7 +462,7 @@ TEST(Advice, InconsistentPositionsReportTheFirstContradiction) {
     } cases[] = {
         {"number_too_large", {"?,3,?"}, std::nullopt},
         {"numbers_at_odds", {"1,?,?", "0,0,?"}, 1},
-        {"total_too_large", {"?,1,?", "?,1,?"}, 9},
+        {"total_too_large", {"?,1,?", "?,1,?"}, 5},  // more than its four "?", within its six cells
         {"total_below_the_numbers", {"?,1,?", "?,1,?"}, 0},
         {"two_conflicts_the_first_named", {"?,2,?,0,0,4,?"}, std::nullopt},
     };
@@ -489,7 +491,6 @@ TEST(Advice, RefusesOptionsItCannotTake) {
         const char* says;
     } cases[] = {
         {"no_moves", AdviceOptions{std::nullopt, 0, std::nullopt, {}}, "0 moves"},
-        {"negative_total", AdviceOptions{-1, 5, std::nullopt, {}}, "mine total of -1"},
         {"no_time", AdviceOptions{std::nullopt, 5, 0.0, {}}, "time limit of 0"},
     };
     for (const auto& c : cases) {
@@ -499,6 +500,42 @@ TEST(Advice, RefusesOptionsItCannotTake) {
         } catch (const std::invalid_argument& error) {
             EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << c.name << ": " << error.what();
         }
+    }
+}
+
+// A mine total no board of that size holds is the probabilities' own
+// ArgumentError, refused before any work; any total from 0 to the cells is
+// advice, the ones the "M" and "?" cells cannot meet an inconsistent one.
+TEST(Advice, RefusesOnlyATotalTheBoardsSizeCannotHold) {
+    const Board board = BoardOf({"?,?", "?,M"});  // four cells, one "M"
+    const struct {
+        std::int64_t total;
+        const char* refusal;  // null: advice
+        bool consistent;
+    } cases[] = {
+        {-1, "the mine total -1 is negative", false},
+        {std::numeric_limits<std::int64_t>::min(), "the mine total -9223372036854775808 is negative", false},
+        {5, "the mine total 5 is more than the board's 4 cells", false},
+        {std::numeric_limits<std::int64_t>::max(), "the mine total 9223372036854775807 is more than the board's 4 cells",
+         false},
+        {0, nullptr, false},  // below the "M" cell
+        {2, nullptr, true},
+        {4, nullptr, true},  // every cell a mine: won, nothing to open
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        AdviceOptions options;
+        options.MineTotal = c.total;
+        if (c.refusal) {
+            const testing::CaughtError error =
+                testing::ExpectError(ErrorKind::Argument, c.refusal, [&] { (void)Advise(board, options); });
+            EXPECT_EQ(error.text, c.refusal);
+            continue;
+        }
+        const Advice advice = Advise(board, options);
+        EXPECT_EQ(advice.Consistent, c.consistent);
+        EXPECT_EQ(advice.MineTotal, c.total);
+        EXPECT_EQ(advice.Best.has_value(), c.total == 2);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <limits>
 #include <sstream>
 
 #include "brenlow3/board.hpp"
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoardCase{"OnlyFreeCells", "?,?,?\r\n?,N,?\r\n", 2, "10", "2/5,2/5,2/5;2/5,.,2/5"},
         BoardCase{"TotalZero", "?,?\r\n", 0, "1", "0,0"},
         BoardCase{"TotalBelowMarked", "M,?\r\n", 0, "0", ""},
-        BoardCase{"TotalAboveEverything", "M,?\r\n", 3, "0", ""},
+        BoardCase{"TotalAboveEverything", "M,?,N\r\n", 3, "0", ""},
         BoardCase{"TotalTheNumbersCannotReach", "1,?\r\n?,?\r\n", 2, "0", ""}),
     [](const testing::TestParamInfo<BoardCase>& info) { return std::string(info.param.name); });
 
@@ -195,11 +196,84 @@ INSTANTIATE_TEST_SUITE_P(
         ConflictCase{"FirstOfTwo", "?,4,N,N,N,?\r\nN,N,N,N,N,3\r\n?,?,N,N,N,?\r\n", {}, Inconsistency::Numbers,
                      {{0, 1}}, "number at 1,2"},
         ConflictCase{"TotalBelowMarked", "?,M,M\r\n", 1, Inconsistency::MineTotal, {}, "less than the 2 mines marked"},
-        ConflictCase{"TotalAboveEverything", "?,M\r\n", 3, Inconsistency::MineTotal, {},
+        // Within the board's three cells, beyond its "M" and "?" cells.
+        ConflictCase{"TotalAboveEverything", "?,M,N\r\n", 3, Inconsistency::MineTotal, {},
                      "more than the 1 marked mines and 1 unknown cells"},
         ConflictCase{"TotalTheNumbersCannotReach", "?,1\r\n?,?\r\n", 3, Inconsistency::MineTotal, {},
                      "has 3 mines in all; they have exactly 1"}),
     [](const testing::TestParamInfo<ConflictCase>& info) { return std::string(info.param.name); });
+
+// A mine total no board of that size holds, below 0 or above its rows x
+// columns cells, is an ArgumentError from every entry, before any work (the
+// board's numbers are not read, the memory budget is not asked); every total
+// from 0 to the cells is a result, one the "M" and "?" cells cannot meet an
+// inconsistent one.
+struct TotalCase {
+    const char* name;
+    std::int64_t total;
+    const char* refusal;  // the error's text; null: a result
+    Inconsistency cause;  // of the result
+    const char* placements;
+};
+
+void PrintTo(const TotalCase& c, std::ostream* os) { *os << c.name; }
+
+class MineTotalRange : public testing::TestWithParam<TotalCase> {};
+
+TEST_P(MineTotalRange, OnlyATotalTheBoardsSizeCannotHoldIsRefused) {
+    const TotalCase& c = GetParam();
+    ScratchFolder folder;
+    // Four cells, one of them "M", three "?".
+    const std::string path = folder.Write("b.csv", "?,?\r\n?,M\r\n");
+    // The same size with a number that does not fit 16 bits.
+    const std::string unreadable = folder.Write("big.csv", "?,?\r\n?,40000\r\n");
+    brenlow3::ProbabilityOptions options;
+    options.MineTotal = c.total;
+    if (c.refusal) {
+        brenlow3::ProbabilityOptions tight = options;
+        tight.MemoryBudget = 1;
+        using brenlow3::ErrorKind;
+        using brenlow3::testing::ExpectError;
+        const auto board = brenlow3::ReadBoardFile(path);
+        const auto texts = brenlow3::ReadBoardTexts(path);
+        EXPECT_EQ(ExpectError(ErrorKind::Argument, c.refusal,
+                              [&] { (void)brenlow3::ComputeMineProbabilities(board, options); })
+                      .text,
+                  c.refusal);
+        EXPECT_EQ(ExpectError(ErrorKind::Argument, c.refusal,
+                              [&] { (void)brenlow3::ComputeMineProbabilities(texts, tight); })
+                      .text,
+                  c.refusal);
+        EXPECT_EQ(ExpectError(ErrorKind::Argument, c.refusal,
+                              [&] { (void)brenlow3::ComputeMineProbabilities(unreadable, options); })
+                      .text,
+                  unreadable + ": " + c.refusal);
+        EXPECT_THROW((void)brenlow3::Probabilities(board, tight), brenlow3::ArgumentError);
+        return;
+    }
+    for (const MineProbabilities& result :
+         {brenlow3::ComputeMineProbabilities(path, options),
+          brenlow3::ComputeMineProbabilities(brenlow3::ReadBoardFile(path), options)}) {
+        EXPECT_EQ(result.Cause(), c.cause);
+        EXPECT_EQ(result.Placements().get_str(), c.placements);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MineTotalRange,
+    testing::Values(
+        TotalCase{"MinusOne", -1, "the mine total -1 is negative", Inconsistency::None, ""},
+        TotalCase{"Lowest", std::numeric_limits<std::int64_t>::min(), "the mine total -9223372036854775808 is negative",
+                  Inconsistency::None, ""},
+        TotalCase{"OneMoreThanTheCells", 5, "the mine total 5 is more than the board's 4 cells", Inconsistency::None,
+                  ""},
+        TotalCase{"Highest", std::numeric_limits<std::int64_t>::max(),
+                  "the mine total 9223372036854775807 is more than the board's 4 cells", Inconsistency::None, ""},
+        // Below the "M" cell: a result without a placement, not a refusal.
+        TotalCase{"Zero", 0, nullptr, Inconsistency::MineTotal, "0"},
+        TotalCase{"Two", 2, nullptr, Inconsistency::None, "3"},
+        TotalCase{"EveryCell", 4, nullptr, Inconsistency::None, "1"}),
+    [](const testing::TestParamInfo<TotalCase>& info) { return std::string(info.param.name); });
 
 TEST(ReadingFailures, NameTheFileAndTheCell) {
     ScratchFolder folder;

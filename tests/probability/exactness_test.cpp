@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
 
+#include "brenlow3/board_file.hpp"
+#include "brenlow3/errors.hpp"
 #include "brenlow3/probability.hpp"
 #include "brute_force.hpp"
 #include "mines_around.hpp"
@@ -192,9 +195,17 @@ TEST(Exactness, RandomBoardsAgreeWithCountingEveryPlacement) {
         const std::string path = folder.Write("board.csv", ToFileBytes(board.texts));
         brenlow3::ProbabilityOptions options;
         options.MineTotal = board.total;
+        SCOPED_TRACE(Describe(board));
+        // A total below 0 (one below the "M" cells of a board without any)
+        // or above every cell of the file is refused, not counted.
+        const brenlow3::BoardTexts texts = brenlow3::ReadBoardTexts(path);
+        const std::int64_t cells = std::int64_t{texts.Rows()} * texts.Columns();
+        if (board.total && (*board.total < 0 || *board.total > cells)) {
+            EXPECT_THROW((void)brenlow3::ComputeMineProbabilities(path, options), brenlow3::ArgumentError);
+            continue;
+        }
         const MineProbabilities result = brenlow3::ComputeMineProbabilities(path, options);
         const BruteCount expected = CountByBruteForce(board.texts, board.total);
-        SCOPED_TRACE(Describe(board));
 
         ASSERT_EQ(result.Placements(), mpz_class(static_cast<unsigned long>(expected.placements)));
         ASSERT_EQ(result.Consistent(), expected.placements > 0);

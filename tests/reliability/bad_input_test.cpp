@@ -200,6 +200,7 @@ bool OfItsClass(const Error& error) {
             return dynamic_cast<const brenlow3::CancelledError*>(&error) != nullptr;
         case ErrorKind::Capacity: return dynamic_cast<const brenlow3::CapacityError*>(&error) != nullptr;
         case ErrorKind::Memory: return dynamic_cast<const brenlow3::MemoryError*>(&error) != nullptr;
+        case ErrorKind::Argument: return dynamic_cast<const brenlow3::ArgumentError*>(&error) != nullptr;
     }
     return false;
 }

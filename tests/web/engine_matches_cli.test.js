@@ -62,8 +62,17 @@ function compare(engine, cwd, name, mines, advice) {
         }
     } else {
         assert.ok(answer.error, `${label}: the command line failed (${expected.failure}) but the engine did not`);
-        assert.ok(expected.failure.includes(answer.error.message) || answer.error.kind === "usage",
-                  `${label}: ${expected.failure} against ${answer.error.message}`);
+        if (answer.error.kind === "argument") {
+            // A total the board cannot hold: the engine's text naming the
+            // board, which the command line gives as a usage error of --mines.
+            assert.ok(answer.error.message.startsWith(`${name}: `), `${label}: ${answer.error.message}`);
+            const detail = answer.error.message.slice(name.length + 2);
+            assert.ok(expected.failure.includes(`brenlow3: --mines: ${detail}\n`),
+                      `${label}: ${expected.failure} against ${answer.error.message}`);
+        } else {
+            assert.ok(expected.failure.includes(answer.error.message),
+                      `${label}: ${expected.failure} against ${answer.error.message}`);
+        }
     }
 }
 
