@@ -24,6 +24,7 @@
 // overflow.
 #include "part_count.hpp"
 #include "group_ways.hpp"
+#include "step_arena.hpp"
 #include "wide_words.hpp"
 
 #include <algorithm>
@@ -263,19 +264,17 @@ mpz_class ToMpz(const mp_limb_t* x, std::size_t n) {
 
 // The sums of every state of one step: state s tallies mine counts
 // off[s] .. off[s] + len[s] - 1 (len 0: nothing), each a number of `width`
-// limbs from limbs[start[s] + k * width].
+// limbs from limbs[start[s] + k * width]. Its tables come from `memory`: the
+// heap, charged to the count's guard, for the sums a pass works on, the
+// sweep's arena for those it keeps for each step.
 struct Sums {
-    explicit Sums(WorkGuard& guard)
-        : off(GuardedAllocator<std::int32_t>(guard)),
-          len(GuardedAllocator<std::int32_t>(guard)),
-          start(GuardedAllocator<std::size_t>(guard)),
-          limbs(GuardedAllocator<mp_limb_t>(guard)) {}
+    explicit Sums(TableMemory* memory) : off(memory), len(memory), start(memory), limbs(memory) {}
 
     std::size_t width = 1;
-    GuardedVector<std::int32_t> off;
-    GuardedVector<std::int32_t> len;
-    GuardedVector<std::size_t> start;
-    GuardedVector<mp_limb_t> limbs;
+    TableVector<std::int32_t> off;
+    TableVector<std::int32_t> len;
+    TableVector<std::size_t> start;
+    TableVector<mp_limb_t> limbs;
 
     struct Range {
         std::int32_t lo = INT_MAX;
@@ -429,10 +428,10 @@ struct Transition {
 
 // Orders a step's transitions by the state they lead to (a counting sort,
 // stable), so that the sums of the new states fill up one after another.
-// `first` and `sorted` are working room kept from one step to the next;
-// `sorted` is left with the unsorted transitions' memory.
-void SortByDestination(GuardedVector<Transition>& transitions, std::size_t states,
-                       GuardedVector<std::uint32_t>& first, GuardedVector<Transition>& sorted,
+// `first` is working room kept from one step to the next; `sorted`, empty,
+// is given exactly as many transitions.
+void SortByDestination(const GuardedVector<Transition>& transitions, std::size_t states,
+                       GuardedVector<std::uint32_t>& first, TableVector<Transition>& sorted,
                        WorkGuard& guard) {
     AssignGuarded(first, states + 1, std::uint32_t{0}, guard);
     for (const Transition& t : transitions) ++first[t.dst + 1];
@@ -442,7 +441,6 @@ void SortByDestination(GuardedVector<Transition>& transitions, std::size_t state
         guard.Tick();
         sorted[first[t.dst]++] = t;
     }
-    transitions.swap(sorted);
 }
 
 [[noreturn]] void TooManyStates(std::int32_t width) {
@@ -456,8 +454,9 @@ void SortByDestination(GuardedVector<Transition>& transitions, std::size_t state
 // order of their source; `keys` then holds the keys of the states they
 // reach, numbered as the transitions name them (`table` is the sweep's one
 // table, empty between steps).
+template <typename Transitions>
 void NextStates(const Step& step, std::int32_t width, GuardedVector<Key>& keys, StateTable& table,
-                GuardedVector<Transition>& stepTransitions, WorkGuard& guard) {
+                Transitions& stepTransitions, WorkGuard& guard) {
     for (std::size_t s = 0; s < keys.size(); ++s) {
         for (std::int32_t m = step.lo; m <= step.hi; ++m) {
             guard.Tick();
@@ -488,22 +487,36 @@ bool PastBudget(std::int64_t& passed, std::int64_t budget, const Step& step, std
 }
 
 // What the forward pass of a sweep leaves for its backward pass; its lists
-// of every step are charged while it lives (their tables as they grow).
+// of every step are charged while it lives, the tables of each step as the
+// arena takes their blocks. The arena goes last, after the lists that name
+// its tables.
 struct SweepTrail {
     SweepTrail(std::size_t steps, WorkGuard& guard)
         : held(guard, HeapBytes((steps + 1) * sizeof(std::int64_t)) +
-                          HeapBytes(steps * sizeof(GuardedVector<Transition>)) +
-                          HeapBytes(steps * sizeof(std::size_t)) + HeapBytes(steps * sizeof(Sums))),
+                          HeapBytes(steps * sizeof(TableVector<Transition>)) +
+                          HeapBytes(steps * sizeof(std::size_t)) + HeapBytes(steps * sizeof(Sums)) +
+                          HeapBytes(steps * sizeof(StepArena::Mark))),
+          heap(guard),
+          arena(guard),
           cellsBefore(steps + 1, 0),
-          transitions(steps, GuardedVector<Transition>(GuardedAllocator<Transition>(guard))),
           statesBefore(steps),
-          minedForward(steps, Sums(guard)) {}
+          marks(steps) {
+        transitions.reserve(steps);
+        minedForward.reserve(steps);
+        for (std::size_t i = 0; i < steps; ++i) {
+            transitions.emplace_back(&arena);
+            minedForward.emplace_back(&arena);
+        }
+    }
 
     HeldBytes held;
+    GuardedHeap heap;  // for the sums the passes work on
+    StepArena arena;       // for the tables of every step
     std::vector<std::int64_t> cellsBefore;  // cells taken before each step and after the last: the sums' widths
-    std::vector<GuardedVector<Transition>> transitions;  // each step's, by the state they lead to
+    std::vector<TableVector<Transition>> transitions;  // each step's, by the state they lead to
     std::vector<std::size_t> statesBefore;  // the states before each step
     std::vector<Sums> minedForward;  // after step i: sums with one cell of step i's variable mined
+    std::vector<StepArena::Mark> marks;  // where step i's tables begin in the arena
 };
 
 // The forward pass: step by step, the states and their transitions, and
@@ -525,20 +538,20 @@ std::optional<std::int64_t> SweepForward(const Plan& plan, bool tallied, SweepTr
     GuardedVector<Transition> unsorted{GuardedAllocator<Transition>(guard)};
     GuardedVector<Sums::Range> ranges(rangeMemory);
     GuardedVector<Sums::Range> minedRanges(rangeMemory);
-    Sums next(guard);
+    Sums next(&trail.heap);
 
     std::int64_t maxStates = 1;
     std::int64_t passed = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Step& step = plan.steps[i];
         trail.statesBefore[i] = keys.size();
-        GuardedVector<Transition>& stepTransitions = trail.transitions[i];
-        stepTransitions.swap(unsorted);
-        stepTransitions.clear();
-        NextStates(step, plan.width, keys, table, stepTransitions, guard);
+        trail.marks[i] = trail.arena.Here();
+        unsorted.clear();
+        NextStates(step, plan.width, keys, table, unsorted, guard);
         if (PastBudget(passed, budget, step, keys.size())) return std::nullopt;
         maxStates = std::max(maxStates, static_cast<std::int64_t>(keys.size()));
-        SortByDestination(stepTransitions, keys.size(), firstOf, unsorted, guard);
+        TableVector<Transition>& stepTransitions = trail.transitions[i];
+        SortByDestination(unsorted, keys.size(), firstOf, stepTransitions, guard);
 
         AssignGuarded(ranges, keys.size(), Sums::Range{}, guard);
         AssignGuarded(minedRanges, keys.size(), Sums::Range{}, guard);
@@ -596,11 +609,11 @@ void SweepBackward(const Plan& plan, bool tallied, SweepTrail& trail, PartCounts
     const std::int64_t cells = trail.cellsBefore[n];
     const std::size_t allWidth = LimbsFor(cells);
     std::vector<mp_limb_t> scratch(2 * allWidth + 2);
-    Sums backward(guard);
+    Sums backward(&trail.heap);
     backward.AllocateOne(Sums::Range{0, 0}, 1, guard);
     backward.limbs[0] = 1;
-    Sums sum(guard);
-    Sums previous(guard);  // working room, kept from step to step
+    Sums sum(&trail.heap);
+    Sums previous(&trail.heap);  // working room, kept from step to step
     GuardedVector<Sums::Range> ranges{GuardedAllocator<Sums::Range>(guard)};
     for (std::size_t i = n; i-- > 0;) {
         const Step& step = plan.steps[i];
@@ -626,9 +639,8 @@ void SweepBackward(const Plan& plan, bool tallied, SweepTrail& trail, PartCounts
             }
         }
         counts.mined[static_cast<std::size_t>(step.var)] = sum.len[0] > 0 ? PolyOf(sum, 0, guard) : MinePoly{};
-        mined.Release();
 
-        const GuardedVector<Transition>& stepTransitions = trail.transitions[i];
+        const TableVector<Transition>& stepTransitions = trail.transitions[i];
         AssignGuarded(ranges, trail.statesBefore[i], Sums::Range{}, guard);
         for (const Transition& t : stepTransitions) {
             guard.Tick();
@@ -642,7 +654,10 @@ void SweepBackward(const Plan& plan, bool tallied, SweepTrail& trail, PartCounts
             AddScaled(previous, t.src, backward, t.dst, Ways(step.size, t.m), ShiftOf(tallied, t.m));
         }
         std::swap(backward, previous);
+        // The step's tables are the last in the arena: they go together.
+        mined.Release();
         FreeMemory(trail.transitions[i]);
+        trail.arena.GoBackTo(trail.marks[i]);
     }
 }
 
@@ -658,7 +673,7 @@ std::optional<PartCounts> Sweep(const Plan& plan, bool tallied, CountInfo* info,
     const std::int64_t cells = trail.cellsBefore[n];
 
     GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(guard));
-    Sums forward(guard);
+    Sums forward(&trail.heap);
     const std::optional<std::int64_t> maxStates = SweepForward(plan, tallied, trail, keys, forward, guard, budget);
     if (!maxStates) return std::nullopt;
     if (info != nullptr) {
@@ -683,15 +698,24 @@ std::optional<PartCounts> Sweep(const Plan& plan, bool tallied, CountInfo* info,
 // needs no ordering of the transitions.
 std::optional<PartCounts> SweepOneWord(const Plan& plan, CountInfo* info, WorkGuard& guard, std::int64_t budget) {
     const std::size_t n = plan.steps.size();
-    const GuardedAllocator<Transition> transitionMemory(guard);
     const GuardedAllocator<std::uint64_t> wordMemory(guard);
-    // The lists of every step (their tables are charged as they grow).
+    // The lists of every step (their tables are charged as the arena takes
+    // their blocks; the arena goes after the lists that name its tables).
     const HeldBytes perStep(guard, HeapBytes(n * sizeof(std::size_t)) +
-                                       HeapBytes(n * sizeof(GuardedVector<Transition>)) +
-                                       HeapBytes(n * sizeof(GuardedVector<std::uint64_t>)));
-    std::vector<GuardedVector<Transition>> transitions(n, GuardedVector<Transition>(transitionMemory));
-    std::vector<GuardedVector<std::uint64_t>> minedForward(n, GuardedVector<std::uint64_t>(wordMemory));
+                                       HeapBytes(n * sizeof(TableVector<Transition>)) +
+                                       HeapBytes(n * sizeof(TableVector<std::uint64_t>)) +
+                                       HeapBytes(n * sizeof(StepArena::Mark)));
+    StepArena arena(guard);
+    std::vector<TableVector<Transition>> transitions;
+    std::vector<TableVector<std::uint64_t>> minedForward;
+    transitions.reserve(n);
+    minedForward.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        transitions.emplace_back(&arena);
+        minedForward.emplace_back(&arena);
+    }
     std::vector<std::size_t> statesBefore(n);
+    std::vector<StepArena::Mark> marks(n);
     GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(guard));
     GuardedVector<std::uint64_t> forward(1, 1, wordMemory);
     GuardedVector<std::uint64_t> next(wordMemory);
@@ -702,13 +726,14 @@ std::optional<PartCounts> SweepOneWord(const Plan& plan, CountInfo* info, WorkGu
     for (std::size_t i = 0; i < n; ++i) {
         const Step& step = plan.steps[i];
         statesBefore[i] = keys.size();
-        GuardedVector<Transition>& stepTransitions = transitions[i];
+        marks[i] = arena.Here();
+        TableVector<Transition>& stepTransitions = transitions[i];
         stepTransitions.reserve(keys.size() * static_cast<std::size_t>(step.hi - step.lo + 1));
         NextStates(step, plan.width, keys, table, stepTransitions, guard);
         if (PastBudget(passed, budget, step, keys.size())) return std::nullopt;
         maxStates = std::max(maxStates, static_cast<std::int64_t>(keys.size()));
         AssignGuarded(next, keys.size(), std::uint64_t{0}, guard);
-        GuardedVector<std::uint64_t>& mined = minedForward[i];
+        TableVector<std::uint64_t>& mined = minedForward[i];
         AssignGuarded(mined, keys.size(), std::uint64_t{0}, guard);
         for (const Transition& t : stepTransitions) {
             next[t.dst] += forward[t.src] * Ways(step.size, t.m);
@@ -740,17 +765,19 @@ std::optional<PartCounts> SweepOneWord(const Plan& plan, CountInfo* info, WorkGu
     GuardedVector<std::uint64_t> previous(wordMemory);
     for (std::size_t i = n; i-- > 0;) {
         const Step& step = plan.steps[i];
-        const GuardedVector<std::uint64_t>& mined = minedForward[i];
+        const TableVector<std::uint64_t>& mined = minedForward[i];
         std::uint64_t sum = 0;
         for (std::size_t d = 0; d < backward.size(); ++d) sum += mined[d] * backward[d];
         guard.Tick(static_cast<std::uint32_t>(backward.size()) + 1);
         counts.mined[static_cast<std::size_t>(step.var)] = toPoly(sum);
-        FreeMemory(minedForward[i]);
         AssignGuarded(previous, statesBefore[i], std::uint64_t{0}, guard);
         for (const Transition& t : transitions[i]) previous[t.src] += backward[t.dst] * Ways(step.size, t.m);
         guard.Tick(static_cast<std::uint32_t>(transitions[i].size() / 16) + 1);
         backward.swap(previous);
+        // The step's tables are the last in the arena: they go together.
+        FreeMemory(minedForward[i]);
         FreeMemory(transitions[i]);
+        arena.GoBackTo(marks[i]);
     }
     return counts;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stop_token>
 #include <type_traits>
@@ -145,6 +146,79 @@ private:
 
 template <typename T>
 using GuardedVector = std::vector<T, GuardedAllocator<T>>;
+
+// Where a table's memory comes from, chosen when the table is made: the
+// heap (GuardedHeap) or an arena (step_arena.hpp), so that tables of both
+// kinds share one type.
+class TableMemory {
+public:
+    virtual void* Take(std::size_t bytes, std::size_t alignment) = 0;
+    virtual void Give(void* p, std::size_t bytes, std::size_t alignment) noexcept = 0;
+
+protected:
+    TableMemory() = default;
+    ~TableMemory() = default;
+    TableMemory(const TableMemory&) = default;
+    TableMemory& operator=(const TableMemory&) = default;
+};
+
+// An allocator that takes its memory from a TableMemory; containers that
+// share one move into each other without copying.
+template <typename T>
+class TableAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+
+    // Not explicit: a table is made with its memory, as `TableVector<T> v(&arena)`.
+    TableAllocator(TableMemory* memory) noexcept : memory_(memory) {}
+    template <typename U>
+    TableAllocator(const TableAllocator<U>& other) noexcept : memory_(other.memory_) {}
+
+    T* allocate(std::size_t n) { return static_cast<T*>(memory_->Take(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { memory_->Give(p, n * sizeof(T), alignof(T)); }
+
+    friend bool operator==(const TableAllocator& a, const TableAllocator& b) noexcept {
+        return a.memory_ == b.memory_;
+    }
+
+private:
+    template <typename U>
+    friend class TableAllocator;
+    TableMemory* memory_;
+};
+
+template <typename T>
+using TableVector = std::vector<T, TableAllocator<T>>;
+
+// The heap, each block charged to the guard (as GuardedAllocator charges).
+class GuardedHeap final : public TableMemory {
+public:
+    explicit GuardedHeap(WorkGuard& guard) noexcept : guard_(guard) {}
+
+    void* Take(std::size_t bytes, std::size_t alignment) override {
+        guard_.Acquire(HeapBytes(bytes));
+        try {
+            if (alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__) return ::operator new(bytes);
+            return ::operator new(bytes, std::align_val_t{alignment});
+        } catch (...) {
+            guard_.Release(HeapBytes(bytes));
+            throw;
+        }
+    }
+    void Give(void* p, std::size_t bytes, std::size_t alignment) noexcept override {
+        if (alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+            ::operator delete(p, bytes);
+        } else {
+            ::operator delete(p, bytes, std::align_val_t{alignment});
+        }
+        guard_.Release(HeapBytes(bytes));
+    }
+
+private:
+    WorkGuard& guard_;
+};
 
 // Sets `v` to `n` copies of `value`, looking at the guard as it goes: a large
 // table's memory is touched for the first time here, which takes a while.
