@@ -711,6 +711,20 @@ def _connect(scheduler: Optional[str], ctrl_c: _ctrl_c.CtrlC) -> Any:
         return Client(scheduler)
 
 
+def _client_of_the_command(scheduler: Optional[str], ctrl_c: _ctrl_c.CtrlC,
+                           closing: contextlib.ExitStack) -> Any:
+    """The program's client: of the scheduler at `scheduler`, closed by
+    `closing`, or None for a local cluster, whose workers are then to
+    leave Ctrl+C to this process. A Ctrl+C already noted stops here."""
+    ctrl_c.check()
+    if scheduler is None:
+        _workers_ignore_ctrl_c()
+    client = _connect(scheduler, ctrl_c)
+    if client is not None:
+        closing.push(_closed_quietly_on_failure(client))
+    return client
+
+
 _INTERRUPTED = "brenlow3: interrupted by SIGINT\n"
 
 
@@ -823,12 +837,7 @@ def _play_main(parser: argparse.ArgumentParser, options: argparse.Namespace, ctr
     figures: Dict[str, Any]
     try:
         with contextlib.ExitStack() as closing:
-            ctrl_c.check()
-            if options.scheduler is None:
-                _workers_ignore_ctrl_c()
-            client = _connect(options.scheduler, ctrl_c)
-            if client is not None:
-                closing.push(_closed_quietly_on_failure(client))
+            client = _client_of_the_command(options.scheduler, ctrl_c, closing)
             figures = _played(settings, options.games, options.seed, client, options.workers, options.chunk_size,
                               None, ctrl_c)
     except PlayInterrupted as interrupt:
@@ -862,12 +871,7 @@ def _batch_main(options: argparse.Namespace, ctrl_c: _ctrl_c.CtrlC) -> int:
             if missing is not None:
                 sys.stderr.write(missing + "\n")
                 return 1
-            ctrl_c.check()
-            if options.scheduler is None:
-                _workers_ignore_ctrl_c()
-            client = _connect(options.scheduler, ctrl_c)
-            if client is not None:
-                closing.push(_closed_quietly_on_failure(client))
+            client = _client_of_the_command(options.scheduler, ctrl_c, closing)
             batch = dict(workers=options.workers, chunk_size=options.chunk_size, progress=None, ctrl_c=ctrl_c)
             if solve:
                 chunks = _listed(listing, client, _solve_chunk, (options.validate, options.time_limit), **batch)
