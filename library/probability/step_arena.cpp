@@ -18,7 +18,7 @@ void StepArena::GoBackTo(Mark mark) noexcept {
 void StepArena::FreeLast() noexcept {
     const Block block = blocks_.back();
     blocks_.pop_back();
-    ::operator delete(block.data, block.size);
+    ::operator delete(block.data);
     guard_.Release(HeapBytes(block.size));
     used_ = blocks_.empty() ? 0 : blocks_.back().size;  // the block before is not cut further
 }

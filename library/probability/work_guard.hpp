@@ -209,9 +209,9 @@ public:
     }
     void Give(void* p, std::size_t bytes, std::size_t alignment) noexcept override {
         if (alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
-            ::operator delete(p, bytes);
+            ::operator delete(p);
         } else {
-            ::operator delete(p, bytes, std::align_val_t{alignment});
+            ::operator delete(p, std::align_val_t{alignment});
         }
         guard_.Release(HeapBytes(bytes));
     }
