@@ -1,5 +1,6 @@
 // The engine's choices that the tests may move: where the large-board path
-// of a mine total takes over from the exact way down the product tree.
+// of a mine total takes over from the exact way down the product tree, and
+// whether a total out of reach is found before the counts.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,11 @@ struct EngineTuning {
     // Bits the bounds' fixed point keeps (BoundedOptions::keptBits): fewer
     // leave more shares open.
     std::size_t keptBits = 256;
+    // With a total: each part's fewest and most mines first, and a total
+    // outside what they allow reported without counting by mine number
+    // (false: every part counted by mines whatever the total; the tests
+    // compare the two).
+    bool rangeFirst = true;
 };
 
 // ComputeMineProbabilities(board, options) with the choices of `tuning`.

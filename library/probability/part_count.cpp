@@ -1067,6 +1067,58 @@ std::optional<PartCounts> SweepAlong(const Plan& plan, Tally tally, CountInfo* i
     return Sweep(plan, tally == Tally::ByMines, info, work, budget);
 }
 
+// The sweep along `plan` keeping, for each state, the fewest and most mines
+// of the ways that reach it; nothing when it reaches `budget` states first,
+// as the counting sweep along it would. Every state is reached by some way,
+// and every way to the last state is a placement, so that state's range is
+// the part's.
+std::optional<PartRange> RangeAlong(const Plan& plan, CountInfo* info, WorkGuard& work, std::int64_t budget) {
+    const HeldBytes held(work, BytesOf(plan));
+    if (plan.tooWide) {
+        throw TooWideError("a part keeps " + std::to_string(plan.width) + " numbers open at once", plan.width, false);
+    }
+    const GuardedAllocator<std::int32_t> mineMemory(work);
+    GuardedVector<Key> keys(1, Key{0}, GuardedAllocator<Key>(work));
+    GuardedVector<Transition> transitions{GuardedAllocator<Transition>(work)};
+    GuardedVector<std::int32_t> fewest(1, 0, mineMemory);
+    GuardedVector<std::int32_t> most(1, 0, mineMemory);
+    GuardedVector<std::int32_t> nextFewest(mineMemory);
+    GuardedVector<std::int32_t> nextMost(mineMemory);
+    StateTable table(work, 1);
+    std::int64_t cells = 0;
+    std::int64_t maxStates = 1;
+    std::int64_t passed = 0;
+    for (const Step& step : plan.steps) {
+        cells += step.size;
+        transitions.clear();
+        NextStates(step, plan.width, keys, table, transitions, work);
+        if (PastBudget(passed, budget, step, keys.size())) return std::nullopt;
+        maxStates = std::max(maxStates, static_cast<std::int64_t>(keys.size()));
+        AssignGuarded(nextFewest, keys.size(), INT32_MAX, work);
+        AssignGuarded(nextMost, keys.size(), INT32_MIN, work);
+        for (const Transition& t : transitions) {
+            nextFewest[t.dst] = std::min(nextFewest[t.dst], fewest[t.src] + t.m);
+            nextMost[t.dst] = std::max(nextMost[t.dst], most[t.src] + t.m);
+        }
+        work.Tick(static_cast<std::uint32_t>(transitions.size() / 16) + 1);
+        fewest.swap(nextFewest);
+        most.swap(nextMost);
+    }
+    table.Release();
+    if (info != nullptr) {
+        info->width = plan.width;
+        info->maxStates = maxStates;
+        info->big = LimbsFor(cells) > 1;
+    }
+    // Every constraint is closed at the end: one state (key 0), or none.
+    PartRange range;
+    if (keys.empty()) return range;
+    range.placed = true;
+    range.fewest = fewest[0];
+    range.most = most[0];
+    return range;
+}
+
 }  // namespace
 
 std::vector<std::int32_t> SweepOrder(const SubProblem& part, WorkGuard* guard, std::int64_t maxStatesInAll) {
@@ -1183,6 +1235,51 @@ PartCounts CountByBacktracking(const SubProblem& part, Tally tally, WorkGuard* g
     counts.total = toPoly(total);
     for (std::size_t v = 0; v < n; ++v) counts.mined.push_back(toPoly(mined[v]));
     return counts;
+}
+
+// The choices of CountPart and CountBySweep, step for step, so that the
+// range comes from the same method and order as the counts would.
+PartRange RangeOfPart(const SubProblem& part, CountInfo* info, WorkGuard* guard) {
+    WorkGuard unlimited;
+    WorkGuard& work = guard != nullptr ? *guard : unlimited;
+    PartRange range;
+    if (SmallEnoughToBacktrack(part)) {
+        // At most 256 assignments: the counts cost no more than a range.
+        if (info != nullptr) info->backtracked = true;
+        PartCounts counts = CountByBacktracking(part, Tally::ByMines, &work);
+        if (counts.total.Empty()) return range;
+        range.placed = true;
+        range.fewest = counts.total.offset;
+        range.most = counts.total.offset + static_cast<std::int32_t>(counts.total.coef.size()) - 1;
+        range.counts = std::move(counts);
+        return range;
+    }
+    Greedy greedy = GreedyChoice(part);
+    if (!greedy.chosen.plan.tooWide) {
+        std::optional<PartRange> swept =
+            RangeAlong(greedy.chosen.plan, info, work, greedy.cheap ? kNoStateBudget : kTrialThreshold);
+        if (swept) {
+            swept->order = std::move(greedy.chosen.order);
+            return std::move(*swept);
+        }
+    }
+    Chosen chosen = ChooseAmongOrders(part, std::move(greedy), work, kMaxStatesInAll);
+    range = *RangeAlong(chosen.plan, info, work, kNoStateBudget);
+    range.order = std::move(chosen.order);
+    return range;
+}
+
+PartCounts CountPartAfterRange(const SubProblem& part, PartRange range, Tally tally, CountInfo* info,
+                               WorkGuard* guard) {
+    WorkGuard unlimited;
+    WorkGuard& work = guard != nullptr ? *guard : unlimited;
+    if (range.counts && tally == Tally::ByMines) {
+        if (info != nullptr) info->backtracked = true;
+        return std::move(*range.counts);
+    }
+    if (SmallEnoughToBacktrack(part)) return CountPart(part, tally, info, guard);
+    const Plan plan = MakePlan(part, range.order);
+    return *SweepAlong(plan, tally, info, work, kNoStateBudget);
 }
 
 PartCounts CountPart(const SubProblem& part, Tally tally, CountInfo* info, WorkGuard* guard) {

@@ -6,6 +6,7 @@
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,27 @@ inline constexpr std::int64_t kMaxStatesInAll = std::int64_t{1} << 26;
 // Picks the method: backtracking over small parts, the sweep otherwise.
 // `guard` (none: no limits) is ticked all along and charged for the tables.
 PartCounts CountPart(const SubProblem& part, Tally tally, CountInfo* info = nullptr, WorkGuard* guard = nullptr);
+
+// The fewest and most mines among a part's placements, found before its
+// counts by mine number: `placed` false when it has none.
+struct PartRange {
+    bool placed = false;
+    std::int32_t fewest = 0;
+    std::int32_t most = 0;
+    std::vector<std::int32_t> order;   // the sweep's order, kept for the count
+    std::optional<PartCounts> counts;  // a small part's, counted outright
+};
+
+// The range of CountPart(part, Tally::ByMines, ...): its counts' first and
+// last mine numbers, by the same method along the same order, with the
+// fewest and most mines of each state instead of its counts. `info` is
+// filled as CountPart fills it; the same failures.
+PartRange RangeOfPart(const SubProblem& part, CountInfo* info = nullptr, WorkGuard* guard = nullptr);
+
+// CountPart(part, tally, ...) after RangeOfPart(part, ...) gave `range`:
+// along the order it chose, without choosing again.
+PartCounts CountPartAfterRange(const SubProblem& part, PartRange range, Tally tally, CountInfo* info = nullptr,
+                               WorkGuard* guard = nullptr);
 
 // The two methods themselves (the tests hold them against each other).
 PartCounts CountBySweep(const SubProblem& part, Tally tally, CountInfo* info = nullptr, WorkGuard* guard = nullptr);

@@ -105,6 +105,14 @@ struct CountedPart {
     PartCounts counts;
 };
 
+struct RangedPart {
+    SubProblem part;
+    PartRange range;
+};
+
+// What a range holds until its part is counted: the sweep's order.
+std::size_t BytesOf(const PartRange& range) { return HeapBytes(range.order.capacity() * sizeof(std::int32_t)); }
+
 std::string CellList(const std::vector<CellPosition>& cells, std::size_t most = 12) {
     std::ostringstream text;
     const std::size_t shown = std::min<std::size_t>(cells.size(), most);
@@ -169,7 +177,8 @@ constexpr std::size_t kCountBytesPerCell = 3 * sizeof(std::int32_t);
 // total so do the parts, which are independent: a cell's share is its part's
 // mined count over its part's total, the placements multiply, and a part
 // keeps only its total. With a total the parts are kept whole for the
-// combination.
+// combination, and first only ranged: each one's fewest and most mines, so
+// that a total out of their reach is found before any count by mine number.
 class ShareCount {
 public:
     ShareCount(const CellModel& model, const ConstraintGraph& graph, const ProbabilityOptions& options,
@@ -246,6 +255,20 @@ public:
                                       std::to_string(graph_.unknownCells) + " unknown cells together",
                                   {});
             return false;
+        }
+        if (Ranged()) {
+            // The parts' ranges alone may put the total out of reach; else
+            // each is counted along the order its range was found in.
+            const std::int64_t fewest = marked + settledMines_ + fewestOfParts_;
+            const std::int64_t most = marked + settledMines_ + graph_.freeCells + mostOfParts_;
+            if (total < fewest || total > most) return TotalOutOfReach(total, fewest, most);
+            for (RangedPart& pending : ranged_) {
+                const std::size_t orderBytes = BytesOf(pending.range);
+                PartCounts counts = CountPartAfterRange(pending.part, std::move(pending.range), tally_, nullptr, &guard_);
+                guard_.Release(orderBytes);
+                parts_.push_back({std::move(pending.part), std::move(counts)});
+            }
+            FreeMemory(ranged_);
         }
         const mpz_class settled = settledWays_.Product();
         std::vector<const MinePoly*> polys;
@@ -382,6 +405,10 @@ private:
     bool TakeParts(std::vector<SubProblem>& parts) {
         for (SubProblem& part : parts) {
             CountInfo info;
+            if (Ranged()) {
+                if (!TakeRange(part, info)) return false;
+                continue;
+            }
             PartCounts counts;
             try {
                 counts = CountPart(part, tally_, &info, &guard_);
@@ -411,6 +438,33 @@ private:
         }
         return true;
     }
+
+    // With a total, before any count by mine number: the part's fewest and
+    // most mines, and the order its count will take; false when it has no
+    // placement. What is learnt of the part is what its count would tell.
+    bool TakeRange(SubProblem& part, CountInfo& info) {
+        PartRange range;
+        try {
+            range = RangeOfPart(part, &info, &guard_);
+        } catch (const TooWideError& error) {
+            RefuseWidePart(model_, graph_, part, error);
+        }
+        statistics_.backtracked += info.backtracked ? 1 : 0;
+        statistics_.bigParts += info.big ? 1 : 0;
+        statistics_.maxWidth = std::max(statistics_.maxWidth, info.width);
+        statistics_.maxStates = std::max(statistics_.maxStates, info.maxStates);
+        statistics_.largestPart = std::max(statistics_.largestPart, static_cast<std::int64_t>(part.vars.size()));
+        if (!range.placed) return false;
+        ++partCount_;
+        fewestOfParts_ += range.fewest;
+        mostOfParts_ += range.most;
+        guard_.Acquire(BytesOf(range));  // until the part is counted
+        ranged_.push_back({std::move(part), std::move(range)});
+        return true;
+    }
+
+    // The parts are ranged before they are counted.
+    bool Ranged() const { return options_.MineTotal && tuning_.rangeFirst; }
 
     // A group with one possible count: m mines among s cells, one share for
     // every group of the same s and m.
@@ -471,6 +525,9 @@ private:
     std::array<std::int32_t, 9> denominatorOfSize_{};
     std::array<std::array<std::int32_t, 9>, 9> settledShare_{};
     std::vector<CountedPart> parts_;     // with a total
+    std::vector<RangedPart> ranged_;     // with a total, before the counts
+    std::int64_t fewestOfParts_ = 0;
+    std::int64_t mostOfParts_ = 0;
     std::vector<mpz_class> partTotals_;  // without one
     std::int64_t partCount_ = 0;
     std::int32_t freeShare_ = -1;

@@ -1632,9 +1632,10 @@ private slots:
     }
 
     void longCountIsCancelled() {
-        // A larger board with a mine total takes the engine a while; the
-        // next change asks it to stop (through its stop token) and only the
-        // newest answer comes.
+        // A larger board with a mine total takes the engine a while (a total
+        // within the 3600 to 6000 mines its numbers allow: one outside is
+        // found at once); the next change asks it to stop (through its stop
+        // token) and only the newest answer comes.
         AnalysisRunner runner(library_);
         runner.SetProbabilityLibrary(&probabilities_);
         QSignalSpy counted(&runner, &AnalysisRunner::ProbabilitiesReady);
@@ -1643,7 +1644,7 @@ private slots:
         for (int y = 1; y < 120; y += 3) {
             for (int x = 1; x < 120; x += 2) big.SetText(y, x, "3");
         }
-        runner.Start(big, false, 3000);
+        runner.Start(big, false, 4800);
         QTest::qWait(100);
         const BoardGrid small = Grid("1,?\r\n?,?\r\n");
         const quint64 last = runner.Start(small, false);
