@@ -415,11 +415,7 @@ private:
             } catch (const TooWideError& error) {
                 RefuseWidePart(model_, graph_, part, error);
             }
-            statistics_.backtracked += info.backtracked ? 1 : 0;
-            statistics_.bigParts += info.big ? 1 : 0;
-            statistics_.maxWidth = std::max(statistics_.maxWidth, info.width);
-            statistics_.maxStates = std::max(statistics_.maxStates, info.maxStates);
-            statistics_.largestPart = std::max(statistics_.largestPart, static_cast<std::int64_t>(part.vars.size()));
+            Record(part, info);
             if (counts.total.Empty()) return false;
             ++partCount_;
             if (options_.MineTotal) {
@@ -439,6 +435,15 @@ private:
         return true;
     }
 
+    // What the count (or the range) of a part tells the statistics.
+    void Record(const SubProblem& part, const CountInfo& info) {
+        statistics_.backtracked += info.backtracked ? 1 : 0;
+        statistics_.bigParts += info.big ? 1 : 0;
+        statistics_.maxWidth = std::max(statistics_.maxWidth, info.width);
+        statistics_.maxStates = std::max(statistics_.maxStates, info.maxStates);
+        statistics_.largestPart = std::max(statistics_.largestPart, static_cast<std::int64_t>(part.vars.size()));
+    }
+
     // With a total, before any count by mine number: the part's fewest and
     // most mines, and the order its count will take; false when it has no
     // placement. What is learnt of the part is what its count would tell.
@@ -449,11 +454,7 @@ private:
         } catch (const TooWideError& error) {
             RefuseWidePart(model_, graph_, part, error);
         }
-        statistics_.backtracked += info.backtracked ? 1 : 0;
-        statistics_.bigParts += info.big ? 1 : 0;
-        statistics_.maxWidth = std::max(statistics_.maxWidth, info.width);
-        statistics_.maxStates = std::max(statistics_.maxStates, info.maxStates);
-        statistics_.largestPart = std::max(statistics_.largestPart, static_cast<std::int64_t>(part.vars.size()));
+        Record(part, info);
         if (!range.placed) return false;
         ++partCount_;
         fewestOfParts_ += range.fewest;
