@@ -32,22 +32,26 @@ std::string Duration(double seconds) {
     return std::to_string(minutes / 60).append(" h ").append(twoDigits(minutes % 60)).append(" min");
 }
 
+// ", about 4 min 05 s left" after `done` of `total` in `elapsed`, while
+// some are done and some are left.
+void AppendTimeLeft(std::string& text, double done, double total, std::chrono::duration<double> elapsed) {
+    if (done <= 0 || done >= total) return;
+    const double left = elapsed.count() / done * (total - done);
+    // A clock gone wrong must not print nonsense; a century is "a long time".
+    if (std::isfinite(left) && left < 3.2e9) {
+        text.append(", about ").append(Duration(left)).append(" left");
+    } else {
+        text += ", a long time left";
+    }
+}
+
 }  // namespace
 
 std::string FormatProgress(std::size_t done, std::size_t total, std::size_t failed,
                            std::chrono::duration<double> elapsed) {
     std::string text = std::to_string(done) + " of " + std::to_string(total) +
                        (total == 1 ? " file, " : " files, ") + std::to_string(failed) + " failed";
-    if (done > 0 && done < total) {
-        const double left = elapsed.count() / static_cast<double>(done) *
-                            static_cast<double>(total - done);
-        // A clock gone wrong must not print nonsense; a century is "a long time".
-        if (std::isfinite(left) && left < 3.2e9) {
-            text.append(", about ").append(Duration(left)).append(" left");
-        } else {
-            text += ", a long time left";
-        }
-    }
+    AppendTimeLeft(text, static_cast<double>(done), static_cast<double>(total), elapsed);
     return text;
 }
 
@@ -72,15 +76,7 @@ std::string FormatGameProgress(std::int64_t ended, std::int64_t total, std::int6
         std::snprintf(buffer, sizeof buffer, ", %.1f %% won", share);
         text += buffer;
     }
-    if (ended > 0 && ended < total) {
-        const double left = elapsed.count() / static_cast<double>(ended) *
-                            static_cast<double>(total - ended);
-        if (std::isfinite(left) && left < 3.2e9) {
-            text.append(", about ").append(Duration(left)).append(" left");
-        } else {
-            text += ", a long time left";
-        }
-    }
+    AppendTimeLeft(text, static_cast<double>(ended), static_cast<double>(total), elapsed);
     return text;
 }
 
